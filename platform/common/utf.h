@@ -1,0 +1,15 @@
+// utf.h: conversions between the device's UTF-16 and the host's UTF-8.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace ce {
+
+// Invalid sequences become U+FFFD; nothing throws.
+std::u16string utf8ToUtf16(std::string_view s);
+std::string utf16ToUtf8(std::u16string_view s);
+
+// Length of a terminated UTF-16 string, at most `max` units.
+size_t u16len(const char16_t* s, size_t max = SIZE_MAX);
+
+}  // namespace ce
