@@ -1,12 +1,123 @@
 // runtime.h: what the runtime's files share internally.
 #pragma once
 #include <windows.h>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
+#include "common/icon.h"
+#include "common/resources.h"
+#include "protocol/protocol.h"
 
 namespace rt {
 
 // The host folder that holds the device's root file system, from the
 // environment the device starts programs with; empty outside a device.
 const std::string& deviceRoot();
+
+// ---- the connection to the device --------------------------------------
+
+bool connected();
+// Sends a request and waits for its reply. While waiting, events are queued;
+// messages sent to this thread from other processes are dispatched at once
+// when `dispatchSent` is set (cross-process SendMessage waits this way).
+bool callRaw(proto::Op op, const std::vector<uint8_t>& payload, std::vector<uint8_t>& reply,
+             bool dispatchSent = false);
+template <class Req, class Rep>
+bool call(proto::Op op, const Req& req, Rep& rep, bool dispatchSent = false) {
+    std::vector<uint8_t> reply;
+    if (!callRaw(op, proto::encode(req), reply, dispatchSent)) return false;
+    return proto::decode(reply, rep);
+}
+// A request without a reply.
+void notify(proto::Op op, const std::vector<uint8_t>& payload);
+// Blocks until at least one event has arrived and queued; false if the
+// device has gone.
+bool waitForEvent();
+
+const proto::HelloRep& deviceInfo();
+
+// ---- message queue --------------------------------------------------------
+
+struct QueuedMessage {
+    MSG msg;
+};
+std::deque<MSG>& postedQueue();
+std::deque<proto::MessageReq>& sentQueue();
+// Dispatches every message that other processes sent to this thread.
+void dispatchSentMessages();
+void queuePosted(const MSG& m);
+
+// ---- windows ---------------------------------------------------------------
+
+inline uint32_t wire(HWND h) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)); }
+inline HWND hwndOf(uint32_t v) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(v)); }
+
+struct WindowClass {
+    WNDCLASSW wc{};
+    std::u16string name;
+    std::u16string menuName;
+    bool system = false;
+};
+
+struct LocalWindow {
+    HWND hwnd = nullptr;
+    WindowClass* cls = nullptr;
+    WNDPROC proc = nullptr;
+    HINSTANCE instance = nullptr;
+    LONG_PTR userData = 0;
+    int32_t id = 0;
+    uint32_t style = 0, exStyle = 0;
+    HWND parent = nullptr;  // WS_CHILD parent
+    HWND owner = nullptr;
+    std::vector<uint8_t> extra;
+    std::u16string text;
+    // dialogs
+    DLGPROC dlgProc = nullptr;
+    LONG_PTR msgResult = 0;
+    LONG_PTR dlgUser = 0;
+    bool dialogEnded = false;
+    INT_PTR dialogResult = 0;
+    bool destroying = false;
+    // control data owned by the control's implementation
+    std::shared_ptr<void> control;
+};
+
+LocalWindow* localWindow(HWND h);
+std::vector<HWND> localChildren(HWND parent);  // in creation order
+WindowClass* findClass(const std::u16string& name);
+void registerSystemClass(const char16_t* name, WNDPROC proc, UINT style = 0, int wndExtra = 0);
+// Pushes a control's state (JSON text) to the device for the screen.
+void setControlState(HWND h, const std::string& json);
+
+// ---- modules and resources -------------------------------------------------
+
+struct Module;
+Module* programModule();
+Module* moduleFromHandle(HINSTANCE h);
+const ce::ResourceIndex* resourcesOf(HINSTANCE h);
+bool bindImports(Module* m, std::string& error, uint32_t& code);
+void detachAllLibraries();
+
+// ---- icons -----------------------------------------------------------------
+
+struct Icon {
+    std::vector<ce::IconImage> images;  // every size the group offers
+    int preferred = 0;                  // index of the size that was asked for
+};
+HICON createIcon(Icon icon);
+Icon* iconOf(HICON h);
+const ce::IconImage* iconImageForSize(const Icon& icon, int size);
+// A system icon (IDI_HAND and the rest), drawn by the runtime.
+HICON systemIcon(uintptr_t id);
+// The picture as the screen wants it: {"width","height","rgba"} JSON.
+std::string iconJson(const ce::IconImage& img);
+
+// Small helpers.
+std::u16string fromW(LPCWSTR s);
+std::string jsonString(const std::u16string& s);
+void setError(DWORD e);
 
 }  // namespace rt

@@ -1,0 +1,255 @@
+// device.h: the emulated handheld. One event loop owns all of the device's
+// state: the window tree, the shell (desktop, taskbar, notification area,
+// input panel), the processes, the registry, the timers and the clock. The
+// web server's threads reach it only through runOnLoop().
+#pragma once
+#include <sys/types.h>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+#include "device/registry.h"
+#include "protocol/frame.h"
+
+namespace dev {
+
+using json = nlohmann::json;
+
+struct Profile {
+    std::string name;          // ppc, pspc, hpc
+    std::u16string platformName;
+    int width = 240, height = 320;
+    uint32_t osMajor = 3, osMinor = 0, osBuild = 126;
+    bool taskbarTop = true;
+    int taskbarHeight = 26;
+    bool aygshell = true;
+    uint64_t programMemory = 32ull << 20;
+    uint64_t storageMemory = 32ull << 20;
+};
+std::optional<Profile> profileByName(const std::string& name);
+
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+constexpr uint32_t kShellPid = 1;  // the device's own windows belong to NK.EXE
+constexpr int kCaptionHeight = 20;
+
+struct Window {
+    uint32_t hwnd = 0;
+    uint32_t pid = 0;
+    std::u16string className, title;
+    uint32_t style = 0, exStyle = 0;
+    Rect rect;  // screen coordinates for top-level windows, parent-client coordinates for children
+    uint32_t parent = 0, owner = 0;
+    int32_t id = 0;
+    bool visible = false;
+    std::vector<uint32_t> children;  // topmost first
+    std::string stateJson;           // the control's state, as the runtime reported it
+};
+
+struct Client {
+    int fd = -1;
+    uint32_t pid = 0;
+    proto::FrameParser parser;
+    std::vector<uint8_t> out;
+    bool dead = false;
+};
+
+struct Process {
+    uint32_t pid = 0;
+    pid_t hostPid = 0;
+    uint32_t parent = 0;
+    std::u16string devicePath, exeName;
+    bool running = true;
+    bool connected = false;
+    uint32_t exitCode = 0x103;
+    bool exitReported = false;
+    bool terminated = false;
+    std::string failure;
+    int clientFd = -1;
+    std::map<uint32_t, int64_t> regKeys;
+    uint32_t nextRegKey = 0x1000;
+};
+
+struct TrayIcon {
+    uint32_t hwnd = 0, id = 0, pid = 0, callbackMessage = 0;
+    std::u16string tip;
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+struct Timer {
+    uint32_t pid = 0, hwnd = 0;
+    uint64_t id = 0;
+    uint32_t elapse = 0;
+    int64_t due = 0;
+};
+
+struct PendingSend {
+    uint32_t callerPid = 0;
+    uint32_t seq = 0;
+    uint32_t targetPid = 0;
+};
+
+struct Options {
+    std::string stateDir;
+    std::string profile;  // empty: as the state folder was created, else ppc
+    int port = 8470;
+    bool startup = true;
+    int screenWidth = 0, screenHeight = 0;  // 0: the profile's
+    int osMajor = -1, osMinor = -1;          // -1: the profile's
+    std::string imageDir;
+};
+
+class Device {
+public:
+    explicit Device(Options o) : opt_(std::move(o)) {}
+    // Prepares the state folder, the registry and the shell; false with a
+    // message when the device cannot start (another device runs there).
+    bool boot(std::string& error);
+    // Runs until a termination signal or stop().
+    int run();
+    void stop();
+
+    // ---- for the web server's threads --------------------------------
+    template <class F>
+    auto runOnLoop(F f) -> decltype(f()) {
+        using R = decltype(f());
+        auto task = std::make_shared<std::packaged_task<R()>>(std::move(f));
+        auto fut = task->get_future();
+        {
+            std::lock_guard<std::mutex> lk(tasksMutex_);
+            tasks_.push_back([task] { (*task)(); });
+        }
+        wake();
+        return fut.get();
+    }
+    uint64_t screenVersion() const { return version_.load(); }
+    // Waits until the screen version differs from `seen` or the timeout passes.
+    void waitForChange(uint64_t seen, int timeoutMs);
+    const std::string& token() const { return token_; }
+    const std::string& stateDir() const { return opt_.stateDir; }
+    const std::string& profileName() const { return profile_.name; }
+
+    // ---- automation (called on the loop) -----------------------------
+    json screenJson();
+    json tap(int x, int y, bool right);
+    json key(const std::string& name);
+    json press(const std::u16string& text);
+    json trayTap(int index, bool right, bool twice);
+    json launch(const std::u16string& path, const std::u16string& args);
+    json processesJson();
+    json postFromOutside(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp);
+    json ticksJson();
+    void setTicks(int64_t value);
+    void advanceTicks(int64_t delta);
+    json regGet(const std::u16string& path, const std::u16string& name);
+    json regSet(const std::u16string& path, const std::u16string& name, const json& value, const std::string& type);
+    json regDelete(const std::u16string& path, const std::optional<std::u16string>& name);
+
+private:
+    // loop plumbing
+    void wake();
+    void acceptClient();
+    void readClient(int fd);
+    void flushClient(Client& c);
+    void dropClient(int fd);
+    void handleFrame(Client& c, const proto::FrameHeader& h, const std::vector<uint8_t>& payload);
+    void reply(Client& c, uint32_t seq, const std::vector<uint8_t>& payload);
+    template <class T>
+    void replyWith(Client& c, uint32_t seq, const T& msg) { reply(c, seq, proto::encode(msg)); }
+    void sendEvent(uint32_t pid, proto::Op op, const proto::MessageReq& m);
+    void reapChildren();
+    void fireTimers();
+    int msUntilNextTimer();
+    void changed();
+
+    // windows
+    Window* window(uint32_t hwnd);
+    Rect screenRect(const Window& w);
+    Rect clientRect(const Window& w);  // screen coordinates
+    uint32_t createWindow(uint32_t pid, const proto::CreateWindowReq& r, uint32_t& error);
+    void destroyWindow(uint32_t hwnd);
+    std::vector<uint32_t>& siblingsOf(const Window& w);
+    void raise(uint32_t hwnd);
+    void setForeground(uint32_t hwnd);
+    void fixForeground();
+    uint32_t rootOf(uint32_t hwnd);
+    bool isVisibleOnScreen(const Window& w);
+    bool setWindowPos(const proto::SetPosReq& r);
+    bool showWindow(uint32_t hwnd, int cmd, bool& wasVisible);
+    uint32_t findWindow(const proto::FindWindowReq& r);
+    Rect workArea() const;
+    struct CaptionParts { bool present = false; Rect bar, ok, close; bool hasOk = false, hasClose = false; };
+    CaptionParts captionOf(const Window& w);
+    json windowJson(const Window& w);
+    uint32_t hitTest(int x, int y, uint32_t& topLevel);
+
+    // shell
+    void createShellWindows();
+    Rect trayIconRect(size_t index);
+    void postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp);
+    uint32_t handleNotifyIcon(uint32_t pid, const proto::NotifyIconReq& r);
+    void layoutSip();
+
+    // processes
+    bool spawn(const std::u16string& path, const std::u16string& cmdLine, uint32_t parent, uint32_t& pid,
+               uint32_t& error);
+    void processEnded(uint32_t pid, std::optional<uint32_t> code);
+    void cleanupProcess(uint32_t pid);
+    Process* processByHost(pid_t host);
+    void startupPrograms();
+    uint64_t privateBytesOf(uint32_t pid);
+
+    // registry
+    uint32_t regResolve(Process& p, uint32_t key, int64_t& id);
+
+    // state
+    bool prepareState(std::string& error);
+    void installImage();
+    int64_t tickNow() const;
+
+    Options opt_;
+    Profile profile_;
+    std::string root_, socketPath_, token_;
+    int lockFd_ = -1, listenFd_ = -1, epollFd_ = -1, wakeFd_ = -1, signalFd_ = -1;
+    std::atomic<bool> stopping_{false};
+    std::map<int, std::unique_ptr<Client>> clients_;
+    std::map<uint32_t, Process> processes_;
+    uint32_t nextPid_ = 2;
+    std::map<uint32_t, Window> windows_;
+    std::vector<uint32_t> zorder_;  // top-level windows, topmost first
+    uint32_t nextHwnd_ = 0x10002;
+    uint32_t foreground_ = 0, focus_ = 0;
+    uint32_t desktop_ = 0, taskbar_ = 0, sipButton_ = 0, sipPanel_ = 0;
+    uint32_t sipFlags_ = 0;
+    std::vector<TrayIcon> tray_;
+    std::vector<Timer> timers_;
+    std::map<uint32_t, PendingSend> sends_;
+    uint32_t nextCall_ = 1;
+    std::set<std::string> romFiles_;
+    Registry registry_;
+    int64_t bootMs_ = 0, tickOffset_ = 0;
+
+    std::mutex tasksMutex_;
+    std::deque<std::function<void()>> tasks_;
+    std::atomic<uint64_t> version_{1};
+    std::mutex versionMutex_;
+    std::condition_variable versionCv_;
+};
+
+}  // namespace dev

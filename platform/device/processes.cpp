@@ -1,0 +1,342 @@
+// processes.cpp: device programs as real host processes: starting them,
+// noticing their end, and taking their windows, icons, timers and registry
+// handles away when they go.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cstring>
+#include "common/paths.h"
+#include "common/utf.h"
+#include "device/device.h"
+#include "device/hostinfo.h"
+
+namespace dev {
+
+namespace {
+constexpr uint32_t ERROR_FILE_NOT_FOUND = 2, ERROR_PATH_NOT_FOUND = 3, ERROR_ACCESS_DENIED = 5,
+                   ERROR_BAD_EXE_FORMAT = 193, ERROR_INVALID_PARAMETER = 87, ERROR_NOT_ENOUGH_MEMORY = 8;
+
+// A device program is an ELF executable with an interpreter (PT_INTERP);
+// anything else (a DLL, a text file, a folder) is not a program.
+bool isProgramFile(const std::string& host) {
+    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    unsigned char eh[64] = {};
+    bool ok = ::read(fd, eh, sizeof eh) == sizeof eh && std::memcmp(eh, "\x7f" "ELF", 4) == 0 && eh[4] == 2;
+    if (ok) {
+        uint64_t phoff;
+        uint16_t phentsize, phnum;
+        std::memcpy(&phoff, eh + 32, 8);
+        std::memcpy(&phentsize, eh + 54, 2);
+        std::memcpy(&phnum, eh + 56, 2);
+        ok = false;
+        for (uint16_t i = 0; i < phnum && i < 256 && phentsize >= 4; ++i) {
+            uint32_t type = 0;
+            if (::pread(fd, &type, 4, static_cast<off_t>(phoff + uint64_t(i) * phentsize)) != 4) break;
+            if (type == 3) {  // PT_INTERP
+                ok = true;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+std::u16string fileName(const std::u16string& path) {
+    size_t p = path.find_last_of(u"\\/");
+    return p == std::u16string::npos ? path : path.substr(p + 1);
+}
+}  // namespace
+
+Process* Device::processByHost(pid_t host) {
+    for (auto& [pid, p] : processes_)
+        if (p.hostPid == host && p.running) return &p;
+    return nullptr;
+}
+
+uint64_t Device::privateBytesOf(uint32_t pid) {
+    auto it = processes_.find(pid);
+    return it == processes_.end() || !it->second.running ? 0 : processPrivateBytes(it->second.hostPid);
+}
+
+bool Device::spawn(const std::u16string& pathIn, const std::u16string& cmdLine, uint32_t parent, uint32_t& pid,
+                   uint32_t& error) {
+    std::u16string path = pathIn;
+    if (path.empty() || path.size() > 259) {
+        error = ERROR_INVALID_PARAMETER;
+        return false;
+    }
+    // A bare name is looked up in \Windows; ".exe" is added when missing.
+    if (path.find_first_of(u"\\/") == std::u16string::npos) path = u"\\Windows\\" + path;
+    auto host = ce::mapDevicePath(root_, path);
+    struct stat st{};
+    if (host && ::stat(host->c_str(), &st) != 0 && fileName(path).find(u'.') == std::u16string::npos) {
+        path += u".exe";
+        host = ce::mapDevicePath(root_, path);
+    }
+    if (!host || ::stat(host->c_str(), &st) != 0) {
+        error = ERROR_FILE_NOT_FOUND;
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = ERROR_ACCESS_DENIED;
+        return false;
+    }
+    if (!S_ISREG(st.st_mode) || !isProgramFile(*host) || ::access(host->c_str(), X_OK) != 0) {
+        error = ERROR_BAD_EXE_FORMAT;
+        return false;
+    }
+    size_t running = std::count_if(processes_.begin(), processes_.end(), [](auto& kv) { return kv.second.running; });
+    if (running >= 32) {  // the device's 32 process slots
+        error = ERROR_NOT_ENOUGH_MEMORY;
+        return false;
+    }
+    std::u16string devicePath = ce::devicePathOfHost(root_, *host);
+    std::string envSocket = "CE_DEVICE_SOCKET=" + socketPath_;
+    std::string envRoot = "CE_DEVICE_ROOT=" + root_;
+    std::string envPath = "CE_DEVICE_PATH=" + ce::utf16ToUtf8(devicePath);
+    std::string envCmd = "CE_CMDLINE=" + ce::utf16ToUtf8(cmdLine);
+    std::string envLang = "LANG=C.UTF-8";
+    std::string envHostPath = std::string("PATH=") + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+    std::string logPath = opt_.stateDir + "/device.log";
+    pid_t devicePid = getpid();
+    pid_t child = fork();
+    if (child < 0) {
+        error = ERROR_NOT_ENOUGH_MEMORY;
+        return false;
+    }
+    if (child == 0) {
+        // The program dies with the device, and talks only to it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != devicePid) _exit(127);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        int in = ::open("/dev/null", O_RDONLY);
+        int log = ::open(logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+        if (in >= 0) dup2(in, 0);
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
+        }
+        if (chdir(root_.c_str()) != 0) _exit(127);
+        char* argv[] = {const_cast<char*>(host->c_str()), nullptr};
+        char* envp[] = {envSocket.data(), envRoot.data(), envPath.data(), envCmd.data(), envLang.data(),
+                        envHostPath.data(), nullptr};
+        execve(host->c_str(), argv, envp);
+        _exit(127);
+    }
+    Process p;
+    p.pid = nextPid_++;
+    p.hostPid = child;
+    p.parent = parent;
+    p.devicePath = devicePath;
+    p.exeName = fileName(devicePath);
+    processes_[p.pid] = p;
+    pid = p.pid;
+    return true;
+}
+
+void Device::reapChildren() {
+    for (;;) {
+        int status = 0;
+        pid_t host = ::waitpid(-1, &status, WNOHANG);
+        if (host <= 0) break;
+        Process* p = processByHost(host);
+        if (!p) continue;
+        std::optional<uint32_t> code;
+        if (!p->exitReported) {
+            if (WIFEXITED(status)) code = static_cast<uint32_t>(WEXITSTATUS(status));
+            else if (WIFSIGNALED(status)) code = 0xC0000000u | static_cast<uint32_t>(WTERMSIG(status));
+        }
+        processEnded(p->pid, code);
+    }
+    changed();
+}
+
+void Device::processEnded(uint32_t pid, std::optional<uint32_t> code) {
+    auto it = processes_.find(pid);
+    if (it == processes_.end()) return;
+    Process& p = it->second;
+    if (p.running) {
+        p.running = false;
+        if (code) p.exitCode = *code;
+    }
+    if (p.clientFd >= 0) {
+        int fd = p.clientFd;
+        auto cit = clients_.find(fd);
+        if (cit != clients_.end()) cit->second->dead = true;
+    }
+    cleanupProcess(pid);
+}
+
+void Device::cleanupProcess(uint32_t pid) {
+    std::vector<uint32_t> mine;
+    for (uint32_t h : zorder_)
+        if (window(h) && window(h)->pid == pid) mine.push_back(h);
+    for (uint32_t h : mine) destroyWindow(h);
+    std::erase_if(tray_, [&](const TrayIcon& t) { return t.pid == pid; });
+    std::erase_if(timers_, [&](const Timer& t) { return t.pid == pid; });
+    auto it = processes_.find(pid);
+    if (it != processes_.end()) it->second.regKeys.clear();
+    // Calls waiting on this program get an answer of 0; its own calls are void.
+    for (auto s = sends_.begin(); s != sends_.end();) {
+        if (s->second.targetPid == pid) {
+            auto cp = processes_.find(s->second.callerPid);
+            if (cp != processes_.end() && cp->second.clientFd >= 0) {
+                auto cc = clients_.find(cp->second.clientFd);
+                if (cc != clients_.end()) replyWith(*cc->second, s->second.seq, proto::Status{1400, 0});
+            }
+            s = sends_.erase(s);
+        } else if (s->second.callerPid == pid) {
+            s = sends_.erase(s);
+        } else {
+            ++s;
+        }
+    }
+    fixForeground();
+    changed();
+}
+
+void Device::startupPrograms() {
+    // HKEY_LOCAL_MACHINE\init: LaunchNN names the programs to start, in order.
+    int64_t key = -1;
+    if (registry_.resolvePath(u"HKLM\\init", false, key) != 0) return;
+    std::vector<std::pair<int, std::u16string>> launch;
+    for (uint32_t i = 0;; ++i) {
+        std::u16string name;
+        uint32_t type = 0;
+        std::vector<uint8_t> data;
+        if (registry_.enumValue(key, i, name, type, data) != 0) break;
+        std::string n = ce::utf16ToUtf8(name);
+        if (n.size() < 7 || (n.compare(0, 6, "Launch") != 0 && n.compare(0, 6, "launch") != 0)) continue;
+        if (type != 1 || data.size() < 2) continue;
+        std::u16string value(data.size() / 2, u'\0');
+        std::memcpy(value.data(), data.data(), value.size() * 2);
+        while (!value.empty() && value.back() == 0) value.pop_back();
+        launch.emplace_back(std::atoi(n.c_str() + 6), value);
+    }
+    std::sort(launch.begin(), launch.end());
+    for (auto& [order, prog] : launch) {
+        uint32_t pid = 0, error = 0;
+        if (!spawn(prog, u"", kShellPid, pid, error))
+            std::fprintf(stderr, "cedevice: cannot start %s at boot (error %u)\n", ce::utf16ToUtf8(prog).c_str(), error);
+    }
+}
+
+json Device::launch(const std::u16string& path, const std::u16string& args) {
+    uint32_t pid = 0, error = 0;
+    if (!spawn(path, args, kShellPid, pid, error))
+        return {{"error", "cannot start " + ce::utf16ToUtf8(path) + " (error " + std::to_string(error) + ")"}, {"code", error}};
+    changed();
+    return {{"pid", pid}, {"host_pid", processes_[pid].hostPid}};
+}
+
+json Device::processesJson() {
+    json list = json::array();
+    list.push_back({{"pid", kShellPid}, {"host_pid", getpid()}, {"name", "NK.EXE"}, {"threads", processThreadCount(getpid())},
+                    {"running", true}, {"exit_code", nullptr}});
+    for (auto& [pid, p] : processes_) {
+        json e = {{"pid", pid},
+                  {"host_pid", p.hostPid},
+                  {"name", ce::utf16ToUtf8(p.exeName)},
+                  {"path", ce::utf16ToUtf8(p.devicePath)},
+                  {"threads", p.running ? processThreadCount(p.hostPid) : 0},
+                  {"running", p.running},
+                  {"exit_code", p.running ? json(nullptr) : json(p.exitCode)}};
+        if (!p.failure.empty()) e["failure"] = p.failure;
+        list.push_back(e);
+    }
+    return {{"processes", list}};
+}
+
+json Device::postFromOutside(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
+    Window* w = window(hwnd);
+    if (!w) return {{"error", "no window " + std::to_string(hwnd)}};
+    postTo(hwnd, msg, wp, lp);
+    return {{"ok", true}};
+}
+
+json Device::ticksJson() { return {{"ticks", static_cast<uint32_t>(tickNow())}, {"ticks64", tickNow()}}; }
+
+void Device::setTicks(int64_t value) {
+    int64_t delta = value - tickNow();
+    tickOffset_ += delta;
+    // Timers keep their remaining time.
+    for (auto& t : timers_) t.due += delta;
+    changed();
+}
+
+void Device::advanceTicks(int64_t delta) {
+    tickOffset_ += delta;
+    fireTimers();
+    changed();
+}
+
+json Device::regGet(const std::u16string& path, const std::u16string& name) {
+    int64_t key = -1;
+    uint32_t e = registry_.resolvePath(path, false, key);
+    if (e) return {{"error", "no such key"}, {"code", e}};
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    e = registry_.queryValue(key, name, type, data);
+    if (e) return {{"error", "no such value"}, {"code", e}};
+    json value;
+    if (type == 1 || type == 2) {
+        std::u16string s(data.size() / 2, u'\0');
+        std::memcpy(s.data(), data.data(), s.size() * 2);
+        while (!s.empty() && s.back() == 0) s.pop_back();
+        value = ce::utf16ToUtf8(s);
+    } else if (type == 4 && data.size() == 4) {
+        uint32_t v;
+        std::memcpy(&v, data.data(), 4);
+        value = v;
+    } else {
+        value = json::array();
+        for (uint8_t b : data) value.push_back(b);
+    }
+    return {{"type", type == 1 ? "sz" : type == 2 ? "expand_sz" : type == 4 ? "dword" : "binary"}, {"value", value}};
+}
+
+json Device::regSet(const std::u16string& path, const std::u16string& name, const json& value, const std::string& type) {
+    int64_t key = -1;
+    uint32_t e = registry_.resolvePath(path, true, key);
+    if (e) return {{"error", "cannot create the key"}, {"code", e}};
+    std::vector<uint8_t> data;
+    uint32_t t = 1;
+    if (type == "dword") {
+        t = 4;
+        uint32_t v = 0;
+        if (value.is_number_unsigned() || value.is_number_integer()) v = value.get<uint32_t>();
+        else if (value.is_string()) v = static_cast<uint32_t>(std::stoul(value.get<std::string>(), nullptr, 0));
+        else return {{"error", "a dword value must be a number"}};
+        data.resize(4);
+        std::memcpy(data.data(), &v, 4);
+    } else if (type == "sz" || type.empty()) {
+        if (!value.is_string()) return {{"error", "a string value must be a string"}};
+        std::u16string s = ce::utf8ToUtf16(value.get<std::string>());
+        data.resize((s.size() + 1) * 2);
+        std::memcpy(data.data(), s.c_str(), data.size());
+    } else {
+        return {{"error", "type must be sz or dword"}};
+    }
+    e = registry_.setValue(key, name, t, data);
+    if (e) return {{"error", "cannot write the value"}, {"code", e}};
+    return {{"ok", true}};
+}
+
+json Device::regDelete(const std::u16string& path, const std::optional<std::u16string>& name) {
+    int64_t key = -1;
+    uint32_t e = registry_.resolvePath(path, false, key);
+    if (e) return {{"error", "no such key"}, {"code", e}};
+    e = name ? registry_.deleteValue(key, *name) : registry_.deleteKey(key, u"");
+    if (e) return {{"error", "cannot delete"}, {"code", e}};
+    return {{"ok", true}};
+}
+
+}  // namespace dev

@@ -1,0 +1,532 @@
+// registry.cpp: the registry hive in SQLite.
+//
+// Two tables: reg_keys (a tree through `parent`; the four roots have fixed
+// ids 1..4 and no parent) and reg_values. Each name is stored as given and
+// again folded, and lookups go through the folded copy. Key ids come from
+// AUTOINCREMENT so a deleted key's id is never handed out again and stale
+// ids keep failing with ERROR_BADKEY.
+#include "device/registry.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "common/utf.h"
+
+namespace dev {
+
+namespace {
+
+constexpr int64_t kRootIds[] = {1, 2, 3, 4};  // HKCR, HKCU, HKLM, HKU, in kHkey* order
+
+const char* const kSchema =
+    "CREATE TABLE IF NOT EXISTS reg_keys("
+    "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    "  parent INTEGER,"
+    "  name TEXT NOT NULL,"
+    "  folded TEXT NOT NULL);"
+    "CREATE UNIQUE INDEX IF NOT EXISTS reg_keys_child ON reg_keys(parent, folded);"
+    "CREATE TABLE IF NOT EXISTS reg_values("
+    "  key INTEGER NOT NULL,"
+    "  name TEXT NOT NULL,"
+    "  folded TEXT NOT NULL,"
+    "  type INTEGER NOT NULL,"
+    "  data BLOB NOT NULL,"
+    "  UNIQUE(key, folded));"
+    "INSERT OR IGNORE INTO reg_keys(id, parent, name, folded) VALUES"
+    "  (1, NULL, 'HKEY_CLASSES_ROOT', 'HKEY_CLASSES_ROOT'),"
+    "  (2, NULL, 'HKEY_CURRENT_USER', 'HKEY_CURRENT_USER'),"
+    "  (3, NULL, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE'),"
+    "  (4, NULL, 'HKEY_USERS', 'HKEY_USERS');";
+
+// Everything below a key, the key included.
+const char* const kDeleteTreeValues =
+    "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL "
+    "  SELECT k.id FROM reg_keys k JOIN sub ON k.parent = sub.id) "
+    "DELETE FROM reg_values WHERE key IN sub";
+const char* const kDeleteTreeKeys =
+    "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL "
+    "  SELECT k.id FROM reg_keys k JOIN sub ON k.parent = sub.id) "
+    "DELETE FROM reg_keys WHERE id IN sub";
+
+const char* const kKeyExists = "SELECT 1 FROM reg_keys WHERE id = ?1";
+const char* const kFindChild = "SELECT id FROM reg_keys WHERE parent = ?1 AND folded = ?2";
+const char* const kInsertKey = "INSERT INTO reg_keys(parent, name, folded) VALUES (?1, ?2, ?3)";
+const char* const kQueryValue = "SELECT type, data FROM reg_values WHERE key = ?1 AND folded = ?2";
+// An existing value keeps its place in enumeration and the spelling of its name.
+const char* const kSetValue =
+    "INSERT INTO reg_values(key, name, folded, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
+    "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data";
+const char* const kDeleteValue = "DELETE FROM reg_values WHERE key = ?1 AND folded = ?2";
+const char* const kEnumKey = "SELECT name FROM reg_keys WHERE parent = ?1 ORDER BY id LIMIT 1 OFFSET ?2";
+const char* const kEnumValue =
+    "SELECT name, type, data FROM reg_values WHERE key = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2";
+const char* const kListKeyNames = "SELECT name FROM reg_keys WHERE parent = ?1";
+const char* const kListValueSizes = "SELECT name, length(data) FROM reg_values WHERE key = ?1";
+
+// Resets a cached statement when the call is done with it, so that no
+// statement keeps a read transaction open between calls.
+struct Query {
+    sqlite3_stmt* s;
+    explicit Query(sqlite3_stmt* st) : s(st) {}
+    ~Query() {
+        if (s) {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    }
+    explicit operator bool() const { return s != nullptr; }
+    void bind(int i, int64_t v) { sqlite3_bind_int64(s, i, v); }
+    void bind(int i, const std::string& t) {
+        sqlite3_bind_text(s, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    }
+    void bindBlob(int i, const std::vector<uint8_t>& d) {
+        if (d.empty())
+            sqlite3_bind_zeroblob(s, i, 0);  // an empty blob, not NULL
+        else
+            sqlite3_bind_blob(s, i, d.data(), static_cast<int>(d.size()), SQLITE_TRANSIENT);
+    }
+    int step() { return sqlite3_step(s); }
+    std::string text(int col) {
+        const unsigned char* p = sqlite3_column_text(s, col);
+        return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(s, col)) : std::string();
+    }
+    std::vector<uint8_t> blob(int col) {
+        const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(s, col));
+        int n = sqlite3_column_bytes(s, col);
+        return p ? std::vector<uint8_t>(p, p + n) : std::vector<uint8_t>();
+    }
+};
+
+char16_t foldChar(char16_t c) {
+    if (c < 0x80) return (c >= u'a' && c <= u'z') ? char16_t(c - 0x20) : c;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return char16_t(c - 0x20);
+    if (c == 0xFF) return 0x178;
+    if (c >= 0x100 && c <= 0x17F) {
+        // Latin Extended-A: upper/lower pairs, except a few letters without one.
+        bool oddLower = (c <= 0x137) || (c >= 0x14A && c <= 0x177);
+        bool evenLower = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+        if (c == 0x130 || c == 0x131) return c;
+        if ((oddLower && (c & 1)) || (evenLower && !(c & 1))) return char16_t(c - 1);
+        return c;
+    }
+    if (c >= 0x3B1 && c <= 0x3C9) return c == 0x3C2 ? char16_t(0x3A3) : char16_t(c - 0x20);
+    if (c == 0x3AC) return 0x386;
+    if (c >= 0x3AD && c <= 0x3AF) return char16_t(c - 0x25);
+    if (c == 0x3CC) return 0x38C;
+    if (c == 0x3CD || c == 0x3CE) return char16_t(c - 0x3F);
+    if (c >= 0x430 && c <= 0x44F) return char16_t(c - 0x20);
+    if (c >= 0x450 && c <= 0x45F) return char16_t(c - 0x50);
+    if (c >= 0xFF41 && c <= 0xFF5A) return char16_t(c - 0x20);
+    return c;
+}
+
+bool validName(std::u16string_view name) {
+    return name.size() <= kMaxRegNameLength && name.find(u'\0') == std::u16string_view::npos;
+}
+
+std::string foldedUtf8(std::u16string_view name) { return ce::utf16ToUtf8(foldRegName(name)); }
+
+// Splits "A\B\C" into its levels. A single trailing '\' is allowed; an empty
+// level anywhere else, or a level that is not a valid name, fails.
+bool splitPath(std::u16string_view path, std::vector<std::u16string_view>& levels) {
+    levels.clear();
+    if (path.empty()) return true;
+    if (path.back() == u'\\') path.remove_suffix(1);
+    size_t start = 0;
+    while (true) {
+        size_t end = path.find(u'\\', start);
+        std::u16string_view level = path.substr(start, end == std::u16string_view::npos ? end : end - start);
+        if (level.empty() || !validName(level)) return false;
+        levels.push_back(level);
+        if (end == std::u16string_view::npos) return true;
+        start = end + 1;
+    }
+}
+
+bool isRoot(int64_t id) { return id >= kRootIds[0] && id <= kRootIds[3]; }
+
+}  // namespace
+
+std::u16string foldRegName(std::u16string_view name) {
+    std::u16string out(name);
+    for (auto& c : out) c = foldChar(c);
+    return out;
+}
+
+// One transaction; rolled back unless committed.
+class Registry::Txn {
+public:
+    Txn(Registry& r, bool write) : r_(r) { active_ = r_.exec(write ? "BEGIN IMMEDIATE" : "BEGIN"); }
+    ~Txn() {
+        if (active_) r_.exec("ROLLBACK");
+    }
+    bool ok() const { return active_; }
+    bool commit() {
+        if (!active_) return false;
+        if (!r_.exec("COMMIT")) return false;  // rolled back by the destructor
+        active_ = false;
+        return true;
+    }
+
+private:
+    Registry& r_;
+    bool active_ = false;
+};
+
+Registry::~Registry() { close(); }
+
+void Registry::close() {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (auto& [sql, s] : stmts_) sqlite3_finalize(s);
+    stmts_.clear();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool Registry::open(const std::string& path, std::string& error) {
+    close();
+    std::lock_guard<std::mutex> lock(mu_);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    auto bail = [&](const std::string& what) {
+        error = what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        lastError_ = error;
+        if (db) sqlite3_close_v2(db);
+        return false;
+    };
+    if (rc != SQLITE_OK) return bail("cannot open " + path);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_extended_result_codes(db, 1);
+    // WAL where the file system allows it; the rollback journal otherwise.
+    // Either way synchronous=FULL makes each commit durable on return.
+    const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
+    if (sqlite3_exec(db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) return bail("cannot set up " + path);
+    std::string schema = std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT;";
+    if (sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::string msg = sqlite3_errmsg(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        error = "cannot create the registry tables in " + path + ": " + msg;
+        lastError_ = error;
+        sqlite3_close_v2(db);
+        return false;
+    }
+    db_ = db;
+    return true;
+}
+
+int64_t Registry::rootKey(uint32_t hkey) const {
+    if (hkey >= kHkeyClassesRoot && hkey <= kHkeyUsers) return kRootIds[hkey - kHkeyClassesRoot];
+    return -1;
+}
+
+std::string Registry::lastError() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return lastError_;
+}
+
+sqlite3_stmt* Registry::stmt(const char* sql) {
+    auto it = stmts_.find(sql);
+    if (it != stmts_.end()) return it->second;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+        lastError_ = sqlite3_errmsg(db_);
+        return nullptr;
+    }
+    stmts_.emplace(sql, s);
+    return s;
+}
+
+uint32_t Registry::fail() {
+    if (db_) lastError_ = sqlite3_errmsg(db_);
+    return regerr::kCantOpen;
+}
+
+bool Registry::exec(const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    lastError_ = sqlite3_errmsg(db_);
+    return false;
+}
+
+bool Registry::existsLocked(int64_t key, bool& exists) {
+    Query q(stmt(kKeyExists));
+    if (!q) return false;
+    q.bind(1, key);
+    int rc = q.step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return false;
+    exists = rc == SQLITE_ROW;
+    return true;
+}
+
+uint32_t Registry::findChild(int64_t parent, const std::u16string& folded, int64_t& child) {
+    Query q(stmt(kFindChild));
+    if (!q) return fail();
+    q.bind(1, parent);
+    q.bind(2, ce::utf16ToUtf8(folded));
+    int rc = q.step();
+    if (rc == SQLITE_ROW) {
+        child = sqlite3_column_int64(q.s, 0);
+        return regerr::kSuccess;
+    }
+    return rc == SQLITE_DONE ? regerr::kFileNotFound : fail();
+}
+
+// Inside a transaction: follows (and with `create`, makes) each level of
+// `subKey` below `parent`.
+uint32_t Registry::walk(int64_t parent, std::u16string_view subKey, bool create, int64_t& key, bool& created) {
+    created = false;
+    std::vector<std::u16string_view> levels;
+    if (!splitPath(subKey, levels)) return regerr::kInvalidParameter;
+    bool exists = false;
+    if (!existsLocked(parent, exists)) return fail();
+    if (!exists) return regerr::kBadKey;
+    int64_t cur = parent;
+    for (auto level : levels) {
+        std::u16string folded = foldRegName(level);
+        int64_t child = 0;
+        uint32_t r = findChild(cur, folded, child);
+        if (r == regerr::kFileNotFound && create) {
+            Query q(stmt(kInsertKey));
+            if (!q) return fail();
+            q.bind(1, cur);
+            q.bind(2, ce::utf16ToUtf8(level));
+            q.bind(3, ce::utf16ToUtf8(folded));
+            if (q.step() != SQLITE_DONE) return fail();
+            child = sqlite3_last_insert_rowid(db_);
+            created = true;
+        } else if (r != regerr::kSuccess) {
+            return r;
+        } else {
+            created = false;
+        }
+        cur = child;
+    }
+    key = cur;
+    return regerr::kSuccess;
+}
+
+uint32_t Registry::createKey(int64_t parent, std::u16string_view subKey, int64_t& key, bool& created) {
+    std::lock_guard<std::mutex> lock(mu_);
+    created = false;
+    if (!db_) return regerr::kCantOpen;
+    Txn txn(*this, true);
+    if (!txn.ok()) return fail();
+    int64_t k = 0;
+    bool made = false;
+    uint32_t r = walk(parent, subKey, true, k, made);
+    if (r != regerr::kSuccess) return r;
+    if (!txn.commit()) return fail();
+    key = k;
+    created = made;
+    return regerr::kSuccess;
+}
+
+uint32_t Registry::openKey(int64_t parent, std::u16string_view subKey, int64_t& key) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!db_) return regerr::kCantOpen;
+    Txn txn(*this, false);
+    if (!txn.ok()) return fail();
+    int64_t k = 0;
+    bool made = false;
+    uint32_t r = walk(parent, subKey, false, k, made);
+    if (r != regerr::kSuccess) return r;
+    if (!txn.commit()) return fail();
+    key = k;
+    return regerr::kSuccess;
+}
+
+uint32_t Registry::deleteKey(int64_t parent, std::u16string_view subKey) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!db_) return regerr::kCantOpen;
+    Txn txn(*this, true);
+    if (!txn.ok()) return fail();
+    int64_t target = 0;
+    bool made = false;
+    uint32_t r = walk(parent, subKey, false, target, made);
+    if (r != regerr::kSuccess) return r;
+    if (isRoot(target)) return regerr::kInvalidParameter;
+    for (const char* sql : {kDeleteTreeValues, kDeleteTreeKeys}) {
+        Query q(stmt(sql));
+        if (!q) return fail();
+        q.bind(1, target);
+        if (q.step() != SQLITE_DONE) return fail();
+    }
+    if (!txn.commit()) return fail();
+    return regerr::kSuccess;
+}
+
+bool Registry::keyExists(int64_t key) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!db_) return false;
+    bool exists = false;
+    return existsLocked(key, exists) && exists;
+}
+
+uint32_t Registry::queryValue(int64_t key, std::u16string_view name, uint32_t& type, std::vector<uint8_t>& data) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!db_) return regerr::kCantOpen;
+    if (!validName(name)) return regerr::kInvalidParameter;
+    Txn txn(*this, false);
+    if (!txn.ok()) return fail();
+    bool exists = false;
+    if (!existsLocked(key, exists)) return fail();
+    if (!exists) return regerr::kBadKey;
+    Query q(stmt(kQueryValue));
+    if (!q) return fail();
+    q.bind(1, key);
+    q.bind(2, foldedUtf8(name));
+    int rc = q.step();
+    if (rc == SQLITE_DONE) return regerr::kFileNotFound;
+    if (rc != SQLITE_ROW) return fail();
+    type = static_cast<uint32_t>(sqlite3_column_int64(q.s, 0));
+    data = q.blob(1);
+    return regerr::kSuccess;
+}
+
+uint32_t Registry::setValue(int64_t key, std::u16string_view name, uint32_t type, const std::vector<uint8_t>& data) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!db_) return regerr::kCantOpen;
+    if (!validName(name) || data.size() > kMaxRegValueBytes) return regerr::kInvalidParameter;
+    Txn txn(*this, true);
+    if (!txn.ok()) return fail();
+    bool exists = false;
+    if (!existsLocked(key, exists)) return fail();
+    if (!exists) return regerr::kBadKey;
+    {
+        Query q(stmt(kSetValue));
+        if (!q) return fail();
+        q.bind(1, key);
+        q.bind(2, ce::utf16ToUtf8(name));
+        q.bind(3, foldedUtf8(name));
+        q.bind(4, static_cast<int64_t>(type));
+        q.bindBlob(5, data);
+        if (q.step() != SQLITE_DONE) return fail();
+    }
+    if (!txn.commit()) return fail();
+    return regerr::kSuccess;
+}
+
+uint32_t Registry::deleteValue(int64_t key, std::u16string_view name) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!db_) return regerr::kCantOpen;
+    if (!validName(name)) return regerr::kInvalidParameter;
+    Txn txn(*this, true);
+    if (!txn.ok()) return fail();
+    bool exists = false;
+    if (!existsLocked(key, exists)) return fail();
+    if (!exists) return regerr::kBadKey;
+    {
+        Query q(stmt(kDeleteValue));
+        if (!q) return fail();
+        q.bind(1, key);
+        q.bind(2, foldedUtf8(name));
+        if (q.step() != SQLITE_DONE) return fail();
+        if (sqlite3_changes(db_) == 0) return regerr::kFileNotFound;
+    }
+    if (!txn.commit()) return fail();
+    return regerr::kSuccess;
+}
+
+uint32_t Registry::enumKey(int64_t key, uint32_t index, std::u16string& name) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!db_) return regerr::kCantOpen;
+    Txn txn(*this, false);
+    if (!txn.ok()) return fail();
+    bool exists = false;
+    if (!existsLocked(key, exists)) return fail();
+    if (!exists) return regerr::kBadKey;
+    Query q(stmt(kEnumKey));
+    if (!q) return fail();
+    q.bind(1, key);
+    q.bind(2, static_cast<int64_t>(index));
+    int rc = q.step();
+    if (rc == SQLITE_DONE) return regerr::kNoMoreItems;
+    if (rc != SQLITE_ROW) return fail();
+    name = ce::utf8ToUtf16(q.text(0));
+    return regerr::kSuccess;
+}
+
+uint32_t Registry::enumValue(int64_t key, uint32_t index, std::u16string& name, uint32_t& type,
+                             std::vector<uint8_t>& data) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!db_) return regerr::kCantOpen;
+    Txn txn(*this, false);
+    if (!txn.ok()) return fail();
+    bool exists = false;
+    if (!existsLocked(key, exists)) return fail();
+    if (!exists) return regerr::kBadKey;
+    Query q(stmt(kEnumValue));
+    if (!q) return fail();
+    q.bind(1, key);
+    q.bind(2, static_cast<int64_t>(index));
+    int rc = q.step();
+    if (rc == SQLITE_DONE) return regerr::kNoMoreItems;
+    if (rc != SQLITE_ROW) return fail();
+    name = ce::utf8ToUtf16(q.text(0));
+    type = static_cast<uint32_t>(sqlite3_column_int64(q.s, 1));
+    data = q.blob(2);
+    return regerr::kSuccess;
+}
+
+uint32_t Registry::queryInfoKey(int64_t key, KeyInfo& info) {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (!db_) return regerr::kCantOpen;
+    Txn txn(*this, false);
+    if (!txn.ok()) return fail();
+    bool exists = false;
+    if (!existsLocked(key, exists)) return fail();
+    if (!exists) return regerr::kBadKey;
+    KeyInfo out;
+    {
+        Query q(stmt(kListKeyNames));
+        if (!q) return fail();
+        q.bind(1, key);
+        int rc;
+        while ((rc = q.step()) == SQLITE_ROW) {
+            ++out.subKeys;
+            out.maxSubKeyLen = std::max<uint32_t>(out.maxSubKeyLen, ce::utf8ToUtf16(q.text(0)).size());
+        }
+        if (rc != SQLITE_DONE) return fail();
+    }
+    {
+        Query q(stmt(kListValueSizes));
+        if (!q) return fail();
+        q.bind(1, key);
+        int rc;
+        while ((rc = q.step()) == SQLITE_ROW) {
+            ++out.values;
+            out.maxValueNameLen = std::max<uint32_t>(out.maxValueNameLen, ce::utf8ToUtf16(q.text(0)).size());
+            out.maxValueLen = std::max<uint32_t>(out.maxValueLen, static_cast<uint32_t>(sqlite3_column_int64(q.s, 1)));
+        }
+        if (rc != SQLITE_DONE) return fail();
+    }
+    info = out;
+    return regerr::kSuccess;
+}
+
+uint32_t Registry::resolvePath(std::u16string_view path, bool create, int64_t& key) {
+    struct RootName {
+        std::u16string_view shortName, longName;
+        uint32_t hkey;
+    };
+    static constexpr RootName kRoots[] = {
+        {u"HKLM", u"HKEY_LOCAL_MACHINE", kHkeyLocalMachine},
+        {u"HKCU", u"HKEY_CURRENT_USER", kHkeyCurrentUser},
+        {u"HKCR", u"HKEY_CLASSES_ROOT", kHkeyClassesRoot},
+        {u"HKU", u"HKEY_USERS", kHkeyUsers},
+    };
+    size_t sep = path.find(u'\\');
+    std::u16string rootName = foldRegName(path.substr(0, sep));
+    std::u16string_view rest = sep == std::u16string_view::npos ? std::u16string_view() : path.substr(sep + 1);
+    int64_t root = -1;
+    for (const auto& r : kRoots)
+        if (rootName == r.shortName || rootName == r.longName) root = rootKey(r.hkey);
+    if (root < 0) return regerr::kInvalidParameter;
+    if (create) {
+        bool created = false;
+        return createKey(root, rest, key, created);
+    }
+    return openKey(root, rest, key);
+}
+
+}  // namespace dev

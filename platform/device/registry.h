@@ -1,0 +1,108 @@
+// registry.h: the device's registry hive, kept in an SQLite database.
+//
+// Keys are identified by their row id (int64_t); the caller maps handles to
+// ids. Names are case-insensitive and case-preserving. Every call that
+// changes something is its own transaction and is on disk when it returns.
+// Results are Win32 error numbers.
+#pragma once
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace dev {
+
+namespace regerr {
+constexpr uint32_t kSuccess = 0;
+constexpr uint32_t kFileNotFound = 2;       // ERROR_FILE_NOT_FOUND
+constexpr uint32_t kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
+constexpr uint32_t kNoMoreItems = 259;      // ERROR_NO_MORE_ITEMS
+constexpr uint32_t kBadKey = 1010;          // ERROR_BADKEY
+constexpr uint32_t kCantOpen = 1011;        // ERROR_CANTOPEN
+}  // namespace regerr
+
+constexpr uint32_t kHkeyClassesRoot = 0x80000000;
+constexpr uint32_t kHkeyCurrentUser = 0x80000001;
+constexpr uint32_t kHkeyLocalMachine = 0x80000002;
+constexpr uint32_t kHkeyUsers = 0x80000003;
+
+constexpr size_t kMaxRegNameLength = 255;          // key and value names, in UTF-16 units
+constexpr size_t kMaxRegValueBytes = 1024 * 1024;  // largest value's data
+
+// Upper-cases the letters that have a simple case pair (ASCII, Latin-1,
+// Greek, Cyrillic, full-width Latin), the way names are compared.
+std::u16string foldRegName(std::u16string_view name);
+
+class Registry {
+public:
+    struct KeyInfo {
+        uint32_t subKeys = 0;
+        uint32_t maxSubKeyLen = 0;     // UTF-16 units, no terminator
+        uint32_t values = 0;
+        uint32_t maxValueNameLen = 0;  // UTF-16 units, no terminator
+        uint32_t maxValueLen = 0;      // bytes
+    };
+
+    Registry() = default;
+    ~Registry();
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    // Opens (creating if needed) the database at `path`. On failure returns
+    // false with a message in `error`; every other call then returns 1011.
+    bool open(const std::string& path, std::string& error);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+
+    // The id of one of the four roots (kHkey*), -1 for anything else.
+    int64_t rootKey(uint32_t hkey) const;
+
+    // `subKey` may hold several levels separated by '\'; each missing level
+    // is created. An empty subKey opens `parent` itself. `created` tells
+    // whether the last level was new.
+    uint32_t createKey(int64_t parent, std::u16string_view subKey, int64_t& key, bool& created);
+    uint32_t openKey(int64_t parent, std::u16string_view subKey, int64_t& key);
+    // Deletes the key and everything below it. Empty subKey deletes `parent`
+    // itself; roots cannot be deleted.
+    uint32_t deleteKey(int64_t parent, std::u16string_view subKey);
+    bool keyExists(int64_t key);
+
+    // Name "" is the key's default value.
+    uint32_t queryValue(int64_t key, std::u16string_view name, uint32_t& type, std::vector<uint8_t>& data);
+    uint32_t setValue(int64_t key, std::u16string_view name, uint32_t type, const std::vector<uint8_t>& data);
+    uint32_t deleteValue(int64_t key, std::u16string_view name);
+
+    // Enumeration in creation order; 259 past the last entry.
+    uint32_t enumKey(int64_t key, uint32_t index, std::u16string& name);
+    uint32_t enumValue(int64_t key, uint32_t index, std::u16string& name, uint32_t& type,
+                       std::vector<uint8_t>& data);
+    uint32_t queryInfoKey(int64_t key, KeyInfo& info);
+
+    // "HKLM\Platform", "HKEY_LOCAL_MACHINE\Platform", ... (roots HKLM, HKCU,
+    // HKCR, HKU and their long names, any case). A bare root names the root.
+    uint32_t resolvePath(std::u16string_view path, bool create, int64_t& key);
+
+    // The last SQLite failure, for logs.
+    std::string lastError() const;
+
+private:
+    class Txn;
+    sqlite3_stmt* stmt(const char* sql);
+    uint32_t fail();
+    bool exec(const char* sql);
+    bool existsLocked(int64_t key, bool& exists);
+    uint32_t findChild(int64_t parent, const std::u16string& folded, int64_t& child);
+    uint32_t walk(int64_t parent, std::u16string_view subKey, bool create, int64_t& key, bool& created);
+
+    sqlite3* db_ = nullptr;
+    std::unordered_map<const char*, sqlite3_stmt*> stmts_;
+    mutable std::mutex mu_;
+    std::string lastError_;
+};
+
+}  // namespace dev

@@ -1,0 +1,317 @@
+// shell.cpp: the shell: the desktop window, the taskbar with its
+// notification area, the input panel and its button, and what a person does
+// to the screen: taps, keys, pressing a visible text, tapping a tray icon.
+#include <algorithm>
+#include <ctime>
+#include "common/utf.h"
+#include "device/device.h"
+
+namespace dev {
+
+namespace {
+constexpr uint32_t WS_POPUP = 0x80000000u;
+constexpr uint32_t WS_CHILD = 0x40000000u;
+constexpr uint32_t WS_DISABLED = 0x08000000u;
+constexpr uint32_t WS_EX_TOPMOST = 0x8u;
+constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000u;
+constexpr uint32_t WM_CLOSE = 0x10, WM_COMMAND = 0x111, WM_KEYDOWN = 0x100, WM_KEYUP = 0x101, WM_CHAR = 0x102;
+constexpr uint32_t WM_LBUTTONDOWN = 0x201, WM_LBUTTONUP = 0x202, WM_LBUTTONDBLCLK = 0x203, WM_RBUTTONDOWN = 0x204,
+                   WM_RBUTTONUP = 0x205;
+constexpr uint32_t NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2;
+constexpr uint32_t NIF_MESSAGE = 1, NIF_ICON = 2, NIF_TIP = 4;
+constexpr uint32_t ERROR_INVALID_PARAMETER = 87, ERROR_INVALID_WINDOW_HANDLE = 1400, ERROR_ACCESS_DENIED = 5;
+constexpr int kTrayStep = 18, kClockWidth = 36, kSipHeight = 80;
+
+int64_t lparamOf(int x, int y) {
+    return static_cast<int64_t>(static_cast<uint32_t>((static_cast<uint16_t>(y) << 16) | static_cast<uint16_t>(x)));
+}
+
+std::u16string stripMnemonic(const std::u16string& s) {
+    std::u16string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == u'&') {
+            if (i + 1 < s.size() && s[i + 1] == u'&') {
+                out += u'&';
+                ++i;
+            }
+            continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
+}  // namespace
+
+void Device::createShellWindows() {
+    auto make = [&](const char16_t* cls, const char16_t* title, Rect r, uint32_t ex, bool visible) {
+        proto::CreateWindowReq req;
+        req.className = cls;
+        req.title = title;
+        req.style = WS_POPUP;
+        req.exStyle = ex;
+        req.x = r.left;
+        req.y = r.top;
+        req.width = r.width();
+        req.height = r.height();
+        uint32_t err = 0;
+        uint32_t h = createWindow(kShellPid, req, err);
+        windows_[h].visible = visible;
+        return h;
+    };
+    int W = profile_.width, H = profile_.height, T = profile_.taskbarHeight;
+    desktop_ = make(u"DesktopExplorerWindow", u"Desktop", Rect{0, 0, W, H}, 0, true);
+    // The desktop stays at the bottom of the Z order.
+    zorder_.erase(std::remove(zorder_.begin(), zorder_.end(), desktop_), zorder_.end());
+    zorder_.push_back(desktop_);
+    Rect bar = profile_.taskbarTop ? Rect{0, 0, W, T} : Rect{0, H - T, W, H};
+    taskbar_ = make(u"HHTaskBar", u"", bar, WS_EX_TOPMOST | WS_EX_NOACTIVATE, true);
+    if (profile_.name == "ppc") {
+        // The input panel and its button, at the bottom of the Pocket PC screen.
+        sipButton_ = make(u"MS_SIPBUTTON", u"MS_SIPBUTTON", Rect{W - 24, H - 20, W, H}, WS_EX_TOPMOST | WS_EX_NOACTIVATE, true);
+    }
+    sipPanel_ = make(u"SipWndClass", u"", Rect{0, 0, W, kSipHeight}, WS_EX_TOPMOST | WS_EX_NOACTIVATE, false);
+    layoutSip();
+    foreground_ = desktop_;
+}
+
+void Device::layoutSip() {
+    Window* panel = window(sipPanel_);
+    if (!panel) return;
+    Rect wa = workArea();
+    int bottom = profile_.name == "ppc" ? profile_.height - 20 : wa.bottom;
+    panel->rect = Rect{0, bottom - kSipHeight, profile_.width, bottom};
+    panel->visible = (sipFlags_ & 1) != 0;
+}
+
+Rect Device::trayIconRect(size_t index) {
+    Window* bar = window(taskbar_);
+    Rect r = bar ? bar->rect : Rect{};
+    int n = static_cast<int>(tray_.size());
+    int left = r.right - kClockWidth - n * kTrayStep;
+    int x = left + static_cast<int>(index) * kTrayStep + 1;
+    int y = r.top + (r.height() - 16) / 2;
+    return Rect{x, y, x + 16, y + 16};
+}
+
+uint32_t Device::handleNotifyIcon(uint32_t pid, const proto::NotifyIconReq& r) {
+    auto it = std::find_if(tray_.begin(), tray_.end(), [&](const TrayIcon& t) { return t.hwnd == r.hwnd && t.id == r.id; });
+    if (r.message == NIM_ADD) {
+        Window* w = window(r.hwnd);
+        // Only a program's own window may own its icons; taps must reach someone.
+        if (!w) return ERROR_INVALID_WINDOW_HANDLE;
+        if (w->pid != pid) return ERROR_ACCESS_DENIED;
+        if (it != tray_.end() || tray_.size() >= 64) return ERROR_INVALID_PARAMETER;
+        TrayIcon t;
+        t.hwnd = r.hwnd;
+        t.id = r.id;
+        t.pid = pid;
+        tray_.push_back(t);
+        it = tray_.end() - 1;
+    } else if (r.message == NIM_MODIFY || r.message == NIM_DELETE) {
+        if (it == tray_.end()) return ERROR_INVALID_PARAMETER;
+        if (it->pid != pid) return ERROR_ACCESS_DENIED;
+        if (r.message == NIM_DELETE) {
+            tray_.erase(it);
+            return 0;
+        }
+    } else {
+        return ERROR_INVALID_PARAMETER;
+    }
+    if (r.flags & NIF_MESSAGE) it->callbackMessage = r.callbackMessage;
+    if (r.flags & NIF_TIP) it->tip = r.tip.substr(0, 63);
+    if (r.flags & NIF_ICON) {
+        bool ok = r.iconWidth > 0 && r.iconWidth <= 64 && r.iconHeight > 0 && r.iconHeight <= 64 &&
+                  r.iconRgba.size() == size_t(r.iconWidth) * r.iconHeight * 4;
+        it->width = ok ? r.iconWidth : 0;
+        it->height = ok ? r.iconHeight : 0;
+        it->rgba = ok ? r.iconRgba : std::vector<uint8_t>{};
+    }
+    return 0;
+}
+
+json Device::tap(int x, int y, bool right) {
+    json result = {{"x", x}, {"y", y}};
+    for (size_t i = 0; i < tray_.size(); ++i) {
+        if (trayIconRect(i).contains(x, y)) {
+            json t = trayTap(static_cast<int>(i), right, false);
+            result["tray"] = i;
+            return result;
+        }
+    }
+    uint32_t top = 0;
+    uint32_t target = hitTest(x, y, top);
+    result["hwnd"] = target;
+    Window* w = window(target);
+    if (!w) return result;
+    if (w->pid == kShellPid) {
+        if (target == sipButton_) {
+            sipFlags_ ^= 1;
+            layoutSip();
+            changed();
+        }
+        return result;
+    }
+    Window* tw = window(top);
+    if (tw && (tw->style & WS_DISABLED)) {
+        result["ignored"] = "disabled";
+        return result;
+    }
+    if (top != foreground_ && !(tw->exStyle & WS_EX_NOACTIVATE)) setForeground(top);
+    CaptionParts cap = captionOf(*tw);
+    if (target == top && cap.present && cap.bar.contains(x, y)) {
+        if (cap.hasOk && cap.ok.contains(x, y)) {
+            postTo(top, WM_COMMAND, 1, 0);  // IDOK
+            result["caption"] = "ok";
+        } else if (cap.hasClose && cap.close.contains(x, y)) {
+            postTo(top, WM_CLOSE, 0, 0);
+            result["caption"] = "close";
+        }
+        changed();
+        return result;
+    }
+    if (w->style & WS_DISABLED) {
+        result["ignored"] = "disabled";
+        changed();
+        return result;
+    }
+    Rect cr = clientRect(*w);
+    int64_t lp = lparamOf(x - cr.left, y - cr.top);
+    postTo(target, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? 2 : 1, lp);
+    postTo(target, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, lp);
+    changed();
+    return result;
+}
+
+json Device::trayTap(int index, bool right, bool twice) {
+    if (index < 0 || size_t(index) >= tray_.size()) return {{"error", "no notification icon at that index"}};
+    const TrayIcon& t = tray_[size_t(index)];
+    std::vector<uint32_t> seq;
+    if (right) seq = {WM_RBUTTONDOWN, WM_RBUTTONUP};
+    else if (twice) seq = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+    else seq = {WM_LBUTTONDOWN, WM_LBUTTONUP};
+    for (uint32_t m : seq) postTo(t.hwnd, t.callbackMessage, t.id, m);
+    return {{"hwnd", t.hwnd}, {"id", t.id}, {"messages", seq}};
+}
+
+json Device::key(const std::string& name) {
+    static const std::map<std::string, uint32_t> keys = {
+        {"Enter", 0x0D}, {"Escape", 0x1B}, {"Tab", 0x09}, {"Up", 0x26}, {"Down", 0x28}, {"Left", 0x25},
+        {"Right", 0x27}, {"Backspace", 0x08}, {"Delete", 0x2E}, {"Space", 0x20}, {"Home", 0x24}, {"End", 0x23}};
+    uint32_t vk = 0;
+    char16_t ch = 0;
+    auto it = keys.find(name);
+    if (it != keys.end()) {
+        vk = it->second;
+        if (vk == 0x0D) ch = u'\r';
+        if (vk == 0x1B) ch = 0x1B;
+        if (vk == 0x09) ch = u'\t';
+        if (vk == 0x08) ch = 0x08;
+        if (vk == 0x20) ch = u' ';
+    } else {
+        std::u16string u = ce::utf8ToUtf16(name);
+        if (u.size() != 1) return {{"error", "unknown key: " + name}};
+        ch = u[0];
+        char16_t up = (ch >= u'a' && ch <= u'z') ? char16_t(ch - 32) : ch;
+        vk = (up >= u'A' && up <= u'Z') || (up >= u'0' && up <= u'9') ? up : 0;
+    }
+    uint32_t target = 0;
+    if (focus_ && rootOf(focus_) == foreground_) target = focus_;
+    else target = foreground_;
+    Window* w = window(target);
+    if (!w || w->pid == kShellPid) return {{"hwnd", 0}, {"ignored", "no program window has the focus"}};
+    if (vk) postTo(target, WM_KEYDOWN, vk, 1);
+    if (ch) postTo(target, WM_CHAR, ch, 1);
+    if (vk) postTo(target, WM_KEYUP, vk, static_cast<int64_t>(0xC0000001u));
+    return {{"hwnd", target}, {"vk", vk}};
+}
+
+json Device::press(const std::u16string& text) {
+    // The topmost visible element that shows the text, as a person sees it.
+    std::function<std::optional<std::pair<int, int>>(uint32_t)> search = [&](uint32_t h) -> std::optional<std::pair<int, int>> {
+        Window* w = window(h);
+        if (!w || !w->visible) return std::nullopt;
+        for (uint32_t c : w->children)
+            if (auto hit = search(c)) return hit;
+        if (!w->stateJson.empty()) {
+            json s = json::parse(w->stateJson, nullptr, false);
+            if (s.is_object() && s.contains("items") && s["items"].is_array()) {
+                for (auto& item : s["items"]) {
+                    if (!item.is_object() || !item.contains("text") || !item.contains("rect")) continue;
+                    if (!item["text"].is_string() || !item["rect"].is_array() || item["rect"].size() != 4) continue;
+                    std::u16string t = ce::utf8ToUtf16(item["text"].get<std::string>());
+                    if (t == text || stripMnemonic(t) == text) {
+                        auto& r = item["rect"];
+                        if (!r[0].is_number() || !r[1].is_number() || !r[2].is_number() || !r[3].is_number()) continue;
+                        return std::pair{(r[0].get<int>() + r[2].get<int>()) / 2, (r[1].get<int>() + r[3].get<int>()) / 2};
+                    }
+                }
+            }
+        }
+        CaptionParts cap = captionOf(*w);
+        if (cap.hasOk && text == u"OK" && !(w->style & WS_CHILD))
+            return std::pair{(cap.ok.left + cap.ok.right) / 2, (cap.ok.top + cap.ok.bottom) / 2};
+        if ((w->style & WS_CHILD) && (w->title == text || stripMnemonic(w->title) == text)) {
+            Rect r = screenRect(*w);
+            return std::pair{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        }
+        return std::nullopt;
+    };
+    for (uint32_t h : zorder_) {
+        if (auto hit = search(h)) {
+            json r = tap(hit->first, hit->second, false);
+            r["pressed"] = ce::utf16ToUtf8(text);
+            return r;
+        }
+    }
+    return {{"error", "nothing visible shows \"" + ce::utf16ToUtf8(text) + "\""}};
+}
+
+json Device::screenJson() {
+    json j;
+    j["version"] = version_.load();
+    j["profile"] = profile_.name;
+    j["width"] = profile_.width;
+    j["height"] = profile_.height;
+    j["foreground"] = foreground_;
+    j["focus"] = focus_;
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char clock[8];
+    std::snprintf(clock, sizeof clock, "%d:%02d", tm.tm_hour, tm.tm_min);
+    j["clock"] = clock;
+    Window* panel = window(sipPanel_);
+    Rect sr = panel ? panel->rect : Rect{};
+    j["sip"] = {{"on", (sipFlags_ & 1) != 0}, {"rect", json::array({sr.left, sr.top, sr.right, sr.bottom})}};
+    static const char b64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    auto encode = [&](const std::vector<uint8_t>& in) {
+        std::string out;
+        for (size_t i = 0; i < in.size(); i += 3) {
+            uint32_t v = uint32_t(in[i]) << 16;
+            if (i + 1 < in.size()) v |= uint32_t(in[i + 1]) << 8;
+            if (i + 2 < in.size()) v |= in[i + 2];
+            out += b64[v >> 18];
+            out += b64[(v >> 12) & 63];
+            out += i + 1 < in.size() ? b64[(v >> 6) & 63] : '=';
+            out += i + 2 < in.size() ? b64[v & 63] : '=';
+        }
+        return out;
+    };
+    json tray = json::array();
+    for (size_t i = 0; i < tray_.size(); ++i) {
+        const TrayIcon& t = tray_[i];
+        Rect r = trayIconRect(i);
+        json icon = nullptr;
+        if (!t.rgba.empty()) icon = {{"width", t.width}, {"height", t.height}, {"rgba", encode(t.rgba)}};
+        tray.push_back({{"index", i}, {"hwnd", t.hwnd}, {"pid", t.pid}, {"id", t.id}, {"tip", ce::utf16ToUtf8(t.tip)},
+                        {"rect", json::array({r.left, r.top, r.right, r.bottom})}, {"icon", icon}});
+    }
+    j["tray"] = tray;
+    json wins = json::array();
+    for (uint32_t h : zorder_)
+        if (Window* w = window(h)) wins.push_back(windowJson(*w));
+    j["windows"] = wins;
+    return j;
+}
+
+}  // namespace dev

@@ -1,0 +1,229 @@
+// statedir.cpp: the state folder that is a device: its root file system,
+// registry, socket, access token and lock; the profiles; booting.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include "common/utf.h"
+#include "device/device.h"
+
+namespace fs = std::filesystem;
+
+namespace dev {
+
+std::optional<Profile> profileByName(const std::string& name) {
+    Profile p;
+    p.name = name;
+    if (name == "ppc") {
+        p.platformName = u"Pocket PC";
+        p.osMajor = 3;
+        p.osMinor = 0;
+        p.taskbarTop = true;
+        p.aygshell = true;
+        p.programMemory = p.storageMemory = 32ull << 20;
+    } else if (name == "pspc") {
+        p.platformName = u"Palm-size PC";
+        p.osMajor = 2;
+        p.osMinor = 11;
+        p.osBuild = 0;
+        p.taskbarTop = false;
+        p.aygshell = false;
+        p.programMemory = p.storageMemory = 16ull << 20;
+    } else if (name == "hpc") {
+        p.platformName = u"Handheld PC";
+        p.width = 640;
+        p.height = 240;
+        p.osMajor = 3;
+        p.osMinor = 0;
+        p.taskbarTop = false;
+        p.aygshell = false;
+        p.programMemory = p.storageMemory = 16ull << 20;
+    } else {
+        return std::nullopt;
+    }
+    return p;
+}
+
+namespace {
+
+std::string randomToken() {
+    unsigned char b[16];
+    size_t got = 0;
+    while (got < sizeof b) {
+        ssize_t n = getrandom(b + got, sizeof b - got, 0);
+        if (n > 0) got += size_t(n);
+    }
+    static const char hex[] = "0123456789abcdef";
+    std::string s;
+    for (unsigned char c : b) {
+        s += hex[c >> 4];
+        s += hex[c & 15];
+    }
+    return s;
+}
+
+void writeFile(const fs::path& p, const std::string& text, mode_t mode = 0644) {
+    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) return;
+    ssize_t w = ::write(fd, text.data(), text.size());
+    (void)w;
+    ::fchmod(fd, mode);
+    ::close(fd);
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void setString(Registry& reg, const char16_t* path, const char16_t* name, const std::u16string& value) {
+    int64_t key = -1;
+    if (reg.resolvePath(path, true, key) != 0) return;
+    std::vector<uint8_t> data((value.size() + 1) * 2);
+    std::memcpy(data.data(), value.c_str(), data.size());
+    reg.setValue(key, name, 1, data);
+}
+
+}  // namespace
+
+bool Device::prepareState(std::string& error) {
+    std::error_code ec;
+    fs::create_directories(opt_.stateDir, ec);
+    if (ec) {
+        error = "cannot create the state folder " + opt_.stateDir + ": " + ec.message();
+        return false;
+    }
+    ::chmod(opt_.stateDir.c_str(), 0700);
+    opt_.stateDir = fs::canonical(opt_.stateDir).string();
+    std::string lockPath = opt_.stateDir + "/lock";
+    lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd_ < 0 || flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        std::string pid = readFile(lockPath);
+        error = "a device is already running in " + opt_.stateDir + (pid.empty() ? "" : " (process " + pid + ")");
+        return false;
+    }
+    std::string me = std::to_string(getpid());
+    if (ftruncate(lockFd_, 0) == 0 && ::pwrite(lockFd_, me.data(), me.size(), 0) < 0) {
+        // The pid is only for the message above.
+    }
+
+    // The profile is fixed when the device is created.
+    fs::path config = fs::path(opt_.stateDir) / "config.json";
+    json cfg = json::object();
+    bool fresh = !fs::exists(config);
+    if (!fresh) cfg = json::parse(readFile(config), nullptr, false);
+    if (!cfg.is_object()) cfg = json::object();
+    std::string stored = cfg.value("profile", "");
+    if (!stored.empty() && !opt_.profile.empty() && stored != opt_.profile) {
+        error = "the device in " + opt_.stateDir + " is a '" + stored + "' device; it cannot boot as '" + opt_.profile + "'";
+        return false;
+    }
+    std::string name = !stored.empty() ? stored : !opt_.profile.empty() ? opt_.profile : "ppc";
+    auto prof = profileByName(name);
+    if (!prof) {
+        error = "unknown profile '" + name + "' (ppc, pspc or hpc)";
+        return false;
+    }
+    profile_ = *prof;
+    if (opt_.screenWidth > 0) cfg["width"] = opt_.screenWidth;
+    if (opt_.screenHeight > 0) cfg["height"] = opt_.screenHeight;
+    if (opt_.osMajor >= 0) cfg["os_major"] = opt_.osMajor;
+    if (opt_.osMinor >= 0) cfg["os_minor"] = opt_.osMinor;
+    profile_.width = std::clamp(cfg.value("width", profile_.width), 120, 2048);
+    profile_.height = std::clamp(cfg.value("height", profile_.height), 120, 2048);
+    profile_.osMajor = static_cast<uint32_t>(cfg.value("os_major", static_cast<int>(profile_.osMajor)));
+    profile_.osMinor = static_cast<uint32_t>(cfg.value("os_minor", static_cast<int>(profile_.osMinor)));
+    cfg["profile"] = name;
+    writeFile(config, cfg.dump(2) + "\n");
+
+    root_ = opt_.stateDir + "/root";
+    for (const char* d : {"", "/Windows", "/My Documents", "/My Documents/Templates", "/Program Files", "/Temp"})
+        fs::create_directories(root_ + d, ec);
+    if (fresh) {
+        writeFile(root_ + "/My Documents/はじめに.txt", "ようこそ。このフォルダに書類を保存します。\n");
+        writeFile(root_ + "/My Documents/memo.txt", "Shopping: batteries, stylus\n");
+        writeFile(root_ + "/My Documents/Templates/letter.txt", "Dear ...\n");
+    }
+    installImage();
+
+    std::string dbError;
+    if (!registry_.open(opt_.stateDir + "/registry.db", dbError)) {
+        error = "cannot open the registry: " + dbError;
+        return false;
+    }
+    int64_t probe = -1;
+    if (registry_.resolvePath(u"HKLM\\Platform", false, probe) != 0) {
+        // A new device: its name, and the programs its shell starts.
+        setString(registry_, u"HKLM\\Platform", u"Name", profile_.platformName);
+        setString(registry_, u"HKLM\\init", u"Launch50", u"hello.exe");
+        setString(registry_, u"HKLM\\init", u"Launch51", u"notes.exe");
+        setString(registry_, u"HKLM\\init", u"Launch60", u"Korvo.exe");
+    }
+
+    token_ = readFile(opt_.stateDir + "/token");
+    while (!token_.empty() && (token_.back() == '\n' || token_.back() == '\r')) token_.pop_back();
+    if (token_.size() < 32) {
+        token_ = randomToken();
+        writeFile(opt_.stateDir + "/token", token_ + "\n", 0600);
+    }
+    return true;
+}
+
+void Device::installImage() {
+    // The device's programs and libraries sit in \Windows as ROM files:
+    // refreshed from the build's image at every boot, not counted as storage.
+    std::error_code ec;
+    fs::path image = opt_.imageDir.empty() ? fs::path(CE_IMAGE_DIR) : fs::path(opt_.imageDir);
+    fs::path windows = fs::path(root_) / "Windows";
+    if (!fs::exists(image / "Windows")) return;
+    for (auto& e : fs::directory_iterator(image / "Windows", ec)) {
+        if (!e.is_regular_file()) continue;
+        std::string name = e.path().filename().string();
+        fs::path dst = windows / name;
+        bool ayg = strcasecmp(name.c_str(), "AYGSHELL.DLL") == 0;
+        if (ayg && !profile_.aygshell) {
+            fs::remove(dst, ec);
+            continue;
+        }
+        if (!fs::exists(dst) || fs::file_size(dst, ec) != e.file_size() ||
+            fs::last_write_time(dst, ec) < fs::last_write_time(e.path(), ec)) {
+            fs::path tmp = windows / ("." + name + ".new");
+            fs::copy_file(e.path(), tmp, fs::copy_options::overwrite_existing, ec);
+            fs::rename(tmp, dst, ec);
+        }
+        romFiles_.insert(dst.string());
+    }
+}
+
+bool Device::boot(std::string& error) {
+    if (!prepareState(error)) return false;
+    bootMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    socketPath_ = opt_.stateDir + "/device.sock";
+    ::unlink(socketPath_.c_str());
+    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (socketPath_.size() >= sizeof addr.sun_path) {
+        error = "the state folder's path is too long for a socket: " + socketPath_;
+        return false;
+    }
+    std::strcpy(addr.sun_path, socketPath_.c_str());
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0) {
+        error = "cannot listen on " + socketPath_ + ": " + std::strerror(errno);
+        return false;
+    }
+    ::chmod(socketPath_.c_str(), 0600);
+    createShellWindows();
+    return true;
+}
+
+}  // namespace dev

@@ -1,0 +1,227 @@
+// web.cpp: the screen page and the automation interface, HTTP and JSON on
+// loopback. Every request must carry the device's token (header, query or
+// the page's cookie); the handlers run device work on the device's loop.
+#include "device/web.h"
+#include <httplib.h>
+#include <cstring>
+#include "common/utf.h"
+#include "device/web_files.h"
+
+namespace dev {
+
+namespace {
+
+bool constantTimeEquals(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char d = 0;
+    for (size_t i = 0; i < a.size(); ++i) d |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return d == 0;
+}
+
+std::string cookieToken(const httplib::Request& req) {
+    std::string cookies = req.get_header_value("Cookie");
+    size_t p = cookies.find("ce_token=");
+    if (p == std::string::npos) return {};
+    size_t end = cookies.find(';', p);
+    return cookies.substr(p + 9, end == std::string::npos ? std::string::npos : end - p - 9);
+}
+
+const char* mimeOf(const std::string& name) {
+    if (name.ends_with(".html")) return "text/html; charset=utf-8";
+    if (name.ends_with(".js")) return "text/javascript; charset=utf-8";
+    if (name.ends_with(".css")) return "text/css; charset=utf-8";
+    return "application/octet-stream";
+}
+
+void sendJson(httplib::Response& res, const json& j) {
+    if (j.is_object() && j.contains("error")) res.status = 400;
+    res.set_content(j.dump(), "application/json; charset=utf-8");
+}
+
+json body(const httplib::Request& req) {
+    json j = json::parse(req.body, nullptr, false);
+    return j.is_object() ? j : json::object();
+}
+
+template <class T>
+std::optional<T> field(const json& j, const char* name) {
+    if (!j.contains(name)) return std::nullopt;
+    const json& v = j[name];
+    if constexpr (std::is_same_v<T, std::string>) {
+        if (v.is_string()) return v.get<std::string>();
+    } else if constexpr (std::is_same_v<T, bool>) {
+        if (v.is_boolean()) return v.get<bool>();
+    } else {
+        if (v.is_number_integer() || v.is_number_unsigned()) return v.get<T>();
+        if (v.is_string()) {
+            try {
+                return static_cast<T>(std::stoll(v.get<std::string>(), nullptr, 0));
+            } catch (...) {
+                return std::nullopt;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+struct WebServer::Impl {
+    httplib::Server server;
+};
+
+WebServer::WebServer(Device& d) : device_(d), impl_(std::make_unique<Impl>()) {}
+WebServer::~WebServer() { stop(); }
+
+bool WebServer::start(int port, std::string& error) {
+    auto& s = impl_->server;
+    Device& d = device_;
+    s.new_task_queue = [] { return new httplib::ThreadPool(16); };
+
+    s.set_pre_routing_handler([&d](const httplib::Request& req, httplib::Response& res) {
+        std::string given = req.get_header_value("X-CE-Token");
+        if (given.empty() && req.has_param("token")) given = req.get_param_value("token");
+        if (given.empty()) {
+            std::string auth = req.get_header_value("Authorization");
+            if (auth.rfind("Bearer ", 0) == 0) given = auth.substr(7);
+        }
+        if (given.empty()) given = cookieToken(req);
+        if (!constantTimeEquals(given, d.token())) {
+            res.status = 403;
+            res.set_content("{\"error\":\"this device answers only with its token\"}", "application/json");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    auto serveFile = [&d](const std::string& name, const httplib::Request& req, httplib::Response& res) {
+        for (const EmbeddedFile* f = kWebFiles; f->name; ++f) {
+            if (name != f->name) continue;
+            res.set_content(std::string(reinterpret_cast<const char*>(f->data), f->size), mimeOf(name));
+            res.set_header("Cache-Control", "no-store");
+            if (req.has_param("token"))
+                res.set_header("Set-Cookie", "ce_token=" + d.token() + "; HttpOnly; SameSite=Strict; Path=/");
+            return;
+        }
+        res.status = 404;
+    };
+    s.Get("/", [serveFile](const httplib::Request& req, httplib::Response& res) { serveFile("index.html", req, res); });
+    s.Get(R"(/([A-Za-z0-9_\-]+\.(?:js|css|html)))", [serveFile](const httplib::Request& req, httplib::Response& res) {
+        serveFile(req.matches[1], req, res);
+    });
+
+    s.Get("/api/screen", [&d](const httplib::Request& req, httplib::Response& res) {
+        if (req.has_param("since")) {
+            uint64_t since = 0;
+            try {
+                since = std::stoull(req.get_param_value("since"));
+            } catch (...) {
+            }
+            d.waitForChange(since, 25000);
+        }
+        sendJson(res, d.runOnLoop([&d] { return d.screenJson(); }));
+    });
+    s.Post("/api/tap", [&d](const httplib::Request& req, httplib::Response& res) {
+        json b = body(req);
+        auto x = field<int>(b, "x"), y = field<int>(b, "y");
+        if (!x || !y) return sendJson(res, {{"error", "tap needs x and y"}});
+        bool right = field<std::string>(b, "button").value_or("") == "right";
+        sendJson(res, d.runOnLoop([&] { return d.tap(*x, *y, right); }));
+    });
+    s.Post("/api/key", [&d](const httplib::Request& req, httplib::Response& res) {
+        auto k = field<std::string>(body(req), "key");
+        if (!k) return sendJson(res, {{"error", "key needs a name"}});
+        sendJson(res, d.runOnLoop([&] { return d.key(*k); }));
+    });
+    s.Post("/api/press", [&d](const httplib::Request& req, httplib::Response& res) {
+        auto t = field<std::string>(body(req), "text");
+        if (!t) return sendJson(res, {{"error", "press needs a text"}});
+        std::u16string text = ce::utf8ToUtf16(*t);
+        sendJson(res, d.runOnLoop([&] { return d.press(text); }));
+    });
+    s.Post("/api/tray-tap", [&d](const httplib::Request& req, httplib::Response& res) {
+        json b = body(req);
+        auto i = field<int>(b, "index");
+        if (!i) return sendJson(res, {{"error", "tray-tap needs an index"}});
+        bool right = field<bool>(b, "right").value_or(false), twice = field<bool>(b, "double").value_or(false);
+        sendJson(res, d.runOnLoop([&] { return d.trayTap(*i, right, twice); }));
+    });
+    s.Post("/api/launch", [&d](const httplib::Request& req, httplib::Response& res) {
+        json b = body(req);
+        auto p = field<std::string>(b, "path");
+        if (!p) return sendJson(res, {{"error", "launch needs a device path"}});
+        std::u16string path = ce::utf8ToUtf16(*p), args = ce::utf8ToUtf16(field<std::string>(b, "args").value_or(""));
+        sendJson(res, d.runOnLoop([&] { return d.launch(path, args); }));
+    });
+    s.Get("/api/ps", [&d](const httplib::Request&, httplib::Response& res) {
+        sendJson(res, d.runOnLoop([&] { return d.processesJson(); }));
+    });
+    s.Post("/api/post", [&d](const httplib::Request& req, httplib::Response& res) {
+        json b = body(req);
+        auto h = field<uint32_t>(b, "hwnd");
+        auto m = field<uint32_t>(b, "msg");
+        auto wp = field<uint64_t>(b, "wparam");
+        auto lp = field<int64_t>(b, "lparam");
+        if (!h || !m) return sendJson(res, {{"error", "post needs hwnd and msg"}});
+        sendJson(res, d.runOnLoop([&] { return d.postFromOutside(*h, *m, wp.value_or(0), lp.value_or(0)); }));
+    });
+    s.Get("/api/ticks", [&d](const httplib::Request&, httplib::Response& res) {
+        sendJson(res, d.runOnLoop([&] { return d.ticksJson(); }));
+    });
+    s.Post("/api/ticks", [&d](const httplib::Request& req, httplib::Response& res) {
+        json b = body(req);
+        auto set = field<int64_t>(b, "set"), adv = field<int64_t>(b, "advance");
+        if (!set && !adv) return sendJson(res, {{"error", "ticks needs set or advance"}});
+        sendJson(res, d.runOnLoop([&] {
+            if (set) d.setTicks(*set);
+            if (adv) d.advanceTicks(*adv);
+            return d.ticksJson();
+        }));
+    });
+    s.Get("/api/reg", [&d](const httplib::Request& req, httplib::Response& res) {
+        std::u16string path = ce::utf8ToUtf16(req.get_param_value("path"));
+        std::u16string name = ce::utf8ToUtf16(req.get_param_value("name"));
+        sendJson(res, d.runOnLoop([&] { return d.regGet(path, name); }));
+    });
+    s.Post("/api/reg", [&d](const httplib::Request& req, httplib::Response& res) {
+        json b = body(req);
+        auto op = field<std::string>(b, "op");
+        auto path = field<std::string>(b, "path");
+        if (!op || !path) return sendJson(res, {{"error", "reg needs op and path"}});
+        std::u16string p = ce::utf8ToUtf16(*path);
+        std::optional<std::u16string> name;
+        if (auto n = field<std::string>(b, "name")) name = ce::utf8ToUtf16(*n);
+        if (*op == "set") {
+            json value = b.contains("value") ? b["value"] : json(nullptr);
+            std::string type = field<std::string>(b, "type").value_or("sz");
+            return sendJson(res, d.runOnLoop([&] { return d.regSet(p, name.value_or(u""), value, type); }));
+        }
+        if (*op == "delete") return sendJson(res, d.runOnLoop([&] { return d.regDelete(p, name); }));
+        sendJson(res, {{"error", "op must be set or delete"}});
+    });
+
+    if (port == 0) {
+        port_ = s.bind_to_any_port("127.0.0.1");
+        if (port_ <= 0) {
+            error = "cannot listen on 127.0.0.1";
+            return false;
+        }
+    } else {
+        if (!s.bind_to_port("127.0.0.1", port)) {
+            error = "cannot listen on 127.0.0.1:" + std::to_string(port) + " (in use?)";
+            return false;
+        }
+        port_ = port;
+    }
+    thread_ = std::thread([this] { impl_->server.listen_after_bind(); });
+    return true;
+}
+
+void WebServer::stop() {
+    if (thread_.joinable()) {
+        impl_->server.stop();
+        thread_.join();
+    }
+}
+
+}  // namespace dev

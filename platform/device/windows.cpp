@@ -1,0 +1,381 @@
+// windows.cpp: the window tree: handles, geometry, Z order, visibility, the
+// foreground window and hit testing.
+#include <algorithm>
+#include "common/utf.h"
+#include "device/device.h"
+
+namespace dev {
+
+namespace {
+constexpr uint32_t WS_CHILD = 0x40000000u;
+constexpr uint32_t WS_VISIBLE = 0x10000000u;
+constexpr uint32_t WS_DISABLED = 0x08000000u;
+constexpr uint32_t WS_CAPTION = 0x00C00000u;
+constexpr uint32_t WS_BORDER = 0x00800000u;
+constexpr uint32_t WS_DLGFRAME = 0x00400000u;
+constexpr uint32_t WS_SYSMENU = 0x00080000u;
+constexpr uint32_t WS_EX_DLGMODALFRAME = 0x1u;
+constexpr uint32_t WS_EX_TOPMOST = 0x8u;
+constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000u;
+constexpr uint32_t WS_EX_CAPTIONOKBTN = 0x80000000u;
+constexpr int32_t CW_USEDEFAULT = static_cast<int32_t>(0x80000000u);
+constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
+constexpr uint32_t ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr uint32_t ERROR_ACCESS_DENIED = 5;
+constexpr uint32_t ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr uint32_t SWP_NOSIZE = 0x1, SWP_NOMOVE = 0x2, SWP_NOZORDER = 0x4, SWP_SHOWWINDOW = 0x40,
+                   SWP_HIDEWINDOW = 0x80, SWP_NOACTIVATE = 0x10;
+
+bool sameText(const std::u16string& a, const std::u16string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
+        if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+int frameWidth(uint32_t style, uint32_t exStyle) {
+    return (style & (WS_BORDER | WS_DLGFRAME)) || (exStyle & WS_EX_DLGMODALFRAME) ? 1 : 0;
+}
+}  // namespace
+
+Window* Device::window(uint32_t hwnd) {
+    auto it = windows_.find(hwnd);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+Rect Device::workArea() const {
+    Rect r{0, 0, profile_.width, profile_.height};
+    if (profile_.taskbarTop) r.top = profile_.taskbarHeight;
+    else r.bottom = profile_.height - profile_.taskbarHeight;
+    return r;
+}
+
+Rect Device::screenRect(const Window& w) {
+    if (!(w.style & WS_CHILD) || !w.parent) return w.rect;
+    Window* p = window(w.parent);
+    if (!p) return w.rect;
+    Rect pc = clientRect(*p);
+    return Rect{w.rect.left + pc.left, w.rect.top + pc.top, w.rect.right + pc.left, w.rect.bottom + pc.top};
+}
+
+Rect Device::clientRect(const Window& w) {
+    Rect r = screenRect(w);
+    int f = frameWidth(w.style, w.exStyle);
+    r.left += f;
+    r.top += f;
+    r.right -= f;
+    r.bottom -= f;
+    if ((w.style & WS_CAPTION) == WS_CAPTION) r.top += kCaptionHeight;
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
+
+Device::CaptionParts Device::captionOf(const Window& w) {
+    CaptionParts c;
+    if ((w.style & WS_CAPTION) != WS_CAPTION) return c;
+    Rect r = screenRect(w);
+    int f = frameWidth(w.style, w.exStyle);
+    c.present = true;
+    c.bar = Rect{r.left + f, r.top + f, r.right - f, r.top + f + kCaptionHeight};
+    int right = c.bar.right - 2;
+    if (w.style & WS_SYSMENU) {
+        c.hasClose = true;
+        c.close = Rect{right - 16, c.bar.top + 2, right, c.bar.bottom - 2};
+        right = c.close.left - 2;
+    }
+    if (w.exStyle & WS_EX_CAPTIONOKBTN) {
+        c.hasOk = true;
+        c.ok = Rect{right - 22, c.bar.top + 2, right, c.bar.bottom - 2};
+    }
+    return c;
+}
+
+bool Device::isVisibleOnScreen(const Window& w) {
+    const Window* cur = &w;
+    while (cur) {
+        if (!cur->visible) return false;
+        if (!(cur->style & WS_CHILD)) return true;
+        cur = window(cur->parent);
+    }
+    return false;
+}
+
+std::vector<uint32_t>& Device::siblingsOf(const Window& w) {
+    if ((w.style & WS_CHILD) && w.parent)
+        if (Window* p = window(w.parent)) return p->children;
+    return zorder_;
+}
+
+uint32_t Device::rootOf(uint32_t hwnd) {
+    Window* w = window(hwnd);
+    while (w && (w->style & WS_CHILD) && w->parent) w = window(w->parent);
+    return w ? w->hwnd : 0;
+}
+
+uint32_t Device::createWindow(uint32_t pid, const proto::CreateWindowReq& r, uint32_t& error) {
+    error = 0;
+    bool child = (r.style & WS_CHILD) != 0;
+    if (r.className.empty() || r.className.size() > 256 || r.title.size() > 32768) {
+        error = ERROR_INVALID_PARAMETER;
+        return 0;
+    }
+    if (child) {
+        Window* p = window(r.parent);
+        if (!p || p->pid != pid) {
+            error = p ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE;
+            return 0;
+        }
+    } else if (r.owner && !window(r.owner)) {
+        error = ERROR_INVALID_WINDOW_HANDLE;
+        return 0;
+    }
+    if (windows_.size() >= 20000) {
+        error = ERROR_NOT_ENOUGH_MEMORY;
+        return 0;
+    }
+    Window w;
+    w.hwnd = nextHwnd_;
+    nextHwnd_ += 2;
+    w.pid = pid;
+    w.className = r.className;
+    w.title = r.title;
+    w.style = r.style & ~WS_VISIBLE;
+    w.exStyle = r.exStyle;
+    w.id = child ? r.id : 0;
+    w.parent = child ? r.parent : 0;
+    // A top-level window's owner is the owner's top-level window.
+    w.owner = child ? 0 : rootOf(r.owner);
+    int x = r.x, y = r.y, cx = r.width, cy = r.height;
+    if (!child) {
+        Rect wa = workArea();
+        if (x == CW_USEDEFAULT) {
+            x = wa.left;
+            y = wa.top;
+        }
+        if (cx == CW_USEDEFAULT) {
+            cx = wa.width();
+            cy = wa.height();
+        }
+    } else {
+        if (x == CW_USEDEFAULT) x = y = 0;
+        if (cx == CW_USEDEFAULT) cx = cy = 0;
+    }
+    auto clampi = [](int v) { return std::clamp(v, -32768, 32767); };
+    x = clampi(x);
+    y = clampi(y);
+    cx = std::clamp(cx, 0, 32767);
+    cy = std::clamp(cy, 0, 32767);
+    w.rect = Rect{x, y, x + cx, y + cy};
+    uint32_t hwnd = w.hwnd;
+    windows_[hwnd] = std::move(w);
+    Window& nw = windows_[hwnd];
+    auto& sib = siblingsOf(nw);
+    if (child) {
+        sib.insert(sib.begin(), hwnd);
+    } else {
+        // Above the other windows of its band (topmost or not).
+        auto pos = sib.begin();
+        if (!(nw.exStyle & WS_EX_TOPMOST))
+            while (pos != sib.end() && window(*pos) && (window(*pos)->exStyle & WS_EX_TOPMOST)) ++pos;
+        sib.insert(pos, hwnd);
+    }
+    return hwnd;
+}
+
+void Device::destroyWindow(uint32_t hwnd) {
+    Window* w = window(hwnd);
+    if (!w) return;
+    std::vector<uint32_t> kids = w->children;
+    for (uint32_t c : kids) destroyWindow(c);
+    // Owned top-level windows go with their owner.
+    std::vector<uint32_t> owned;
+    for (auto& [h, o] : windows_)
+        if (o.owner == hwnd) owned.push_back(h);
+    for (uint32_t o : owned) destroyWindow(o);
+    w = window(hwnd);
+    if (!w) return;
+    auto& sib = siblingsOf(*w);
+    sib.erase(std::remove(sib.begin(), sib.end(), hwnd), sib.end());
+    std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd; });
+    windows_.erase(hwnd);
+    if (focus_ == hwnd) focus_ = 0;
+    if (foreground_ == hwnd) {
+        foreground_ = 0;
+        fixForeground();
+    }
+}
+
+void Device::raise(uint32_t hwnd) {
+    Window* w = window(hwnd);
+    if (!w) return;
+    auto& sib = siblingsOf(*w);
+    sib.erase(std::remove(sib.begin(), sib.end(), hwnd), sib.end());
+    auto pos = sib.begin();
+    if (&sib == &zorder_ && !(w->exStyle & WS_EX_TOPMOST))
+        while (pos != sib.end() && window(*pos) && (window(*pos)->exStyle & WS_EX_TOPMOST)) ++pos;
+    sib.insert(pos, hwnd);
+}
+
+void Device::setForeground(uint32_t hwnd) {
+    uint32_t root = rootOf(hwnd);
+    if (!root) return;
+    raise(root);
+    // Windows it owns stay above it, in their order.
+    std::vector<uint32_t> owned;
+    for (uint32_t h : zorder_)
+        if (window(h) && window(h)->owner == root) owned.push_back(h);
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it) raise(*it);
+    if (foreground_ != root && focus_ && rootOf(focus_) != root) focus_ = 0;
+    foreground_ = root;
+}
+
+void Device::fixForeground() {
+    Window* f = window(foreground_);
+    if (f && f->visible) return;
+    foreground_ = 0;
+    for (uint32_t h : zorder_) {
+        Window* w = window(h);
+        if (w && w->visible && w->pid != kShellPid && !(w->exStyle & WS_EX_NOACTIVATE)) {
+            foreground_ = h;
+            return;
+        }
+    }
+    foreground_ = desktop_;
+}
+
+bool Device::showWindow(uint32_t hwnd, int cmd, bool& wasVisible) {
+    Window* w = window(hwnd);
+    if (!w) return false;
+    wasVisible = w->visible;
+    bool show = cmd != 0;
+    w->visible = show;
+    bool topLevel = !(w->style & WS_CHILD);
+    if (topLevel) {
+        // Showing activates a top-level window unless asked not to.
+        bool activate = show && cmd != 4 && cmd != 8 && !(w->exStyle & WS_EX_NOACTIVATE) && !wasVisible;
+        if (activate) setForeground(hwnd);
+        if (!show) {
+            if (focus_ && rootOf(focus_) == hwnd) focus_ = 0;
+            fixForeground();
+        }
+    }
+    return true;
+}
+
+bool Device::setWindowPos(const proto::SetPosReq& r) {
+    Window* w = window(r.hwnd);
+    if (!w) return false;
+    if (!(r.flags & SWP_NOMOVE)) {
+        int cx = w->rect.width(), cy = w->rect.height();
+        w->rect.left = std::clamp(r.x, -32768, 32767);
+        w->rect.top = std::clamp(r.y, -32768, 32767);
+        w->rect.right = w->rect.left + cx;
+        w->rect.bottom = w->rect.top + cy;
+    }
+    if (!(r.flags & SWP_NOSIZE)) {
+        w->rect.right = w->rect.left + std::clamp(r.cx, 0, 32767);
+        w->rect.bottom = w->rect.top + std::clamp(r.cy, 0, 32767);
+    }
+    if (!(r.flags & SWP_NOZORDER)) {
+        auto& sib = siblingsOf(*w);
+        uint32_t after = r.insertAfter;
+        if (after == 0xFFFFFFFFu) {
+            w->exStyle |= WS_EX_TOPMOST;
+            raise(r.hwnd);
+        } else if (after == 0xFFFFFFFEu) {
+            w->exStyle &= ~WS_EX_TOPMOST;
+            raise(r.hwnd);
+        } else if (after == 0) {
+            raise(r.hwnd);
+        } else if (after == 1) {
+            sib.erase(std::remove(sib.begin(), sib.end(), r.hwnd), sib.end());
+            auto pos = sib.end();
+            if (&sib == &zorder_ && desktop_ && !sib.empty() && sib.back() == desktop_) --pos;
+            sib.insert(pos, r.hwnd);
+        } else if (after != r.hwnd && std::find(sib.begin(), sib.end(), after) != sib.end()) {
+            sib.erase(std::remove(sib.begin(), sib.end(), r.hwnd), sib.end());
+            sib.insert(std::find(sib.begin(), sib.end(), after) + 1, r.hwnd);
+        }
+    }
+    bool was = false;
+    if (r.flags & SWP_SHOWWINDOW) showWindow(r.hwnd, (r.flags & SWP_NOACTIVATE) ? 8 : 5, was);
+    if (r.flags & SWP_HIDEWINDOW) showWindow(r.hwnd, 0, was);
+    return true;
+}
+
+uint32_t Device::findWindow(const proto::FindWindowReq& r) {
+    for (uint32_t h : zorder_) {
+        Window* w = window(h);
+        if (!w) continue;
+        if (r.hasClass && !sameText(w->className, r.className)) continue;
+        if (r.hasTitle && w->title != r.title) continue;
+        return h;
+    }
+    return 0;
+}
+
+uint32_t Device::hitTest(int x, int y, uint32_t& topLevel) {
+    topLevel = 0;
+    for (uint32_t h : zorder_) {
+        Window* w = window(h);
+        if (!w || !w->visible || !screenRect(*w).contains(x, y)) continue;
+        topLevel = h;
+        uint32_t cur = h;
+        for (;;) {
+            Window* cw = window(cur);
+            if (!clientRect(*cw).contains(x, y)) return cur;
+            uint32_t next = 0;
+            for (uint32_t c : cw->children) {
+                Window* k = window(c);
+                if (k && k->visible && screenRect(*k).contains(x, y)) {
+                    next = c;
+                    break;
+                }
+            }
+            if (!next) return cur;
+            cur = next;
+        }
+    }
+    return 0;
+}
+
+json Device::windowJson(const Window& w) {
+    auto rectJson = [](const Rect& r) { return json::array({r.left, r.top, r.right, r.bottom}); };
+    json j;
+    j["hwnd"] = w.hwnd;
+    j["pid"] = w.pid;
+    auto pit = processes_.find(w.pid);
+    j["process"] = w.pid == kShellPid ? "NK.EXE" : pit != processes_.end() ? ce::utf16ToUtf8(pit->second.exeName) : "";
+    j["class"] = ce::utf16ToUtf8(w.className);
+    j["title"] = ce::utf16ToUtf8(w.title);
+    j["id"] = w.id;
+    j["rect"] = rectJson(screenRect(w));
+    j["client"] = rectJson(clientRect(w));
+    j["visible"] = w.visible;
+    j["enabled"] = !(w.style & WS_DISABLED);
+    j["parent"] = w.parent;
+    j["owner"] = w.owner;
+    j["style"] = w.style | (w.visible ? WS_VISIBLE : 0u);
+    j["exstyle"] = w.exStyle;
+    CaptionParts c = captionOf(w);
+    if (c.present) {
+        j["caption"] = {{"rect", rectJson(c.bar)},
+                        {"ok", c.hasOk ? rectJson(c.ok) : json(nullptr)},
+                        {"close", c.hasClose ? rectJson(c.close) : json(nullptr)}};
+    } else {
+        j["caption"] = nullptr;
+    }
+    j["state"] = w.stateJson.empty() ? json(nullptr) : json::parse(w.stateJson, nullptr, false);
+    json kids = json::array();
+    for (uint32_t k : w.children)
+        if (Window* cw = window(k)) kids.push_back(windowJson(*cw));
+    j["children"] = kids;
+    return j;
+}
+
+}  // namespace dev

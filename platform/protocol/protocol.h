@@ -1,0 +1,410 @@
+// protocol.h: the one definition of what a device program's runtime and the
+// device say to each other over the device's Unix-domain socket.
+//
+// A frame is a 12-byte header (payload length, operation, flags, sequence
+// number) and a payload. Requests carry a sequence number and get exactly one
+// Reply frame with the same number; events (posted and sent messages, send
+// results) flow from the device to a program at any time. Every payload type
+// lists its fields once, in visit(), which both the writer and the reader use;
+// the reader checks every length against the frame and never reads past it.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace proto {
+
+constexpr uint32_t kVersion = 1;
+constexpr uint32_t kMaxPayload = 4u << 20;
+constexpr uint32_t kMaxString = 64u << 10;  // UTF-16 units
+constexpr uint32_t kMaxList = 1u << 16;
+
+enum class Op : uint16_t {
+    // requests, program -> device
+    Hello = 1,
+    CreateWindow,
+    DestroyWindow,
+    SetWindowText,
+    SetWindowPos,
+    ShowWindow,
+    EnableWindow,
+    SetForeground,
+    SetFocus,
+    WindowInfo,
+    FindWindow,
+    EnumWindows,
+    PostMessage,
+    SendMessage,  // reply deferred until the target window's thread answers
+    SendReply,    // no reply
+    SetTimer,
+    KillTimer,
+    SetState,     // no reply
+    SetStyle,
+    GetTicks,
+    MemoryStatus,
+    StoreInfo,
+    CreateProcess,
+    ProcessState,
+    TerminateProcess,
+    ProcessList,
+    RegCreateKey,
+    RegOpenKey,
+    RegCloseKey,
+    RegQueryValue,
+    RegSetValue,
+    RegDeleteValue,
+    RegDeleteKey,
+    NotifyIcon,
+    SipInfo,
+    Exiting,      // no reply
+    StartFailed,  // no reply
+    Foreground,
+    // events, device -> program
+    EvPost = 200,
+    EvSend,
+    // reply to a request
+    Reply = 300,
+};
+
+struct FrameHeader {
+    uint32_t length;
+    uint16_t op;
+    uint16_t flags;
+    uint32_t seq;
+};
+static_assert(sizeof(FrameHeader) == 12);
+
+class Writer {
+public:
+    std::vector<uint8_t> buf;
+    void raw(const void* p, size_t n) {
+        auto b = static_cast<const uint8_t*>(p);
+        buf.insert(buf.end(), b, b + n);
+    }
+    void operator()(const uint8_t& v) { raw(&v, 1); }
+    void operator()(const uint16_t& v) { raw(&v, 2); }
+    void operator()(const uint32_t& v) { raw(&v, 4); }
+    void operator()(const int32_t& v) { raw(&v, 4); }
+    void operator()(const uint64_t& v) { raw(&v, 8); }
+    void operator()(const int64_t& v) { raw(&v, 8); }
+    void operator()(const bool& v) { uint8_t b = v ? 1 : 0; raw(&b, 1); }
+    void operator()(const std::u16string& s) {
+        uint32_t n = static_cast<uint32_t>(s.size());
+        (*this)(n);
+        raw(s.data(), n * 2);
+    }
+    void operator()(const std::vector<uint8_t>& v) {
+        uint32_t n = static_cast<uint32_t>(v.size());
+        (*this)(n);
+        raw(v.data(), n);
+    }
+    template <class T>
+    void operator()(const std::vector<T>& v) {
+        uint32_t n = static_cast<uint32_t>(v.size());
+        (*this)(n);
+        for (auto& e : v) (*this)(e);
+    }
+    template <class T>
+    auto operator()(const T& v) -> decltype(const_cast<T&>(v).visit(*this), void()) {
+        const_cast<T&>(v).visit(*this);
+    }
+};
+
+class Reader {
+public:
+    Reader(const uint8_t* p, size_t n) : p_(p), n_(n) {}
+    bool ok() const { return ok_; }
+    bool atEnd() const { return off_ == n_; }
+    bool raw(void* dst, size_t n) {
+        if (!ok_ || n > n_ - off_) { ok_ = false; return false; }
+        std::memcpy(dst, p_ + off_, n);
+        off_ += n;
+        return true;
+    }
+    void operator()(uint8_t& v) { raw(&v, 1); }
+    void operator()(uint16_t& v) { raw(&v, 2); }
+    void operator()(uint32_t& v) { raw(&v, 4); }
+    void operator()(int32_t& v) { raw(&v, 4); }
+    void operator()(uint64_t& v) { raw(&v, 8); }
+    void operator()(int64_t& v) { raw(&v, 8); }
+    void operator()(bool& v) { uint8_t b = 0; raw(&b, 1); v = b != 0; }
+    void operator()(std::u16string& s) {
+        uint32_t n = 0;
+        (*this)(n);
+        if (!ok_ || n > kMaxString || size_t(n) * 2 > n_ - off_) { ok_ = false; return; }
+        s.resize(n);
+        raw(s.data(), size_t(n) * 2);
+    }
+    void operator()(std::vector<uint8_t>& v) {
+        uint32_t n = 0;
+        (*this)(n);
+        if (!ok_ || n > n_ - off_) { ok_ = false; return; }
+        v.resize(n);
+        raw(v.data(), n);
+    }
+    template <class T>
+    void operator()(std::vector<T>& v) {
+        uint32_t n = 0;
+        (*this)(n);
+        if (!ok_ || n > kMaxList || n > n_ - off_) { ok_ = false; return; }
+        v.resize(n);
+        for (auto& e : v) {
+            (*this)(e);
+            if (!ok_) return;
+        }
+    }
+    template <class T>
+    auto operator()(T& v) -> decltype(v.visit(*this), void()) {
+        v.visit(*this);
+    }
+
+private:
+    const uint8_t* p_;
+    size_t n_;
+    size_t off_ = 0;
+    bool ok_ = true;
+};
+
+template <class T>
+std::vector<uint8_t> encode(const T& msg) {
+    Writer w;
+    w(msg);
+    return std::move(w.buf);
+}
+
+// Decodes a whole payload; false if it is short, long or malformed.
+template <class T>
+bool decode(const std::vector<uint8_t>& payload, T& msg) {
+    Reader r(payload.data(), payload.size());
+    r(msg);
+    return r.ok() && r.atEnd();
+}
+
+struct Rect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    template <class V> void visit(V& v) { v(left); v(top); v(right); v(bottom); }
+};
+
+// ---- payloads ---------------------------------------------------------------
+
+struct Empty {
+    template <class V> void visit(V&) {}
+};
+
+struct Status {  // the generic reply: a Win32 error number, 0 for success
+    uint32_t error = 0;
+    uint64_t value = 0;
+    template <class V> void visit(V& v) { v(error); v(value); }
+};
+
+struct HelloReq {
+    uint32_t version = kVersion;
+    std::u16string devicePath;  // the program's file on the device
+    template <class V> void visit(V& v) { v(version); v(devicePath); }
+};
+struct HelloRep {
+    uint32_t error = 0;
+    uint32_t pid = 0;
+    uint32_t screenWidth = 0, screenHeight = 0;
+    uint32_t osMajor = 0, osMinor = 0, osBuild = 0;
+    Rect workArea;
+    std::u16string profile;
+    template <class V> void visit(V& v) {
+        v(error); v(pid); v(screenWidth); v(screenHeight); v(osMajor); v(osMinor); v(osBuild); v(workArea); v(profile);
+    }
+};
+
+struct CreateWindowReq {
+    std::u16string className;
+    std::u16string title;
+    uint32_t style = 0, exStyle = 0;
+    int32_t x = 0, y = 0, width = 0, height = 0;  // CW_USEDEFAULT allowed
+    uint32_t parent = 0, owner = 0;
+    int32_t id = 0;
+    template <class V> void visit(V& v) {
+        v(className); v(title); v(style); v(exStyle); v(x); v(y); v(width); v(height); v(parent); v(owner); v(id);
+    }
+};
+
+struct HwndReq {
+    uint32_t hwnd = 0;
+    template <class V> void visit(V& v) { v(hwnd); }
+};
+struct HwndValueReq {
+    uint32_t hwnd = 0;
+    uint64_t value = 0;
+    template <class V> void visit(V& v) { v(hwnd); v(value); }
+};
+struct SetTextReq {
+    uint32_t hwnd = 0;
+    std::u16string text;
+    template <class V> void visit(V& v) { v(hwnd); v(text); }
+};
+struct SetPosReq {
+    uint32_t hwnd = 0;
+    uint32_t insertAfter = 0;  // as HWND_TOP 0, HWND_BOTTOM 1, HWND_TOPMOST 0xFFFFFFFF, HWND_NOTOPMOST 0xFFFFFFFE
+    int32_t x = 0, y = 0, cx = 0, cy = 0;
+    uint32_t flags = 0;
+    template <class V> void visit(V& v) { v(hwnd); v(insertAfter); v(x); v(y); v(cx); v(cy); v(flags); }
+};
+struct SetStyleReq {
+    uint32_t hwnd = 0;
+    uint32_t style = 0, exStyle = 0;
+    template <class V> void visit(V& v) { v(hwnd); v(style); v(exStyle); }
+};
+
+struct WindowInfoRep {
+    uint32_t error = 0;
+    uint32_t pid = 0;
+    std::u16string className;
+    std::u16string title;
+    uint32_t style = 0, exStyle = 0;
+    Rect rect, client;  // screen coordinates
+    uint32_t parent = 0, owner = 0;
+    int32_t id = 0;
+    bool visible = false;
+    template <class V> void visit(V& v) {
+        v(error); v(pid); v(className); v(title); v(style); v(exStyle); v(rect); v(client); v(parent); v(owner); v(id);
+        v(visible);
+    }
+};
+
+struct FindWindowReq {
+    bool hasClass = false, hasTitle = false;
+    std::u16string className, title;
+    template <class V> void visit(V& v) { v(hasClass); v(hasTitle); v(className); v(title); }
+};
+
+struct HwndList {
+    std::vector<uint32_t> hwnds;
+    template <class V> void visit(V& v) { v(hwnds); }
+};
+
+struct MessageReq {  // PostMessage, SendMessage, EvPost, EvSend
+    uint32_t hwnd = 0;
+    uint32_t msg = 0;
+    uint64_t wParam = 0;
+    int64_t lParam = 0;
+    uint32_t callId = 0;  // EvSend: answer with SendReply carrying it
+    template <class V> void visit(V& v) { v(hwnd); v(msg); v(wParam); v(lParam); v(callId); }
+};
+struct SendReplyReq {
+    uint32_t callId = 0;
+    int64_t result = 0;
+    template <class V> void visit(V& v) { v(callId); v(result); }
+};
+
+struct TimerReq {
+    uint32_t hwnd = 0;
+    uint64_t id = 0;
+    uint32_t elapse = 0;
+    template <class V> void visit(V& v) { v(hwnd); v(id); v(elapse); }
+};
+
+struct SetStateReq {  // a control's state for the screen, as JSON text
+    uint32_t hwnd = 0;
+    std::u16string json;
+    std::vector<uint8_t> image;  // optional picture: width, height (u16 each) then RGBA
+    template <class V> void visit(V& v) { v(hwnd); v(json); v(image); }
+};
+
+struct MemoryRep {
+    uint64_t totalPhys = 0, availPhys = 0, processBytes = 0;
+    template <class V> void visit(V& v) { v(totalPhys); v(availPhys); v(processBytes); }
+};
+struct StoreRep {
+    uint32_t error = 0;
+    uint64_t storeSize = 0, freeSize = 0;
+    template <class V> void visit(V& v) { v(error); v(storeSize); v(freeSize); }
+};
+
+struct CreateProcessReq {
+    std::u16string path;
+    std::u16string cmdLine;
+    template <class V> void visit(V& v) { v(path); v(cmdLine); }
+};
+struct PidReq {
+    uint32_t pid = 0;
+    uint32_t code = 0;
+    template <class V> void visit(V& v) { v(pid); v(code); }
+};
+struct ProcessStateRep {
+    uint32_t error = 0;
+    bool running = false;
+    uint32_t exitCode = 0;
+    template <class V> void visit(V& v) { v(error); v(running); v(exitCode); }
+};
+struct ProcessEntry {
+    uint32_t pid = 0;
+    uint32_t threads = 0;
+    uint32_t parent = 0;
+    std::u16string exeName;
+    template <class V> void visit(V& v) { v(pid); v(threads); v(parent); v(exeName); }
+};
+struct ProcessListRep {
+    std::vector<ProcessEntry> processes;
+    template <class V> void visit(V& v) { v(processes); }
+};
+
+struct RegKeyReq {  // RegCreateKey, RegOpenKey, RegDeleteKey
+    uint32_t key = 0;  // a root (0x80000000..) or a handle from an earlier reply
+    std::u16string subKey;
+    template <class V> void visit(V& v) { v(key); v(subKey); }
+};
+struct RegKeyRep {
+    uint32_t error = 0;
+    uint32_t key = 0;
+    bool created = false;
+    template <class V> void visit(V& v) { v(error); v(key); v(created); }
+};
+struct RegValueReq {  // RegQueryValue, RegSetValue, RegDeleteValue
+    uint32_t key = 0;
+    std::u16string name;
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    template <class V> void visit(V& v) { v(key); v(name); v(type); v(data); }
+};
+struct RegValueRep {
+    uint32_t error = 0;
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    template <class V> void visit(V& v) { v(error); v(type); v(data); }
+};
+
+struct NotifyIconReq {
+    uint32_t message = 0;  // NIM_ADD, NIM_MODIFY, NIM_DELETE
+    uint32_t hwnd = 0;
+    uint32_t id = 0;
+    uint32_t flags = 0;
+    uint32_t callbackMessage = 0;
+    std::u16string tip;
+    uint16_t iconWidth = 0, iconHeight = 0;
+    std::vector<uint8_t> iconRgba;  // empty: no icon
+    template <class V> void visit(V& v) {
+        v(message); v(hwnd); v(id); v(flags); v(callbackMessage); v(tip); v(iconWidth); v(iconHeight); v(iconRgba);
+    }
+};
+
+struct SipReq {
+    bool set = false;
+    uint32_t flags = 0;
+    template <class V> void visit(V& v) { v(set); v(flags); }
+};
+struct SipRep {
+    uint32_t flags = 0;
+    Rect visibleDesktop, sipRect;
+    template <class V> void visit(V& v) { v(flags); v(visibleDesktop); v(sipRect); }
+};
+
+struct ExitingReq {
+    uint32_t code = 0;
+    template <class V> void visit(V& v) { v(code); }
+};
+struct StartFailedReq {
+    uint32_t code = 0;
+    std::u16string message;
+    template <class V> void visit(V& v) { v(code); v(message); }
+};
+
+}  // namespace proto

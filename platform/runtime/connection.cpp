@@ -1,0 +1,112 @@
+// connection.cpp: the program's one connection to the device. Requests wait
+// for their reply; events that arrive meanwhile go to the message queue.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include "protocol/frame.h"
+#include "runtime.h"
+
+namespace rt {
+namespace {
+
+int gFd = -1;
+uint32_t gSeq = 0;
+proto::HelloRep gInfo;
+
+[[noreturn]] void deviceLost() {
+    // The device has shut down or dropped us: a device program cannot go on.
+    std::fprintf(stderr, "device connection lost\n");
+    std::_Exit(1);
+}
+
+// Handles one incoming frame that is not the reply being waited for.
+void takeEvent(const proto::FrameHeader& h, const std::vector<uint8_t>& payload) {
+    proto::MessageReq m;
+    if (!proto::decode(payload, m)) return;
+    if (h.op == uint16_t(proto::Op::EvPost)) {
+        MSG msg{};
+        msg.hwnd = hwndOf(m.hwnd);
+        msg.message = m.msg;
+        msg.wParam = static_cast<WPARAM>(m.wParam);
+        msg.lParam = static_cast<LPARAM>(m.lParam);
+        msg.time = 0;
+        queuePosted(msg);
+    } else if (h.op == uint16_t(proto::Op::EvSend)) {
+        sentQueue().push_back(m);
+    }
+}
+
+}  // namespace
+
+bool connectToDevice(const char* socketPath, const std::u16string& devicePath, std::string& error) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = "cannot create a socket";
+        return false;
+    }
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (std::strlen(socketPath) >= sizeof addr.sun_path) {
+        ::close(fd);
+        error = "device socket path too long";
+        return false;
+    }
+    std::strcpy(addr.sun_path, socketPath);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        error = std::string("cannot reach the device at ") + socketPath;
+        return false;
+    }
+    gFd = fd;
+    proto::HelloReq req;
+    req.devicePath = devicePath;
+    std::vector<uint8_t> reply;
+    if (!callRaw(proto::Op::Hello, proto::encode(req), reply) || !proto::decode(reply, gInfo)) {
+        error = "the device did not answer";
+        return false;
+    }
+    if (gInfo.error != 0) {
+        error = "the device refused this program (protocol version or unknown process)";
+        return false;
+    }
+    return true;
+}
+
+bool connected() { return gFd >= 0; }
+const proto::HelloRep& deviceInfo() { return gInfo; }
+
+bool callRaw(proto::Op op, const std::vector<uint8_t>& payload, std::vector<uint8_t>& reply, bool dispatchSent) {
+    if (gFd < 0) return false;
+    uint32_t seq = ++gSeq;
+    if (!proto::writeFrame(gFd, op, seq, payload)) deviceLost();
+    for (;;) {
+        proto::FrameHeader h{};
+        std::vector<uint8_t> body;
+        if (!proto::readFrame(gFd, h, body)) deviceLost();
+        if (h.op == uint16_t(proto::Op::Reply) && h.seq == seq) {
+            reply = std::move(body);
+            return true;
+        }
+        takeEvent(h, body);
+        if (dispatchSent) dispatchSentMessages();
+    }
+}
+
+void notify(proto::Op op, const std::vector<uint8_t>& payload) {
+    if (gFd < 0) return;
+    if (!proto::writeFrame(gFd, op, 0, payload)) deviceLost();
+}
+
+bool waitForEvent() {
+    if (gFd < 0) return false;
+    proto::FrameHeader h{};
+    std::vector<uint8_t> body;
+    if (!proto::readFrame(gFd, h, body)) deviceLost();
+    takeEvent(h, body);
+    return true;
+}
+
+}  // namespace rt

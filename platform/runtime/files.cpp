@@ -1,0 +1,248 @@
+// files.cpp: the Win32 file functions over the device's root folder.
+//
+// Device paths are mapped into rt::deviceRoot() with ce::mapDevicePath.
+// Symbolic links are invisible: searches skip them and a path through one is
+// refused, so a program cannot leave the root. Where the host and Win32
+// differ, Win32 wins: a file without the owner's write bit is read-only and
+// cannot be deleted, and DeleteFileW does not remove folders.
+#include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+#include "common/paths.h"
+#include "common/utf.h"
+#include "handles.h"
+#include "runtime.h"
+
+namespace {
+
+struct FindObject : rt::KernelObject {
+    std::vector<WIN32_FIND_DATAW> results;
+    size_t next = 0;
+};
+
+FILETIME fileTimeOf(const struct timespec& ts) {
+    // 100 ns intervals since 1601-01-01.
+    constexpr int64_t kEpochDelta = 11644473600LL;
+    int64_t t = (static_cast<int64_t>(ts.tv_sec) + kEpochDelta) * 10000000LL + ts.tv_nsec / 100;
+    if (t < 0) t = 0;
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(static_cast<uint64_t>(t) & 0xFFFFFFFFu);
+    ft.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(t) >> 32);
+    return ft;
+}
+
+DWORD attributesOf(const struct stat& st) {
+    DWORD a = 0;
+    if (S_ISDIR(st.st_mode)) a |= FILE_ATTRIBUTE_DIRECTORY;
+    if (!(st.st_mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
+    return a ? a : FILE_ATTRIBUTE_NORMAL;
+}
+
+void fill(WIN32_FIND_DATAW& fd, const struct stat& st, const std::u16string& name) {
+    fd = WIN32_FIND_DATAW{};
+    fd.dwFileAttributes = attributesOf(st);
+    FILETIME mtime = fileTimeOf(st.st_mtim);
+    fd.ftCreationTime = mtime;
+    fd.ftLastAccessTime = mtime;
+    fd.ftLastWriteTime = mtime;
+    if (S_ISREG(st.st_mode)) {
+        uint64_t size = static_cast<uint64_t>(st.st_size);
+        fd.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+        fd.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+    }
+    name.copy(fd.cFileName, MAX_PATH - 1);
+}
+
+DWORD errorOf(int err, DWORD notFound) {
+    switch (err) {
+    case ENOENT: return notFound;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ENAMETOOLONG: return ERROR_INVALID_NAME;
+    case ENOSPC: return ERROR_NOT_ENOUGH_MEMORY;
+    default: return ERROR_ACCESS_DENIED;
+    }
+}
+
+std::u16string joinParts(const std::vector<std::u16string>& parts, size_t count) {
+    std::u16string s;
+    for (size_t i = 0; i < count; ++i) {
+        s += u'\\';
+        s += parts[i];
+    }
+    return s;
+}
+
+// A device path resolved for an operation on its last name.
+struct Resolved {
+    std::string host;      // empty when refused
+    bool isRoot = false;
+    bool refused = false;  // the last name is a link (or unusable)
+};
+
+// False (with the error set) when the folder holding the last name is
+// missing or refused.
+bool resolve(LPCWSTR path, Resolved& r) {
+    if (!path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    const std::string& root = rt::deviceRoot();
+    auto parts = ce::splitDevicePath(path);
+    if (root.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    if (parts.empty()) {
+        r.isRoot = true;
+        r.host = root;
+        return true;
+    }
+    auto parent = ce::mapDevicePath(root, joinParts(parts, parts.size() - 1));
+    struct stat st;
+    if (!parent || stat(parent->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    auto full = ce::mapDevicePath(root, joinParts(parts, parts.size()));
+    if (!full) r.refused = true;
+    else r.host = *full;
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
+    if (!lpFileName || !lpFindFileData) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::u16string request(lpFileName);
+    size_t sep = request.find_last_of(u"\\/");
+    std::u16string folder = sep == std::u16string::npos ? std::u16string() : request.substr(0, sep);
+    std::u16string pattern = sep == std::u16string::npos ? request : request.substr(sep + 1);
+
+    const std::string& root = rt::deviceRoot();
+    auto dir = root.empty() ? std::nullopt : ce::mapDevicePath(root, folder);
+    if (!dir) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    DIR* d = opendir(dir->c_str());
+    if (!d) {
+        SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto find = std::make_unique<FindObject>();
+    if (!pattern.empty()) {
+        while (dirent* e = readdir(d)) {
+            std::string hostName = e->d_name;
+            if (hostName == "." || hostName == "..") continue;
+            std::u16string name = ce::utf8ToUtf16(hostName);
+            if (name.size() >= MAX_PATH || !ce::wildcardMatch(pattern, name)) continue;
+            struct stat st;
+            std::string full = *dir + (dir->back() == '/' ? "" : "/") + hostName;
+            if (lstat(full.c_str(), &st) != 0) continue;
+            if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;  // links, devices, sockets
+            WIN32_FIND_DATAW fd;
+            fill(fd, st, name);
+            find->results.push_back(fd);
+        }
+    }
+    closedir(d);
+    if (find->results.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    *lpFindFileData = find->results[0];
+    find->next = 1;
+    return rt::allocHandle(std::move(find));
+}
+
+BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
+    auto* find = rt::lookupHandleAs<FindObject>(hFindFile);
+    if (!find) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!lpFindFileData) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (find->next >= find->results.size()) {
+        SetLastError(ERROR_NO_MORE_FILES);
+        return FALSE;
+    }
+    *lpFindFileData = find->results[find->next++];
+    return TRUE;
+}
+
+BOOL WINAPI FindClose(HANDLE hFindFile) {
+    // Only search handles: a process handle is not closed this way.
+    if (!rt::lookupHandleAs<FindObject>(hFindFile) || !rt::releaseHandle(hFindFile)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName) {
+    Resolved r;
+    if (!resolve(lpFileName, r)) return INVALID_FILE_ATTRIBUTES;
+    struct stat st;
+    if (r.refused || lstat(r.host.c_str(), &st) != 0) {
+        SetLastError(r.refused ? ERROR_FILE_NOT_FOUND : errorOf(errno, ERROR_FILE_NOT_FOUND));
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return attributesOf(st);
+}
+
+BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES) {
+    Resolved r;
+    if (!resolve(lpPathName, r)) return FALSE;
+    if (r.isRoot) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    if (r.refused) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (mkdir(r.host.c_str(), 0777) != 0) {
+        SetLastError(errorOf(errno, ERROR_PATH_NOT_FOUND));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
+    Resolved r;
+    if (!resolve(lpFileName, r)) return FALSE;
+    struct stat st;
+    if (r.refused || lstat(r.host.c_str(), &st) != 0) {
+        SetLastError(r.refused ? ERROR_FILE_NOT_FOUND : errorOf(errno, ERROR_FILE_NOT_FOUND));
+        return FALSE;
+    }
+    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) {
+        SetLastError(ERROR_ACCESS_DENIED);  // folders and read-only files
+        return FALSE;
+    }
+    if (unlink(r.host.c_str()) != 0) {
+        SetLastError(errorOf(errno, ERROR_FILE_NOT_FOUND));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // extern "C"

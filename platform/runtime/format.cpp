@@ -1,0 +1,249 @@
+// format.cpp: wsprintfW / wvsprintfW.
+//
+// Form of a conversion: %[-][#][0][width][.precision][size]type, where size
+// is h, l, w, ll, I, I32 or I64. What this implementation chose where the
+// documented behaviour leaves room:
+//  - '*' is not a width or precision here (wsprintf has no such field): like
+//    any character without meaning it is copied, so "%*d" gives "*d" and
+//    consumes no argument. The same holds for every unknown type character
+//    (e.g. "%q" -> "q", "%f" -> "f": there is no floating point); the width
+//    is not applied to it. A '%' ending the format is dropped.
+//  - '-' wins over '0'; '0' pads numbers only, strings and characters are
+//    padded with blanks. With '0' the padding goes between sign/prefix and
+//    digits.
+//  - '#' adds 0x / 0X to non-zero hexadecimal values (as C does).
+//  - Character conversions whose value is zero output nothing.
+//  - Narrow strings (%S, %hs) and characters (%C, %hc) are UTF-8, the host
+//    programs' narrow encoding. String precision counts UTF-16 units of the
+//    output.
+//  - %p prints the pointer as 16 upper-case hexadecimal digits.
+//  - %I and %Ix/%Id are pointer-sized (64-bit), %I32 is 32-bit; %ll is taken
+//    as 64-bit too, so a program written for another printf still reads the
+//    right argument.
+//  - The output stops at 1024 units; the terminator always follows.
+#include <windows.h>
+#include <string>
+#include "common/utf.h"
+
+namespace {
+
+constexpr size_t kMaxOutput = 1024;
+constexpr int kMaxField = 4096;  // width/precision beyond this are clamped
+
+struct Out {
+    WCHAR* buf;
+    size_t n = 0;
+    bool full() const { return n >= kMaxOutput; }
+    void put(char16_t c) {
+        if (n < kMaxOutput) buf[n++] = c;
+    }
+    void put(char16_t c, int count) {
+        for (int i = 0; i < count && !full(); ++i) put(c);
+    }
+    void put(const char16_t* s, size_t len) {
+        for (size_t i = 0; i < len && !full(); ++i) put(s[i]);
+    }
+};
+
+struct Field {
+    bool left = false, alt = false, zero = false;
+    int width = 0;
+    int precision = -1;  // -1: none
+};
+
+// Blank padding around an already converted piece of text.
+void emitPadded(Out& out, const Field& field, const char16_t* s, size_t len) {
+    int pad = field.width > static_cast<int>(len) ? field.width - static_cast<int>(len) : 0;
+    if (!field.left) out.put(u' ', pad);
+    out.put(s, len);
+    if (field.left) out.put(u' ', pad);
+}
+
+void emitString(Out& out, const Field& field, const char16_t* s, size_t len) {
+    if (field.precision >= 0 && len > static_cast<size_t>(field.precision)) len = static_cast<size_t>(field.precision);
+    emitPadded(out, field, s, len);
+}
+
+void emitNumber(Out& out, const Field& field, uint64_t magnitude, bool negative, int base, bool upper) {
+    char16_t digits[32];
+    int nd = 0;
+    const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    do {
+        digits[nd++] = static_cast<char16_t>(set[magnitude % base]);
+        magnitude /= base;
+    } while (magnitude);
+    int precision = field.precision <= 0 ? 1 : field.precision;
+    int zeros = precision > nd ? precision - nd : 0;
+
+    char16_t prefix[2];
+    int np = 0;
+    if (negative) prefix[np++] = u'-';
+    if (base == 16 && field.alt && !(nd == 1 && digits[0] == u'0')) {
+        prefix[np++] = u'0';
+        prefix[np++] = upper ? u'X' : u'x';
+    }
+    int body = np + zeros + nd;
+    int pad = field.width > body ? field.width - body : 0;
+    if (field.zero && !field.left) {
+        zeros += pad;
+        pad = 0;
+    }
+    if (!field.left) out.put(u' ', pad);
+    out.put(prefix, np);
+    out.put(u'0', zeros);
+    while (nd > 0 && !out.full()) out.put(digits[--nd]);
+    if (field.left) out.put(u' ', pad);
+}
+
+int readNumber(const WCHAR*& p) {
+    int v = 0;
+    while (*p >= u'0' && *p <= u'9') {
+        if (v < kMaxField) v = v * 10 + (*p - u'0');
+        ++p;
+    }
+    return v > kMaxField ? kMaxField : v;
+}
+
+enum class Size { Default, Short, Long, Wide64, Ptr };
+
+}  // namespace
+
+extern "C" {
+
+int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list args) {
+    if (!lpOut) return 0;
+    Out out{lpOut};
+    if (!lpFmt) {
+        lpOut[0] = 0;
+        return 0;
+    }
+    va_list ap;
+    va_copy(ap, args);
+    const WCHAR* p = lpFmt;
+    while (*p && !out.full()) {
+        if (*p != u'%') {
+            out.put(*p++);
+            continue;
+        }
+        ++p;
+        Field field;
+        for (;; ++p) {
+            if (*p == u'-') field.left = true;
+            else if (*p == u'#') field.alt = true;
+            else if (*p == u'0') field.zero = true;
+            else break;
+        }
+        field.width = readNumber(p);
+        if (*p == u'.') {
+            ++p;
+            field.precision = readNumber(p);
+        }
+        Size size = Size::Default;
+        bool narrow = false, wide = false;  // for characters and strings
+        if (*p == u'h') {
+            size = Size::Short;
+            narrow = true;
+            ++p;
+        } else if (*p == u'l' || *p == u'w') {
+            size = Size::Long;
+            wide = true;
+            ++p;
+            if (p[-1] == u'l' && *p == u'l') {
+                size = Size::Wide64;
+                ++p;
+            }
+        } else if (*p == u'I') {
+            if (p[1] == u'6' && p[2] == u'4') {
+                size = Size::Wide64;
+                p += 3;
+            } else if (p[1] == u'3' && p[2] == u'2') {
+                size = Size::Long;
+                p += 3;
+            } else {
+                size = Size::Ptr;
+                ++p;
+            }
+        }
+        WCHAR type = *p;
+        if (type == 0) break;  // '%' (and perhaps flags) at the end of the format
+        ++p;
+        switch (type) {
+        case u'd':
+        case u'i': {
+            int64_t v;
+            if (size == Size::Wide64 || size == Size::Ptr) v = va_arg(ap, int64_t);
+            else if (size == Size::Short) v = static_cast<int16_t>(va_arg(ap, int));
+            else v = static_cast<int32_t>(va_arg(ap, int));
+            uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+            emitNumber(out, field, mag, v < 0, 10, false);
+            break;
+        }
+        case u'u':
+        case u'x':
+        case u'X': {
+            uint64_t v;
+            if (size == Size::Wide64 || size == Size::Ptr) v = va_arg(ap, uint64_t);
+            else if (size == Size::Short) v = static_cast<uint16_t>(va_arg(ap, unsigned));
+            else v = static_cast<uint32_t>(va_arg(ap, unsigned));
+            emitNumber(out, field, v, false, type == u'u' ? 10 : 16, type == u'X');
+            break;
+        }
+        case u'p': {
+            Field pf = field;
+            pf.precision = 16;
+            pf.alt = false;
+            emitNumber(out, pf, reinterpret_cast<uintptr_t>(va_arg(ap, void*)), false, 16, true);
+            break;
+        }
+        case u'c':
+        case u'C': {
+            // %c is a WCHAR, %C a CHAR; h and l/w force narrow and wide.
+            bool isNarrow = narrow || (type == u'C' && !wide);
+            int v = va_arg(ap, int);
+            char16_t c;
+            if (isNarrow) {
+                char ch = static_cast<char>(v);
+                std::u16string u = ce::utf8ToUtf16(std::string_view(&ch, 1));
+                c = (ch == 0 || u.empty()) ? 0 : u[0];
+            } else {
+                c = static_cast<char16_t>(v);
+            }
+            if (c != 0) emitPadded(out, field, &c, 1);
+            break;
+        }
+        case u's':
+        case u'S': {
+            bool isNarrow = narrow || (type == u'S' && !wide);
+            if (isNarrow) {
+                const char* s = va_arg(ap, const char*);
+                std::u16string u = s ? ce::utf8ToUtf16(s) : std::u16string(u"(null)");
+                emitString(out, field, u.data(), u.size());
+            } else {
+                const WCHAR* s = va_arg(ap, const WCHAR*);
+                if (!s) s = u"(null)";
+                // Only as much of the string as can matter is read: past
+                // kMaxField units neither padding nor output change.
+                size_t limit = field.precision >= 0 ? static_cast<size_t>(field.precision) : kMaxField + 1;
+                emitString(out, field, s, ce::u16len(s, limit));
+            }
+            break;
+        }
+        default:
+            out.put(type);
+            break;
+        }
+    }
+    va_end(ap);
+    lpOut[out.n] = 0;
+    return static_cast<int>(out.n);
+}
+
+int WINAPIV wsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, ...) {
+    va_list ap;
+    va_start(ap, lpFmt);
+    int n = wvsprintfW(lpOut, lpFmt, ap);
+    va_end(ap);
+    return n;
+}
+
+}  // extern "C"

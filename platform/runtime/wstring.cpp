@@ -1,0 +1,146 @@
+// wstring.cpp: the C library's wide-string routines for UTF-16 (WCHAR is
+// char16_t here, so the host's wchar_t versions do not apply) and the lstr*
+// family with their Win32 behaviour.
+//
+// Comparisons are ordinal on UTF-16 code units. The case-insensitive ones
+// fold ASCII, Latin-1 and full-width Latin letters to lower case first; that
+// covers the file names and texts device programs compare.
+#include <windows.h>
+
+namespace {
+
+char16_t foldCase(char16_t c) {
+    if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 0x20);
+    // Latin-1 capitals À..Þ, except the multiplication sign.
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 0x20);
+    // Full-width Ａ..Ｚ.
+    if (c >= 0xFF21 && c <= 0xFF3A) return static_cast<char16_t>(c + 0x20);
+    return c;
+}
+
+int sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+int compareOrdinal(const WCHAR* a, const WCHAR* b, size_t n, bool ignoreCase) {
+    for (size_t i = 0; i < n; ++i) {
+        char16_t ca = a[i], cb = b[i];
+        if (ignoreCase) {
+            ca = foldCase(ca);
+            cb = foldCase(cb);
+        }
+        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca == 0) return 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+size_t wcslen(const WCHAR* s) {
+    size_t n = 0;
+    while (s[n]) ++n;
+    return n;
+}
+
+WCHAR* wcscpy(WCHAR* dst, const WCHAR* src) {
+    WCHAR* d = dst;
+    while ((*d++ = *src++) != 0) {}
+    return dst;
+}
+
+// As in C: copies at most n units and pads with zeros up to n; the result is
+// not terminated when src has n or more units.
+WCHAR* wcsncpy(WCHAR* dst, const WCHAR* src, size_t n) {
+    size_t i = 0;
+    for (; i < n && src[i]; ++i) dst[i] = src[i];
+    for (; i < n; ++i) dst[i] = 0;
+    return dst;
+}
+
+WCHAR* wcscat(WCHAR* dst, const WCHAR* src) {
+    wcscpy(dst + wcslen(dst), src);
+    return dst;
+}
+
+int wcscmp(const WCHAR* a, const WCHAR* b) { return compareOrdinal(a, b, SIZE_MAX, false); }
+
+int wcsncmp(const WCHAR* a, const WCHAR* b, size_t n) { return compareOrdinal(a, b, n, false); }
+
+int _wcsicmp(const WCHAR* a, const WCHAR* b) { return compareOrdinal(a, b, SIZE_MAX, true); }
+
+// Searching for 0 finds the terminator, as in C.
+const WCHAR* wcschr(const WCHAR* s, WCHAR c) {
+    for (;; ++s) {
+        if (*s == c) return s;
+        if (*s == 0) return nullptr;
+    }
+}
+
+WCHAR* wcschr(WCHAR* s, WCHAR c) { return const_cast<WCHAR*>(wcschr(static_cast<const WCHAR*>(s), c)); }
+
+const WCHAR* wcsrchr(const WCHAR* s, WCHAR c) {
+    const WCHAR* found = nullptr;
+    for (;; ++s) {
+        if (*s == c) found = s;
+        if (*s == 0) return found;
+    }
+}
+
+WCHAR* wcsrchr(WCHAR* s, WCHAR c) { return const_cast<WCHAR*>(wcsrchr(static_cast<const WCHAR*>(s), c)); }
+
+const WCHAR* wcsstr(const WCHAR* s, const WCHAR* sub) {
+    if (*sub == 0) return s;
+    for (; *s; ++s) {
+        size_t i = 0;
+        while (sub[i] && s[i] == sub[i]) ++i;
+        if (sub[i] == 0) return s;
+    }
+    return nullptr;
+}
+
+WCHAR* wcsstr(WCHAR* s, const WCHAR* sub) {
+    return const_cast<WCHAR*>(wcsstr(static_cast<const WCHAR*>(s), sub));
+}
+
+// The lstr* functions tolerate null pointers as their Win32 counterparts do:
+// a null string sorts before every other string (the empty one included),
+// has length 0, and copying to or from null fails with a null result.
+extern "C" {
+
+int WINAPI lstrcmpW(LPCWSTR a, LPCWSTR b) {
+    if (!a || !b) return a == b ? 0 : (a ? 1 : -1);
+    return sign(compareOrdinal(a, b, SIZE_MAX, false));
+}
+
+int WINAPI lstrcmpiW(LPCWSTR a, LPCWSTR b) {
+    if (!a || !b) return a == b ? 0 : (a ? 1 : -1);
+    return sign(compareOrdinal(a, b, SIZE_MAX, true));
+}
+
+int WINAPI lstrlenW(LPCWSTR s) {
+    if (!s) return 0;
+    size_t n = wcslen(s);
+    return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
+}
+
+LPWSTR WINAPI lstrcpyW(LPWSTR dst, LPCWSTR src) {
+    if (!dst || !src) return nullptr;
+    return wcscpy(dst, src);
+}
+
+// Copies at most iMaxLength - 1 units and always terminates; with
+// iMaxLength <= 0 nothing is written.
+LPWSTR WINAPI lstrcpynW(LPWSTR dst, LPCWSTR src, int iMaxLength) {
+    if (!dst || !src) return nullptr;
+    if (iMaxLength <= 0) return dst;
+    int i = 0;
+    for (; i < iMaxLength - 1 && src[i]; ++i) dst[i] = src[i];
+    dst[i] = 0;
+    return dst;
+}
+
+LPWSTR WINAPI lstrcatW(LPWSTR dst, LPCWSTR src) {
+    if (!dst || !src) return nullptr;
+    return wcscat(dst, src);
+}
+
+}  // extern "C"

@@ -1,0 +1,567 @@
+// The registry hive: keys, values, case rules, errors, and that writes
+// survive reopening and a killed process.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "common/utf.h"
+#include "device/registry.h"
+
+namespace {
+
+using dev::Registry;
+namespace err = dev::regerr;
+
+constexpr uint32_t kRegSz = 1, kRegBinary = 3, kRegDword = 4;
+
+std::vector<uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> dword(uint32_t v) {
+    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+}
+
+std::string makeTempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "regtest-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return {};
+    return tmpl;
+}
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = makeTempDir();
+        ASSERT_FALSE(dir.empty());
+        path = dir + "/registry.db";
+        std::string error;
+        ASSERT_TRUE(reg.open(path, error)) << error;
+        hklm = reg.rootKey(dev::kHkeyLocalMachine);
+    }
+    void TearDown() override {
+        reg.close();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    int64_t create(int64_t parent, std::u16string_view sub) {
+        int64_t k = -1;
+        bool created = false;
+        EXPECT_EQ(reg.createKey(parent, sub, k, created), err::kSuccess) << ce::utf16ToUtf8(sub);
+        return k;
+    }
+    uint32_t subKeyCount(int64_t key) {
+        Registry::KeyInfo info;
+        EXPECT_EQ(reg.queryInfoKey(key, info), err::kSuccess);
+        return info.subKeys;
+    }
+
+    std::string dir, path;
+    Registry reg;
+    int64_t hklm = -1;
+};
+
+TEST_F(RegistryTest, FourRootsWithDistinctIdsAndNoOthers) {
+    const uint32_t roots[] = {dev::kHkeyClassesRoot, dev::kHkeyCurrentUser, dev::kHkeyLocalMachine, dev::kHkeyUsers};
+    std::set<int64_t> ids;
+    for (uint32_t h : roots) {
+        int64_t id = reg.rootKey(h);
+        ASSERT_GE(id, 0) << std::hex << h;
+        EXPECT_TRUE(reg.keyExists(id));
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 4u);
+    for (uint32_t h : {0u, 0x7FFFFFFFu, 0x80000004u, 0x80000005u, 0xFFFFFFFFu}) EXPECT_EQ(reg.rootKey(h), -1) << h;
+
+    // Keys under different roots are separate.
+    int64_t a = create(reg.rootKey(dev::kHkeyCurrentUser), u"Same");
+    int64_t b = create(hklm, u"Same");
+    EXPECT_NE(a, b);
+}
+
+TEST_F(RegistryTest, KeyNamesIgnoreCaseAndKeepTheFirstSpelling) {
+    int64_t k = -1;
+    bool created = false;
+    ASSERT_EQ(reg.createKey(hklm, u"Software\\Korvo", k, created), err::kSuccess);
+    EXPECT_TRUE(created);
+
+    int64_t again = -1;
+    ASSERT_EQ(reg.createKey(hklm, u"SOFTWARE\\korvo", again, created), err::kSuccess);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(again, k);
+
+    int64_t opened = -1;
+    ASSERT_EQ(reg.openKey(hklm, u"software\\KORVO", opened), err::kSuccess);
+    EXPECT_EQ(opened, k);
+
+    std::u16string name;
+    ASSERT_EQ(reg.enumKey(hklm, 0, name), err::kSuccess);
+    EXPECT_EQ(name, u"Software");
+    EXPECT_EQ(subKeyCount(hklm), 1u);
+}
+
+TEST_F(RegistryTest, CaseFoldingCoversLettersBeyondAscii) {
+    struct Case {
+        std::u16string stored, lookedUp;
+        bool same;
+    } cases[] = {
+        {u"\u00C4rger", u"\u00E4RGER", true},            // Ä / ä
+        {u"\u041F\u0440\u0438\u0432\u0435\u0442", u"\u043F\u0420\u0418\u0412\u0415\u0422", true},  // Cyrillic
+        {u"\u0391\u03B2\u03B3", u"\u03B1\u0392\u0393", true},  // Greek
+        {u"\uFF26\uFF55\uFF4C\uFF4C", u"\uFF46\uFF35\uFF2C\uFF2C", true},  // full-width Latin
+        {u"\u0141\u00F3d\u017A", u"\u0142\u00D3D\u0179", true},  // Latin Extended-A: Ł/ł, Ź/ź
+        {u"\u30BF", u"\uFF80", false},                      // katakana and half-width katakana differ
+        {u"abc", u"abd", false},
+    };
+    for (const auto& c : cases) {
+        int64_t k = create(hklm, c.stored);
+        int64_t found = -1;
+        uint32_t r = reg.openKey(hklm, c.lookedUp, found);
+        if (c.same) {
+            EXPECT_EQ(r, err::kSuccess) << ce::utf16ToUtf8(c.lookedUp);
+            EXPECT_EQ(found, k) << ce::utf16ToUtf8(c.lookedUp);
+        } else {
+            EXPECT_EQ(r, err::kFileNotFound) << ce::utf16ToUtf8(c.lookedUp);
+        }
+    }
+    EXPECT_EQ(dev::foldRegName(u"a\u00FFz"), u"A\u0178Z");
+    EXPECT_EQ(dev::foldRegName(u"\u00F7\u00D7"), u"\u00F7\u00D7");  // ÷ and × are not letters
+}
+
+TEST_F(RegistryTest, NestedPathsCreateEachLevel) {
+    int64_t c = -1;
+    bool created = false;
+    ASSERT_EQ(reg.createKey(hklm, u"A\\B\\C", c, created), err::kSuccess);
+    EXPECT_TRUE(created);
+
+    int64_t a = -1, b = -1, viaB = -1;
+    ASSERT_EQ(reg.openKey(hklm, u"A", a), err::kSuccess);
+    ASSERT_EQ(reg.openKey(a, u"B", b), err::kSuccess);
+    ASSERT_EQ(reg.openKey(b, u"C", viaB), err::kSuccess);
+    EXPECT_EQ(viaB, c);
+    EXPECT_EQ(subKeyCount(hklm), 1u);
+    EXPECT_EQ(subKeyCount(a), 1u);
+
+    // Only the last level decides `created`.
+    int64_t d = -1;
+    ASSERT_EQ(reg.createKey(hklm, u"a\\b\\D", d, created), err::kSuccess);
+    EXPECT_TRUE(created);
+    ASSERT_EQ(reg.createKey(hklm, u"A\\B", d, created), err::kSuccess);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(d, b);
+
+    // A trailing separator names the same key; an empty path is the parent.
+    int64_t k = -1;
+    ASSERT_EQ(reg.openKey(hklm, u"A\\B\\", k), err::kSuccess);
+    EXPECT_EQ(k, b);
+    ASSERT_EQ(reg.createKey(b, u"", k, created), err::kSuccess);
+    EXPECT_EQ(k, b);
+    EXPECT_FALSE(created);
+    ASSERT_EQ(reg.openKey(b, u"", k), err::kSuccess);
+    EXPECT_EQ(k, b);
+
+    EXPECT_EQ(reg.openKey(hklm, u"A\\Missing\\C", k), err::kFileNotFound);
+}
+
+TEST_F(RegistryTest, MalformedKeyPathsAreRejectedWithoutCreatingAnything) {
+    const std::u16string longest(dev::kMaxRegNameLength, u'k');
+    const std::u16string tooLong(dev::kMaxRegNameLength + 1, u'k');
+    const std::u16string bad[] = {
+        u"\\A", u"A\\\\B", u"\\", u"\\\\", tooLong, u"A\\" + tooLong, u"A\\" + tooLong + u"\\C",
+        std::u16string(u"A\0B", 3),
+    };
+    for (const auto& p : bad) {
+        int64_t k = -1;
+        bool created = false;
+        EXPECT_EQ(reg.createKey(hklm, p, k, created), err::kInvalidParameter) << ce::utf16ToUtf8(p);
+        EXPECT_EQ(reg.openKey(hklm, p, k), err::kInvalidParameter) << ce::utf16ToUtf8(p);
+        EXPECT_EQ(reg.deleteKey(hklm, p), err::kInvalidParameter) << ce::utf16ToUtf8(p);
+    }
+    EXPECT_EQ(subKeyCount(hklm), 0u);  // no level of "A\<too long>" was made
+
+    int64_t k = -1;
+    bool created = false;
+    EXPECT_EQ(reg.createKey(hklm, longest + u"\\" + longest, k, created), err::kSuccess);
+    EXPECT_TRUE(created);
+}
+
+TEST_F(RegistryTest, ValuesRoundTripWithTypeAndIgnoreNameCase) {
+    int64_t k = create(hklm, u"Values");
+    const std::vector<uint8_t> binary = {0, 1, 0, 255, 0};
+    ASSERT_EQ(reg.setValue(k, u"Count", kRegDword, dword(42)), err::kSuccess);
+    ASSERT_EQ(reg.setValue(k, u"Blob", kRegBinary, binary), err::kSuccess);
+    ASSERT_EQ(reg.setValue(k, u"Empty", kRegBinary, {}), err::kSuccess);
+
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    ASSERT_EQ(reg.queryValue(k, u"COUNT", type, data), err::kSuccess);
+    EXPECT_EQ(type, kRegDword);
+    EXPECT_EQ(data, dword(42));
+    ASSERT_EQ(reg.queryValue(k, u"blob", type, data), err::kSuccess);
+    EXPECT_EQ(type, kRegBinary);
+    EXPECT_EQ(data, binary);
+    data = {9};
+    ASSERT_EQ(reg.queryValue(k, u"empty", type, data), err::kSuccess);
+    EXPECT_TRUE(data.empty());
+
+    // Overwriting under another spelling replaces type and data, keeps one
+    // value with its first spelling and its place.
+    ASSERT_EQ(reg.setValue(k, u"count", kRegSz, (std::vector<uint8_t>{'x', 0})), err::kSuccess);
+    ASSERT_EQ(reg.queryValue(k, u"Count", type, data), err::kSuccess);
+    EXPECT_EQ(type, kRegSz);
+    EXPECT_EQ(data, (std::vector<uint8_t>{'x', 0}));
+    std::u16string name;
+    ASSERT_EQ(reg.enumValue(k, 0, name, type, data), err::kSuccess);
+    EXPECT_EQ(name, u"Count");
+    EXPECT_EQ(reg.enumValue(k, 3, name, type, data), err::kNoMoreItems);
+
+    // The same name under another key is another value.
+    int64_t other = create(hklm, u"Other");
+    EXPECT_EQ(reg.queryValue(other, u"Count", type, data), err::kFileNotFound);
+}
+
+TEST_F(RegistryTest, DefaultValueIsItsOwnValue) {
+    int64_t k = create(hklm, u"Defaults");
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    EXPECT_EQ(reg.queryValue(k, u"", type, data), err::kFileNotFound);
+    ASSERT_EQ(reg.setValue(k, u"Default", kRegSz, bytesOf("named")), err::kSuccess);
+    EXPECT_EQ(reg.queryValue(k, u"", type, data), err::kFileNotFound);
+
+    ASSERT_EQ(reg.setValue(k, u"", kRegSz, bytesOf("default")), err::kSuccess);
+    ASSERT_EQ(reg.queryValue(k, u"", type, data), err::kSuccess);
+    EXPECT_EQ(data, bytesOf("default"));
+    ASSERT_EQ(reg.queryValue(k, u"Default", type, data), err::kSuccess);
+    EXPECT_EQ(data, bytesOf("named"));
+
+    ASSERT_EQ(reg.deleteValue(k, u""), err::kSuccess);
+    EXPECT_EQ(reg.queryValue(k, u"", type, data), err::kFileNotFound);
+    EXPECT_EQ(reg.queryValue(k, u"Default", type, data), err::kSuccess);
+}
+
+TEST_F(RegistryTest, ValueSizeAndNameLimits) {
+    int64_t k = create(hklm, u"Limits");
+    std::vector<uint8_t> big(dev::kMaxRegValueBytes);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 7);
+    ASSERT_EQ(reg.setValue(k, u"Big", kRegBinary, big), err::kSuccess);
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    ASSERT_EQ(reg.queryValue(k, u"Big", type, data), err::kSuccess);
+    EXPECT_EQ(data, big);
+
+    // A rejected write leaves the old data alone.
+    EXPECT_EQ(reg.setValue(k, u"Big", kRegBinary, std::vector<uint8_t>(dev::kMaxRegValueBytes + 1)),
+              err::kInvalidParameter);
+    ASSERT_EQ(reg.queryValue(k, u"Big", type, data), err::kSuccess);
+    EXPECT_EQ(data, big);
+
+    const std::u16string longest(dev::kMaxRegNameLength, u'v');
+    const std::u16string tooLong(dev::kMaxRegNameLength + 1, u'v');
+    EXPECT_EQ(reg.setValue(k, longest, kRegDword, dword(1)), err::kSuccess);
+    EXPECT_EQ(reg.setValue(k, tooLong, kRegDword, dword(1)), err::kInvalidParameter);
+    EXPECT_EQ(reg.queryValue(k, tooLong, type, data), err::kInvalidParameter);
+    EXPECT_EQ(reg.setValue(k, std::u16string(u"a\0b", 3), kRegDword, dword(1)), err::kInvalidParameter);
+
+    // Value names may hold a backslash: they are not paths.
+    ASSERT_EQ(reg.setValue(k, u"C:\\Path", kRegSz, bytesOf("p")), err::kSuccess);
+    EXPECT_EQ(reg.queryValue(k, u"c:\\path", type, data), err::kSuccess);
+}
+
+TEST_F(RegistryTest, MissingValuesAndKeysAreFileNotFound) {
+    int64_t k = create(hklm, u"Here");
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    EXPECT_EQ(reg.queryValue(k, u"Nope", type, data), err::kFileNotFound);
+    EXPECT_EQ(reg.deleteValue(k, u"Nope"), err::kFileNotFound);
+    ASSERT_EQ(reg.setValue(k, u"Gone", kRegDword, dword(1)), err::kSuccess);
+    ASSERT_EQ(reg.deleteValue(k, u"GONE"), err::kSuccess);
+    EXPECT_EQ(reg.queryValue(k, u"Gone", type, data), err::kFileNotFound);
+    EXPECT_EQ(reg.deleteValue(k, u"Gone"), err::kFileNotFound);
+
+    int64_t missing = -1;
+    EXPECT_EQ(reg.openKey(hklm, u"Nowhere", missing), err::kFileNotFound);
+    EXPECT_EQ(missing, -1);
+    EXPECT_EQ(reg.deleteKey(hklm, u"Nowhere"), err::kFileNotFound);
+    EXPECT_EQ(subKeyCount(hklm), 1u);  // openKey made nothing
+}
+
+TEST_F(RegistryTest, DeleteKeyRemovesTheWholeSubtreeAndNothingElse) {
+    int64_t a = create(hklm, u"A");
+    int64_t b = create(a, u"B");
+    int64_t c = create(b, u"C");
+    int64_t sibling = create(hklm, u"AB");
+    int64_t elsewhere = create(hklm, u"X\\A");
+    for (int64_t k : {a, b, c, sibling, elsewhere}) ASSERT_EQ(reg.setValue(k, u"v", kRegDword, dword(7)), err::kSuccess);
+
+    ASSERT_EQ(reg.deleteKey(hklm, u"a"), err::kSuccess);
+
+    for (int64_t k : {a, b, c}) {
+        EXPECT_FALSE(reg.keyExists(k));
+        uint32_t type = 0;
+        std::vector<uint8_t> data;
+        int64_t out = -1;
+        bool created = false;
+        std::u16string name;
+        Registry::KeyInfo info;
+        EXPECT_EQ(reg.queryValue(k, u"v", type, data), err::kBadKey);
+        EXPECT_EQ(reg.setValue(k, u"v", kRegDword, dword(1)), err::kBadKey);
+        EXPECT_EQ(reg.deleteValue(k, u"v"), err::kBadKey);
+        EXPECT_EQ(reg.createKey(k, u"New", out, created), err::kBadKey);
+        EXPECT_EQ(reg.createKey(k, u"", out, created), err::kBadKey);
+        EXPECT_EQ(reg.openKey(k, u"", out), err::kBadKey);
+        EXPECT_EQ(reg.deleteKey(k, u""), err::kBadKey);
+        EXPECT_EQ(reg.enumKey(k, 0, name), err::kBadKey);
+        EXPECT_EQ(reg.enumValue(k, 0, name, type, data), err::kBadKey);
+        EXPECT_EQ(reg.queryInfoKey(k, info), err::kBadKey);
+    }
+    for (int64_t k : {sibling, elsewhere}) {
+        uint32_t type = 0;
+        std::vector<uint8_t> data;
+        EXPECT_EQ(reg.queryValue(k, u"v", type, data), err::kSuccess);
+    }
+    EXPECT_EQ(subKeyCount(hklm), 2u);
+
+    // Recreated, it is a new, empty key with a new id.
+    int64_t a2 = create(hklm, u"A");
+    EXPECT_NE(a2, a);
+    EXPECT_NE(a2, b);
+    EXPECT_NE(a2, c);
+    EXPECT_EQ(subKeyCount(a2), 0u);
+    Registry::KeyInfo info;
+    ASSERT_EQ(reg.queryInfoKey(a2, info), err::kSuccess);
+    EXPECT_EQ(info.values, 0u);
+}
+
+TEST_F(RegistryTest, DeleteKeyWithEmptyPathDeletesTheKeyButNeverARoot) {
+    int64_t k = create(hklm, u"Doomed\\Child");
+    int64_t doomed = -1;
+    ASSERT_EQ(reg.openKey(hklm, u"Doomed", doomed), err::kSuccess);
+    ASSERT_EQ(reg.deleteKey(doomed, u""), err::kSuccess);
+    EXPECT_FALSE(reg.keyExists(doomed));
+    EXPECT_FALSE(reg.keyExists(k));
+
+    for (uint32_t h : {dev::kHkeyClassesRoot, dev::kHkeyCurrentUser, dev::kHkeyLocalMachine, dev::kHkeyUsers}) {
+        int64_t root = reg.rootKey(h);
+        create(root, u"Keep");
+        EXPECT_EQ(reg.deleteKey(root, u""), err::kInvalidParameter);
+        EXPECT_TRUE(reg.keyExists(root));
+        EXPECT_EQ(subKeyCount(root), 1u);
+    }
+}
+
+TEST_F(RegistryTest, EnumerationAndInfoCountUtf16Units) {
+    int64_t k = create(hklm, u"Enum");
+    create(k, u"First");
+    create(k, u"\U0001F600x");  // a surrogate pair: 3 UTF-16 units, 5 UTF-8 bytes
+    create(k, u"Third");
+    ASSERT_EQ(reg.setValue(k, u"\u8A2D\u5B9A", kRegBinary, std::vector<uint8_t>(10)), err::kSuccess);  // 2 units, 6 bytes
+    ASSERT_EQ(reg.setValue(k, u"b", kRegBinary, std::vector<uint8_t>(300)), err::kSuccess);
+
+    std::vector<std::u16string> names;
+    std::u16string name;
+    for (uint32_t i = 0; reg.enumKey(k, i, name) == err::kSuccess; ++i) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"First", u"\U0001F600x", u"Third"}));
+    EXPECT_EQ(reg.enumKey(k, 3, name), err::kNoMoreItems);
+
+    Registry::KeyInfo info;
+    ASSERT_EQ(reg.queryInfoKey(k, info), err::kSuccess);
+    EXPECT_EQ(info.subKeys, 3u);
+    EXPECT_EQ(info.maxSubKeyLen, 5u);  // "First"/"Third"
+    EXPECT_EQ(info.values, 2u);
+    EXPECT_EQ(info.maxValueNameLen, 2u);
+    EXPECT_EQ(info.maxValueLen, 300u);
+
+    int64_t e = create(k, u"\U0001F600\U0001F600\U0001F600");
+    ASSERT_EQ(reg.queryInfoKey(k, info), err::kSuccess);
+    EXPECT_EQ(info.maxSubKeyLen, 6u);
+    ASSERT_EQ(reg.queryInfoKey(e, info), err::kSuccess);
+    EXPECT_EQ(info.subKeys, 0u);
+    EXPECT_EQ(info.values, 0u);
+}
+
+TEST_F(RegistryTest, ResolvePathAcceptsShortAndLongRootNames) {
+    struct Case {
+        std::u16string root;
+        uint32_t hkey;
+    } roots[] = {
+        {u"HKLM", dev::kHkeyLocalMachine}, {u"HKEY_LOCAL_MACHINE", dev::kHkeyLocalMachine},
+        {u"hkcu", dev::kHkeyCurrentUser},  {u"HKEY_CURRENT_USER", dev::kHkeyCurrentUser},
+        {u"HKCR", dev::kHkeyClassesRoot},  {u"hkey_classes_root", dev::kHkeyClassesRoot},
+        {u"HKU", dev::kHkeyUsers},         {u"HKEY_USERS", dev::kHkeyUsers},
+    };
+    for (const auto& r : roots) {
+        int64_t k = -1;
+        ASSERT_EQ(reg.resolvePath(r.root, false, k), err::kSuccess) << ce::utf16ToUtf8(r.root);
+        EXPECT_EQ(k, reg.rootKey(r.hkey));
+        ASSERT_EQ(reg.resolvePath(r.root + u"\\", false, k), err::kSuccess);
+        EXPECT_EQ(k, reg.rootKey(r.hkey));
+    }
+
+    int64_t k = -1;
+    EXPECT_EQ(reg.resolvePath(u"HKLM\\Platform", false, k), err::kFileNotFound);
+    ASSERT_EQ(reg.resolvePath(u"HKLM\\Platform\\Display", true, k), err::kSuccess);
+    int64_t viaLong = -1, direct = -1;
+    ASSERT_EQ(reg.resolvePath(u"hkey_local_machine\\PLATFORM\\display", false, viaLong), err::kSuccess);
+    ASSERT_EQ(reg.openKey(hklm, u"Platform\\Display", direct), err::kSuccess);
+    EXPECT_EQ(viaLong, k);
+    EXPECT_EQ(direct, k);
+    EXPECT_EQ(reg.resolvePath(u"HKCU\\Platform", false, k), err::kFileNotFound);
+
+    for (std::u16string_view bad : {u"", u"HKXX\\Platform", u"HKLMX", u"\\HKLM", u"HKLM\\\\Platform", u"Platform"})
+        EXPECT_EQ(reg.resolvePath(bad, true, k), err::kInvalidParameter) << ce::utf16ToUtf8(bad);
+}
+
+TEST_F(RegistryTest, WritesSurviveReopening) {
+    int64_t k = create(hklm, u"Persist\\Me");
+    ASSERT_EQ(reg.setValue(k, u"Name", kRegSz, bytesOf("\xE3\x82\xBF")), err::kSuccess);
+    ASSERT_EQ(reg.setValue(k, u"", kRegDword, dword(5)), err::kSuccess);
+    int64_t gone = create(hklm, u"Gone");
+    ASSERT_EQ(reg.deleteKey(hklm, u"Gone"), err::kSuccess);
+    reg.close();
+
+    Registry again;
+    std::string error;
+    ASSERT_TRUE(again.open(path, error)) << error;
+    int64_t k2 = -1;
+    ASSERT_EQ(again.openKey(hklm, u"PERSIST\\me", k2), err::kSuccess);
+    EXPECT_EQ(k2, k);  // ids stay valid across restarts
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    ASSERT_EQ(again.queryValue(k2, u"name", type, data), err::kSuccess);
+    EXPECT_EQ(type, kRegSz);
+    EXPECT_EQ(data, bytesOf("\xE3\x82\xBF"));
+    ASSERT_EQ(again.queryValue(k2, u"", type, data), err::kSuccess);
+    EXPECT_EQ(data, dword(5));
+    std::u16string name;
+    ASSERT_EQ(again.enumKey(hklm, 0, name), err::kSuccess);
+    EXPECT_EQ(name, u"Persist");
+
+    // A deleted key's id is not handed out again, even after a restart.
+    EXPECT_EQ(again.openKey(gone, u"", k2), err::kBadKey);
+    int64_t fresh = -1;
+    bool created = false;
+    ASSERT_EQ(again.createKey(hklm, u"Fresh", fresh, created), err::kSuccess);
+    EXPECT_NE(fresh, gone);
+}
+
+TEST_F(RegistryTest, UnopenedOrUnopenableRegistryFailsWithCantOpen) {
+    Registry closed;
+    int64_t k = -1;
+    bool created = false;
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    std::u16string name;
+    Registry::KeyInfo info;
+    int64_t root = closed.rootKey(dev::kHkeyLocalMachine);
+    EXPECT_EQ(closed.createKey(root, u"A", k, created), err::kCantOpen);
+    EXPECT_EQ(closed.openKey(root, u"", k), err::kCantOpen);
+    EXPECT_EQ(closed.deleteKey(root, u"A"), err::kCantOpen);
+    EXPECT_EQ(closed.setValue(root, u"v", kRegDword, dword(1)), err::kCantOpen);
+    EXPECT_EQ(closed.queryValue(root, u"v", type, data), err::kCantOpen);
+    EXPECT_EQ(closed.deleteValue(root, u"v"), err::kCantOpen);
+    EXPECT_EQ(closed.enumKey(root, 0, name), err::kCantOpen);
+    EXPECT_EQ(closed.enumValue(root, 0, name, type, data), err::kCantOpen);
+    EXPECT_EQ(closed.queryInfoKey(root, info), err::kCantOpen);
+    EXPECT_EQ(closed.resolvePath(u"HKLM\\A", true, k), err::kCantOpen);
+    EXPECT_FALSE(closed.keyExists(root));
+
+    std::string error;
+    EXPECT_FALSE(closed.open(dir + "/no/such/folder/registry.db", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(closed.isOpen());
+
+    const std::string junk = dir + "/junk.db";
+    std::ofstream(junk) << std::string(8192, 'j');
+    error.clear();
+    EXPECT_FALSE(closed.open(junk, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(closed.setValue(root, u"v", kRegDword, dword(1)), err::kCantOpen);
+}
+
+TEST_F(RegistryTest, TwoConnectionsToOneFileWaitForEachOther) {
+    // Like two processes sharing the hive: the busy timeout, not an error,
+    // settles who writes first.
+    int64_t k = create(hklm, u"Shared");
+    Registry second;
+    std::string error;
+    ASSERT_TRUE(second.open(path, error)) << error;
+    constexpr int kPerWriter = 40;
+    uint32_t failures[2] = {0, 0};
+    auto writer = [&](Registry& r, int which) {
+        for (int i = 0; i < kPerWriter; ++i) {
+            std::u16string name = ce::utf8ToUtf16("w" + std::to_string(which) + "-" + std::to_string(i));
+            if (r.setValue(k, name, kRegDword, dword(i)) != err::kSuccess) ++failures[which];
+        }
+    };
+    std::thread t1(writer, std::ref(reg), 0);
+    std::thread t2(writer, std::ref(second), 1);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(failures[0], 0u);
+    EXPECT_EQ(failures[1], 0u);
+    Registry::KeyInfo info;
+    ASSERT_EQ(second.queryInfoKey(k, info), err::kSuccess);
+    EXPECT_EQ(info.values, 2u * kPerWriter);
+}
+
+// A child process writes and kills itself with SIGKILL the moment the last
+// setValue returns; whatever returned must be in the file.
+TEST(RegistryDurability, WritesSurviveSigkillRightAfterReturning) {
+    std::string dir = makeTempDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string path = dir + "/registry.db";
+    constexpr int kValues = 25;
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);  // never outlive a stuck test
+        Registry r;
+        std::string error;
+        if (!r.open(path, error)) _exit(10);
+        int64_t k = -1;
+        bool created = false;
+        if (r.createKey(r.rootKey(dev::kHkeyCurrentUser), u"Crash\\Test", k, created) != 0) _exit(11);
+        for (int i = 0; i < kValues; ++i) {
+            if (r.setValue(k, ce::utf8ToUtf16("v" + std::to_string(i)), kRegDword, dword(i * 3)) != 0) _exit(12);
+        }
+        raise(SIGKILL);
+        _exit(13);
+    }
+
+    int status = 0;
+    pid_t done = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the writer did not finish in time";
+    }
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
+    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+
+    Registry r;
+    std::string error;
+    ASSERT_TRUE(r.open(path, error)) << error;
+    int64_t k = -1;
+    ASSERT_EQ(r.resolvePath(u"HKCU\\Crash\\Test", false, k), err::kSuccess);
+    for (int i = 0; i < kValues; ++i) {
+        uint32_t type = 0;
+        std::vector<uint8_t> data;
+        ASSERT_EQ(r.queryValue(k, ce::utf8ToUtf16("v" + std::to_string(i)), type, data), err::kSuccess) << i;
+        EXPECT_EQ(type, kRegDword);
+        EXPECT_EQ(data, dword(i * 3));
+    }
+    r.close();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace
