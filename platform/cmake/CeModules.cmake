@@ -174,6 +174,8 @@ function(ce_add_dll NAME)
   add_library(${NAME} SHARED ${A_SOURCES})
   ce_device_target_common(${NAME})
   target_link_libraries(${NAME} PRIVATE ce_crt_dll)
+  # The descriptor is what the runtime looks up; nothing else refers to it.
+  target_link_options(${NAME} PRIVATE "LINKER:--undefined=ce_dll_descriptor" "LINKER:--no-undefined")
   get_filename_component(def_abs ${A_DEF} ABSOLUTE)
   ce_export_table(${NAME} ${def_abs})
   target_include_directories(${NAME} PRIVATE ${CMAKE_SOURCE_DIR}/platform/runtime)

@@ -29,6 +29,16 @@ constexpr uint32_t ERROR_BADKEY = 1010;
 constexpr uint32_t WM_TIMER = 0x0113;
 }  // namespace
 
+sigset_t deviceSignals() {
+    sigset_t mask;
+    sigemptyset(&mask);
+    sigaddset(&mask, SIGCHLD);
+    sigaddset(&mask, SIGTERM);
+    sigaddset(&mask, SIGINT);
+    sigaddset(&mask, SIGHUP);
+    return mask;
+}
+
 int64_t Device::tickNow() const {
     auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     return now - bootMs_ + tickOffset_;
@@ -64,13 +74,7 @@ void Device::stop() {
 int Device::run() {
     epollFd_ = epoll_create1(EPOLL_CLOEXEC);
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    sigset_t mask;
-    sigemptyset(&mask);
-    sigaddset(&mask, SIGCHLD);
-    sigaddset(&mask, SIGTERM);
-    sigaddset(&mask, SIGINT);
-    sigaddset(&mask, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+    sigset_t mask = deviceSignals();
     signalFd_ = signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
     for (int fd : {listenFd_, wakeFd_, signalFd_}) {
         epoll_event ev{};
@@ -218,7 +222,7 @@ void Device::flushClient(Client& c) {
         return;
     }
     epoll_event ev{};
-    ev.events = EPOLLIN | (c.out.empty() ? 0 : EPOLLOUT);
+    ev.events = EPOLLIN | (c.out.empty() ? 0u : static_cast<uint32_t>(EPOLLOUT));
     ev.data.fd = c.fd;
     epoll_ctl(epollFd_, EPOLL_CTL_MOD, c.fd, &ev);
 }

@@ -3,6 +3,7 @@
 // input panel), the processes, the registry, the timers and the clock. The
 // web server's threads reach it only through runOnLoop().
 #pragma once
+#include <signal.h>
 #include <sys/types.h>
 #include <atomic>
 #include <condition_variable>
@@ -37,6 +38,8 @@ struct Profile {
     uint64_t storageMemory = 32ull << 20;
 };
 std::optional<Profile> profileByName(const std::string& name);
+// The signals the device's loop takes through its signalfd.
+sigset_t deviceSignals();
 
 struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;

@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <signal.h>
+#include <strings.h>
+#include <sstream>
 #include <unistd.h>
 #include <chrono>
 #include <cstring>
@@ -205,6 +208,10 @@ void Device::installImage() {
 }
 
 bool Device::boot(std::string& error) {
+    // Signals reach the loop through a signalfd, so every thread the device
+    // starts from here on (the web server's) must keep them blocked.
+    sigset_t mask = deviceSignals();
+    pthread_sigmask(SIG_BLOCK, &mask, nullptr);
     if (!prepareState(error)) return false;
     bootMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     socketPath_ = opt_.stateDir + "/device.sock";

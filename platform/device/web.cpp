@@ -3,6 +3,7 @@
 // the page's cookie); the handlers run device work on the device's loop.
 #include "device/web.h"
 #include <httplib.h>
+#include <algorithm>
 #include <cstring>
 #include "common/utf.h"
 #include "device/web_files.h"
@@ -117,7 +118,14 @@ bool WebServer::start(int port, std::string& error) {
                 since = std::stoull(req.get_param_value("since"));
             } catch (...) {
             }
-            d.waitForChange(since, 25000);
+            int waitMs = 25000;
+            if (req.has_param("wait")) {
+                try {
+                    waitMs = std::clamp(std::stoi(req.get_param_value("wait")), 0, 25000);
+                } catch (...) {
+                }
+            }
+            d.waitForChange(since, waitMs);
         }
         sendJson(res, d.runOnLoop([&d] { return d.screenJson(); }));
     });

@@ -235,8 +235,9 @@ void Device::setForeground(uint32_t hwnd) {
 }
 
 void Device::fixForeground() {
-    Window* f = window(foreground_);
-    if (f && f->visible) return;
+    // A hidden window may stay the foreground window (it can be activated
+    // while hidden); one that has gone hands over to the topmost visible one.
+    if (window(foreground_)) return;
     foreground_ = 0;
     for (uint32_t h : zorder_) {
         Window* w = window(h);
@@ -259,9 +260,12 @@ bool Device::showWindow(uint32_t hwnd, int cmd, bool& wasVisible) {
         // Showing activates a top-level window unless asked not to.
         bool activate = show && cmd != 4 && cmd != 8 && !(w->exStyle & WS_EX_NOACTIVATE) && !wasVisible;
         if (activate) setForeground(hwnd);
-        if (!show) {
+        if (!show && wasVisible) {
             if (focus_ && rootOf(focus_) == hwnd) focus_ = 0;
-            fixForeground();
+            if (foreground_ == hwnd) {
+                foreground_ = 0;  // hiding the foreground window activates the next one
+                fixForeground();
+            }
         }
     }
     return true;

@@ -1,0 +1,2 @@
+// resource.h: resource identifiers of Korvo.
+#define IDI_APP 102

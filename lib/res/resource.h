@@ -1,0 +1,11 @@
+// resource.h: resource identifiers of Quillet.dll.
+#define IDI_QUILLET_106 106
+#define IDI_TRAY_DEFAULT 107
+#define IDI_QUILLET_108 108
+#define IDI_QUILLET_109 109
+
+#define IDS_INVALID_REQUEST 1
+#define IDS_TRAYICONCREATEEX 2
+#define IDS_TRAYICONCREATE 3
+#define IDS_TRAYICONSWAP 4
+#define IDS_TRAYICONDELETE 5
