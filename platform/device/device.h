@@ -163,6 +163,9 @@ public:
     json regGet(const std::u16string& path, const std::u16string& name);
     json regSet(const std::u16string& path, const std::u16string& name, const json& value, const std::string& type);
     json regDelete(const std::u16string& path, const std::optional<std::u16string>& name);
+    // The shell's journal: windows created and destroyed, icons added,
+    // changed and removed, programs started and ended, in order.
+    json eventsSince(uint64_t seq);
 
 private:
     // loop plumbing
@@ -180,6 +183,7 @@ private:
     void fireTimers();
     int msUntilNextTimer();
     void changed();
+    void record(const char* event, uint32_t hwnd, uint32_t pid);
 
     // windows
     Window* window(uint32_t hwnd);
@@ -247,6 +251,9 @@ private:
     std::set<std::string> romFiles_;
     Registry registry_;
     int64_t bootMs_ = 0, tickOffset_ = 0;
+
+    std::deque<json> journal_;
+    uint64_t journalSeq_ = 0;
 
     std::mutex tasksMutex_;
     std::deque<std::function<void()>> tasks_;

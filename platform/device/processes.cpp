@@ -139,6 +139,7 @@ bool Device::spawn(const std::u16string& pathIn, const std::u16string& cmdLine, 
     p.exeName = fileName(devicePath);
     processes_[p.pid] = p;
     pid = p.pid;
+    record("process-start", 0, pid);
     return true;
 }
 
@@ -166,6 +167,7 @@ void Device::processEnded(uint32_t pid, std::optional<uint32_t> code) {
     if (p.running) {
         p.running = false;
         if (code) p.exitCode = *code;
+        record("process-end", 0, pid);
     }
     if (p.clientFd >= 0) {
         int fd = p.clientFd;
@@ -180,6 +182,8 @@ void Device::cleanupProcess(uint32_t pid) {
     for (uint32_t h : zorder_)
         if (window(h) && window(h)->pid == pid) mine.push_back(h);
     for (uint32_t h : mine) destroyWindow(h);
+    for (auto& t : tray_)
+        if (t.pid == pid) record("tray-delete", t.hwnd, pid);
     std::erase_if(tray_, [&](const TrayIcon& t) { return t.pid == pid; });
     std::erase_if(timers_, [&](const Timer& t) { return t.pid == pid; });
     auto it = processes_.find(pid);

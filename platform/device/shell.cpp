@@ -107,13 +107,16 @@ uint32_t Device::handleNotifyIcon(uint32_t pid, const proto::NotifyIconReq& r) {
         t.pid = pid;
         tray_.push_back(t);
         it = tray_.end() - 1;
+        record("tray-add", r.hwnd, pid);
     } else if (r.message == NIM_MODIFY || r.message == NIM_DELETE) {
         if (it == tray_.end()) return ERROR_INVALID_PARAMETER;
         if (it->pid != pid) return ERROR_ACCESS_DENIED;
         if (r.message == NIM_DELETE) {
             tray_.erase(it);
+            record("tray-delete", r.hwnd, pid);
             return 0;
         }
+        record("tray-modify", r.hwnd, pid);
     } else {
         return ERROR_INVALID_PARAMETER;
     }

@@ -129,6 +129,14 @@ bool WebServer::start(int port, std::string& error) {
         }
         sendJson(res, d.runOnLoop([&d] { return d.screenJson(); }));
     });
+    s.Get("/api/events", [&d](const httplib::Request& req, httplib::Response& res) {
+        uint64_t since = 0;
+        try {
+            if (req.has_param("since")) since = std::stoull(req.get_param_value("since"));
+        } catch (...) {
+        }
+        sendJson(res, d.runOnLoop([&] { return d.eventsSince(since); }));
+    });
     s.Post("/api/tap", [&d](const httplib::Request& req, httplib::Response& res) {
         json b = body(req);
         auto x = field<int>(b, "x"), y = field<int>(b, "y");

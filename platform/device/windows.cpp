@@ -172,6 +172,7 @@ uint32_t Device::createWindow(uint32_t pid, const proto::CreateWindowReq& r, uin
     cy = std::clamp(cy, 0, 32767);
     w.rect = Rect{x, y, x + cx, y + cy};
     uint32_t hwnd = w.hwnd;
+    record(child ? "child-create" : "window-create", hwnd, pid);
     windows_[hwnd] = std::move(w);
     Window& nw = windows_[hwnd];
     auto& sib = siblingsOf(nw);
@@ -202,6 +203,7 @@ void Device::destroyWindow(uint32_t hwnd) {
     auto& sib = siblingsOf(*w);
     sib.erase(std::remove(sib.begin(), sib.end(), hwnd), sib.end());
     std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd; });
+    record((w->style & WS_CHILD) ? "child-destroy" : "window-destroy", hwnd, w->pid);
     windows_.erase(hwnd);
     if (focus_ == hwnd) focus_ = 0;
     if (foreground_ == hwnd) {

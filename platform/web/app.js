@@ -1,0 +1,625 @@
+// The screen page: draws the device's screen from GET /api/screen (kept up
+// to date by long polling) and sends taps and keys back to the device.
+'use strict';
+
+(function () {
+  const TOKEN = new URLSearchParams(location.search).get('token') || '';
+  const ZOOMS = [1, 1.5, 2];
+  const ZOOM_KEY = 'ce.zoom';
+  const POLL_ABORT_MS = 35000;          // the device answers within 25 s
+  const SVG_NS = 'http://www.w3.org/2000/svg';
+
+  // Window style bits the page looks at.
+  const WS_BORDER = 0x00800000;
+  const SS_NOPREFIX = 0x80;
+  const BS_LEFTTEXT = 0x20;
+  const BS_MULTILINE = 0x2000;
+  const ES_CENTER = 0x1, ES_RIGHT = 0x2, ES_MULTILINE = 0x4, ES_PASSWORD = 0x20;
+
+  const screenEl = document.getElementById('screen');
+  const contentEl = document.getElementById('screen-content');
+  const zoomEl = document.getElementById('zoom');
+  const connEl = document.getElementById('conn');
+  const connTextEl = document.getElementById('conn-text');
+  const profileEl = document.getElementById('profile');
+  const messageEl = document.getElementById('message');
+
+  let zoom = loadZoom();
+  let current = null;                   // the last screen JSON drawn
+
+  // ------------------------------------------------------------ API
+
+  function headers(extra) {
+    return Object.assign({ 'X-CE-Token': TOKEN }, extra || {});
+  }
+
+  async function errorText(resp) {
+    try {
+      const body = await resp.json();
+      if (body && body.error) return `${resp.status}: ${body.error}`;
+    } catch (_) { /* not JSON */ }
+    return `HTTP ${resp.status}`;
+  }
+
+  // Input goes out one request at a time so the device sees it in order.
+  let inputChain = Promise.resolve();
+  function postInput(path, body) {
+    inputChain = inputChain.then(async () => {
+      try {
+        const resp = await fetch(path, {
+          method: 'POST', headers: headers({ 'Content-Type': 'application/json' }),
+          body: JSON.stringify(body),
+        });
+        if (!resp.ok) showMessage(`${path} failed: ${await errorText(resp)}`);
+        else showMessage('');
+      } catch (e) {
+        showMessage(`${path} failed: ${e.message}`);
+      }
+    });
+    return inputChain;
+  }
+
+  function setConn(state, text) {
+    connEl.className = `conn conn-${state}`;
+    connTextEl.textContent = text;
+  }
+
+  function showMessage(text) { messageEl.textContent = text; }
+
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+  // The long-poll loop: each answer either carries a new screen or, after
+  // the device's wait, the same version again; either way ask once more.
+  async function pollLoop() {
+    let since = null;
+    let backoff = 0;
+    for (;;) {
+      try {
+        const url = since === null ? '/api/screen' : `/api/screen?since=${encodeURIComponent(since)}`;
+        const resp = await fetch(url, { headers: headers(), signal: AbortSignal.timeout(POLL_ABORT_MS), cache: 'no-store' });
+        if (resp.status === 401 || resp.status === 403) {
+          setConn('down', 'access denied');
+          showMessage(TOKEN ? 'The device refused the token: open the link the device printed.'
+                            : 'No token: open the link the device printed (…/?token=…).');
+          if (!TOKEN) return;
+          await sleep(5000);
+          continue;
+        }
+        if (!resp.ok) throw new Error(await errorText(resp));
+        const screen = await resp.json();
+        setConn('ok', 'connected');
+        backoff = 0;
+        if (!current || screen.version !== current.version) render(screen);
+        since = screen.version;
+      } catch (e) {
+        setConn('down', 'reconnecting…');
+        since = null;
+        backoff = Math.min(backoff ? backoff * 2 : 500, 5000);
+        await sleep(backoff);
+      }
+    }
+  }
+
+  // ------------------------------------------------------------ zoom
+
+  function loadZoom() {
+    let z = NaN;
+    try { z = parseFloat(localStorage.getItem(ZOOM_KEY)); } catch (_) { /* storage off */ }
+    return ZOOMS.includes(z) ? z : 1.5;
+  }
+
+  function applyZoom() {
+    zoomEl.value = String(zoom);
+    contentEl.style.zoom = String(zoom);
+    if (current) {
+      screenEl.style.width = `${current.width * zoom}px`;
+      screenEl.style.height = `${current.height * zoom}px`;
+    }
+    screenEl.dataset.zoom = String(zoom);
+  }
+
+  zoomEl.addEventListener('change', () => {
+    const z = parseFloat(zoomEl.value);
+    if (!ZOOMS.includes(z)) return;
+    zoom = z;
+    try { localStorage.setItem(ZOOM_KEY, String(z)); } catch (_) { /* storage off */ }
+    applyZoom();
+  });
+
+  // ------------------------------------------------------------ input
+
+  // Device coordinates of a mouse event: offset into the screen / zoom.
+  function devicePoint(e) {
+    const r = screenEl.getBoundingClientRect();
+    return { x: Math.round((e.clientX - r.left) / zoom), y: Math.floor((e.clientY - r.top) / zoom) };
+  }
+
+  screenEl.addEventListener('mousedown', (e) => {
+    if (!current || (e.button !== 0 && e.button !== 2)) return;
+    const p = devicePoint(e);
+    if (p.x < 0 || p.y < 0 || p.x >= current.width || p.y >= current.height) return;
+    const body = { x: p.x, y: p.y };
+    if (e.button === 2) body.button = 'right';
+    postInput('/api/tap', body);
+  });
+  screenEl.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  const KEY_NAMES = {
+    Enter: 'Enter', Escape: 'Escape', Tab: 'Tab', Backspace: 'Backspace', Delete: 'Delete',
+    ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right',
+    Home: 'Home', End: 'End', ' ': 'Space', Spacebar: 'Space',
+  };
+
+  screenEl.addEventListener('keydown', (e) => {
+    // Shortcuts with Ctrl/Alt/Meta belong to the browser (Ctrl+R, Alt+Left…);
+    // AltGr, which reports Ctrl+Alt on some systems, still types characters.
+    const altGr = e.getModifierState && e.getModifierState('AltGraph');
+    if ((e.ctrlKey || e.altKey || e.metaKey) && !altGr) return;
+    if (e.isComposing) return;
+    let name = KEY_NAMES[e.key];
+    if (!name && [...e.key].length === 1) name = e.key;
+    if (!name) return;
+    e.preventDefault();
+    postInput('/api/key', { key: name });
+  });
+
+  // ------------------------------------------------------------ drawing helpers
+
+  function el(tag, cls, parent) {
+    const n = document.createElement(tag);
+    if (cls) n.className = cls;
+    if (parent) parent.appendChild(n);
+    return n;
+  }
+
+  function place(n, l, t, w, h) {
+    n.style.left = `${l}px`;
+    n.style.top = `${t}px`;
+    n.style.width = `${Math.max(0, w)}px`;
+    n.style.height = `${Math.max(0, h)}px`;
+  }
+
+  // Marks an element as showing a window's text.
+  function tagText(n, hwnd, text, role) {
+    n.dataset.hwnd = String(hwnd);
+    n.dataset.text = text == null ? '' : String(text);
+    if (role) n.dataset.role = role;
+    return n;
+  }
+
+  // Appends text with Windows prefix handling: "&&" shows "&", "&x"
+  // underlines x; with noPrefix the text is shown as it is.  "\n" breaks the
+  // line (the containers use pre/pre-wrap white-space).
+  function appendText(parent, text, noPrefix) {
+    const s = String(text == null ? '' : text).replace(/\r\n?/g, '\n');
+    if (noPrefix) { parent.appendChild(document.createTextNode(s)); return; }
+    let run = '';
+    const chars = [...s];
+    for (let i = 0; i < chars.length; i++) {
+      const c = chars[i];
+      if (c !== '&') { run += c; continue; }
+      const next = chars[i + 1];
+      if (next === undefined) break;            // a lone trailing "&" shows nothing
+      i++;
+      if (next === '&') { run += '&'; continue; }
+      if (run) { parent.appendChild(document.createTextNode(run)); run = ''; }
+      el('u', '', parent).textContent = next;
+    }
+    if (run) parent.appendChild(document.createTextNode(run));
+  }
+
+  function svg(w, h, parts) {
+    const s = document.createElementNS(SVG_NS, 'svg');
+    s.setAttribute('width', w);
+    s.setAttribute('height', h);
+    s.setAttribute('viewBox', `0 0 ${w} ${h}`);
+    for (const [tag, attrs] of parts) {
+      const p = document.createElementNS(SVG_NS, tag);
+      for (const k of Object.keys(attrs)) p.setAttribute(k, attrs[k]);
+      s.appendChild(p);
+    }
+    return s;
+  }
+
+  // A canvas holding an icon given as {width, height, rgba: base64 RGBA
+  // top-down}; null when the data is missing or the wrong length.
+  function iconCanvas(icon, boxW, boxH) {
+    if (!icon || !(icon.width > 0) || !(icon.height > 0) || typeof icon.rgba !== 'string') return null;
+    let bytes;
+    try {
+      const bin = atob(icon.rgba);
+      bytes = new Uint8ClampedArray(bin.length);
+      for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
+    } catch (_) { return null; }
+    if (bytes.length !== icon.width * icon.height * 4) return null;
+    const c = document.createElement('canvas');
+    c.width = icon.width;
+    c.height = icon.height;
+    c.className = 'icon-canvas';
+    c.style.width = `${boxW || icon.width}px`;
+    c.style.height = `${boxH || icon.height}px`;
+    c.getContext('2d').putImageData(new ImageData(bytes, icon.width, icon.height), 0, 0);
+    return c;
+  }
+
+  const rw = (r) => r[2] - r[0];
+  const rh = (r) => r[3] - r[1];
+
+  // ------------------------------------------------------------ window classes
+
+  // Each drawer fills a window's client element; keys are upper-case class
+  // names (window classes compare without case).
+  const DRAWERS = {
+    DESKTOPEXPLORERWINDOW: (w, client) => { client.classList.add('desktop'); },
+    HHTASKBAR: drawTaskbar,
+    MS_SIPBUTTON: drawSipButton,
+    SIPWNDCLASS: drawSipPanel,
+    STATIC: drawStatic,
+    BUTTON: drawButton,
+    EDIT: drawEdit,
+    SYSLISTVIEW32: drawListView,
+    SYSTREEVIEW32: drawTreeView,
+    '#32768': drawMenu,
+  };
+
+  function drawTaskbar(w, client, ctx) {
+    client.classList.add('taskbar');
+    const c = w.client;
+    const h = rh(c);
+    const scr = ctx.screen;
+    // Tray icons, at their own rectangles (screen pixels).
+    let trayLeft = Infinity;
+    for (const entry of scr.tray || []) {
+      const r = entry.rect;
+      if (!r || r[0] < c[0] || r[1] < c[1] || r[2] > c[2] || r[3] > c[3]) continue;
+      client.appendChild(trayElement(entry, r[0] - c[0], r[1] - c[1]));
+      ctx.trayDrawn.add(entry);
+      trayLeft = Math.min(trayLeft, r[0] - c[0]);
+    }
+    // The clock at the right edge, moved left of tray icons it would cover.
+    let used = Math.min(trayLeft, rw(c));
+    if (scr.clock) {
+      const clock = tagText(el('div', 'tb-clock', client), w.hwnd, scr.clock, 'clock');
+      clock.textContent = scr.clock;
+      const width = 34;
+      let right = rw(c) - 3;
+      if (trayLeft < right && trayLeft + 16 > right - width) right = trayLeft - 3;
+      place(clock, right - width, 0, width, h);
+      clock.style.lineHeight = `${h}px`;
+      clock.style.textAlign = 'right';
+      used = Math.min(used, right - width);
+    }
+    if (scr.profile === 'ppc') {
+      // A small start flag, then the foreground window's title up to the
+      // tray icons and the clock.
+      const flag = el('div', 'tb-flag', client);
+      flag.dataset.role = 'start';
+      place(flag, 3, Math.max(0, Math.floor((h - 16) / 2)), 16, 16);
+      flag.appendChild(svg(16, 16, [
+        ['rect', { x: 2, y: 1, width: 1.5, height: 14, fill: '#404040' }],
+        ['path', { d: 'M3.5 2 Q7 0.5 9 2.5 T14.5 3 L14.5 9 Q11 10.5 9 8.5 T3.5 8.5 Z', fill: '#0050c8', stroke: '#002868', 'stroke-width': 0.8 }],
+        ['path', { d: 'M3.5 5 Q7 3.5 9 5.5 T14.5 6', fill: 'none', stroke: '#ffd800', 'stroke-width': 1.4 }],
+      ]));
+      const left = 23;
+      const fg = ctx.byHwnd.get(scr.foreground);
+      if (fg && fg.title) {
+        const t = tagText(el('div', 'tb-title', client), fg.hwnd, fg.title, 'taskbar-title');
+        place(t, left, 0, used - 4 - left, h);
+        t.style.lineHeight = `${h}px`;
+        t.textContent = fg.title;
+      }
+    } else {
+      const start = el('div', 'tb-start', client);
+      start.dataset.role = 'start';
+      place(start, 2, 2, 56, h - 4);
+      start.textContent = 'スタート';
+    }
+  }
+
+  function trayElement(entry, left, top) {
+    const box = el('div', 'tray-icon');
+    tagText(box, entry.hwnd, entry.tip || '', 'tray');
+    box.dataset.trayIndex = String(entry.index);
+    box.dataset.trayId = String(entry.id);
+    box.title = entry.tip || '';
+    place(box, left, top, rw(entry.rect), rh(entry.rect));
+    const canvas = iconCanvas(entry.icon, rw(entry.rect), rh(entry.rect));
+    if (canvas) box.appendChild(canvas);
+    else box.classList.add('no-icon');
+    return box;
+  }
+
+  function drawSipButton(w, client) {
+    const b = el('div', 'sipbutton', client);
+    b.dataset.role = 'sipbutton';
+    b.appendChild(svg(16, 12, [
+      ['rect', { x: 0.5, y: 1.5, width: 15, height: 10, rx: 1.5, fill: '#fff', stroke: '#000' }],
+      ['path', { d: 'M3 4h1M5 4h1M7 4h1M9 4h1M11 4h1M13 4h0.5M3 6h1M5 6h1M7 6h1M9 6h1M11 6h1M13 6h0.5M5 9h6',
+                 stroke: '#000', 'stroke-width': 1.2, fill: 'none' }],
+    ]));
+  }
+
+  // The input panel: the device sends no key layout, so the page shows a
+  // plain panel rather than keys whose positions it would have to guess.
+  function drawSipPanel(w, client) {
+    client.classList.add('sip-client');
+    const panel = el('div', 'sip-panel', client);
+    panel.dataset.role = 'sip';
+    place(panel, 0, 0, rw(w.client), rh(w.client));
+    panel.textContent = '入力パネル';
+  }
+
+  function drawStatic(w, client) {
+    client.classList.add('transparent');
+    const type = w.style & 0x1F;
+    if (type === 3) {                                  // SS_ICON
+      const icon = iconCanvas(w.state && w.state.icon);
+      if (icon) { icon.style.position = 'absolute'; client.appendChild(icon); }
+      return;
+    }
+    if (type >= 4 && type <= 9) {                     // filled rectangles and frames
+      const colours = ['#000', '#808080', '#fff'];
+      const box = el('div', 'txt', client);
+      const colour = colours[(type - 4) % 3];
+      if (type <= 6) box.style.background = colour;
+      else box.style.boxShadow = `inset 0 0 0 1px ${colour}`;
+      return;
+    }
+    if (type === 0xE) return;                          // SS_BITMAP: no bitmap data is sent
+    const cls = type === 1 ? 'txt wrap center' : type === 2 ? 'txt wrap right'
+              : (type === 0xB || type === 0xC) ? 'txt nowrap' : 'txt wrap';
+    const t = tagText(el('div', cls, client), w.hwnd, w.title, 'static');
+    appendText(t, w.title, (w.style & SS_NOPREFIX) !== 0);
+  }
+
+  function checkState(w) {
+    const c = w.state && w.state.checked;
+    if (c === 2) return 2;
+    return c === true || c === 1 ? 1 : 0;
+  }
+
+  function drawButton(w, client, ctx) {
+    const type = w.style & 0xF;
+    const text = w.title || '';
+    if (type === 7) {                                  // group box
+      client.classList.add('transparent');
+      const fs = el('fieldset', 'groupbox', client);
+      if (text) {
+        const lg = tagText(el('legend', '', fs), w.hwnd, text, 'button');
+        appendText(lg, text, false);
+      }
+      return;
+    }
+    if (type === 0xB) return;                          // owner-drawn: nothing known to draw
+    if ([2, 3, 4, 5, 6, 9].includes(type)) {
+      client.classList.add('transparent');
+      const radio = type === 4 || type === 9;
+      const box = el('div', 'btn-check', client);
+      if (w.style & BS_LEFTTEXT) box.classList.add('lefttext');
+      const mark = el('span', radio ? 'mark radio' : 'mark', box);
+      const st = checkState(w);
+      if (st === 2) mark.classList.add('indeterminate');
+      if (st && radio) {
+        mark.appendChild(svg(9, 9, [['circle', { cx: 4.5, cy: 4.5, r: 2, fill: '#000' }]]));
+      } else if (st) {
+        mark.appendChild(svg(9, 9, [['path', { d: 'M1.5 4.5 L3.7 6.8 L7.8 2', fill: 'none', stroke: '#000', 'stroke-width': 1.6 }]]));
+      }
+      if (w.state && w.state.pushed) mark.style.background = '#c0c0c0';
+      const t = tagText(el('span', 'btn-text', box), w.hwnd, text, 'button');
+      appendText(t, text, false);
+      if (ctx.screen.focus === w.hwnd) t.style.outline = '1px dotted #000';
+      return;
+    }
+    const b = el('div', 'btn-push', client);
+    if (type === 1) b.classList.add('default');
+    if (w.state && w.state.pushed) b.classList.add('pushed');
+    if (w.style & BS_MULTILINE) b.classList.add('multiline');
+    if (ctx.screen.focus === w.hwnd) b.classList.add('focused');
+    const t = tagText(el('span', 'btn-text', b), w.hwnd, text, 'button');
+    appendText(t, text, false);
+  }
+
+  function drawEdit(w, client, ctx) {
+    const box = el('div', 'edit', client);
+    if (w.style & WS_BORDER) box.classList.add('border');
+    if (!w.enabled) box.classList.add('disabled');
+    const multi = (w.style & ES_MULTILINE) !== 0;
+    const cls = ['txt', multi ? 'wrap' : 'nowrap'];
+    if (w.style & ES_CENTER) cls.push('center');
+    else if (w.style & ES_RIGHT) cls.push('right');
+    const t = tagText(el('div', cls.join(' '), box), w.hwnd, w.title, 'edit');
+    const text = String(w.title || '');
+    t.appendChild(document.createTextNode((w.style & ES_PASSWORD) ? '*'.repeat([...text].length) : text));
+    if (ctx.screen.focus === w.hwnd) el('span', 'caret', t);
+  }
+
+  const alignClass = (fmt) => ((fmt & 3) === 1 ? 'align-right' : (fmt & 3) === 2 ? 'align-center' : '');
+
+  function drawListView(w, client) {
+    const s = w.state;
+    if (!s || !Array.isArray(s.items)) return;
+    const rowH = s.itemHeight || 16;
+    const top = Math.max(0, s.top | 0);
+    const items = s.items.slice(top);
+    const columns = Array.isArray(s.columns) ? s.columns : [];
+    if (s.mode === 'report') {
+      const headH = s.headerHeight || 16;
+      const head = el('div', 'lv-header', client);
+      head.style.height = `${headH}px`;
+      for (const col of columns) {
+        const h = el('div', `lv-col ${alignClass(col.fmt)}`, head);
+        h.style.width = `${col.width}px`;
+        h.style.lineHeight = `${headH}px`;
+        tagText(h, w.hwnd, col.text, 'lv-column').textContent = col.text || '';
+      }
+      items.forEach((item, i) => {
+        const row = el('div', 'lv-row', client);
+        if (item.selected) row.classList.add('selected');
+        row.style.top = `${headH + i * rowH}px`;
+        row.style.height = row.style.lineHeight = `${rowH}px`;
+        columns.forEach((col, ci) => {
+          const text = (item.texts || [])[ci] || '';
+          const cell = el('div', `lv-cell ${alignClass(col.fmt)}`, row);
+          cell.style.width = `${col.width}px`;
+          tagText(cell, w.hwnd, text, 'lv-item').textContent = text;
+          cell.dataset.item = String(top + i);
+        });
+      });
+    } else {
+      // List mode: one column of item names, wrapping into further columns.
+      const colW = s.columnWidth || Math.max(60, Math.floor(rw(w.client) / 2));
+      const perCol = Math.max(1, Math.floor(rh(w.client) / rowH));
+      items.forEach((item, i) => {
+        const text = (item.texts || [])[0] || '';
+        const row = el('div', 'lv-row list', client);
+        if (item.selected) row.classList.add('selected');
+        place(row, Math.floor(i / perCol) * colW, (i % perCol) * rowH, colW, rowH);
+        row.style.lineHeight = `${rowH}px`;
+        const cell = tagText(el('div', 'lv-cell', row), w.hwnd, text, 'lv-item');
+        cell.textContent = text;
+        cell.dataset.item = String(top + i);
+      });
+    }
+  }
+
+  function drawTreeView(w, client) {
+    const s = w.state;
+    if (!s || !Array.isArray(s.items)) return;
+    const rowH = s.itemHeight || 16;
+    const indent = s.indent || 12;
+    s.items.forEach((item, i) => {
+      const row = el('div', 'tv-row', client);
+      if (item.selected) row.classList.add('selected');
+      row.style.top = `${i * rowH}px`;
+      row.style.height = `${rowH}px`;
+      row.style.paddingLeft = `${(item.depth | 0) * indent}px`;
+      if (item.hasChildren) el('span', 'tv-box', row).textContent = item.expanded ? '−' : '+';
+      else el('span', 'tv-nobox', row);
+      const t = tagText(el('span', 'tv-text', row), w.hwnd, item.text, 'tv-item');
+      t.textContent = item.text || '';
+    });
+  }
+
+  function drawMenu(w, client, ctx) {
+    client.classList.add('menu');
+    ctx.winEl.classList.add('menuwin');
+    const s = w.state;
+    if (!s || !Array.isArray(s.items)) return;
+    const c = w.client;
+    for (const item of s.items) {
+      const r = item.rect;
+      if (!r) continue;
+      if (item.separator) {
+        const sep = el('div', 'menu-sep', client);
+        place(sep, r[0] - c[0] + 2, r[1] - c[1] + Math.floor(rh(r) / 2) - 1, rw(r) - 4, 2);
+        continue;
+      }
+      const row = el('div', 'menu-item', client);
+      place(row, r[0] - c[0], r[1] - c[1], rw(r), rh(r));
+      if (item.grayed) row.classList.add('grayed');
+      if (item.highlighted) row.classList.add('highlighted');
+      const [label, acc] = String(item.text || '').split('\t');
+      const t = tagText(el('span', 'menu-text', row), w.hwnd, item.text, 'menu-item');
+      appendText(t, label, false);
+      if (acc) el('span', 'menu-acc', row).textContent = acc;
+    }
+  }
+
+  // ------------------------------------------------------------ windows
+
+  function drawWindow(w, ox, oy, parent, ctx) {
+    if (!w || !w.visible || !Array.isArray(w.rect)) return;
+    const r = w.rect;
+    const c = Array.isArray(w.client) ? w.client : r;
+    const win = el('div', 'win');
+    win.dataset.win = String(w.hwnd);
+    win.dataset.class = w.class || '';
+    place(win, r[0] - ox, r[1] - oy, rw(r), rh(r));
+    if (!w.enabled) win.classList.add('disabled');
+    if (c[0] > r[0] || c[1] > r[1] || c[2] < r[2] || c[3] < r[3]) win.classList.add('framed');
+
+    if (w.caption && Array.isArray(w.caption.rect)) drawCaption(w, win);
+
+    const client = el('div', 'client', win);
+    place(client, c[0] - r[0], c[1] - r[1], rw(c), rh(c));
+    const drawer = DRAWERS[String(w.class || '').toUpperCase()];
+    if (drawer) {
+      try {
+        drawer(w, client, Object.assign({ winEl: win }, ctx));
+      } catch (e) {
+        console.error('drawing', w.class, w.hwnd, e);
+      }
+    }
+    // Other classes get a plain white client; a window's title is shown
+    // only by its caption bar (and the ppc taskbar), never inside it.
+    const kids = Array.isArray(w.children) ? w.children : [];
+    for (let i = kids.length - 1; i >= 0; i--) drawWindow(kids[i], c[0], c[1], client, ctx);
+    parent.appendChild(win);
+  }
+
+  function drawCaption(w, win) {
+    const r = w.rect, cr = w.caption.rect;
+    const cap = el('div', 'caption', win);
+    place(cap, cr[0] - r[0], cr[1] - r[1], rw(cr), rh(cr));
+    const title = tagText(el('span', 'title', cap), w.hwnd, w.title, 'caption');
+    title.textContent = w.title || '';
+    const button = (rect, text, role) => {
+      if (!Array.isArray(rect)) return;
+      const b = el('div', 'cap-btn', cap);
+      b.dataset.role = role;
+      place(b, rect[0] - cr[0], rect[1] - cr[1], rw(rect), rh(rect));
+      b.textContent = text;
+    };
+    button(w.caption.ok, 'OK', 'caption-ok');
+    button(w.caption.close, '×', 'caption-close');
+  }
+
+  function indexWindows(list, map) {
+    for (const w of list || []) {
+      if (!w) continue;
+      map.set(w.hwnd, w);
+      indexWindows(w.children, map);
+    }
+    return map;
+  }
+
+  function render(screen) {
+    current = screen;
+    profileEl.textContent = screen.profile || '?';
+    document.title = `CE device (${screen.profile || '?'})`;
+    const ctx = { screen, byHwnd: indexWindows(screen.windows, new Map()), trayDrawn: new Set() };
+    const frag = document.createDocumentFragment();
+    const wins = Array.isArray(screen.windows) ? screen.windows : [];
+    for (let i = wins.length - 1; i >= 0; i--) drawWindow(wins[i], 0, 0, frag, ctx);
+
+    // Tray entries that no taskbar showed, and the soft keyboard, go on top.
+    for (const entry of screen.tray || []) {
+      if (ctx.trayDrawn.has(entry) || !Array.isArray(entry.rect)) continue;
+      frag.appendChild(trayElement(entry, entry.rect[0], entry.rect[1]));
+    }
+    const sipWindow = [...ctx.byHwnd.values()].some((w) => w.visible && String(w.class).toUpperCase() === 'SIPWNDCLASS');
+    if (!sipWindow && screen.sip && screen.sip.on && Array.isArray(screen.sip.rect)) {
+      const r = screen.sip.rect;
+      const panel = el('div', 'sip-panel', frag);
+      panel.dataset.role = 'sip';
+      place(panel, r[0], r[1], rw(r), rh(r));
+      panel.textContent = '入力パネル';
+    }
+    contentEl.replaceChildren(frag);
+    contentEl.style.width = `${screen.width}px`;
+    contentEl.style.height = `${screen.height}px`;
+    screenEl.dataset.version = String(screen.version);
+    screenEl.dataset.profile = screen.profile || '';
+    applyZoom();
+  }
+
+  // ------------------------------------------------------------ start
+
+  applyZoom();
+  if (!TOKEN) {
+    setConn('down', 'no token');
+    showMessage('No token: open the link the device printed (…/?token=…).');
+  } else {
+    pollLoop();
+  }
+})();

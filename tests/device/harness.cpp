@@ -1,0 +1,280 @@
+// harness.cpp: booting, driving and ending a test device.
+#include "harness.h"
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace devtest {
+
+namespace {
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void fail(const std::string& msg) { throw std::runtime_error(msg); }
+
+}  // namespace
+
+TestDevice::TestDevice(Options o) : opt_(std::move(o)) {
+    if (opt_.stateDir.empty()) {
+        char tmpl[] = "/tmp/cedevice-test-XXXXXX";
+        char* d = mkdtemp(tmpl);
+        if (!d) fail("cannot make a temporary folder");
+        state_ = d;
+        ownsState_ = true;
+    } else {
+        state_ = opt_.stateDir;
+    }
+    start();
+}
+
+TestDevice::~TestDevice() {
+    try {
+        stop(false);
+    } catch (...) {
+    }
+    if (ownsState_) {
+        std::error_code ec;
+        fs::remove_all(state_, ec);
+    }
+}
+
+void TestDevice::start() {
+    std::vector<std::string> args = {CE_BUILD_DIR "/bin/cedevice", "--state", state_, "--port", "0",
+                                     "--profile", opt_.profile};
+    if (!opt_.startup) args.push_back("--no-startup");
+    for (auto& e : opt_.extra) args.push_back(e);
+    fs::remove(state_ + "/device.json");
+    pid_t child = fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::string out = state_ + "/cedevice.out";
+        FILE* f = std::freopen(out.c_str(), "a", stdout);
+        (void)f;
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    pid_ = child;
+    // Ready when it has written device.json (bounded wait).
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            fail("cedevice ended at start: " + readAll(state_ + "/cedevice.out"));
+        }
+        std::string info = readAll(state_ + "/device.json");
+        json j = json::parse(info, nullptr, false);
+        if (j.is_object() && j.contains("port")) {
+            port_ = j["port"].get<int>();
+            token_ = j["token"].get<std::string>();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    fail("cedevice did not come up");
+}
+
+void TestDevice::stop(bool hard) {
+    if (pid_ <= 0) return;
+    kill(pid_, hard ? SIGKILL : SIGTERM);
+    for (int i = 0; i < 250; ++i) {
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    if (hard) {
+        // The programs die with the device; give them a moment to go.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+int TestDevice::rawGet(const std::string& path, const std::string& token, std::string* body) {
+    httplib::Client cli("127.0.0.1", port_);
+    cli.set_read_timeout(30, 0);
+    httplib::Headers h;
+    if (!token.empty()) h.emplace("X-CE-Token", token);
+    auto r = cli.Get(path, h);
+    if (!r) fail("the device does not answer");
+    if (body) *body = r->body;
+    return r->status;
+}
+
+json TestDevice::get(const std::string& path) {
+    std::string body;
+    int status = rawGet(path, token_, &body);
+    json j = json::parse(body, nullptr, false);
+    if (status != 200) fail("GET " + path + " -> " + std::to_string(status) + " " + body);
+    return j;
+}
+
+json TestDevice::post(const std::string& path, const json& body) {
+    httplib::Client cli("127.0.0.1", port_);
+    cli.set_read_timeout(30, 0);
+    auto r = cli.Post(path, {{"X-CE-Token", token_}}, body.dump(), "application/json");
+    if (!r) fail("the device does not answer");
+    json j = json::parse(r->body, nullptr, false);
+    if (r->status != 200) fail("POST " + path + " -> " + std::to_string(r->status) + " " + r->body);
+    return j;
+}
+
+bool TestDevice::waitScreen(const std::function<bool(const json&)>& pred, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    json s = screen();
+    for (;;) {
+        if (pred(s)) return true;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return false;
+        s = get("/api/screen?since=" + std::to_string(s["version"].get<uint64_t>()) + "&wait=" + std::to_string(left));
+    }
+}
+
+uint32_t TestDevice::launch(const std::string& path, const std::string& args) {
+    json r = post("/api/launch", {{"path", path}, {"args", args}});
+    return r["pid"].get<uint32_t>();
+}
+
+json TestDevice::process(uint32_t pid) {
+    json all = get("/api/ps");
+    for (auto& p : all["processes"])
+        if (p["pid"].get<uint32_t>() == pid) return p;
+    return nullptr;
+}
+
+long long TestDevice::waitExit(uint32_t pid, double seconds) {
+    long long code = -1;
+    waitScreen([&](const json&) {
+        json p = process(pid);
+        if (!p.is_null() && !p["running"].get<bool>()) {
+            code = p["exit_code"].get<long long>();
+            return true;
+        }
+        return false;
+    }, seconds);
+    return code;
+}
+
+Probe TestDevice::launchProbe(const std::string& name, const std::string& options) {
+    std::error_code ec;
+    fs::create_directories(root() + "/Test", ec);
+    fs::copy_file(CE_BUILD_DIR "/testimage/Test/probe.exe", root() + "/Test/probe.exe", fs::copy_options::overwrite_existing, ec);
+    Probe p;
+    p.name = name;
+    p.pid = launch("\\Test\\probe.exe", options.empty() ? name : name + " " + options);
+    std::string line = waitLog(name, "HWND ");
+    p.hwnd = static_cast<uint32_t>(std::stoul(line.substr(5), nullptr, 16));
+    return p;
+}
+
+std::vector<std::string> TestDevice::log(const std::string& name) {
+    std::vector<std::string> lines;
+    std::istringstream in(readAll(root() + "/probe-" + name + ".log"));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+std::string TestDevice::waitLog(const std::string& name, const std::string& prefix, size_t from, double seconds) {
+    // The probe writes its log as it goes; the test reads it in short naps.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    for (;;) {
+        auto lines = log(name);
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].rfind(prefix, 0) == 0) return lines[i];
+        if (std::chrono::steady_clock::now() > deadline)
+            fail("probe " + name + " never logged \"" + prefix + "\"; log:\n" + readAll(root() + "/probe-" + name + ".log"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+int TestDevice::startScript(const Probe& p, const std::vector<std::string>& lines) {
+    int n = ++scriptSeq_;
+    std::ofstream out(root() + "/probe-" + p.name + ".cmd." + std::to_string(n));
+    for (auto& l : lines) out << l << "\n";
+    out.close();
+    post(p.hwnd, 0x8000 + 50, static_cast<uint64_t>(n), 0);
+    return n;
+}
+
+std::vector<std::string> TestDevice::finishScript(const Probe& p, int n, double seconds) {
+    waitLog(p.name, "DONE " + std::to_string(n), 0, seconds);
+    auto lines = log(p.name);
+    // The results between the script's start and its DONE line.
+    size_t end = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == "DONE " + std::to_string(n)) end = i;
+    size_t begin = end;
+    while (begin > 0 && lines[begin - 1].rfind("DONE ", 0) != 0) --begin;
+    std::vector<std::string> out;
+    for (size_t i = begin; i < end; ++i)
+        if (lines[i].rfind("RESULT ", 0) == 0) out.push_back(lines[i].substr(7));
+    return out;
+}
+
+std::vector<std::array<long long, 3>> TestDevice::messages(const std::string& name, size_t from) {
+    std::vector<std::array<long long, 3>> out;
+    auto lines = log(name);
+    for (size_t i = from; i < lines.size(); ++i) {
+        if (lines[i].rfind("MSG ", 0) != 0) continue;
+        std::istringstream in(lines[i].substr(4));
+        std::array<long long, 3> m{};
+        in >> m[0] >> m[1] >> m[2];
+        out.push_back(m);
+    }
+    return out;
+}
+
+void TestDevice::post(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
+    post("/api/post", {{"hwnd", hwnd}, {"msg", msg}, {"wparam", wp}, {"lparam", lp}});
+}
+
+json findWindow(const json& screen, const std::function<bool(const json&)>& pred) {
+    std::function<json(const json&)> walk = [&](const json& w) -> json {
+        if (pred(w)) return w;
+        for (auto& c : w["children"]) {
+            json r = walk(c);
+            if (!r.is_null()) return r;
+        }
+        return nullptr;
+    };
+    if (!screen.contains("windows")) return walk(screen);  // a window: search its subtree
+    for (auto& w : screen["windows"]) {
+        json r = walk(w);
+        if (!r.is_null()) return r;
+    }
+    return nullptr;
+}
+
+json windowByTitle(const json& screen, const std::string& title) {
+    return findWindow(screen, [&](const json& w) { return w["title"] == title; });
+}
+
+std::vector<uint32_t> topLevelOrder(const json& screen) {
+    std::vector<uint32_t> out;
+    for (auto& w : screen["windows"]) out.push_back(w["hwnd"].get<uint32_t>());
+    return out;
+}
+
+}  // namespace devtest

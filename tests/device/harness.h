@@ -1,0 +1,89 @@
+// harness.h: a real device in a temporary folder for one test, driven
+// through the automation interface as a person (or cectl) would.
+#pragma once
+#include <chrono>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace devtest {
+
+using json = nlohmann::json;
+
+struct Options {
+    std::string profile = "ppc";
+    bool startup = false;              // start the programs of HKLM\init
+    std::vector<std::string> extra;    // more cedevice arguments
+    std::string stateDir;              // empty: a fresh temporary folder
+};
+
+struct Probe {
+    std::string name;
+    uint32_t pid = 0;
+    uint32_t hwnd = 0;
+};
+
+class TestDevice {
+public:
+    explicit TestDevice(Options o = {});
+    ~TestDevice();
+    TestDevice(const TestDevice&) = delete;
+    TestDevice& operator=(const TestDevice&) = delete;
+
+    // Ends the device (SIGTERM, or SIGKILL when hard) and boots it again on
+    // the same state folder.
+    void stop(bool hard = false);
+    void start();
+
+    const std::string& stateDir() const { return state_; }
+    std::string root() const { return state_ + "/root"; }
+    int port() const { return port_; }
+    const std::string& token() const { return token_; }
+    int hostPid() const { return pid_; }
+
+    // Raw HTTP: status code and body; `token` empty sends none.
+    int rawGet(const std::string& path, const std::string& token, std::string* body = nullptr);
+    json get(const std::string& path);
+    json post(const std::string& path, const json& body);
+
+    json screen() { return get("/api/screen"); }
+    // Waits (long-polling the screen) until pred holds; false on timeout.
+    bool waitScreen(const std::function<bool(const json&)>& pred, double seconds = 10);
+    uint32_t launch(const std::string& devicePath, const std::string& args = "");
+    json process(uint32_t pid);
+    // Waits until the process has ended; its exit code, or -1 on timeout.
+    long long waitExit(uint32_t pid, double seconds = 10);
+
+    // The probe program, copied into \Test and started with a window titled name.
+    Probe launchProbe(const std::string& name, const std::string& options = "");
+    std::vector<std::string> log(const std::string& name);
+    // Waits for a log line starting with prefix, at or after index `from`.
+    std::string waitLog(const std::string& name, const std::string& prefix, size_t from = 0, double seconds = 10);
+    // Runs script lines in the probe and returns their RESULT lines.
+    int startScript(const Probe& p, const std::vector<std::string>& lines);
+    std::vector<std::string> finishScript(const Probe& p, int n, double seconds = 10);
+    std::vector<std::string> script(const Probe& p, const std::vector<std::string>& lines) {
+        return finishScript(p, startScript(p, lines));
+    }
+    // Messages the probe's window received, as {msg, wParam, lParam}, from log index `from`.
+    std::vector<std::array<long long, 3>> messages(const std::string& name, size_t from = 0);
+
+    void post(uint32_t hwnd, uint32_t msg, uint64_t wp = 0, int64_t lp = 0);
+
+private:
+    Options opt_;
+    std::string state_;
+    bool ownsState_ = false;
+    int pid_ = -1;
+    int port_ = 0;
+    std::string token_;
+    int scriptSeq_ = 0;
+};
+
+// Finds a window anywhere in the screen JSON (or below one window); null when absent.
+json findWindow(const json& screen, const std::function<bool(const json&)>& pred);
+json windowByTitle(const json& screen, const std::string& title);
+std::vector<uint32_t> topLevelOrder(const json& screen);
+
+}  // namespace devtest

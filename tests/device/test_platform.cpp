@@ -1,0 +1,389 @@
+// The emulated handheld through real processes: messages within and across
+// processes, window enumeration, timers, the notification area, processes
+// and exit codes, the registry across restarts, clean-up after a program is
+// killed, and the device's own guards (one device per state folder, token).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include "harness.h"
+
+using namespace devtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t WM_APP = 0x8000;
+constexpr uint32_t WM_CLOSE = 16;
+constexpr uint32_t WM_TIMER = 275;
+constexpr uint32_t WM_COMMAND = 273;
+
+std::string hex(uint32_t v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%x", v);
+    return b;
+}
+
+using Msg = std::array<long long, 3>;
+
+// Compares what a window received with the expected table, printing both.
+void expectMessages(const std::vector<Msg>& got, const std::vector<Msg>& want) {
+    auto show = [](const std::vector<Msg>& v) {
+        std::string s;
+        for (auto& m : v) s += "  " + std::to_string(m[0]) + " " + std::to_string(m[1]) + " " + std::to_string(m[2]) + "\n";
+        return s;
+    };
+    EXPECT_EQ(got, want) << "received:\n" << show(got) << "expected:\n" << show(want);
+}
+
+std::vector<Msg> only(const std::vector<Msg>& v, std::initializer_list<long long> kinds) {
+    std::vector<Msg> out;
+    for (auto& m : v)
+        for (long long k : kinds)
+            if (m[0] == k) out.push_back(m);
+    return out;
+}
+
+}  // namespace
+
+TEST(Messages, PostAndSendWithinAndAcrossProcesses) {
+    TestDevice d;
+    Probe a = d.launchProbe("alpha");
+    Probe b = d.launchProbe("beta");
+    size_t mark = d.log("beta").size();
+    auto r = d.script(a, {"post|" + hex(b.hwnd) + "|" + std::to_string(WM_APP + 7) + "|11|22",
+                          "send|" + hex(b.hwnd) + "|" + std::to_string(WM_APP + 101) + "|20|0",
+                          "send|" + hex(a.hwnd) + "|" + std::to_string(WM_APP + 101) + "|5|0",
+                          "post|0x7fff0|16|0|0"});
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0], "post 1 0");
+    EXPECT_EQ(r[1], "send 41");  // computed by beta's window procedure
+    EXPECT_EQ(r[2], "send 11");  // alpha's own window, called directly
+    EXPECT_EQ(r[3], "post 0 1400");
+    d.waitLog("beta", "MSG " + std::to_string(WM_APP + 7), mark);
+    // beta was waiting: the post woke it before the send arrived.
+    expectMessages(only(d.messages("beta", mark), {WM_APP + 7, WM_APP + 101}),
+                   {{WM_APP + 7, 11, 22}, {WM_APP + 101, 20, 0}});
+}
+
+TEST(Messages, SendWaitsWhileServingSendsToTheWaitingThread) {
+    // beta answers alpha's send by sending back to alpha first.
+    TestDevice d;
+    Probe a = d.launchProbe("alpha");
+    Probe b = d.launchProbe("beta");
+    int n = d.startScript(b, {"send|" + hex(a.hwnd) + "|" + std::to_string(WM_APP + 101) + "|1|0"});
+    auto ra = d.script(a, {"send|" + hex(b.hwnd) + "|" + std::to_string(WM_APP + 101) + "|3|0"});
+    auto rb = d.finishScript(b, n);
+    EXPECT_EQ(ra, std::vector<std::string>{"send 7"});
+    EXPECT_EQ(rb, std::vector<std::string>{"send 3"});
+}
+
+TEST(Windows, FindWindowAndEnumWindowsFollowTheZOrder) {
+    TestDevice d;
+    Probe a = d.launchProbe("first");
+    Probe b = d.launchProbe("second");
+    Probe c = d.launchProbe("third");
+    auto r = d.script(b, {"enumwindows", "findwindow|ProbeWindow|-", "findwindow|probewindow|first",
+                          "findwindow|-|second", "findwindow|ProbeWindow|nobody", "findwindow|HHTaskBar|-",
+                          "foreground|" + hex(a.hwnd), "enumwindows"});
+    json s = d.screen();
+    std::string order;
+    for (auto& w : s["windows"]) order += " " + hex(w["hwnd"].get<uint32_t>());
+    EXPECT_EQ(r[7], "enumwindows" + order);  // the screen's order, topmost first, hidden ones too
+    EXPECT_EQ(r[1], "findwindow " + hex(c.hwnd));  // the topmost of its class
+    EXPECT_EQ(r[2], "findwindow " + hex(a.hwnd));
+    EXPECT_EQ(r[3], "findwindow " + hex(b.hwnd));
+    EXPECT_EQ(r[4], "findwindow 0x0");
+    EXPECT_NE(r[5], "findwindow 0x0");
+    // Before the switch the newest window was on top; after it, the first.
+    auto before = r[0], after = r[7];
+    EXPECT_LT(before.find(hex(c.hwnd)), before.find(hex(b.hwnd)));
+    EXPECT_LT(after.find(hex(a.hwnd)), after.find(hex(c.hwnd)));
+    EXPECT_EQ(s["foreground"].get<uint32_t>(), a.hwnd);
+}
+
+TEST(Windows, QueriesAcrossProcesses) {
+    TestDevice d;
+    Probe a = d.launchProbe("asker");
+    Probe b = d.launchProbe("titled");
+    ASSERT_EQ(d.script(b, {"title|a window with a title that is rather long"})[0], "title 1");
+    auto r = d.script(a, {"gettext|" + hex(b.hwnd) + "|64", "gettext|" + hex(b.hwnd) + "|5", "visible|" + hex(b.hwnd),
+                          "parent|" + hex(b.hwnd), "rect|" + hex(b.hwnd), "popup|owned", "getforeground"});
+    EXPECT_EQ(r[0], "gettext 41 a window with a title that is rather long ProbeWindow");
+    EXPECT_EQ(r[1], "gettext 4 a wi ProbeWindow");
+    EXPECT_EQ(r[2], "visible 1");
+    EXPECT_EQ(r[3], "parent 0x0");
+    EXPECT_EQ(r[4], "rect 0 26 240 320 240 294");  // CW_USEDEFAULT: the work area below the taskbar
+    std::string popup = r[5].substr(6);
+    auto r2 = d.script(b, {"parent|" + popup, "visible|" + popup});
+    EXPECT_EQ(r2[0], "parent " + hex(a.hwnd));  // a top-level window's owner
+    EXPECT_EQ(r2[1], "visible 1");
+    EXPECT_EQ(r[6], "getforeground " + popup);
+}
+
+TEST(Windows, CreationAndClosingMessagesInOrder) {
+    TestDevice d;
+    Probe p = d.launchProbe("closer");
+    d.post(p.hwnd, WM_CLOSE);
+    EXPECT_EQ(d.waitExit(p.pid), 7);  // the probe quits with 7 on WM_DESTROY
+    auto got = d.messages("closer");
+    ASSERT_FALSE(got.empty());
+    EXPECT_NE(got[0][2], 0);  // WM_CREATE carries its CREATESTRUCT
+    got[0][2] = 0;
+    expectMessages(got, {{1, 0, 0}, {WM_CLOSE, 0, 0}, {2, 0, 0}});
+    EXPECT_TRUE(windowByTitle(d.screen(), "closer").is_null());
+}
+
+TEST(Timers, RunOnTheDeviceClockAndStopWhenKilled) {
+    TestDevice d;
+    Probe p = d.launchProbe("timed");
+    auto r = d.script(p, {"settimer|5|1000", "ticks"});
+    ASSERT_EQ(r[0], "settimer 5");
+    size_t mark = d.log("timed").size();
+    d.post("/api/ticks", {{"advance", 1000}});
+    d.waitLog("timed", "MSG 275 5", mark);
+    // A large jump brings one WM_TIMER, not a burst.
+    mark = d.log("timed").size();
+    d.post("/api/ticks", {{"advance", 60000}});
+    d.waitLog("timed", "MSG 275 5", mark);
+    d.script(p, {"ticks"});
+    EXPECT_EQ(only(d.messages("timed", mark), {WM_TIMER}).size(), 1u);
+    auto k = d.script(p, {"killtimer|5", "killtimer|5"});
+    EXPECT_EQ(k, (std::vector<std::string>{"killtimer 1", "killtimer 0"}));
+    mark = d.log("timed").size();
+    d.post("/api/ticks", {{"advance", 5000}});
+    d.script(p, {"ticks"});
+    EXPECT_TRUE(only(d.messages("timed", mark), {WM_TIMER}).empty());
+}
+
+TEST(Ticks, SetAndAdvanceShowInGetTickCount) {
+    TestDevice d;
+    Probe p = d.launchProbe("clock");
+    d.post("/api/ticks", {{"set", 7509000}});
+    auto r = d.script(p, {"ticks"});
+    long long t = std::stoll(r[0].substr(6));
+    EXPECT_GE(t, 7509000);
+    EXPECT_LT(t, 7509000 + 5000);
+    d.post("/api/ticks", {{"set", 4294967295LL - 10}});
+    d.post("/api/ticks", {{"advance", 1000}});
+    r = d.script(p, {"ticks"});
+    EXPECT_LT(std::stoll(r[0].substr(6)), 5000);  // the 32-bit count wraps
+}
+
+TEST(NotificationArea, TapsReachTheOwnerAsItsCallbackMessage) {
+    struct Case {
+        json tap;
+        std::vector<long long> mouse;
+    };
+    const Case cases[] = {
+        {{{"index", 0}}, {513, 514}},
+        {{{"index", 0}, {"right", true}}, {516, 517}},
+        {{{"index", 0}, {"double", true}}, {513, 514, 515, 514}},
+    };
+    TestDevice d;
+    Probe p = d.launchProbe("trayowner");
+    auto r = d.script(p, {"traycreate|none|probe tip"});
+    ASSERT_EQ(r[0].substr(0, 12), "traycreate 0");
+    json s = d.screen();
+    ASSERT_EQ(s["tray"].size(), 1u);
+    EXPECT_EQ(s["tray"][0]["tip"], "probe tip");
+    EXPECT_EQ(s["tray"][0]["hwnd"].get<uint32_t>(), p.hwnd);
+    for (const Case& c : cases) {
+        size_t mark = d.log("trayowner").size();
+        d.post("/api/tray-tap", c.tap);
+        d.script(p, {"ticks"});  // everything posted before has been handled
+        std::vector<Msg> want;
+        for (long long m : c.mouse) want.push_back({WM_COMMAND, 1149, m});
+        expectMessages(only(d.messages("trayowner", mark), {WM_COMMAND}), want);
+    }
+    // A tap on the icon's place on the screen is the same pen down and up.
+    size_t mark = d.log("trayowner").size();
+    auto rect = s["tray"][0]["rect"];
+    d.post("/api/tap", {{"x", (rect[0].get<int>() + rect[2].get<int>()) / 2}, {"y", (rect[1].get<int>() + rect[3].get<int>()) / 2}});
+    d.script(p, {"ticks"});
+    expectMessages(only(d.messages("trayowner", mark), {WM_COMMAND}), {{WM_COMMAND, 1149, 513}, {WM_COMMAND, 1149, 514}});
+}
+
+TEST(Processes, StartExitCodesAndTermination) {
+    TestDevice d;
+    Probe p = d.launchProbe("starter");
+    std::ofstream(d.root() + "/My Documents/readme.exe") << "not a program\n";
+    auto r = d.script(p, {"createprocess|\\My Documents\\readme.exe", "createprocess|\\Windows\\nothere.exe",
+                          "createprocess|\\Windows\\Quillet.dll", "createprocess|\\Test\\probe.exe"});
+    EXPECT_EQ(r[0], "createprocess fail 193");
+    EXPECT_EQ(r[1], "createprocess fail 2");
+    EXPECT_EQ(r[2], "createprocess fail 193");
+    ASSERT_EQ(r[3].substr(0, 17), "createprocess ok ");
+    uint32_t child = static_cast<uint32_t>(std::stoul(r[3].substr(17)));
+    EXPECT_TRUE(d.process(child)["running"].get<bool>());
+    auto t = d.script(p, {"terminate|" + std::to_string(child) + "|55", "exitcode|" + std::to_string(child),
+                          "terminate|" + std::to_string(child) + "|1", "terminate|1|0"});
+    EXPECT_EQ(t[0], "terminate 1 0");
+    EXPECT_EQ(t[1], "exitcode 55");
+    EXPECT_EQ(t[2], "terminate 0 6");  // already ended
+    EXPECT_EQ(t[3], "terminate 0 5");  // the kernel itself
+    EXPECT_EQ(d.waitExit(child), 55);
+
+    Probe q = d.launchProbe("leaver");
+    int n = d.startScript(q, {"exit|300"});
+    (void)n;
+    EXPECT_EQ(d.waitExit(q.pid), 300);  // the whole 32-bit code, not the host's 8 bits
+    auto snap = d.script(p, {"snapshot"});
+    EXPECT_NE(snap[0].find("NK.EXE:1:"), std::string::npos);
+    EXPECT_NE(snap[0].find("probe.exe:" + std::to_string(p.pid) + ":1"), std::string::npos);
+    EXPECT_EQ(snap[0].find(":" + std::to_string(q.pid) + ":"), std::string::npos);
+}
+
+TEST(Processes, AKilledProgramLosesItsWindowsAndIconsAtOnce) {
+    TestDevice d;
+    Probe victim = d.launchProbe("victim");
+    Probe other = d.launchProbe("other");
+    d.script(victim, {"traycreate|none|victim tip", "popup|victim popup"});
+    d.script(other, {"traycreate|none|other tip"});
+    int host = d.process(victim.pid)["host_pid"].get<int>();
+    ASSERT_EQ(kill(host, SIGKILL), 0);
+    EXPECT_TRUE(d.waitScreen([&](const json& s) {
+        return windowByTitle(s, "victim").is_null() && windowByTitle(s, "victim popup").is_null() && s["tray"].size() == 1;
+    }));
+    json s = d.screen();
+    EXPECT_FALSE(windowByTitle(s, "other").is_null());
+    EXPECT_EQ(s["tray"][0]["tip"], "other tip");
+    EXPECT_EQ(d.waitExit(victim.pid), 0xC0000009LL);
+    EXPECT_EQ(d.script(other, {"send|" + hex(victim.hwnd) + "|" + std::to_string(WM_APP + 101) + "|1|0"}),
+              std::vector<std::string>{"send 0"});
+}
+
+TEST(Processes, TheDeviceSurvivesAProgramThatSendsNonsense) {
+    TestDevice d;
+    Probe bad = d.launchProbe("babbler");
+    Probe good = d.launchProbe("steady");
+    d.startScript(bad, {"garbage"});
+    EXPECT_TRUE(d.waitScreen([&](const json& s) { return windowByTitle(s, "babbler").is_null(); }));
+    EXPECT_EQ(d.script(good, {"send|" + hex(good.hwnd) + "|" + std::to_string(WM_APP + 101) + "|2|0"}),
+              std::vector<std::string>{"send 5"});
+    EXPECT_FALSE(windowByTitle(d.screen(), "steady").is_null());
+}
+
+TEST(Processes, MissingOrdinalStopsTheStartWithAClearError) {
+    TestDevice d;
+    fs::create_directories(d.root() + "/Test");
+    fs::copy_file(CE_BUILD_DIR "/testimage/Test/badimport.exe", d.root() + "/Test/badimport.exe");
+    uint32_t pid = d.launch("\\Test\\badimport.exe");
+    EXPECT_EQ(d.waitExit(pid), 127);
+    json p = d.process(pid);
+    ASSERT_TRUE(p.contains("failure"));
+    EXPECT_NE(p["failure"].get<std::string>().find("no export at ordinal 9"), std::string::npos) << p.dump();
+}
+
+TEST(Registry, KeepsEveryWriteAcrossRestartAndKill) {
+    TestDevice d;
+    Probe p = d.launchProbe("writer");
+    auto r = d.script(p, {"regset|Software\\Test|Colour|青", "regget|Software\\Test|Colour", "regget|Software\\Test|Nothing",
+                          "regget|Platform|Name"});
+    EXPECT_EQ(r[0], "regset 0 1");  // created the key
+    EXPECT_EQ(r[1], "regget 0 青");
+    EXPECT_EQ(r[2], "regget 2");
+    EXPECT_EQ(r[3], "regget 0 Pocket PC");  // seeded from the profile
+    d.stop(false);
+    d.start();
+    p = d.launchProbe("reader");
+    r = d.script(p, {"regget|software\\test|colour", "regset|Software\\Test|Size|L"});
+    EXPECT_EQ(r[0], "regget 0 青");
+    EXPECT_EQ(r[1], "regset 0 2");  // the key was already there
+    d.stop(true);  // kill -9
+    d.start();
+    p = d.launchProbe("again");
+    r = d.script(p, {"regget|Software\\Test|Size", "regdelete|Software\\Test|Size", "regget|Software\\Test|Size"});
+    EXPECT_EQ(r, (std::vector<std::string>{"regget 0 L", "regdelete 0", "regget 2"}));
+    EXPECT_EQ(d.get("/api/reg?path=HKLM%5CSoftware%5CTest&name=Colour")["value"], "青");
+}
+
+TEST(Files, SearchMapsDevicePathsIntoTheRoot) {
+    TestDevice d;
+    Probe p = d.launchProbe("finder");
+    auto r = d.script(p, {"findfiles|\\*.*", "findfiles|/windows/*.DLL", "findfiles|\\..\\..\\*.*", "attributes|\\windows",
+                          "attributes|\\nothing", "findfiles|\\nowhere\\*.*"});
+    EXPECT_NE(r[0].find(" Windows/"), std::string::npos);
+    EXPECT_NE(r[0].find(" My Documents/"), std::string::npos);
+    EXPECT_EQ(r[0].find(" ./"), std::string::npos);
+    EXPECT_EQ(r[0].find(" ../"), std::string::npos);
+    EXPECT_NE(r[1].find("Quillet.dll"), std::string::npos);
+    EXPECT_EQ(r[2], r[0]);  // ".." never leaves the root
+    EXPECT_EQ(r[3], "attributes 0x10");
+    EXPECT_EQ(r[4], "attributes 0xffffffff");
+    EXPECT_EQ(r[5], "findfiles none 3");
+}
+
+TEST(MessageBox, IsModalAndReturnsTheButtonPressed) {
+    TestDevice d;
+    Probe p = d.launchProbe("asker");
+    int n = d.startScript(p, {"msgbox|36|保存しますか?|確認", "msgbox|0|何か|-"});  // MB_YESNO | MB_ICONQUESTION
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return !windowByTitle(s, "確認").is_null(); }));
+    json box = windowByTitle(d.screen(), "確認");
+    EXPECT_EQ(box["class"], "Dialog");
+    EXPECT_EQ(box["owner"].get<uint32_t>(), p.hwnd);
+    std::vector<std::string> texts;
+    for (auto& c : box["children"]) texts.push_back(c["title"].get<std::string>());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "保存しますか?"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "はい"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "いいえ"), texts.end());
+    // The probe's window still gets its messages while the box is up.
+    size_t mark = d.log("asker").size();
+    d.post(p.hwnd, WM_APP + 9, 1, 2);
+    d.waitLog("asker", "MSG " + std::to_string(WM_APP + 9), mark);
+    d.post("/api/press", {{"text", "いいえ"}});
+    // The second box has the platform's default caption; Enter answers OK.
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return !windowByTitle(s, "エラー").is_null(); }));
+    d.post("/api/key", {{"key", "Enter"}});
+    auto r = d.finishScript(p, n);
+    EXPECT_EQ(r, (std::vector<std::string>{"msgbox 7", "msgbox 1"}));
+    EXPECT_TRUE(windowByTitle(d.screen(), "エラー").is_null());
+}
+
+TEST(Device, VersionFollowsTheProfile) {
+    const std::pair<const char*, const char*> cases[] = {{"ppc", "version 3 0 3"}, {"pspc", "version 2 11 3"}, {"hpc", "version 3 0 3"}};
+    for (auto& [profile, want] : cases) {
+        Options o;
+        o.profile = profile;
+        TestDevice d(o);
+        Probe p = d.launchProbe("v");
+        EXPECT_EQ(d.script(p, {"version"})[0], want) << profile;
+        json s = d.screen();
+        EXPECT_EQ(s["profile"], profile);
+    }
+}
+
+TEST(Device, RefusesASecondDeviceOnTheSameStateFolder) {
+    TestDevice d;
+    std::string cmd = std::string(CE_BUILD_DIR "/bin/cedevice --port 0 --state ") + d.stateDir() + " 2>&1";
+    FILE* f = popen(cmd.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char buf[512] = {};
+    size_t n = fread(buf, 1, sizeof buf - 1, f);
+    int status = pclose(f);
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_NE(std::string(buf, n).find("already running"), std::string::npos) << buf;
+    EXPECT_EQ(d.screen()["profile"], "ppc");  // the first one is unharmed
+}
+
+TEST(Device, AnswersOnlyWithItsToken) {
+    TestDevice d;
+    EXPECT_EQ(d.rawGet("/api/screen", ""), 403);
+    EXPECT_EQ(d.rawGet("/api/screen", "0123456789abcdef0123456789abcdef"), 403);
+    EXPECT_EQ(d.rawGet("/", ""), 403);
+    EXPECT_EQ(d.rawGet("/api/screen", d.token()), 200);
+    EXPECT_EQ(d.rawGet("/?token=" + d.token(), ""), 200);
+}
+
+TEST(Device, StartsItsProgramsAtBoot) {
+    Options o;
+    o.startup = true;
+    TestDevice d(o);
+    EXPECT_TRUE(d.waitScreen([](const json& s) {
+        return !windowByTitle(s, "こんにちは").is_null() && !windowByTitle(s, "Field notes for the long afternoon walk").is_null() &&
+               s["tray"].size() == 1;
+    }));
+}

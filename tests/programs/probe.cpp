@@ -1,0 +1,349 @@
+// probe.cpp: a device program for the device tests. It opens a visible
+// window titled with its first argument, records every message that window
+// receives, and runs scripts of platform calls that the test hands it:
+// the test writes <root>/probe-NAME.cmd.N and posts WM_APP+50 with wParam N;
+// each line's result is appended to <root>/probe-NAME.log as "RESULT ...".
+// Messages are logged as "MSG <number> <wParam> <lParam>".
+#include <windows.h>
+#include <shellapi.h>
+#include <tlhelp32.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <string>
+#include <vector>
+#include "Quillet.h"
+#include "common/utf.h"
+
+extern "C" int CeDiagIconCount(void);
+
+#define WM_RUN_SCRIPT (WM_APP + 50)
+#define WM_ECHO (WM_APP + 101)
+
+static HINSTANCE Instance;
+static HWND Main;
+static FILE* Log;
+static std::string Name;
+
+static void logLine(const std::string& s) {
+    if (!Log) return;
+    std::fprintf(Log, "%s\n", s.c_str());
+    std::fflush(Log);
+}
+
+static std::string hex(uintptr_t v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "0x%llx", static_cast<unsigned long long>(v));
+    return b;
+}
+
+static std::vector<std::string> split(const std::string& line, char sep) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        size_t p = line.find(sep, start);
+        out.push_back(line.substr(start, p == std::string::npos ? std::string::npos : p - start));
+        if (p == std::string::npos) break;
+        start = p + 1;
+    }
+    return out;
+}
+
+static long long num(const std::string& s) { return std::strtoll(s.c_str(), nullptr, 0); }
+static std::u16string wide(const std::string& s) { return ce::utf8ToUtf16(s); }
+static std::string narrow(const WCHAR* s) { return ce::utf16ToUtf8(std::u16string(s)); }
+static LPCWSTR optional(const std::u16string& s) { return s == u"-" ? nullptr : s.c_str(); }
+
+static HICON OwnIcon;
+
+static BOOL CALLBACK collect(HWND h, LPARAM lp) {
+    reinterpret_cast<std::string*>(lp)->append(" " + hex(reinterpret_cast<uintptr_t>(h)));
+    return TRUE;
+}
+
+// Runs one script line; its words are separated by '|'.
+static void runLine(const std::string& line) {
+    std::vector<std::string> a = split(line, '|');
+    const std::string& c = a[0];
+    auto arg = [&](size_t i) -> std::string { return i < a.size() ? a[i] : std::string(); };
+    std::string r = "RESULT " + c;
+    if (c == "findwindow") {
+        std::u16string cls = wide(arg(1)), title = wide(arg(2));
+        r += " " + hex(reinterpret_cast<uintptr_t>(FindWindowW(optional(cls), optional(title))));
+    } else if (c == "enumwindows") {
+        EnumWindows(collect, reinterpret_cast<LPARAM>(&r));
+    } else if (c == "post") {
+        BOOL ok = PostMessageW(reinterpret_cast<HWND>(num(arg(1))), static_cast<UINT>(num(arg(2))), num(arg(3)), num(arg(4)));
+        r += " " + std::to_string(ok) + " " + std::to_string(ok ? 0 : GetLastError());
+    } else if (c == "send") {
+        LRESULT v = SendMessageW(reinterpret_cast<HWND>(num(arg(1))), static_cast<UINT>(num(arg(2))), num(arg(3)), num(arg(4)));
+        r += " " + std::to_string(v);
+    } else if (c == "settimer") {
+        r += " " + std::to_string(SetTimer(Main, num(arg(1)), static_cast<UINT>(num(arg(2))), nullptr));
+    } else if (c == "killtimer") {
+        r += " " + std::to_string(KillTimer(Main, num(arg(1))));
+    } else if (c == "msgbox") {
+        std::u16string text = wide(arg(2)), caption = wide(arg(3));
+        r += " " + std::to_string(MessageBoxW(Main, text.c_str(), optional(caption), static_cast<UINT>(num(arg(1)))));
+    } else if (c == "getcetype") {
+        r += " " + std::to_string(GetCeType(static_cast<DWORD>(num(arg(1)))));
+    } else if (c == "traycreate" || c == "trayswap") {
+        // arg 1: own (the probe's icon), none (the library's default); arg 2: tip or "-" for none
+        HICON icon = arg(1) == "own" ? OwnIcon : nullptr;
+        std::u16string tip = wide(arg(2));
+        int before = CeDiagIconCount();
+        int v = c == "traycreate" ? TrayIconCreate(Main, icon, optional(tip)) : TrayIconSwap(icon, optional(tip));
+        r += " " + std::to_string(v) + " icons " + std::to_string(before) + " " + std::to_string(CeDiagIconCount());
+    } else if (c == "traycreate-null") {
+        r += " " + std::to_string(TrayIconCreate(nullptr, nullptr, u"none"));
+    } else if (c == "traydelete") {
+        r += " " + std::to_string(TrayIconDelete());
+    } else if (c == "loadownicon") {
+        OwnIcon = LoadIconW(Instance, MAKEINTRESOURCEW(1));
+        r += " " + std::to_string(OwnIcon != nullptr) + " icons " + std::to_string(CeDiagIconCount());
+    } else if (c == "destroyownicon") {
+        r += " " + std::to_string(DestroyIcon(OwnIcon));
+    } else if (c == "iconcount") {
+        r += " " + std::to_string(CeDiagIconCount());
+    } else if (c == "createprocess") {
+        std::u16string path = wide(arg(1));
+        PROCESS_INFORMATION pi{};
+        BOOL ok = CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi);
+        r += ok ? " ok " + std::to_string(pi.dwProcessId) : " fail " + std::to_string(GetLastError());
+        if (ok) CloseHandle(pi.hProcess);
+    } else if (c == "terminate") {
+        HANDLE h = OpenProcess(STANDARD_RIGHTS_REQUIRED, FALSE, static_cast<DWORD>(num(arg(1))));
+        BOOL ok = h && TerminateProcess(h, static_cast<DWORD>(num(arg(2))));
+        r += " " + std::to_string(ok) + " " + std::to_string(ok ? 0 : GetLastError());
+        if (h) CloseHandle(h);
+    } else if (c == "exitcode") {
+        HANDLE h = OpenProcess(0, FALSE, static_cast<DWORD>(num(arg(1))));
+        DWORD code = 0;
+        BOOL ok = h && GetExitCodeProcess(h, &code);
+        r += ok ? " " + std::to_string(code) : " fail " + std::to_string(GetLastError());
+        if (h) CloseHandle(h);
+    } else if (c == "snapshot") {
+        HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32 pe;
+        pe.dwSize = sizeof pe;
+        for (BOOL ok = Process32First(snap, &pe); ok; ok = Process32Next(snap, &pe))
+            r += " " + narrow(pe.szExeFile) + ":" + std::to_string(pe.th32ProcessID) + ":" + std::to_string(pe.cntThreads);
+        CloseHandle(snap);
+    } else if (c == "regset") {
+        HKEY key;
+        DWORD disp = 0;
+        std::u16string sub = wide(arg(1)), name = wide(arg(2)), value = wide(arg(3));
+        LONG e = RegCreateKeyExW(HKEY_LOCAL_MACHINE, sub.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disp);
+        if (e == ERROR_SUCCESS) {
+            e = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                               static_cast<DWORD>((value.size() + 1) * 2));
+            RegCloseKey(key);
+        }
+        r += " " + std::to_string(e) + " " + std::to_string(disp);
+    } else if (c == "regget") {
+        HKEY key;
+        std::u16string sub = wide(arg(1)), name = wide(arg(2));
+        LONG e = RegOpenKeyExW(HKEY_LOCAL_MACHINE, sub.c_str(), 0, KEY_ALL_ACCESS, &key);
+        WCHAR buf[128] = {};
+        DWORD size = sizeof buf, type = 0;
+        if (e == ERROR_SUCCESS) {
+            e = RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<LPBYTE>(buf), &size);
+            RegCloseKey(key);
+        }
+        r += " " + std::to_string(e) + (e == ERROR_SUCCESS ? " " + narrow(buf) : std::string());
+    } else if (c == "regdelete") {
+        HKEY key;
+        std::u16string sub = wide(arg(1)), name = wide(arg(2));
+        LONG e = RegOpenKeyExW(HKEY_LOCAL_MACHINE, sub.c_str(), 0, KEY_ALL_ACCESS, &key);
+        if (e == ERROR_SUCCESS) {
+            e = RegDeleteValueW(key, name.c_str());
+            RegCloseKey(key);
+        }
+        r += " " + std::to_string(e);
+    } else if (c == "findfiles") {
+        std::u16string pattern = wide(arg(1));
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) {
+            r += " none " + std::to_string(GetLastError());
+        } else {
+            do r += " " + narrow(fd.cFileName) + ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? "/" : "");
+            while (FindNextFileW(h, &fd));
+            FindClose(h);
+        }
+    } else if (c == "attributes") {
+        std::u16string path = wide(arg(1));
+        r += " " + hex(GetFileAttributesW(path.c_str()));
+    } else if (c == "version") {
+        OSVERSIONINFOW v;
+        v.dwOSVersionInfoSize = sizeof v;
+        GetVersionExW(&v);
+        r += " " + std::to_string(v.dwMajorVersion) + " " + std::to_string(v.dwMinorVersion) + " " + std::to_string(v.dwPlatformId);
+    } else if (c == "ticks") {
+        r += " " + std::to_string(GetTickCount());
+    } else if (c == "memory") {
+        MEMORYSTATUS m;
+        m.dwLength = sizeof m;
+        GlobalMemoryStatus(&m);
+        STORE_INFORMATION s{};
+        GetStoreInformation(&s);
+        r += " " + std::to_string(m.dwTotalPhys) + " " + std::to_string(m.dwAvailPhys) + " " +
+             std::to_string(s.dwStoreSize) + " " + std::to_string(s.dwFreeSize);
+    } else if (c == "loadlibrary") {
+        std::u16string name = wide(arg(1));
+        HMODULE h = LoadLibraryW(name.c_str());
+        r += " " + std::to_string(h != nullptr) + " " + std::to_string(h ? 0 : GetLastError());
+        if (h && !arg(2).empty()) {
+            bool byOrdinal = arg(2)[0] >= '0' && arg(2)[0] <= '9';
+            std::u16string proc = wide(arg(2));
+            FARPROC f = byOrdinal ? GetProcAddressW(h, MAKEINTRESOURCEW(num(arg(2)))) : GetProcAddressW(h, proc.c_str());
+            r += " proc " + std::to_string(f != nullptr);
+        }
+        if (h) FreeLibrary(h);
+    } else if (c == "loadstring") {
+        WCHAR buf[80];
+        HMODULE h = LoadLibraryW(u"Quillet.dll");
+        int n = LoadStringW(h, static_cast<UINT>(num(arg(1))), buf, 80);
+        r += " " + std::to_string(n) + " " + (n ? narrow(buf) : std::string());
+        FreeLibrary(h);
+    } else if (c == "wsprintf") {
+        WCHAR buf[1100];
+        std::u16string fmt = wide(arg(1)), s = wide(arg(2));
+        int n = wsprintfW(buf, fmt.c_str(), s.c_str(), static_cast<int>(num(arg(3))));
+        r += " " + std::to_string(n) + " " + narrow(buf);
+    } else if (c == "title") {
+        std::u16string t = wide(arg(1));
+        r += " " + std::to_string(SetWindowTextW(Main, t.c_str()));
+    } else if (c == "gettext") {
+        WCHAR buf[64];
+        int n = GetWindowTextW(reinterpret_cast<HWND>(num(arg(1))), buf, static_cast<int>(num(arg(2))));
+        WCHAR cls[64];
+        GetClassNameW(reinterpret_cast<HWND>(num(arg(1))), cls, 64);
+        r += " " + std::to_string(n) + " " + narrow(buf) + " " + narrow(cls);
+    } else if (c == "show") {
+        r += " " + std::to_string(ShowWindow(Main, static_cast<int>(num(arg(1)))));
+    } else if (c == "visible") {
+        r += " " + std::to_string(IsWindowVisible(reinterpret_cast<HWND>(num(arg(1)))));
+    } else if (c == "foreground") {
+        r += " " + std::to_string(SetForegroundWindow(reinterpret_cast<HWND>(num(arg(1)))));
+    } else if (c == "getforeground") {
+        r += " " + hex(reinterpret_cast<uintptr_t>(GetForegroundWindow()));
+    } else if (c == "parent") {
+        r += " " + hex(reinterpret_cast<uintptr_t>(GetParent(reinterpret_cast<HWND>(num(arg(1))))));
+    } else if (c == "rect") {
+        RECT w{}, cl{};
+        HWND h = reinterpret_cast<HWND>(num(arg(1)));
+        GetWindowRect(h, &w);
+        GetClientRect(h, &cl);
+        r += " " + std::to_string(w.left) + " " + std::to_string(w.top) + " " + std::to_string(w.right) + " " +
+             std::to_string(w.bottom) + " " + std::to_string(cl.right) + " " + std::to_string(cl.bottom);
+    } else if (c == "move") {
+        r += " " + std::to_string(SetWindowPos(Main, nullptr, static_cast<int>(num(arg(1))), static_cast<int>(num(arg(2))),
+                                               static_cast<int>(num(arg(3))), static_cast<int>(num(arg(4))), SWP_NOZORDER));
+    } else if (c == "popup") {
+        // A second, owned top-level window titled arg 1.
+        std::u16string t = wide(arg(1));
+        HWND h = CreateWindowExW(0, u"ProbeWindow", t.c_str(), WS_VISIBLE | WS_POPUP, 20, 60, 120, 80, Main, nullptr,
+                                 Instance, nullptr);
+        r += " " + hex(reinterpret_cast<uintptr_t>(h));
+    } else if (c == "destroy") {
+        r += " " + std::to_string(DestroyWindow(reinterpret_cast<HWND>(num(arg(1)))));
+    } else if (c == "quit") {
+        PostQuitMessage(static_cast<int>(num(arg(1))));
+    } else if (c == "exit") {
+        logLine(r);
+        ExitProcess(static_cast<UINT>(num(arg(1))));
+    } else if (c == "garbage") {
+        // Writes nonsense into this program's own connection to the device.
+        for (int fd = 3; fd < 256; ++fd) {
+            char link[64], target[64] = {};
+            std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+            ssize_t n = readlink(link, target, sizeof target - 1);
+            if (n > 0 && std::strncmp(target, "socket:", 7) == 0) {
+                unsigned char junk[64];
+                std::memset(junk, 0xFF, sizeof junk);
+                r += " " + std::to_string(write(fd, junk, sizeof junk));
+            }
+        }
+    } else if (c == "crash") {
+        logLine(r);
+        std::abort();
+    } else {
+        r += " unknown";
+    }
+    logLine(r);
+}
+
+static void runScript(WPARAM n) {
+    std::string path = std::string(std::getenv("CE_DEVICE_ROOT")) + "/probe-" + Name + ".cmd." + std::to_string(n);
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) {
+        logLine("RESULT script missing " + path);
+        return;
+    }
+    char buf[4096];
+    std::vector<std::string> lines;
+    while (std::fgets(buf, sizeof buf, f)) {
+        std::string line = buf;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    std::fclose(f);
+    for (auto& l : lines) runLine(l);
+    logLine("DONE " + std::to_string(n));
+}
+
+static LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (hwnd == Main || msg == WM_CREATE)
+        logLine("MSG " + std::to_string(msg) + " " + std::to_string(wParam) + " " + std::to_string(lParam));
+    switch (msg) {
+        case WM_RUN_SCRIPT:
+            runScript(wParam);
+            return 0;
+        case WM_ECHO:
+            return static_cast<LRESULT>(wParam * 2 + 1);
+        case WM_DESTROY:
+            if (hwnd == Main) PostQuitMessage(7);
+            return 0;
+        default:
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR lpCmdLine, int) {
+    Instance = hInstance;
+    Name = ce::utf16ToUtf8(lpCmdLine ? std::u16string(lpCmdLine) : std::u16string());
+    size_t sp = Name.find(' ');
+    std::string options = sp == std::string::npos ? "" : Name.substr(sp + 1);
+    if (sp != std::string::npos) Name = Name.substr(0, sp);
+    if (Name.empty()) Name = "probe";
+    std::string logPath = std::string(std::getenv("CE_DEVICE_ROOT")) + "/probe-" + Name + ".log";
+    Log = std::fopen(logPath.c_str(), "a");
+    logLine("START " + std::to_string(GetCurrentProcessId()));
+    // "class=NAME" gives the main window another class.
+    std::u16string cls = u"ProbeWindow";
+    size_t cp = options.find("class=");
+    if (cp != std::string::npos) cls = ce::utf8ToUtf16(options.substr(cp + 6, options.find(' ', cp) - cp - 6));
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = ProbeProc;
+    wc.hInstance = hInstance;
+    wc.lpszClassName = u"ProbeWindow";
+    RegisterClassW(&wc);
+    if (cls != u"ProbeWindow") {
+        wc.lpszClassName = cls.c_str();
+        RegisterClassW(&wc);
+    }
+    std::u16string title = ce::utf8ToUtf16(Name);
+    DWORD style = options.find("hidden") != std::string::npos ? 0 : WS_VISIBLE;
+    Main = CreateWindowExW(0, cls.c_str(), title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, nullptr, nullptr, hInstance, nullptr);
+    logLine("HWND " + hex(reinterpret_cast<uintptr_t>(Main)));
+    MSG m;
+    while (GetMessageW(&m, nullptr, 0, 0)) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+    logLine("END " + std::to_string(m.wParam));
+    return static_cast<int>(m.wParam);
+}
