@@ -1,0 +1,145 @@
+// Device paths: splitting, mapping into the host root, wildcards.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include "common/paths.h"
+#include "common/utf.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string join(const std::vector<std::u16string>& parts) {
+    std::string s;
+    for (const auto& p : parts) s += "[" + ce::utf16ToUtf8(p) + "]";
+    return s;
+}
+
+// A temporary host folder standing for the device's root.
+class HostRoot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/ce_paths_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        outside = root + "_outside";
+        fs::create_directories(outside);
+        fs::create_directories(root + "/Windows/Fonts");
+        fs::create_directories(root + "/マイ ドキュメント");
+        std::ofstream(root + "/Windows/Readme.TXT") << "x";
+        std::ofstream(outside + "/secret.txt") << "s";
+        fs::create_directory_symlink(outside, root + "/Escape");
+        fs::create_symlink(root + "/Windows/Readme.TXT", root + "/Windows/link.txt");
+    }
+    void TearDown() override {
+        fs::remove_all(root);
+        fs::remove_all(outside);
+    }
+    std::optional<std::string> map(const char16_t* p) { return ce::mapDevicePath(root, p); }
+    std::string root, outside;
+};
+
+}  // namespace
+
+TEST(Paths, SplitDropsEmptyAndDotPartsAndStopsAtTheRoot) {
+    struct Case { const char16_t* path; const char* parts; } cases[] = {
+        {u"", ""},
+        {u"\\", ""},
+        {u"\\Windows\\Fonts", "[Windows][Fonts]"},
+        {u"/Windows/Fonts/", "[Windows][Fonts]"},
+        {u"Windows\\\\/Fonts", "[Windows][Fonts]"},
+        {u"\\.\\a\\.\\b", "[a][b]"},
+        {u"\\a\\b\\..\\c", "[a][c]"},
+        {u"\\..\\..\\a", "[a]"},
+        {u"\\a\\..\\..\\b", "[b]"},
+        {u"\\a\\..", ""},
+        {u"\\...\\a", "[...][a]"},  // only "." and ".." are special
+        {u"\\マイ ドキュメント\\メモ.txt", "[マイ ドキュメント][メモ.txt]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(join(ce::splitDevicePath(c.path)), c.parts) << ce::utf16ToUtf8(c.path);
+    }
+}
+
+TEST(Paths, WildcardMatching) {
+    struct Case { const char16_t* pattern; const char16_t* name; bool match; } cases[] = {
+        {u"*.*", u"readme.txt", true},
+        {u"*.*", u"README", true},       // Win32: "*.*" also matches names without a dot
+        {u"*.*", u".profile", true},
+        {u"*", u"a.b.c", true},
+        {u"*.txt", u"Readme.TXT", true},
+        {u"*.txt", u"readme.txt.bak", false},
+        {u"*.txt", u"txt", false},
+        {u"a*.*", u"abc", true},
+        {u"a*.*", u"bcd", false},
+        {u"*.", u"Makefile", true},      // "*." : no extension
+        {u"*.", u"notes.txt", false},
+        {u"a?c", u"abc", true},
+        {u"a?c", u"ac", false},
+        {u"a?c", u"abbc", false},
+        {u"???", u"タスク", true},
+        {u"*ク", u"タスク", true},
+        {u"*a*b*", u"xxaxxbxx", true},
+        {u"*a*b*", u"xxbxxaxx", false},
+        {u"*ab", u"aab", true},          // the '*' must back off
+        {u"ＡＢＣ*", u"ａｂｃd", true},   // full-width letters fold
+        {u"\u00C9*", u"\u00E9cole", true},  // Latin-1 letters fold
+        {u"\u00C9*", u"ecole", false},       // but keep their accents
+        {u"exact.exe", u"EXACT.EXE", true},
+        {u"exact.exe", u"exact.ex", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ce::wildcardMatch(c.pattern, c.name), c.match)
+            << ce::utf16ToUtf8(c.pattern) << " ~ " << ce::utf16ToUtf8(c.name);
+    }
+}
+
+TEST(Paths, DevicePathOfHost) {
+    struct Case { const char* root; const char* host; const char16_t* device; } cases[] = {
+        {"/r/dev", "/r/dev", u"\\"},
+        {"/r/dev/", "/r/dev", u"\\"},
+        {"/r/dev", "/r/dev/", u"\\"},
+        {"/r/dev", "/r/dev/Windows/タスク.exe", u"\\Windows\\タスク.exe"},
+        {"/r/dev", "/r/dev//a///b", u"\\a\\b"},
+        {"/r/dev", "/r/device/a", u""},  // a sibling sharing the prefix is outside
+        {"/r/dev", "/r", u""},
+        {"/r/dev", "relative/a", u""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ce::utf16ToUtf8(ce::devicePathOfHost(c.root, c.host)), ce::utf16ToUtf8(c.device))
+            << c.root << " " << c.host;
+    }
+}
+
+TEST_F(HostRoot, MapsExistingNamesWithoutRegardToCase) {
+    EXPECT_EQ(map(u"\\"), root);
+    EXPECT_EQ(map(u""), root);
+    EXPECT_EQ(map(u"\\WINDOWS\\fonts"), root + "/Windows/Fonts");
+    EXPECT_EQ(map(u"/windows/readme.txt"), root + "/Windows/Readme.TXT");
+    EXPECT_EQ(map(u"\\マイ ドキュメント"), root + "/マイ ドキュメント");
+    EXPECT_EQ(ce::mapDevicePath(root + "/", u"\\Windows"), root + "/Windows");
+    // Names that do not exist yet are kept as given, below an existing folder too.
+    EXPECT_EQ(map(u"\\windows\\New File.TXT"), root + "/Windows/New File.TXT");
+    EXPECT_EQ(map(u"\\NewDir\\Sub\\x"), root + "/NewDir/Sub/x");
+}
+
+TEST_F(HostRoot, PrefersTheExactName) {
+    std::ofstream(root + "/Windows/README.TXT") << "y";
+    EXPECT_EQ(map(u"\\Windows\\README.TXT"), root + "/Windows/README.TXT");
+    EXPECT_EQ(map(u"\\Windows\\Readme.TXT"), root + "/Windows/Readme.TXT");
+    auto other = map(u"\\Windows\\readme.txt");
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(*other == root + "/Windows/README.TXT" || *other == root + "/Windows/Readme.TXT") << *other;
+}
+
+TEST_F(HostRoot, NothingOutsideTheRootIsReachable) {
+    EXPECT_FALSE(map(u"\\Escape"));
+    EXPECT_FALSE(map(u"\\escape\\secret.txt"));
+    EXPECT_FALSE(map(u"\\Windows\\LINK.txt"));
+    EXPECT_EQ(map(u"\\..\\..\\etc\\passwd"), root + "/etc/passwd");  // ".." stops at the root
+    EXPECT_FALSE(ce::mapDevicePath(root, std::u16string(u"\\Windows\0\\x", 12)));
+    EXPECT_FALSE(ce::mapDevicePath("", u"\\Windows"));
+}
