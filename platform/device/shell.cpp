@@ -229,7 +229,16 @@ json Device::key(const std::string& name) {
 }
 
 json Device::press(const std::u16string& text) {
-    // The topmost visible element that shows the text, as a person sees it.
+    // The topmost element that shows the text and that a tap at its centre
+    // would reach, as a person sees it; covered elements are passed over.
+    bool covered = false;
+    auto reachable = [&](int x, int y, uint32_t hwnd) {
+        uint32_t top = 0;
+        uint32_t hit = hitTest(x, y, top);
+        if (hit == hwnd) return true;
+        covered = true;
+        return false;
+    };
     std::function<std::optional<std::pair<int, int>>(uint32_t)> search = [&](uint32_t h) -> std::optional<std::pair<int, int>> {
         Window* w = window(h);
         if (!w || !w->visible) return std::nullopt;
@@ -242,20 +251,23 @@ json Device::press(const std::u16string& text) {
                     if (!item.is_object() || !item.contains("text") || !item.contains("rect")) continue;
                     if (!item["text"].is_string() || !item["rect"].is_array() || item["rect"].size() != 4) continue;
                     std::u16string t = ce::utf8ToUtf16(item["text"].get<std::string>());
-                    if (t == text || stripMnemonic(t) == text) {
-                        auto& r = item["rect"];
-                        if (!r[0].is_number() || !r[1].is_number() || !r[2].is_number() || !r[3].is_number()) continue;
-                        return std::pair{(r[0].get<int>() + r[2].get<int>()) / 2, (r[1].get<int>() + r[3].get<int>()) / 2};
-                    }
+                    if (t != text && stripMnemonic(t) != text) continue;
+                    auto& r = item["rect"];
+                    if (!r[0].is_number() || !r[1].is_number() || !r[2].is_number() || !r[3].is_number()) continue;
+                    int x = (r[0].get<int>() + r[2].get<int>()) / 2, y = (r[1].get<int>() + r[3].get<int>()) / 2;
+                    if (reachable(x, y, h)) return std::pair{x, y};
                 }
             }
         }
         CaptionParts cap = captionOf(*w);
-        if (cap.hasOk && text == u"OK" && !(w->style & WS_CHILD))
-            return std::pair{(cap.ok.left + cap.ok.right) / 2, (cap.ok.top + cap.ok.bottom) / 2};
+        if (cap.hasOk && text == u"OK" && !(w->style & WS_CHILD)) {
+            int x = (cap.ok.left + cap.ok.right) / 2, y = (cap.ok.top + cap.ok.bottom) / 2;
+            if (reachable(x, y, h)) return std::pair{x, y};
+        }
         if ((w->style & WS_CHILD) && (w->title == text || stripMnemonic(w->title) == text)) {
             Rect r = screenRect(*w);
-            return std::pair{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+            if (reachable(x, y, h)) return std::pair{x, y};
         }
         return std::nullopt;
     };
@@ -266,7 +278,8 @@ json Device::press(const std::u16string& text) {
             return r;
         }
     }
-    return {{"error", "nothing visible shows \"" + ce::utf16ToUtf8(text) + "\""}};
+    std::string what = "\"" + ce::utf16ToUtf8(text) + "\"";
+    return {{"error", covered ? what + " is covered by another window" : "nothing visible shows " + what}};
 }
 
 json Device::screenJson() {

@@ -51,3 +51,22 @@ extern "C" BOOL WINAPI Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATAW d) {
     }
     return TRUE;
 }
+
+extern "C" __attribute__((visibility("default"))) BOOL CeShellSipInfo(BOOL set, DWORD* flags, RECT* visibleDesktop,
+                                                                      RECT* sipRect) {
+    if (!flags) return FALSE;
+    proto::SipReq req{set != FALSE, *flags};
+    proto::SipRep rep;
+    if (!call(proto::Op::SipInfo, req, rep)) return FALSE;
+    *flags = rep.flags;
+    auto copy = [](const proto::Rect& r, RECT* out) {
+        if (!out) return;
+        out->left = r.left;
+        out->top = r.top;
+        out->right = r.right;
+        out->bottom = r.bottom;
+    };
+    copy(rep.visibleDesktop, visibleDesktop);
+    copy(rep.sipRect, sipRect);
+    return TRUE;
+}

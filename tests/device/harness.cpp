@@ -137,7 +137,8 @@ json TestDevice::post(const std::string& path, const json& body) {
     auto r = cli.Post(path, {{"X-CE-Token", token_}}, body.dump(), "application/json");
     if (!r) fail("the device does not answer");
     json j = json::parse(r->body, nullptr, false);
-    if (r->status != 200) fail("POST " + path + " -> " + std::to_string(r->status) + " " + r->body);
+    // 400 answers carry {"error": ...} for the test to look at.
+    if (r->status != 200 && r->status != 400) fail("POST " + path + " -> " + std::to_string(r->status) + " " + r->body);
     return j;
 }
 

@@ -387,3 +387,60 @@ TEST(Device, StartsItsProgramsAtBoot) {
                s["tray"].size() == 1;
     }));
 }
+
+TEST(Modules, TheOptionalShellLibraryFollowsTheProfile) {
+    const std::pair<const char*, bool> cases[] = {{"ppc", true}, {"pspc", false}, {"hpc", false}};
+    for (auto& [profile, present] : cases) {
+        Options o;
+        o.profile = profile;
+        TestDevice d(o);
+        Probe p = d.launchProbe("shell");
+        auto r = d.script(p, {"attributes|/Windows/AYGSHELL.DLL", "loadlibrary|AYGSHELL.DLL|SHSipInfo",
+                              "loadlibrary|aygshell|SHCloseApps"});
+        if (present) {
+            EXPECT_NE(r[0], "attributes 0xffffffff") << profile;
+            EXPECT_EQ(r[1], "loadlibrary 1 0 proc 1");
+            EXPECT_EQ(r[2], "loadlibrary 1 0 proc 1");
+        } else {
+            EXPECT_EQ(r[0], "attributes 0xffffffff") << profile;
+            EXPECT_EQ(r[1], "loadlibrary 0 126");
+        }
+    }
+}
+
+TEST(Input, TapsAndKeysReachTheWindowUnderThePenAndTheFocus) {
+    TestDevice d;
+    Probe p = d.launchProbe("target");
+    size_t mark = d.log("target").size();
+    d.post("/api/tap", {{"x", 30}, {"y", 100}});
+    d.post("/api/key", {{"key", "a"}});
+    d.post("/api/key", {{"key", "Escape"}});
+    d.script(p, {"ticks"});
+    // Client coordinates: the window's client area starts below the 26-pixel taskbar.
+    expectMessages(only(d.messages("target", mark), {0x201, 0x202, 0x100, 0x101, 0x102}),
+                   {{0x201, 1, (74 << 16) | 30}, {0x202, 0, (74 << 16) | 30},
+                    {0x100, 'A', 1}, {0x102, 'a', 1}, {0x101, 'A', 0xC0000001LL},
+                    {0x100, 0x1B, 1}, {0x102, 0x1B, 1}, {0x101, 0x1B, 0xC0000001LL}});
+}
+
+TEST(Input, PressTapsTheVisibleTextAndTheSipButtonToggles) {
+    Options o;
+    o.startup = true;
+    TestDevice d(o);
+    ASSERT_TRUE(d.waitScreen([](const json& s) {
+        return !windowByTitle(s, "Count").is_null() && !windowByTitle(s, "こんにちは").is_null();
+    }));
+    // With the other sample closed, the notes sample's button counts taps.
+    json hello = windowByTitle(d.screen(), "こんにちは");
+    d.post(hello["hwnd"].get<uint32_t>(), WM_CLOSE);
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return windowByTitle(s, "こんにちは").is_null(); }));
+    d.post("/api/press", {{"text", "Count"}});
+    d.post("/api/press", {{"text", "Count"}});
+    EXPECT_TRUE(d.waitScreen([](const json& s) { return !windowByTitle(s, "Taps: 2").is_null(); }));
+    json sip = windowByTitle(d.screen(), "MS_SIPBUTTON");
+    ASSERT_FALSE(sip.is_null());
+    auto r = sip["rect"];
+    d.post("/api/tap", {{"x", r[0].get<int>() + 2}, {"y", r[1].get<int>() + 2}});
+    EXPECT_TRUE(d.screen()["sip"]["on"].get<bool>());
+    EXPECT_EQ(d.post("/api/press", {{"text", "nothing shows this"}}).contains("error"), true);
+}
