@@ -131,7 +131,7 @@
   // Device coordinates of a mouse event: offset into the screen / zoom.
   function devicePoint(e) {
     const r = screenEl.getBoundingClientRect();
-    return { x: Math.round((e.clientX - r.left) / zoom), y: Math.floor((e.clientY - r.top) / zoom) };
+    return { x: Math.floor((e.clientX - r.left) / zoom), y: Math.floor((e.clientY - r.top) / zoom) };
   }
 
   screenEl.addEventListener('mousedown', (e) => {
