@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include "harness.h"
 
 using namespace devtest;
@@ -443,4 +444,100 @@ TEST(Input, PressTapsTheVisibleTextAndTheSipButtonToggles) {
     d.post("/api/tap", {{"x", r[0].get<int>() + 2}, {"y", r[1].get<int>() + 2}});
     EXPECT_TRUE(d.screen()["sip"]["on"].get<bool>());
     EXPECT_EQ(d.post("/api/press", {{"text", "nothing shows this"}}).contains("error"), true);
+}
+
+TEST(Windows, SetWindowPosMovesAndSizes) {
+    TestDevice d;
+    Probe p = d.launchProbe("mover");
+    auto r = d.script(p, {"move|10|40|100|80", "rect|" + hex(p.hwnd)});
+    EXPECT_EQ(r[0], "move 1");
+    EXPECT_EQ(r[1], "rect 10 40 110 120 100 80");
+    json w = windowByTitle(d.screen(), "mover");
+    EXPECT_EQ(w["rect"], json::array({10, 40, 110, 120}));
+}
+
+TEST(Resources, FoundByTypeAndNameOrNumber) {
+    TestDevice d;
+    Probe p = d.launchProbe("finder");
+    auto r = d.script(p, {"findresource|5|POPUP", "findresource|5|popup", "findresource|14|107", "findresource|16|1",
+                          "findresource|5|NOSUCH", "findresource|14|105"});
+    EXPECT_EQ(r[0].substr(0, 17), "findresource 1 1 ");
+    EXPECT_EQ(r[1].substr(0, 17), "findresource 1 1 ");  // names match without regard to case
+    EXPECT_EQ(r[2], "findresource 1 1 34");            // an icon group of two images
+    EXPECT_EQ(r[3].substr(0, 17), "findresource 1 1 ");
+    EXPECT_EQ(r[4], "findresource 0 0 0");
+    EXPECT_EQ(r[5], "findresource 0 0 0");
+}
+
+TEST(Kernel, MemoryAndStorageFiguresFollowTheProfile) {
+    const std::pair<const char*, long long> cases[] = {{"ppc", 32LL << 20}, {"hpc", 16LL << 20}};
+    for (auto& [profile, size] : cases) {
+        Options o;
+        o.profile = profile;
+        TestDevice d(o);
+        Probe p = d.launchProbe("meter");
+        std::istringstream in(d.script(p, {"memory"})[0].substr(7));
+        long long total, avail, store, freeStore;
+        in >> total >> avail >> store >> freeStore;
+        EXPECT_EQ(total, size) << profile;
+        EXPECT_LT(avail, total);  // the running programs hold some of it
+        EXPECT_GT(avail, total / 2);
+        EXPECT_EQ(store, size);
+        // Writing a file into the device's root takes storage.
+        std::ofstream(d.root() + "/My Documents/one-mb.bin", std::ios::binary) << std::string(1 << 20, 'x');
+        std::istringstream in2(d.script(p, {"memory"})[0].substr(7));
+        long long t2, a2, s2, f2;
+        in2 >> t2 >> a2 >> s2 >> f2;
+        EXPECT_NEAR(static_cast<double>(freeStore - f2), 1 << 20, 64 << 10) << profile;
+    }
+}
+
+TEST(Cectl, DrivesTheDeviceAndReportsFailures) {
+    TestDevice d;
+    auto run = [&](const std::string& args, std::string* out = nullptr) {
+        std::string cmd = std::string(CE_BUILD_DIR "/bin/cectl --state ") + d.stateDir() + " " + args + " 2>&1";
+        FILE* f = popen(cmd.c_str(), "r");
+        std::string text;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        int status = pclose(f);
+        if (out) *out = text;
+        return WEXITSTATUS(status);
+    };
+    std::string out;
+    EXPECT_EQ(run("launch '\\Windows\\Korvo.exe'", &out), 0);
+    uint32_t pid = static_cast<uint32_t>(std::stoul(out));
+    EXPECT_EQ(run("wait タルヴィナ --timeout 10"), 0);
+    EXPECT_EQ(run("tray", &out), 0);
+    EXPECT_NE(out.find("tray[0] \"タルヴィナ\""), std::string::npos) << out;
+    EXPECT_EQ(run("ps", &out), 0);
+    EXPECT_NE(out.find("Korvo.exe"), std::string::npos);
+    EXPECT_EQ(run("screen", &out), 0);
+    EXPECT_NE(out.find("KorvoWClass \"タルヴィナ\""), std::string::npos) << out;
+    EXPECT_NE(out.find("(hidden)"), std::string::npos);
+    EXPECT_EQ(run("screen --json", &out), 0);
+    EXPECT_TRUE(json::parse(out, nullptr, false).contains("windows"));
+    EXPECT_EQ(run("reg set 'HKLM\\Software\\Cectl' Word hello"), 0);
+    EXPECT_EQ(run("reg get 'HKLM\\Software\\Cectl' Word", &out), 0);
+    EXPECT_EQ(out, "hello\n");
+    EXPECT_EQ(run("reg set 'HKLM\\Software\\Cectl' Count 0x10 --dword"), 0);
+    EXPECT_EQ(run("reg get 'HKLM\\Software\\Cectl' Count", &out), 0);
+    EXPECT_EQ(out, "16\n");
+    EXPECT_EQ(run("ticks --set 5000", &out), 0);
+    EXPECT_GE(std::stoll(out), 5000);
+    json korvo = findWindow(d.screen(), [](const json& w) { return w["class"] == "KorvoWClass"; });
+    EXPECT_EQ(run("post " + std::to_string(korvo["hwnd"].get<uint32_t>()) + " 16 0 0"), 0);
+    EXPECT_EQ(run("wait タルヴィナ --gone --timeout 10"), 0);
+    EXPECT_EQ(d.waitExit(pid), 0);
+    // Failures: a clear message and a non-zero status.
+    EXPECT_NE(run("launch '\\Windows\\nothing.exe'", &out), 0);
+    EXPECT_NE(out.find("error 2"), std::string::npos) << out;
+    EXPECT_NE(run("press 'no such text'", &out), 0);
+    EXPECT_NE(run("wait 'never shown' --timeout 1", &out), 0);
+    EXPECT_NE(out.find("timed out"), std::string::npos);
+    EXPECT_NE(run("post 12345 16 0 0"), 0);
+    EXPECT_NE(run("tap one two"), 0);
+    EXPECT_NE(run("--state /nonexistent/device ps", &out), 0);
+    EXPECT_NE(out.find("no device is running"), std::string::npos);
 }

@@ -201,6 +201,16 @@ static void runLine(const std::string& line) {
             r += " proc " + std::to_string(f != nullptr);
         }
         if (h) FreeLibrary(h);
+    } else if (c == "findresource") {
+        // A resource of Quillet.dll by type number and by name or number.
+        HMODULE h = LoadLibraryW(u"Quillet.dll");
+        std::u16string name = wide(arg(2));
+        LPCWSTR n = arg(2)[0] >= '0' && arg(2)[0] <= '9' ? MAKEINTRESOURCEW(num(arg(2))) : name.c_str();
+        HRSRC res = FindResourceW(h, n, MAKEINTRESOURCEW(num(arg(1))));
+        HGLOBAL data = res ? LoadResource(h, res) : nullptr;
+        r += " " + std::to_string(res != nullptr) + " " + std::to_string(data != nullptr) + " " +
+             std::to_string(res ? SizeofResource(h, res) : 0);
+        FreeLibrary(h);
     } else if (c == "loadstring") {
         WCHAR buf[80];
         HMODULE h = LoadLibraryW(u"Quillet.dll");
