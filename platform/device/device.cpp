@@ -95,6 +95,7 @@ int Device::run() {
         epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev);
     }
     if (opt_.startup) startupPrograms();
+    long long lastMinute = std::chrono::duration_cast<std::chrono::minutes>(std::chrono::system_clock::now().time_since_epoch()).count();
     while (!stopping_) {
         epoll_event events[32];
         int n = epoll_wait(epollFd_, events, 32, msUntilNextTimer());
@@ -132,6 +133,11 @@ int Device::run() {
             task();
         }
         fireTimers();
+        auto minute = std::chrono::duration_cast<std::chrono::minutes>(std::chrono::system_clock::now().time_since_epoch()).count();
+        if (minute != lastMinute) {
+            lastMinute = minute;
+            changed();
+        }
         std::vector<int> dead;
         for (auto& [fd, c] : clients_)
             if (c->dead) dead.push_back(fd);
@@ -291,9 +297,12 @@ void Device::postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
 }
 
 int Device::msUntilNextTimer() {
-    if (timers_.empty()) return -1;
+    // The taskbar's clock changes once a minute: the loop wakes for it.
+    auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    int untilMinute = static_cast<int>(60000 - wall % 60000) + 5;
+    if (timers_.empty()) return untilMinute;
     int64_t now = tickNow();
-    int64_t best = INT64_MAX;
+    int64_t best = now + untilMinute;
     for (auto& t : timers_) best = std::min(best, t.due);
     int64_t wait = best - now;
     if (wait < 0) return 0;

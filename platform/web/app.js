@@ -81,7 +81,6 @@
           setConn('down', 'access denied');
           showMessage(TOKEN ? 'The device refused the token: open the link the device printed.'
                             : 'No token: open the link the device printed (…/?token=…).');
-          if (!TOKEN) return;
           await sleep(5000);
           continue;
         }
@@ -89,7 +88,8 @@
         const screen = await resp.json();
         setConn('ok', 'connected');
         backoff = 0;
-        if (!current || screen.version !== current.version) render(screen);
+        // The clock moves without a new version: redraw when it changed too.
+        if (!current || screen.version !== current.version || screen.clock !== current.clock) render(screen);
         since = screen.version;
       } catch (e) {
         setConn('down', 'reconnecting…');
@@ -342,7 +342,6 @@
   // The input panel: the device sends no key layout, so the page shows a
   // plain panel rather than keys whose positions it would have to guess.
   function drawSipPanel(w, client) {
-    client.classList.add('sip-client');
     const panel = el('div', 'sip-panel', client);
     panel.dataset.role = 'sip';
     place(panel, 0, 0, rw(w.client), rh(w.client));

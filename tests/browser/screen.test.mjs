@@ -1,0 +1,233 @@
+// The screen page against a real device from this build: access control,
+// what a person sees, clicks and keys reaching the device, updates without
+// a reload, and screenshots at 1x and 2x into $CE_BUILD_DIR/test-artifacts/.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { api, launchBrowser, pngSize, startDevice, walkWindows } from './helpers.mjs';
+
+const BUILD = process.env.CE_BUILD_DIR;
+
+const inside = (r, x, y) => x >= r[0] && x < r[2] && y >= r[1] && y < r[3];
+
+describe('the screen page on a real device', { timeout: 150000 }, () => {
+  let device, browser, page;
+  const pageErrors = [];
+
+  before(async () => {
+    assert.ok(BUILD, 'CE_BUILD_DIR must name the build folder');
+    device = await startDevice(BUILD, 'ppc');
+    browser = await launchBrowser();
+    const context = await browser.newContext({ viewport: { width: 900, height: 1000 } });
+    page = await context.newPage();
+    page.on('pageerror', (e) => pageErrors.push(String(e)));
+  });
+
+  after(async () => {
+    await browser?.close().catch(() => {});
+    await device?.stop();
+  });
+
+  // Follows the device's screen by long polling until pred(screen) holds.
+  async function waitScreen(pred, what, ms = 20000) {
+    const end = Date.now() + ms;
+    let screen = await api(device, 'GET', '/api/screen');
+    while (!pred(screen)) {
+      if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+      screen = await api(device, 'GET', `/api/screen?since=${screen.version}`);
+    }
+    return screen;
+  }
+
+  // Waits until the page has drawn at least the given screen version.
+  async function pageAt(screen) {
+    await page.waitForFunction((v) => Number(document.getElementById('screen').dataset.version) >= v,
+      screen.version, { timeout: 15000 });
+  }
+
+  const programWindow = (screen, process) =>
+    screen.windows.find((w) => w.visible && w.process.toLowerCase() === process);
+
+  // Launches a program and waits for its first visible top-level window.
+  async function launch(devicePath) {
+    const { pid } = await api(device, 'POST', '/api/launch', { path: devicePath });
+    const screen = await waitScreen((s) => s.windows.some((w) => w.pid === pid && w.visible), `a window of pid ${pid}`);
+    return { pid, screen, window: screen.windows.find((w) => w.pid === pid && w.visible) };
+  }
+
+  // What a person sees (and a tap hits) at a device point.
+  async function elementAt(x, y) {
+    return page.evaluate(([x, y]) => {
+      const s = document.getElementById('screen');
+      const r = s.getBoundingClientRect();
+      const z = Number(s.dataset.zoom);
+      const e = document.elementFromPoint(r.left + (x + 0.5) * z, r.top + (y + 0.5) * z);
+      const t = e && e.closest('[data-hwnd]');
+      const w = e && e.closest('[data-win]');
+      return { hwnd: t ? Number(t.dataset.hwnd) : null, text: t ? t.dataset.text : null, win: w ? Number(w.dataset.win) : null };
+    }, [x, y]);
+  }
+
+  test('the device announces its loopback address and token', () => {
+    assert.equal(device.info.port, device.port);
+    assert.equal(device.info.token, device.token);
+    assert.equal(device.info.pid, device.child.pid);
+    assert.ok(device.token.length >= 16, 'token too short to be secret');
+  });
+
+  test('requests without the token are refused', async () => {
+    const json = { 'Content-Type': 'application/json' };
+    const cases = [
+      ['GET', '/', {}],
+      ['GET', '/?token=wrong', {}],
+      ['GET', '/app.js', {}],
+      ['GET', '/style.css', {}],
+      ['GET', '/api/screen', {}],
+      ['GET', '/api/screen', { 'X-CE-Token': 'wrong' }],
+      ['GET', `/api/screen?token=${device.token.slice(0, -1)}`, {}],
+      ['POST', '/api/tap', json, '{"x":1,"y":1}'],
+      ['POST', '/api/key', { ...json, Cookie: 'ce_token=wrong' }, '{"key":"a"}'],
+    ];
+    for (const [method, route, headers, body] of cases) {
+      const resp = await fetch(device.base + route, { method, headers, body, redirect: 'manual', signal: AbortSignal.timeout(10000) });
+      assert.equal(resp.status, 403, `${method} ${route} ${JSON.stringify(headers)}`);
+      await resp.arrayBuffer();
+    }
+  });
+
+  test('the token opens the page, and its cookie loads the script and style', async () => {
+    const resp = await fetch(device.url, { signal: AbortSignal.timeout(10000) });
+    assert.equal(resp.status, 200);
+    assert.match(await resp.text(), /<script src="app\.js">/);
+    const cookie = resp.headers.get('set-cookie') || '';
+    assert.match(cookie, new RegExp(`ce_token=${device.token}`));
+    assert.match(cookie, /HttpOnly/i);
+    assert.match(cookie, /SameSite=Strict/i);
+    for (const [file, type] of [['/app.js', /javascript/], ['/style.css', /text\/css/]]) {
+      const r = await fetch(device.base + file, { headers: { Cookie: `ce_token=${device.token}` }, signal: AbortSignal.timeout(10000) });
+      assert.equal(r.status, 200, file);
+      assert.match(r.headers.get('content-type') || '', type, file);
+      await r.arrayBuffer();
+    }
+  });
+
+  test('the page shows the taskbar, the tray icon and the windows as a person sees them', async () => {
+    // The boot programs: the two samples and the task manager's tray icon.
+    const screen = await waitScreen((s) => s.tray.length > 0 && programWindow(s, 'hello.exe') && programWindow(s, 'notes.exe'),
+      'the boot programs and a tray icon');
+    await page.goto(device.url);
+    await pageAt(screen);
+    assert.equal(await page.locator('#profile').innerText(), 'PPC');
+    assert.equal(await page.locator('#conn').getAttribute('class'), 'conn conn-ok');
+
+    const bar = screen.windows.find((w) => w.class === 'HHTaskBar' && w.visible);
+    assert.ok(bar, 'the device lists a visible taskbar');
+    assert.equal((await elementAt(bar.rect[0] + 30, bar.rect[1] + 2)).win, bar.hwnd, 'the taskbar is on top');
+    assert.equal(await page.locator(`[data-win="${bar.hwnd}"] [data-role="clock"]`).innerText(), screen.clock);
+
+    for (const entry of screen.tray) {
+      const icon = page.locator(`[data-role="tray"][data-tray-index="${entry.index}"]`);
+      assert.equal(await icon.isVisible(), true, `tray icon ${entry.index}`);
+      assert.equal(await icon.getAttribute('title'), entry.tip);
+      assert.ok(entry.icon, `tray icon ${entry.index} has pixels`);
+      const opaque = await icon.locator('canvas').evaluate((c) =>
+        c.getContext('2d').getImageData(0, 0, c.width, c.height).data.filter((v, i) => i % 4 === 3 && v > 0).length);
+      assert.ok(opaque > 16, `tray icon ${entry.index} shows its picture`);
+      const centre = [(entry.rect[0] + entry.rect[2]) >> 1, (entry.rect[1] + entry.rect[3]) >> 1];
+      assert.equal((await elementAt(...centre)).text, entry.tip, 'nothing covers the tray icon');
+    }
+
+    // Every caption title and control text that no window above covers is
+    // what a person sees at that point.
+    const expected = [];
+    screen.windows.forEach((top, index) => {
+      for (const { w, ancestors } of walkWindows([top])) {
+        if (!w.visible || ancestors.some((a) => !a.visible) || !w.title) continue;
+        const shown = w.caption || ['STATIC', 'BUTTON', 'EDIT'].includes(String(w.class).toUpperCase());
+        if (!shown) continue;
+        const r = w.caption ? w.caption.rect : w.rect;
+        const [x, y] = [Math.floor((r[0] + r[2]) / 2), Math.floor((r[1] + r[3]) / 2)];
+        if (ancestors.some((a) => !inside(a.client, x, y))) continue;
+        if (screen.windows.slice(0, index).some((above) => above.visible && inside(above.rect, x, y))) continue;
+        expected.push([w, x, y]);
+      }
+    });
+    assert.ok(expected.length > 0, 'no uncovered window text to look at');
+    for (const [w, x, y] of expected) {
+      const hit = await elementAt(x, y);
+      assert.equal(hit.hwnd, w.hwnd, `"${w.title}" (${w.class} ${w.hwnd}) is what shows at ${x},${y}`);
+      assert.equal(hit.text, w.title);
+      assert.ok((await page.locator(`[data-hwnd="${w.hwnd}"]`).first().innerText()).length > 0);
+    }
+    // On a Pocket PC the taskbar carries the foreground window's title.
+    const fg = screen.windows.find((w) => w.hwnd === screen.foreground);
+    assert.ok(fg && fg.title, 'a titled foreground window');
+    const tbTitle = page.locator('[data-role="taskbar-title"]');
+    assert.equal(await tbTitle.innerText(), fg.title);
+    assert.equal(await tbTitle.getAttribute('data-hwnd'), String(fg.hwnd));
+  });
+
+  test('the page follows the device by itself, without a reload', async () => {
+    await page.evaluate(() => { window.notReloaded = true; });
+    const { window: w } = await launch('\\Windows\\hello.exe');
+    const title = page.locator(`[data-role="taskbar-title"][data-hwnd="${w.hwnd}"]`);
+    await title.waitFor({ timeout: 15000 });
+    assert.equal(await title.innerText(), w.title);
+    for (const child of w.children.filter((c) => c.visible && c.title)) {
+      assert.equal((await page.locator(`[data-hwnd="${child.hwnd}"]`).getAttribute('data-text')), child.title);
+    }
+    assert.equal(await page.evaluate(() => window.notReloaded), true, 'the page was reloaded');
+  });
+
+  test('clicks on the page tap the device', async () => {
+    const { window: notes } = await launch('\\Windows\\notes.exe');
+    const button = notes.children.find((c) => c.class === 'BUTTON' && c.title === 'Count');
+    const counter = notes.children.find((c) => c.class === 'STATIC' && /^Taps: 0$/.test(c.title));
+    assert.ok(button && counter, 'notes.exe shows a Count button and its counter');
+    const count = page.locator(`[data-hwnd="${button.hwnd}"][data-text="Count"]`);
+    await count.waitFor({ timeout: 15000 });
+    for (const n of [1, 2]) {
+      await count.click();
+      await page.locator(`[data-hwnd="${counter.hwnd}"][data-text="Taps: ${n}"]`).waitFor({ timeout: 15000 });
+    }
+
+    // A click on the tray icon lands on it as the device sees it.
+    const screen = await api(device, 'GET', '/api/screen');
+    const entry = screen.tray[0];
+    const answer = page.waitForResponse((r) => r.url().endsWith('/api/tap'));
+    await page.locator(`[data-role="tray"][data-tray-index="${entry.index}"]`).click();
+    const resp = await answer;
+    assert.equal(resp.status(), 200);
+    assert.equal((await resp.json()).tray, entry.index);
+  });
+
+  test('keys typed on the screen reach the foreground program', async () => {
+    const screen = await api(device, 'GET', '/api/screen');
+    await page.locator('#screen').focus();
+    for (const key of ['a', 'Enter']) {
+      const answer = page.waitForResponse((r) => r.url().endsWith('/api/key'));
+      await page.keyboard.press(key);
+      const resp = await answer;
+      assert.equal(resp.status(), 200, key);
+      const body = await resp.json();
+      assert.ok(body.hwnd === screen.foreground || body.hwnd === screen.focus, `${key} went to ${body.hwnd}`);
+    }
+    assert.equal(await page.locator('#message').innerText(), '');
+  });
+
+  test('screenshots at 1x and 2x', async () => {
+    const dir = path.join(BUILD, 'test-artifacts');
+    mkdirSync(dir, { recursive: true });
+    const screen = await api(device, 'GET', '/api/screen');
+    await pageAt(screen);
+    for (const z of [1, 2]) {
+      await page.selectOption('#zoom', String(z));
+      await page.waitForSelector(`#screen[data-zoom="${z}"]`);
+      const png = await page.locator('#screen').screenshot({ path: path.join(dir, `screen-ppc-${z}x.png`) });
+      assert.deepEqual(pngSize(png), { width: screen.width * z, height: screen.height * z });
+    }
+    writeFileSync(path.join(dir, 'page-ppc-2x.png'), await page.screenshot({ fullPage: true }));
+    assert.deepEqual(pageErrors, []);
+  });
+});
