@@ -301,3 +301,23 @@ TEST(Korvo, WarnsOnceWhenStorageRunsLow) {
     EXPECT_FALSE(d->waitScreen([](const json& s) { return !windowByTitle(s, "警　告").is_null(); }, 1.0));
     EXPECT_TRUE(d->process(pid)["running"].get<bool>());
 }
+
+TEST(Korvo, WarnsWhenProgramMemoryRunsLow) {
+    std::unique_ptr<TestDevice> d(boot("ppc"));
+    d->launch("\\Windows\\Korvo.exe");
+    ASSERT_TRUE(d->waitScreen([](const json& s) { return s["tray"].size() == 1; }));
+    Probe hog = d->launchProbe("hog");
+    ASSERT_EQ(d->script(hog, {"hog|40"})[0], "hog 1");  // more than the device's 32 MB
+    d->post("/api/ticks", {{"advance", 30000}});
+    ASSERT_TRUE(d->waitScreen([](const json& s) { return !windowByTitle(s, "警　告").is_null(); }));
+    json box = windowByTitle(d->screen(), "警　告");
+    EXPECT_FALSE(findWindow(box, [](const json& w) {
+                     return w["title"] == "実行ﾒﾓﾘの残りが5%未満です.\nアプリを終了して下さい";
+                 }).is_null())
+        << box.dump();
+    // Ending the program that holds the memory, then answering, leaves no box.
+    d->post(hog.hwnd, WM_CLOSE);
+    d->waitExit(hog.pid);
+    d->post("/api/press", {{"text", "OK"}});
+    EXPECT_TRUE(d->waitScreen([](const json& s) { return windowByTitle(s, "警　告").is_null(); }));
+}

@@ -276,6 +276,12 @@ static void runLine(const std::string& line) {
                 r += " " + std::to_string(write(fd, junk, sizeof junk));
             }
         }
+    } else if (c == "hog") {
+        // Holds and touches this many megabytes until the probe ends.
+        size_t bytes = static_cast<size_t>(num(arg(1))) << 20;
+        char* block = static_cast<char*>(std::malloc(bytes));
+        if (block) std::memset(block, 1, bytes);
+        r += " " + std::to_string(block != nullptr);
     } else if (c == "crash") {
         logLine(r);
         std::abort();
