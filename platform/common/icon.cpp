@@ -1,15 +1,11 @@
 // icon.cpp: icon image (DIB + AND mask) decoding.
+#include "common/bytes.h"
 #include "common/icon.h"
 #include <cstring>
 
 namespace ce {
 namespace {
 
-uint16_t rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t rd32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // Icons are at most 256 pixels wide; the limit keeps a forged header from
 // asking for a huge allocation.

@@ -8,6 +8,7 @@
 //   DWORD Version, DWORD Characteristics,
 //   then DataSize bytes of data at HeaderSize from the record's start.
 // The first record is an empty one (type 0) that marks the file as 32-bit.
+#include "common/bytes.h"
 #include "common/resources.h"
 #include <cstdlib>
 #include <cstring>
@@ -15,11 +16,6 @@
 namespace ce {
 namespace {
 
-uint16_t rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t rd32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 char16_t asciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c; }
 

@@ -2,6 +2,7 @@
 // blocks in epoll until a program speaks, a child ends, a timer is due or a
 // web request hands it a task; an idle device uses no CPU.
 #include "device/device.h"
+#include "device/win32.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/epoll.h>
@@ -19,14 +20,10 @@
 
 namespace dev {
 
+using namespace w32;
+
 namespace {
 constexpr size_t kMaxClientBacklog = 16u << 20;
-constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
-constexpr uint32_t ERROR_INVALID_WINDOW_HANDLE = 1400;
-constexpr uint32_t ERROR_ACCESS_DENIED = 5;
-constexpr uint32_t ERROR_INVALID_HANDLE = 6;
-constexpr uint32_t ERROR_BADKEY = 1010;
-constexpr uint32_t WM_TIMER = 0x0113;
 }  // namespace
 
 sigset_t deviceSignals() {
@@ -398,9 +395,9 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
             if (!proto::decode(payload, r)) return bad();
             Window* w = window(r.hwnd);
             if (!w || w->pid == kShellPid) return replyWith(c, h.seq, proto::Status{ERROR_INVALID_WINDOW_HANDLE, 0});
-            bool wasDisabled = (w->style & 0x08000000u) != 0;
-            if (r.value) w->style &= ~0x08000000u;
-            else w->style |= 0x08000000u;
+            bool wasDisabled = (w->style & WS_DISABLED) != 0;
+            if (r.value) w->style &= ~WS_DISABLED;
+            else w->style |= WS_DISABLED;
             changed();
             return replyWith(c, h.seq, proto::Status{0, wasDisabled ? 1u : 0u});
         }
@@ -409,7 +406,7 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
             if (!proto::decode(payload, r)) return bad();
             Window* w = ownWindow(r.hwnd);
             if (!w) return replyWith(c, h.seq, proto::Status{ERROR_ACCESS_DENIED, 0});
-            w->style = r.style & ~0x10000000u;  // visibility goes through ShowWindow
+            w->style = r.style & ~WS_VISIBLE;  // visibility goes through ShowWindow
             w->exStyle = r.exStyle;
             changed();
             return replyWith(c, h.seq, proto::Status{0, 1});
@@ -447,7 +444,7 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
             rep.pid = w->pid;
             rep.className = w->className;
             rep.title = w->title;
-            rep.style = w->style | (w->visible ? 0x10000000u : 0u);
+            rep.style = w->style | (w->visible ? WS_VISIBLE : 0u);
             rep.exStyle = w->exStyle;
             Rect sr = screenRect(*w), cr = clientRect(*w);
             rep.rect = {sr.left, sr.top, sr.right, sr.bottom};

@@ -12,14 +12,14 @@
 #include "common/paths.h"
 #include "common/utf.h"
 #include "device/device.h"
+#include "device/win32.h"
 #include "device/hostinfo.h"
 
 namespace dev {
 
-namespace {
-constexpr uint32_t ERROR_FILE_NOT_FOUND = 2, ERROR_PATH_NOT_FOUND = 3, ERROR_ACCESS_DENIED = 5,
-                   ERROR_BAD_EXE_FORMAT = 193, ERROR_INVALID_PARAMETER = 87, ERROR_NOT_ENOUGH_MEMORY = 8;
+using namespace w32;
 
+namespace {
 // A device program is an ELF executable with an interpreter (PT_INTERP);
 // anything else (a DLL, a text file, a folder) is not a program.
 bool isProgramFile(const std::string& host) {
@@ -194,7 +194,7 @@ void Device::cleanupProcess(uint32_t pid) {
             auto cp = processes_.find(s->second.callerPid);
             if (cp != processes_.end() && cp->second.clientFd >= 0) {
                 auto cc = clients_.find(cp->second.clientFd);
-                if (cc != clients_.end()) replyWith(*cc->second, s->second.seq, proto::Status{1400, 0});
+                if (cc != clients_.end()) replyWith(*cc->second, s->second.seq, proto::Status{ERROR_INVALID_WINDOW_HANDLE, 0});
             }
             s = sends_.erase(s);
         } else if (s->second.callerPid == pid) {

@@ -3,23 +3,16 @@
 // to the screen: taps, keys, pressing a visible text, tapping a tray icon.
 #include <algorithm>
 #include <ctime>
+#include "common/bytes.h"
 #include "common/utf.h"
 #include "device/device.h"
+#include "device/win32.h"
 
 namespace dev {
 
+using namespace w32;
+
 namespace {
-constexpr uint32_t WS_POPUP = 0x80000000u;
-constexpr uint32_t WS_CHILD = 0x40000000u;
-constexpr uint32_t WS_DISABLED = 0x08000000u;
-constexpr uint32_t WS_EX_TOPMOST = 0x8u;
-constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000u;
-constexpr uint32_t WM_CLOSE = 0x10, WM_COMMAND = 0x111, WM_KEYDOWN = 0x100, WM_KEYUP = 0x101, WM_CHAR = 0x102;
-constexpr uint32_t WM_LBUTTONDOWN = 0x201, WM_LBUTTONUP = 0x202, WM_LBUTTONDBLCLK = 0x203, WM_RBUTTONDOWN = 0x204,
-                   WM_RBUTTONUP = 0x205;
-constexpr uint32_t NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2;
-constexpr uint32_t NIF_MESSAGE = 1, NIF_ICON = 2, NIF_TIP = 4;
-constexpr uint32_t ERROR_INVALID_PARAMETER = 87, ERROR_INVALID_WINDOW_HANDLE = 1400, ERROR_ACCESS_DENIED = 5;
 constexpr int kTrayStep = 18, kClockWidth = 36, kSipHeight = 80;
 
 int64_t lparamOf(int x, int y) {
@@ -299,26 +292,12 @@ json Device::screenJson() {
     Window* panel = window(sipPanel_);
     Rect sr = panel ? panel->rect : Rect{};
     j["sip"] = {{"on", (sipFlags_ & 1) != 0}, {"rect", json::array({sr.left, sr.top, sr.right, sr.bottom})}};
-    static const char b64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    auto encode = [&](const std::vector<uint8_t>& in) {
-        std::string out;
-        for (size_t i = 0; i < in.size(); i += 3) {
-            uint32_t v = uint32_t(in[i]) << 16;
-            if (i + 1 < in.size()) v |= uint32_t(in[i + 1]) << 8;
-            if (i + 2 < in.size()) v |= in[i + 2];
-            out += b64[v >> 18];
-            out += b64[(v >> 12) & 63];
-            out += i + 1 < in.size() ? b64[(v >> 6) & 63] : '=';
-            out += i + 2 < in.size() ? b64[v & 63] : '=';
-        }
-        return out;
-    };
     json tray = json::array();
     for (size_t i = 0; i < tray_.size(); ++i) {
         const TrayIcon& t = tray_[i];
         Rect r = trayIconRect(i);
         json icon = nullptr;
-        if (!t.rgba.empty()) icon = {{"width", t.width}, {"height", t.height}, {"rgba", encode(t.rgba)}};
+        if (!t.rgba.empty()) icon = {{"width", t.width}, {"height", t.height}, {"rgba", ce::base64(t.rgba.data(), t.rgba.size())}};
         tray.push_back({{"index", i}, {"hwnd", t.hwnd}, {"pid", t.pid}, {"id", t.id}, {"tip", ce::utf16ToUtf8(t.tip)},
                         {"rect", json::array({r.left, r.top, r.right, r.bottom})}, {"icon", icon}});
     }

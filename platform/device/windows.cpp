@@ -3,29 +3,13 @@
 #include <algorithm>
 #include "common/utf.h"
 #include "device/device.h"
+#include "device/win32.h"
 
 namespace dev {
 
-namespace {
-constexpr uint32_t WS_CHILD = 0x40000000u;
-constexpr uint32_t WS_VISIBLE = 0x10000000u;
-constexpr uint32_t WS_DISABLED = 0x08000000u;
-constexpr uint32_t WS_CAPTION = 0x00C00000u;
-constexpr uint32_t WS_BORDER = 0x00800000u;
-constexpr uint32_t WS_DLGFRAME = 0x00400000u;
-constexpr uint32_t WS_SYSMENU = 0x00080000u;
-constexpr uint32_t WS_EX_DLGMODALFRAME = 0x1u;
-constexpr uint32_t WS_EX_TOPMOST = 0x8u;
-constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000u;
-constexpr uint32_t WS_EX_CAPTIONOKBTN = 0x80000000u;
-constexpr int32_t CW_USEDEFAULT = static_cast<int32_t>(0x80000000u);
-constexpr uint32_t ERROR_INVALID_PARAMETER = 87;
-constexpr uint32_t ERROR_INVALID_WINDOW_HANDLE = 1400;
-constexpr uint32_t ERROR_ACCESS_DENIED = 5;
-constexpr uint32_t ERROR_NOT_ENOUGH_MEMORY = 8;
-constexpr uint32_t SWP_NOSIZE = 0x1, SWP_NOMOVE = 0x2, SWP_NOZORDER = 0x4, SWP_SHOWWINDOW = 0x40,
-                   SWP_HIDEWINDOW = 0x80, SWP_NOACTIVATE = 0x10;
+using namespace w32;
 
+namespace {
 bool sameText(const std::u16string& a, const std::u16string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {

@@ -2,6 +2,8 @@
 // build embedded in it) and the icons made from them.
 #include <cmath>
 #include <cstring>
+#include <algorithm>
+#include "common/bytes.h"
 #include "runtime.h"
 
 namespace rt {
@@ -15,30 +17,6 @@ bool ownsEntry(const ce::ResourceIndex* idx, const ce::ResourceEntry* e) {
     if (!idx || !e) return false;
     const auto& v = idx->entries();
     return !v.empty() && e >= v.data() && e < v.data() + v.size();
-}
-
-const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string base64(const std::vector<uint8_t>& in) {
-    std::string out;
-    out.reserve((in.size() + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
-        uint32_t v = (uint32_t(in[i]) << 16) | (uint32_t(in[i + 1]) << 8) | in[i + 2];
-        out += kB64[v >> 18];
-        out += kB64[(v >> 12) & 63];
-        out += kB64[(v >> 6) & 63];
-        out += kB64[v & 63];
-    }
-    if (i < in.size()) {
-        uint32_t v = uint32_t(in[i]) << 16;
-        if (i + 1 < in.size()) v |= uint32_t(in[i + 1]) << 8;
-        out += kB64[v >> 18];
-        out += kB64[(v >> 12) & 63];
-        out += i + 1 < in.size() ? kB64[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
 }
 
 // The system icons: simple round or triangular signs drawn at 32x32.
@@ -155,7 +133,7 @@ HICON systemIcon(uintptr_t id) {
 
 std::string iconJson(const ce::IconImage& img) {
     return "{\"width\":" + std::to_string(img.width) + ",\"height\":" + std::to_string(img.height) + ",\"rgba\":\"" +
-           base64(img.rgba) + "\"}";
+           ce::base64(img.rgba.data(), img.rgba.size()) + "\"}";
 }
 
 }  // namespace rt

@@ -272,6 +272,10 @@ json windowByTitle(const json& screen, const std::string& title) {
     return findWindow(screen, [&](const json& w) { return w["title"] == title; });
 }
 
+json shownWindow(const json& screen, const std::string& title) {
+    return findWindow(screen, [&](const json& w) { return w["title"] == title && w["visible"].get<bool>(); });
+}
+
 std::vector<uint32_t> topLevelOrder(const json& screen) {
     std::vector<uint32_t> out;
     for (auto& w : screen["windows"]) out.push_back(w["hwnd"].get<uint32_t>());

@@ -84,6 +84,8 @@ private:
 // Finds a window anywhere in the screen JSON (or below one window); null when absent.
 json findWindow(const json& screen, const std::function<bool(const json&)>& pred);
 json windowByTitle(const json& screen, const std::string& title);
+// The same, for a window that is shown (a box is created hidden, then shown).
+json shownWindow(const json& screen, const std::string& title);
 std::vector<uint32_t> topLevelOrder(const json& screen);
 
 }  // namespace devtest

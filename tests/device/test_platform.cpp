@@ -322,7 +322,7 @@ TEST(MessageBox, IsModalAndReturnsTheButtonPressed) {
     TestDevice d;
     Probe p = d.launchProbe("asker");
     int n = d.startScript(p, {"msgbox|36|保存しますか?|確認", "msgbox|0|何か|-"});  // MB_YESNO | MB_ICONQUESTION
-    ASSERT_TRUE(d.waitScreen([](const json& s) { return !windowByTitle(s, "確認").is_null(); }));
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownWindow(s, "確認").is_null(); }));
     json box = windowByTitle(d.screen(), "確認");
     EXPECT_EQ(box["class"], "Dialog");
     EXPECT_EQ(box["owner"].get<uint32_t>(), p.hwnd);
@@ -337,7 +337,7 @@ TEST(MessageBox, IsModalAndReturnsTheButtonPressed) {
     d.waitLog("asker", "MSG " + std::to_string(WM_APP + 9), mark);
     d.post("/api/press", {{"text", "いいえ"}});
     // The second box has the platform's default caption; Enter answers OK.
-    ASSERT_TRUE(d.waitScreen([](const json& s) { return !windowByTitle(s, "エラー").is_null(); }));
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownWindow(s, "エラー").is_null(); }));
     d.post("/api/key", {{"key", "Enter"}});
     auto r = d.finishScript(p, n);
     EXPECT_EQ(r, (std::vector<std::string>{"msgbox 7", "msgbox 1"}));

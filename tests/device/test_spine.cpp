@@ -27,7 +27,7 @@ json korvoWindow(const json& s) {
 
 // Waits for the misuse report with this caption, checks it, answers OK.
 void answerMisuse(TestDevice& d, const std::string& caption) {
-    ASSERT_TRUE(d.waitScreen([&](const json& s) { return !windowByTitle(s, caption).is_null(); })) << caption;
+    ASSERT_TRUE(d.waitScreen([&](const json& s) { return !shownWindow(s, caption).is_null(); })) << caption;
     json box = windowByTitle(d.screen(), caption);
     EXPECT_EQ(box["class"], "Dialog");
     EXPECT_EQ(box["owner"].get<uint32_t>(), 0u);
@@ -279,7 +279,7 @@ TEST(Korvo, WarnsOnceWhenStorageRunsLow) {
         big << std::string(600 << 10, 'z');
     }
     d->post("/api/ticks", {{"advance", 30000}});
-    ASSERT_TRUE(d->waitScreen([](const json& s) { return !windowByTitle(s, "警　告").is_null(); }));
+    ASSERT_TRUE(d->waitScreen([](const json& s) { return !shownWindow(s, "警　告").is_null(); }));
     json box = windowByTitle(d->screen(), "警　告");
     EXPECT_FALSE(findWindow(box, [](const json& w) {
                      return w["title"] == "ﾌｧｲﾙﾒﾓﾘの残りが5%未満です.\nﾌｧｲﾙを削除して下さい";
@@ -298,7 +298,7 @@ TEST(Korvo, WarnsOnceWhenStorageRunsLow) {
     d->post("/api/press", {{"text", "OK"}});
     ASSERT_TRUE(d->waitScreen([](const json& s) { return windowByTitle(s, "警　告").is_null(); }));
     d->post("/api/ticks", {{"advance", 30000}});
-    EXPECT_FALSE(d->waitScreen([](const json& s) { return !windowByTitle(s, "警　告").is_null(); }, 1.0));
+    EXPECT_FALSE(d->waitScreen([](const json& s) { return !shownWindow(s, "警　告").is_null(); }, 1.0));
     EXPECT_TRUE(d->process(pid)["running"].get<bool>());
 }
 
@@ -309,7 +309,7 @@ TEST(Korvo, WarnsWhenProgramMemoryRunsLow) {
     Probe hog = d->launchProbe("hog");
     ASSERT_EQ(d->script(hog, {"hog|40"})[0], "hog 1");  // more than the device's 32 MB
     d->post("/api/ticks", {{"advance", 30000}});
-    ASSERT_TRUE(d->waitScreen([](const json& s) { return !windowByTitle(s, "警　告").is_null(); }));
+    ASSERT_TRUE(d->waitScreen([](const json& s) { return !shownWindow(s, "警　告").is_null(); }));
     json box = windowByTitle(d->screen(), "警　告");
     EXPECT_FALSE(findWindow(box, [](const json& w) {
                      return w["title"] == "実行ﾒﾓﾘの残りが5%未満です.\nアプリを終了して下さい";
