@@ -362,37 +362,38 @@ bool Registry::keyExists(int64_t key) {
     return existsLocked(key, exists) && exists;
 }
 
-uint32_t Registry::queryValue(int64_t key, std::u16string_view name, uint32_t& type, std::vector<uint8_t>& data) {
+template <class F>
+uint32_t Registry::inKey(int64_t key, bool write, bool valid, F&& body) {
     std::lock_guard<std::mutex> lock(mu_);
     if (!db_) return regerr::kCantOpen;
-    if (!validName(name)) return regerr::kInvalidParameter;
-    Txn txn(*this, false);
+    if (!valid) return regerr::kInvalidParameter;
+    Txn txn(*this, write);
     if (!txn.ok()) return fail();
     bool exists = false;
     if (!existsLocked(key, exists)) return fail();
     if (!exists) return regerr::kBadKey;
-    Query q(stmt(kQueryValue));
-    if (!q) return fail();
-    q.bind(1, key);
-    q.bind(2, foldedUtf8(name));
-    int rc = q.step();
-    if (rc == SQLITE_DONE) return regerr::kFileNotFound;
-    if (rc != SQLITE_ROW) return fail();
-    type = static_cast<uint32_t>(sqlite3_column_int64(q.s, 0));
-    data = q.blob(1);
-    return regerr::kSuccess;
+    uint32_t r = body();
+    if (r == regerr::kSuccess && write && !txn.commit()) return fail();
+    return r;
+}
+
+uint32_t Registry::queryValue(int64_t key, std::u16string_view name, uint32_t& type, std::vector<uint8_t>& data) {
+    return inKey(key, false, validName(name), [&]() -> uint32_t {
+        Query q(stmt(kQueryValue));
+        if (!q) return fail();
+        q.bind(1, key);
+        q.bind(2, foldedUtf8(name));
+        int rc = q.step();
+        if (rc == SQLITE_DONE) return regerr::kFileNotFound;
+        if (rc != SQLITE_ROW) return fail();
+        type = static_cast<uint32_t>(sqlite3_column_int64(q.s, 0));
+        data = q.blob(1);
+        return regerr::kSuccess;
+    });
 }
 
 uint32_t Registry::setValue(int64_t key, std::u16string_view name, uint32_t type, const std::vector<uint8_t>& data) {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (!db_) return regerr::kCantOpen;
-    if (!validName(name) || data.size() > kMaxRegValueBytes) return regerr::kInvalidParameter;
-    Txn txn(*this, true);
-    if (!txn.ok()) return fail();
-    bool exists = false;
-    if (!existsLocked(key, exists)) return fail();
-    if (!exists) return regerr::kBadKey;
-    {
+    return inKey(key, true, validName(name) && data.size() <= kMaxRegValueBytes, [&]() -> uint32_t {
         Query q(stmt(kSetValue));
         if (!q) return fail();
         q.bind(1, key);
@@ -401,107 +402,82 @@ uint32_t Registry::setValue(int64_t key, std::u16string_view name, uint32_t type
         q.bind(4, static_cast<int64_t>(type));
         q.bindBlob(5, data);
         if (q.step() != SQLITE_DONE) return fail();
-    }
-    if (!txn.commit()) return fail();
-    return regerr::kSuccess;
+        return regerr::kSuccess;
+    });
 }
 
 uint32_t Registry::deleteValue(int64_t key, std::u16string_view name) {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (!db_) return regerr::kCantOpen;
-    if (!validName(name)) return regerr::kInvalidParameter;
-    Txn txn(*this, true);
-    if (!txn.ok()) return fail();
-    bool exists = false;
-    if (!existsLocked(key, exists)) return fail();
-    if (!exists) return regerr::kBadKey;
-    {
+    return inKey(key, true, validName(name), [&]() -> uint32_t {
         Query q(stmt(kDeleteValue));
         if (!q) return fail();
         q.bind(1, key);
         q.bind(2, foldedUtf8(name));
         if (q.step() != SQLITE_DONE) return fail();
         if (sqlite3_changes(db_) == 0) return regerr::kFileNotFound;
-    }
-    if (!txn.commit()) return fail();
-    return regerr::kSuccess;
+        return regerr::kSuccess;
+    });
 }
 
 uint32_t Registry::enumKey(int64_t key, uint32_t index, std::u16string& name) {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (!db_) return regerr::kCantOpen;
-    Txn txn(*this, false);
-    if (!txn.ok()) return fail();
-    bool exists = false;
-    if (!existsLocked(key, exists)) return fail();
-    if (!exists) return regerr::kBadKey;
-    Query q(stmt(kEnumKey));
-    if (!q) return fail();
-    q.bind(1, key);
-    q.bind(2, static_cast<int64_t>(index));
-    int rc = q.step();
-    if (rc == SQLITE_DONE) return regerr::kNoMoreItems;
-    if (rc != SQLITE_ROW) return fail();
-    name = ce::utf8ToUtf16(q.text(0));
-    return regerr::kSuccess;
+    return inKey(key, false, true, [&]() -> uint32_t {
+        Query q(stmt(kEnumKey));
+        if (!q) return fail();
+        q.bind(1, key);
+        q.bind(2, static_cast<int64_t>(index));
+        int rc = q.step();
+        if (rc == SQLITE_DONE) return regerr::kNoMoreItems;
+        if (rc != SQLITE_ROW) return fail();
+        name = ce::utf8ToUtf16(q.text(0));
+        return regerr::kSuccess;
+    });
 }
 
 uint32_t Registry::enumValue(int64_t key, uint32_t index, std::u16string& name, uint32_t& type,
                              std::vector<uint8_t>& data) {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (!db_) return regerr::kCantOpen;
-    Txn txn(*this, false);
-    if (!txn.ok()) return fail();
-    bool exists = false;
-    if (!existsLocked(key, exists)) return fail();
-    if (!exists) return regerr::kBadKey;
-    Query q(stmt(kEnumValue));
-    if (!q) return fail();
-    q.bind(1, key);
-    q.bind(2, static_cast<int64_t>(index));
-    int rc = q.step();
-    if (rc == SQLITE_DONE) return regerr::kNoMoreItems;
-    if (rc != SQLITE_ROW) return fail();
-    name = ce::utf8ToUtf16(q.text(0));
-    type = static_cast<uint32_t>(sqlite3_column_int64(q.s, 1));
-    data = q.blob(2);
-    return regerr::kSuccess;
+    return inKey(key, false, true, [&]() -> uint32_t {
+        Query q(stmt(kEnumValue));
+        if (!q) return fail();
+        q.bind(1, key);
+        q.bind(2, static_cast<int64_t>(index));
+        int rc = q.step();
+        if (rc == SQLITE_DONE) return regerr::kNoMoreItems;
+        if (rc != SQLITE_ROW) return fail();
+        name = ce::utf8ToUtf16(q.text(0));
+        type = static_cast<uint32_t>(sqlite3_column_int64(q.s, 1));
+        data = q.blob(2);
+        return regerr::kSuccess;
+    });
 }
 
 uint32_t Registry::queryInfoKey(int64_t key, KeyInfo& info) {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (!db_) return regerr::kCantOpen;
-    Txn txn(*this, false);
-    if (!txn.ok()) return fail();
-    bool exists = false;
-    if (!existsLocked(key, exists)) return fail();
-    if (!exists) return regerr::kBadKey;
-    KeyInfo out;
-    {
-        Query q(stmt(kListKeyNames));
-        if (!q) return fail();
-        q.bind(1, key);
-        int rc;
-        while ((rc = q.step()) == SQLITE_ROW) {
-            ++out.subKeys;
-            out.maxSubKeyLen = std::max<uint32_t>(out.maxSubKeyLen, ce::utf8ToUtf16(q.text(0)).size());
+    return inKey(key, false, true, [&]() -> uint32_t {
+        KeyInfo out;
+        {
+            Query q(stmt(kListKeyNames));
+            if (!q) return fail();
+            q.bind(1, key);
+            int rc;
+            while ((rc = q.step()) == SQLITE_ROW) {
+                ++out.subKeys;
+                out.maxSubKeyLen = std::max<uint32_t>(out.maxSubKeyLen, ce::utf8ToUtf16(q.text(0)).size());
+            }
+            if (rc != SQLITE_DONE) return fail();
         }
-        if (rc != SQLITE_DONE) return fail();
-    }
-    {
-        Query q(stmt(kListValueSizes));
-        if (!q) return fail();
-        q.bind(1, key);
-        int rc;
-        while ((rc = q.step()) == SQLITE_ROW) {
-            ++out.values;
-            out.maxValueNameLen = std::max<uint32_t>(out.maxValueNameLen, ce::utf8ToUtf16(q.text(0)).size());
-            out.maxValueLen = std::max<uint32_t>(out.maxValueLen, static_cast<uint32_t>(sqlite3_column_int64(q.s, 1)));
+        {
+            Query q(stmt(kListValueSizes));
+            if (!q) return fail();
+            q.bind(1, key);
+            int rc;
+            while ((rc = q.step()) == SQLITE_ROW) {
+                ++out.values;
+                out.maxValueNameLen = std::max<uint32_t>(out.maxValueNameLen, ce::utf8ToUtf16(q.text(0)).size());
+                out.maxValueLen = std::max<uint32_t>(out.maxValueLen, static_cast<uint32_t>(sqlite3_column_int64(q.s, 1)));
+            }
+            if (rc != SQLITE_DONE) return fail();
         }
-        if (rc != SQLITE_DONE) return fail();
-    }
-    info = out;
-    return regerr::kSuccess;
+        info = out;
+        return regerr::kSuccess;
+    });
 }
 
 uint32_t Registry::resolvePath(std::u16string_view path, bool create, int64_t& key) {

@@ -96,6 +96,10 @@ private:
     uint32_t fail();
     bool exec(const char* sql);
     bool existsLocked(int64_t key, bool& exists);
+    // Runs body in a transaction on an existing key; `valid` says whether the
+    // caller's arguments were acceptable. A write commits when body succeeds.
+    template <class F>
+    uint32_t inKey(int64_t key, bool write, bool valid, F&& body);
     uint32_t findChild(int64_t parent, const std::u16string& folded, int64_t& child);
     uint32_t walk(int64_t parent, std::u16string_view subKey, bool create, int64_t& key, bool& created);
 
