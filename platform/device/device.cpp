@@ -162,6 +162,7 @@ int Device::run() {
         std::lock_guard<std::mutex> lk(tasksMutex_);
         for (auto& t : tasks_) t();
         tasks_.clear();
+        loopDone_ = true;
     }
     ::unlink(socketPath_.c_str());
     return 0;

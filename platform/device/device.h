@@ -136,6 +136,11 @@ public:
         auto fut = task->get_future();
         {
             std::lock_guard<std::mutex> lk(tasksMutex_);
+            if (loopDone_) {
+                // The loop has ended: nothing else touches the state now.
+                (*task)();
+                return fut.get();
+            }
             tasks_.push_back([task] { (*task)(); });
         }
         wake();
@@ -257,6 +262,7 @@ private:
 
     std::mutex tasksMutex_;
     std::deque<std::function<void()>> tasks_;
+    bool loopDone_ = false;  // guarded by tasksMutex_
     std::atomic<uint64_t> version_{1};
     std::mutex versionMutex_;
     std::condition_variable versionCv_;

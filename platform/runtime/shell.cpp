@@ -16,8 +16,11 @@ extern "C" BOOL WINAPI Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATAW d) {
     req.message = dwMessage;
     req.hwnd = wire(d->hWnd);
     req.id = d->uID;
-    req.flags = d->uFlags;
-    req.callbackMessage = d->uCallbackMessage;
+    // A delete names the icon alone: its other fields may be unset.
+    if (dwMessage != NIM_DELETE) {
+        req.flags = d->uFlags;
+        req.callbackMessage = d->uCallbackMessage;
+    }
     if (dwMessage != NIM_DELETE && (d->uFlags & NIF_TIP)) {
         size_t n = 0;
         while (n < 64 && d->szTip[n]) ++n;  // never past the field
