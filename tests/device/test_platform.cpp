@@ -141,21 +141,22 @@ TEST(Windows, CreationAndClosingMessagesInOrder) {
 TEST(Timers, RunOnTheDeviceClockAndStopWhenKilled) {
     TestDevice d;
     Probe p = d.launchProbe("timed");
-    auto r = d.script(p, {"settimer|5|1000", "ticks"});
+    // A long period, so that real time passing during the test adds no tick.
+    auto r = d.script(p, {"settimer|5|100000", "ticks"});
     ASSERT_EQ(r[0], "settimer 5");
     size_t mark = d.log("timed").size();
-    d.post("/api/ticks", {{"advance", 1000}});
+    d.post("/api/ticks", {{"advance", 100000}});
     d.waitLog("timed", "MSG 275 5", mark);
     // A large jump brings one WM_TIMER, not a burst.
     mark = d.log("timed").size();
-    d.post("/api/ticks", {{"advance", 60000}});
+    d.post("/api/ticks", {{"advance", 1000000}});
     d.waitLog("timed", "MSG 275 5", mark);
     d.script(p, {"ticks"});
     EXPECT_EQ(only(d.messages("timed", mark), {WM_TIMER}).size(), 1u);
     auto k = d.script(p, {"killtimer|5", "killtimer|5"});
     EXPECT_EQ(k, (std::vector<std::string>{"killtimer 1", "killtimer 0"}));
     mark = d.log("timed").size();
-    d.post("/api/ticks", {{"advance", 5000}});
+    d.post("/api/ticks", {{"advance", 500000}});
     d.script(p, {"ticks"});
     EXPECT_TRUE(only(d.messages("timed", mark), {WM_TIMER}).empty());
 }
