@@ -917,8 +917,6 @@ void WINAPI PostQuitMessage(int nExitCode);
 BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam);
 UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent);
-DWORD WINAPI GetMessagePos(void);
-LONG WINAPI GetMessageTime(void);
 BOOL WINAPI IsDialogMessageW(HWND hDlg, LPMSG lpMsg);
 
 /* dialogs */
@@ -997,7 +995,7 @@ BOOL WINAPI CloseHandle(HANDLE hObject);
 DWORD WINAPI GetCurrentProcessId(void);
 DWORD WINAPI GetCurrentThreadId(void);
 HANDLE WINAPI GetCurrentProcess(void);
-void WINAPI ExitProcess(UINT uExitCode);
+[[noreturn]] void WINAPI ExitProcess(UINT uExitCode);
 
 /* files */
 HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData);

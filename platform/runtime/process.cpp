@@ -96,7 +96,7 @@ extern "C" {
 DWORD WINAPI GetLastError(void) { return gLastError; }
 void WINAPI SetLastError(DWORD e) { gLastError = e; }
 
-void WINAPI ExitProcess(UINT uExitCode) {
+[[noreturn]] void WINAPI ExitProcess(UINT uExitCode) {
     detachAllLibraries();
     sendExit(uExitCode);
     std::fflush(nullptr);

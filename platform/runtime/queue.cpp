@@ -14,7 +14,6 @@ std::deque<MSG> gPosted;
 std::deque<proto::MessageReq> gSent;
 bool gQuit = false;
 int gQuitCode = 0;
-DWORD gLastMessageTime = 0;
 std::map<std::pair<uint32_t, UINT_PTR>, TIMERPROC> gTimerProcs;
 UINT_PTR gNextThreadTimer = 0x7F00;
 
@@ -77,10 +76,7 @@ extern "C" {
 BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT lo, UINT hi, UINT remove) {
     if (!lpMsg) return FALSE;
     dispatchSentMessages();
-    if (takePosted(lpMsg, hWnd, lo, hi, remove & PM_REMOVE)) {
-        gLastMessageTime = lpMsg->time;
-        return TRUE;
-    }
+    if (takePosted(lpMsg, hWnd, lo, hi, remove & PM_REMOVE)) return TRUE;
     if (gQuit && !hWnd) {
         *lpMsg = MSG{};
         lpMsg->message = WM_QUIT;
@@ -98,10 +94,7 @@ BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT lo, UINT hi) {
     }
     for (;;) {
         dispatchSentMessages();
-        if (takePosted(lpMsg, hWnd, lo, hi, true)) {
-            gLastMessageTime = lpMsg->time;
-            return lpMsg->message != WM_QUIT;
-        }
+        if (takePosted(lpMsg, hWnd, lo, hi, true)) return lpMsg->message != WM_QUIT;
         if (gQuit) {
             gQuit = false;
             *lpMsg = MSG{};
@@ -139,7 +132,6 @@ BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         m.message = Msg;
         m.wParam = wParam;
         m.lParam = lParam;
-        m.time = GetTickCount();
         queuePosted(m);
         return TRUE;
     }
@@ -161,7 +153,12 @@ BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
-BOOL WINAPI PostThreadMessageW(DWORD, UINT Msg, WPARAM wParam, LPARAM lParam) {
+BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    // One thread per process: only this thread's own queue can be reached.
+    if (idThread != GetCurrentThreadId()) {
+        setError(1444);  // ERROR_INVALID_THREAD_ID
+        return FALSE;
+    }
     return PostMessageW(nullptr, Msg, wParam, lParam);
 }
 
@@ -219,7 +216,5 @@ BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
     return TRUE;
 }
 
-DWORD WINAPI GetMessagePos(void) { return 0; }
-LONG WINAPI GetMessageTime(void) { return static_cast<LONG>(gLastMessageTime); }
 
 }  // extern "C"
