@@ -22,36 +22,36 @@ namespace fs = std::filesystem;
 namespace dev {
 
 std::optional<Profile> profileByName(const std::string& name) {
-    Profile p;
-    p.name = name;
-    if (name == "ppc") {
-        p.platformName = u"Pocket PC";
-        p.osMajor = 3;
-        p.osMinor = 0;
-        p.taskbarTop = true;
-        p.aygshell = true;
-        p.programMemory = p.storageMemory = 32ull << 20;
-    } else if (name == "pspc") {
-        p.platformName = u"Palm-size PC";
-        p.osMajor = 2;
-        p.osMinor = 11;
-        p.osBuild = 0;
-        p.taskbarTop = false;
-        p.aygshell = false;
-        p.programMemory = p.storageMemory = 16ull << 20;
-    } else if (name == "hpc") {
-        p.platformName = u"Handheld PC";
-        p.width = 640;
-        p.height = 240;
-        p.osMajor = 3;
-        p.osMinor = 0;
-        p.taskbarTop = false;
-        p.aygshell = false;
-        p.programMemory = p.storageMemory = 16ull << 20;
-    } else {
-        return std::nullopt;
+    // name, platform name, screen, OS version, taskbar at the top, shell library, memory (MB)
+    struct Row {
+        const char* name;
+        const char16_t* platformName;
+        int width, height;
+        uint32_t osMajor, osMinor, osBuild;
+        bool taskbarTop, aygshell;
+        uint64_t megabytes;
+    };
+    static const Row kProfiles[] = {
+        {"ppc", u"Pocket PC", 240, 320, 3, 0, 126, true, true, 32},
+        {"pspc", u"Palm-size PC", 240, 320, 2, 11, 0, false, false, 16},
+        {"hpc", u"Handheld PC", 640, 240, 3, 0, 126, false, false, 16},
+    };
+    for (const Row& r : kProfiles) {
+        if (name != r.name) continue;
+        Profile p;
+        p.name = r.name;
+        p.platformName = r.platformName;
+        p.width = r.width;
+        p.height = r.height;
+        p.osMajor = r.osMajor;
+        p.osMinor = r.osMinor;
+        p.osBuild = r.osBuild;
+        p.taskbarTop = r.taskbarTop;
+        p.aygshell = r.aygshell;
+        p.programMemory = p.storageMemory = r.megabytes << 20;
+        return p;
     }
-    return p;
+    return std::nullopt;
 }
 
 namespace {
