@@ -97,6 +97,9 @@ void setStaticIcon(LocalWindow* w, HICON icon) {
     Icon* ic = iconOf(icon);
     const ce::IconImage* img = ic ? iconImageForSize(*ic, 32) : nullptr;
     setControlState(w->hwnd, img ? "{\"icon\":" + iconJson(*img) + "}" : "{\"icon\":null}");
+    // An icon static takes the icon's size unless it centres the image.
+    if (img && (w->style & SS_TYPEMASK) == SS_ICON && !(w->style & SS_CENTERIMAGE))
+        SetWindowPos(w->hwnd, nullptr, 0, 0, img->width, img->height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -141,6 +144,68 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
+// ---- EDIT -----------------------------------------------------------------
+
+struct EditState {
+    size_t limit = 30000;
+};
+
+void setEditText(LocalWindow* w, const std::u16string& text) {
+    DefWindowProcW(w->hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    notifyParent(w, EN_CHANGE);
+}
+
+void onEditChar(LocalWindow* w, char16_t c) {
+    if (w->style & ES_READONLY) return;
+    std::u16string text = w->text;
+    if (c == 0x08) {
+        if (text.empty()) return;
+        text.pop_back();
+    } else if (c >= 0x20) {
+        if ((w->style & ES_NUMBER) && (c < u'0' || c > u'9')) return;
+        if (text.size() >= controlData<EditState>(w).limit) return;
+        if (w->style & ES_UPPERCASE && c >= u'a' && c <= u'z') c = char16_t(c - 32);
+        if (w->style & ES_LOWERCASE && c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        text += c;
+    } else if (c == u'\r' && (w->style & ES_MULTILINE) && (w->style & ES_WANTRETURN)) {
+        text += u"\r\n";
+    } else {
+        return;
+    }
+    setEditText(w, text);
+}
+
+LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    LocalWindow* w = localWindow(h);
+    if (!w) return 0;
+    switch (msg) {
+        case WM_LBUTTONDOWN:
+            SetFocus(h);
+            return 0;
+        case WM_CHAR:
+            onEditChar(w, static_cast<char16_t>(wp));
+            return 0;
+        case WM_SETFOCUS:
+            notifyParent(w, EN_SETFOCUS);
+            return 0;
+        case WM_KILLFOCUS:
+            notifyParent(w, EN_KILLFOCUS);
+            return 0;
+        case EM_LIMITTEXT:
+            controlData<EditState>(w).limit = wp ? static_cast<size_t>(wp) : 30000;
+            return 0;
+        case EM_SETREADONLY:
+            if (wp) w->style |= ES_READONLY;
+            else w->style &= ~static_cast<uint32_t>(ES_READONLY);
+            return TRUE;
+        case WM_GETDLGCODE:
+            return DLGC_WANTCHARS | DLGC_HASSETSEL |
+                   (((w->style & ES_MULTILINE) && (w->style & ES_WANTRETURN)) ? DLGC_WANTALLKEYS : 0);
+        default:
+            return DefWindowProcW(h, msg, wp, lp);
+    }
+}
+
 }  // namespace
 
 LRESULT CALLBACK DialogWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
@@ -148,6 +213,7 @@ LRESULT CALLBACK DialogWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 void registerBuiltinClasses() {
     registerSystemClass(u"BUTTON", ButtonProc, CS_DBLCLKS);
     registerSystemClass(u"STATIC", StaticProc);
+    registerSystemClass(u"EDIT", EditProc);
     registerSystemClass(u"Dialog", DialogWndProc, 0, 12);
 }
 

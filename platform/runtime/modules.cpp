@@ -124,6 +124,13 @@ const ce::ResourceIndex* resourcesOf(HINSTANCE h) {
     return m ? &m->resources : nullptr;
 }
 
+size_t resourceSizeOf(const void* p) {
+    for (auto& m : gModules)
+        for (auto& e : m->resources.entries())
+            if (e.data == p) return e.size;
+    return 0;
+}
+
 Module* createProgramModule(const CeModuleDescriptor* d, const std::u16string& devicePath, const std::string& hostPath) {
     auto m = std::make_unique<Module>();
     m->isProgram = true;

@@ -99,6 +99,8 @@ Module* programModule();
 Module* moduleFromHandle(HINSTANCE h);
 const ce::ResourceIndex* resourcesOf(HINSTANCE h);
 bool bindImports(Module* m, std::string& error, uint32_t& code);
+// The size of a resource by its loaded address; 0 when it is not one.
+size_t resourceSizeOf(const void* p);
 void detachAllLibraries();
 
 // ---- icons -----------------------------------------------------------------

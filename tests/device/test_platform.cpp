@@ -542,3 +542,77 @@ TEST(Cectl, DrivesTheDeviceAndReportsFailures) {
     EXPECT_NE(run("--state /nonexistent/device ps", &out), 0);
     EXPECT_NE(out.find("no device is running"), std::string::npos);
 }
+
+TEST(Dialogs, FromATemplateWithControlsInDialogUnits) {
+    TestDevice d;
+    Probe p = d.launchProbe("owner");
+    int n = d.startScript(p, {"dialog|0"});
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownWindow(s, "テスト").is_null(); }));
+    json dlg = shownWindow(d.screen(), "テスト");
+    EXPECT_EQ(dlg["class"], "Dialog");
+    EXPECT_EQ(dlg["owner"].get<uint32_t>(), p.hwnd);
+    // 10,20 120x80 units: 1.5 pixels a unit, placed in the owner's client area
+    // (which starts below the 26-pixel taskbar), with a frame and a caption.
+    EXPECT_EQ(dlg["rect"], json::array({15, 56, 15 + 182, 56 + 142}));
+    EXPECT_FALSE(dlg["caption"]["ok"].is_null());  // WS_EX_CAPTIONOKBTN
+    json edit = findWindow(dlg, [](const json& w) { return w["class"] == "EDIT"; });
+    ASSERT_FALSE(edit.is_null());
+    EXPECT_EQ(edit["id"], 201);
+    EXPECT_EQ(edit["rect"][0].get<int>() - dlg["client"][0].get<int>(), 7);
+    EXPECT_EQ(edit["rect"][1].get<int>() - dlg["client"][1].get<int>(), 30);
+    json icon = findWindow(dlg, [](const json& w) { return w["class"] == "STATIC" && !w["state"].is_null(); });
+    ASSERT_FALSE(icon.is_null());
+    EXPECT_EQ(icon["state"]["icon"]["width"], 32);
+    auto ir = icon["rect"];
+    EXPECT_EQ(ir[2].get<int>() - ir[0].get<int>(), 32);  // an icon static takes the icon's size
+    EXPECT_EQ(ir[3].get<int>() - ir[1].get<int>(), 32);
+    // Typing into the edit control, then the button ends the dialog.
+    auto r = edit["rect"];
+    d.post("/api/tap", {{"x", r[0].get<int>() + 3}, {"y", r[1].get<int>() + 3}});
+    d.post("/api/key", {{"key", "o"}});
+    d.post("/api/key", {{"key", "k"}});
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return !windowByTitle(s, "ok").is_null(); }));
+    d.post("/api/press", {{"text", "閉じる"}});
+    EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"dialog 300"});
+    EXPECT_FALSE(d.log("owner").empty());
+    d.waitLog("owner", "DLG command 300 0 text ok");
+    EXPECT_TRUE(shownWindow(d.screen(), "テスト").is_null());
+
+    // The caption's OK sends IDOK; Escape sends IDCANCEL.
+    n = d.startScript(p, {"dialog|0"});
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownWindow(s, "テスト").is_null(); }));
+    d.post("/api/press", {{"text", "OK"}});
+    EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"dialog 1"});
+    n = d.startScript(p, {"dialog|0"});
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownWindow(s, "テスト").is_null(); }));
+    d.post("/api/key", {{"key", "Escape"}});
+    EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"dialog 2"});
+}
+
+TEST(Dialogs, EndedDuringInitAndModelessFromALibrary) {
+    TestDevice d;
+    Probe p = d.launchProbe("owner");
+    uint64_t since = d.get("/api/events")["last"].get<uint64_t>();
+    auto r = d.script(p, {"dialog|1", "relay"});
+    EXPECT_EQ(r[0], "dialog 42");
+    // The hidden relay dialog from Quillet's "POPUP" template exists and stays hidden.
+    ASSERT_EQ(r[1].substr(0, 6), "relay ");
+    EXPECT_EQ(r[1].substr(r[1].size() - 2), " 0");
+    uint32_t relay = static_cast<uint32_t>(std::stoul(r[1].substr(6), nullptr, 16));
+    json w = findWindow(d.screen(), [&](const json& x) { return x["hwnd"].get<uint32_t>() == relay; });
+    ASSERT_FALSE(w.is_null());
+    EXPECT_FALSE(w["visible"].get<bool>());
+    EXPECT_EQ(w["class"], "Dialog");
+    // The dialog that ended in WM_INITDIALOG was made and destroyed, and no
+    // "テスト" window is left.
+    int created = 0, destroyed = 0;
+    json events = d.get("/api/events?since=" + std::to_string(since));
+    for (auto& e : events["events"]) {
+        if (e["event"] == "window-create") ++created;
+        if (e["event"] == "window-destroy") ++destroyed;
+    }
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(windowByTitle(d.screen(), "テスト").is_null());
+    d.waitLog("owner", "DLG init 7");
+}

@@ -57,6 +57,27 @@ static LPCWSTR optional(const std::u16string& s) { return s == u"-" ? nullptr : 
 
 static HICON OwnIcon;
 
+// The test dialog's procedure: logs what it gets; the button 300 ends it
+// with 300, OK and Cancel with their ids; an initial parameter of 1 ends it
+// at once with 42.
+static BOOL CALLBACK ProbeDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) {
+        logLine("DLG init " + std::to_string(lParam));
+        if (lParam == 1) EndDialog(dlg, 42);
+        return TRUE;
+    }
+    if (msg != WM_COMMAND) return FALSE;
+    WCHAR text[64];
+    GetDlgItemTextW(dlg, 201, text, 64);
+    logLine("DLG command " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)) + " text " + narrow(text));
+    int id = LOWORD(wParam);
+    if (id == IDOK || id == IDCANCEL || id == 300) {
+        EndDialog(dlg, id);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 static BOOL CALLBACK collect(HWND h, LPARAM lp) {
     reinterpret_cast<std::string*>(lp)->append(" " + hex(reinterpret_cast<uintptr_t>(h)));
     return TRUE;
@@ -211,6 +232,15 @@ static void runLine(const std::string& line) {
         r += " " + std::to_string(res != nullptr) + " " + std::to_string(data != nullptr) + " " +
              std::to_string(res ? SizeofResource(h, res) : 0);
         FreeLibrary(h);
+    } else if (c == "dialog") {
+        r += " " + std::to_string(DialogBoxParamW(Instance, MAKEINTRESOURCEW(300), Main, ProbeDlgProc, num(arg(1))));
+    } else if (c == "relay") {
+        // The library's hidden "POPUP" template as a modeless dialog.
+        HMODULE h = LoadLibraryW(u"Quillet.dll");
+        HRSRC res = FindResourceW(h, u"POPUP", RT_DIALOG);
+        HWND dlg = CreateDialogIndirectParamW(h, static_cast<LPCDLGTEMPLATEW>(LoadResource(h, res)), nullptr,
+                                              ProbeDlgProc, 7);
+        r += " " + hex(reinterpret_cast<uintptr_t>(dlg)) + " " + std::to_string(IsWindowVisible(dlg));
     } else if (c == "loadstring") {
         WCHAR buf[80];
         HMODULE h = LoadLibraryW(u"Quillet.dll");
