@@ -420,6 +420,18 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
             changed();
             return replyWith(c, h.seq, proto::Status{0, 1});
         }
+        case Op::SetCapture: {
+            proto::HwndValueReq r;
+            if (!proto::decode(payload, r)) return bad();
+            uint32_t prev = capture_;
+            if (r.value) {
+                if (!ownWindow(r.hwnd)) return replyWith(c, h.seq, proto::Status{ERROR_INVALID_WINDOW_HANDLE, 0});
+                capture_ = r.hwnd;
+            } else if (window(capture_) && window(capture_)->pid == c.pid) {
+                capture_ = 0;
+            }
+            return replyWith(c, h.seq, proto::Status{0, prev});
+        }
         case Op::Foreground: {
             return replyWith(c, h.seq, proto::Status{0, foreground_});
         }

@@ -246,7 +246,7 @@ private:
     std::map<uint32_t, Window> windows_;
     std::vector<uint32_t> zorder_;  // top-level windows, topmost first
     uint32_t nextHwnd_ = 0x10002;
-    uint32_t foreground_ = 0, focus_ = 0;
+    uint32_t foreground_ = 0, focus_ = 0, capture_ = 0;
     uint32_t desktop_ = 0, taskbar_ = 0, sipButton_ = 0, sipPanel_ = 0;
     uint32_t sipFlags_ = 0;
     std::vector<TrayIcon> tray_;

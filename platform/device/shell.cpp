@@ -127,6 +127,16 @@ uint32_t Device::handleNotifyIcon(uint32_t pid, const proto::NotifyIconReq& r) {
 
 json Device::tap(int x, int y, bool right) {
     json result = {{"x", x}, {"y", y}};
+    if (Window* cw = window(capture_)) {
+        // A window that holds the pen (an open menu) gets every tap.
+        Rect cr = clientRect(*cw);
+        int64_t lp = lparamOf(x - cr.left, y - cr.top);
+        postTo(capture_, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? 2 : 1, lp);
+        postTo(capture_, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, lp);
+        result["hwnd"] = capture_;
+        result["captured"] = true;
+        return result;
+    }
     for (size_t i = 0; i < tray_.size(); ++i) {
         if (trayIconRect(i).contains(x, y)) {
             json t = trayTap(static_cast<int>(i), right, false);
@@ -211,7 +221,8 @@ json Device::key(const std::string& name) {
         vk = (up >= u'A' && up <= u'Z') || (up >= u'0' && up <= u'9') ? up : 0;
     }
     uint32_t target = 0;
-    if (focus_ && rootOf(focus_) == foreground_) target = focus_;
+    if (capture_) target = capture_;
+    else if (focus_ && rootOf(focus_) == foreground_) target = focus_;
     else target = foreground_;
     Window* w = window(target);
     if (!w || w->pid == kShellPid) return {{"hwnd", 0}, {"ignored", "no program window has the focus"}};

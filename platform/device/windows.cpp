@@ -190,6 +190,7 @@ void Device::destroyWindow(uint32_t hwnd) {
     record((w->style & WS_CHILD) ? "child-destroy" : "window-destroy", hwnd, w->pid);
     windows_.erase(hwnd);
     if (focus_ == hwnd) focus_ = 0;
+    if (capture_ == hwnd) capture_ = 0;
     if (foreground_ == hwnd) {
         foreground_ = 0;
         fixForeground();

@@ -60,6 +60,7 @@ enum class Op : uint16_t {
     Exiting,      // no reply
     StartFailed,  // no reply
     Foreground,
+    SetCapture,  // HwndValueReq: value 1 takes the pen for hwnd, 0 releases it
     // events, device -> program
     EvPost = 200,
     EvSend,

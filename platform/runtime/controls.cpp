@@ -210,7 +210,10 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT CALLBACK DialogWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
+void registerMenuClass();
+
 void registerBuiltinClasses() {
+    registerMenuClass();
     registerSystemClass(u"BUTTON", ButtonProc, CS_DBLCLKS);
     registerSystemClass(u"STATIC", StaticProc);
     registerSystemClass(u"EDIT", EditProc);

@@ -522,6 +522,19 @@ HWND WINAPI SetFocus(HWND hWnd) {
     return prev;
 }
 
+HWND WINAPI SetCapture(HWND hWnd) {
+    proto::HwndValueReq req{wire(hWnd), 1};
+    proto::Status st;
+    if (!call(proto::Op::SetCapture, req, st) || st.error) return nullptr;
+    return hwndOf(static_cast<uint32_t>(st.value));
+}
+
+BOOL WINAPI ReleaseCapture(void) {
+    proto::HwndValueReq req{0, 0};
+    proto::Status st;
+    return call(proto::Op::SetCapture, req, st) && !st.error;
+}
+
 HWND WINAPI GetFocus(void) {
     proto::Status st;
     proto::HwndValueReq q{0, 1};  // asks for the focus without changing it

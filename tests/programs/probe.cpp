@@ -234,6 +234,22 @@ static void runLine(const std::string& line) {
         FreeLibrary(h);
     } else if (c == "dialog") {
         r += " " + std::to_string(DialogBoxParamW(Instance, MAKEINTRESOURCEW(300), Main, ProbeDlgProc, num(arg(1))));
+    } else if (c == "menu") {
+        // menu|flags|x|y|items...: "-" a separator, "~text" grayed; ids count from 1.
+        HMENU m = CreatePopupMenu();
+        UINT id = 0;
+        for (size_t i = 4; i < a.size(); ++i) {
+            if (a[i] == "-") {
+                AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
+                continue;
+            }
+            bool grayed = !a[i].empty() && a[i][0] == '~';
+            std::u16string text = wide(grayed ? a[i].substr(1) : a[i]);
+            AppendMenuW(m, grayed ? MF_GRAYED : MF_STRING, ++id, text.c_str());
+        }
+        BOOL v = TrackPopupMenuEx(m, static_cast<UINT>(num(arg(1))), static_cast<int>(num(arg(2))),
+                                  static_cast<int>(num(arg(3))), Main, nullptr);
+        r += " " + std::to_string(v) + " " + std::to_string(DestroyMenu(m));
     } else if (c == "relay") {
         // The library's hidden "POPUP" template as a modeless dialog.
         HMODULE h = LoadLibraryW(u"Quillet.dll");
