@@ -211,9 +211,13 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 LRESULT CALLBACK DialogWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
 void registerMenuClass();
+void registerListViewClass();
+void registerTreeViewClass();
 
 void registerBuiltinClasses() {
     registerMenuClass();
+    registerListViewClass();
+    registerTreeViewClass();
     registerSystemClass(u"BUTTON", ButtonProc, CS_DBLCLKS);
     registerSystemClass(u"STATIC", StaticProc);
     registerSystemClass(u"EDIT", EditProc);

@@ -454,6 +454,7 @@
       items.forEach((item, i) => {
         const row = el('div', 'lv-row', client);
         if (item.selected) row.classList.add('selected');
+        if (s.fullRowSelect) row.classList.add('fullrow');
         row.style.top = `${headH + i * rowH}px`;
         row.style.height = row.style.lineHeight = `${rowH}px`;
         columns.forEach((col, ci) => {

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
+#include <commctrl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +74,70 @@ static BOOL CALLBACK ProbeDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPar
     int id = LOWORD(wParam);
     if (id == IDOK || id == IDCANCEL || id == 300) {
         EndDialog(dlg, id);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+static HTREEITEM addNode(HWND tree, HTREEITEM parent, const char16_t* text, LPARAM param) {
+    TVINSERTSTRUCTW ins = {};
+    ins.hParent = parent;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+    ins.item.pszText = const_cast<LPWSTR>(text);
+    ins.item.lParam = param;
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+}
+
+// The tree-and-list dialog: logs the notifications it gets; OK ends it with
+// the selected row.
+static BOOL CALLBACK ListDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    HWND tree = GetDlgItem(dlg, 1021), list = GetDlgItem(dlg, 1020);
+    if (msg == WM_INITDIALOG) {
+        HTREEITEM root = addNode(tree, TVI_ROOT, u"ルート", 0);
+        HTREEITEM a = addNode(tree, root, u"A", 1);
+        addNode(tree, a, u"A1", 2);
+        addNode(tree, root, u"B", 3);
+        SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+        SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+        LVCOLUMNW col = {};
+        col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        col.pszText = const_cast<LPWSTR>(u"名前");
+        col.cx = 90;
+        SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+        col.fmt = LVCFMT_RIGHT;
+        col.pszText = const_cast<LPWSTR>(u"数");
+        col.cx = 55;
+        col.iSubItem = 1;
+        SendMessageW(list, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&col));
+        for (int i = 0; i < 30; ++i) {
+            WCHAR name[32], count[16];
+            wsprintfW(name, u"item %d", i);
+            wsprintfW(count, u"%d", i * 10);
+            LVITEMW it = {};
+            it.mask = LVIF_TEXT | LVIF_PARAM;
+            it.iItem = i;
+            it.pszText = name;
+            it.lParam = i;
+            SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+            it.iSubItem = 1;
+            it.pszText = count;
+            SendMessageW(list, LVM_SETITEMTEXTW, i, reinterpret_cast<LPARAM>(&it));
+        }
+        return TRUE;
+    }
+    if (msg == WM_NOTIFY) {
+        auto hdr = reinterpret_cast<NMHDR*>(lParam);
+        if (wParam == 1021 && hdr->code == TVN_SELCHANGEDW)
+            logLine("NOTIFY tree sel " + std::to_string(reinterpret_cast<NMTREEVIEWW*>(lParam)->itemNew.lParam));
+        if (wParam == 1021 && hdr->code == TVN_ITEMEXPANDEDW)
+            logLine("NOTIFY tree expanded " + std::to_string(reinterpret_cast<NMTREEVIEWW*>(lParam)->itemNew.lParam));
+        if (wParam == 1020 && hdr->code == NM_CLICK)
+            logLine("NOTIFY list click " + std::to_string(reinterpret_cast<NMITEMACTIVATE*>(lParam)->iItem));
+        return FALSE;
+    }
+    if (msg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        EndDialog(dlg, SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
         return TRUE;
     }
     return FALSE;
@@ -250,6 +315,8 @@ static void runLine(const std::string& line) {
         BOOL v = TrackPopupMenuEx(m, static_cast<UINT>(num(arg(1))), static_cast<int>(num(arg(2))),
                                   static_cast<int>(num(arg(3))), Main, nullptr);
         r += " " + std::to_string(v) + " " + std::to_string(DestroyMenu(m));
+    } else if (c == "lists") {
+        r += " " + std::to_string(DialogBoxParamW(Instance, MAKEINTRESOURCEW(301), Main, ListDlgProc, 0));
     } else if (c == "relay") {
         // The library's hidden "POPUP" template as a modeless dialog.
         HMODULE h = LoadLibraryW(u"Quillet.dll");
