@@ -725,3 +725,49 @@ TEST(Controls, TreeViewAndListViewInADialog) {
     d.post("/api/press", {{"text", "OK"}});
     EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"lists 11"});
 }
+
+TEST(Dialogs, TheOpenFileDialogChoosesAnExistingFile) {
+    TestDevice d;
+    std::ofstream(d.root() + "/My Documents/plan.ini") << "x\n";
+    Probe p = d.launchProbe("chooser");
+    auto listRows = [](const json& s) {
+        std::vector<std::string> out;
+        json l = findWindow(s, [](const json& w) { return w["class"] == "SysListView32" && w["visible"].get<bool>(); });
+        if (!l.is_null())
+            for (auto& i : l["state"]["items"]) out.push_back(i["text"]);
+        return out;
+    };
+    // The first filter (*.txt) shows text files only.
+    int n = d.startScript(p, {"openfile|1"});
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownWindow(s, "ﾌｧｲﾙ選択").is_null(); }));
+    d.post("/api/press", {{"text", "My Documents"}});
+    ASSERT_TRUE(d.waitScreen([&](const json& s) { return listRows(s).size() == 2; })) << d.screen().dump();
+    auto rows = listRows(d.screen());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "memo.txt"), rows.end());
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), "plan.ini"), rows.end());
+    d.post("/api/press", {{"text", "memo.txt"}});
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return !windowByTitle(s, "memo.txt").is_null(); }));  // the name field
+    d.post("/api/press", {{"text", "OK"}});
+    EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"openfile 1 \\My Documents\\memo.txt"});
+
+    // A name that does not exist is refused with a message; Cancel returns 0.
+    n = d.startScript(p, {"openfile|2"});
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownWindow(s, "ﾌｧｲﾙ選択").is_null(); }));
+    json edit = findWindow(d.screen(), [](const json& w) { return w["class"] == "EDIT" && w["visible"].get<bool>(); });
+    auto r = edit["rect"];
+    d.post("/api/tap", {{"x", r[0].get<int>() + 4}, {"y", r[1].get<int>() + 4}});
+    d.post("/api/key", {{"key", "z"}});
+    d.post("/api/press", {{"text", "OK"}});
+    auto boxShown = [](const json& s) {
+        for (auto& top : s["windows"])
+            if (top["visible"].get<bool>() &&
+                !findWindow(top, [](const json& w) { return w["title"] == "\\z\nファイルが見つかりません。"; }).is_null())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(d.waitScreen(boxShown));
+    d.post("/api/key", {{"key", "Enter"}});
+    ASSERT_TRUE(d.waitScreen([&](const json& s) { return !boxShown(s); }));
+    d.post("/api/press", {{"text", "キャンセル"}});
+    EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"openfile 0 "});
+}

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 #include <commctrl.h>
+#include <commdlg.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -317,6 +318,19 @@ static void runLine(const std::string& line) {
         r += " " + std::to_string(v) + " " + std::to_string(DestroyMenu(m));
     } else if (c == "lists") {
         r += " " + std::to_string(DialogBoxParamW(Instance, MAKEINTRESOURCEW(301), Main, ListDlgProc, 0));
+    } else if (c == "openfile") {
+        WCHAR file[MAX_PATH] = {};
+        OPENFILENAMEW ofn = {};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = Main;
+        ofn.lpstrFilter = u"テキスト\0*.txt\0全てのﾌｧｲﾙ\0*.*\0";
+        ofn.nFilterIndex = static_cast<DWORD>(num(arg(1)));
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = MAX_PATH;
+        ofn.lpstrTitle = u"ﾌｧｲﾙ選択";
+        ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+        BOOL ok = GetOpenFileNameW(&ofn);
+        r += " " + std::to_string(ok) + " " + narrow(file);
     } else if (c == "relay") {
         // The library's hidden "POPUP" template as a modeless dialog.
         HMODULE h = LoadLibraryW(u"Quillet.dll");
