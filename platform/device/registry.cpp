@@ -306,32 +306,27 @@ uint32_t Registry::walk(int64_t parent, std::u16string_view subKey, bool create,
 }
 
 uint32_t Registry::createKey(int64_t parent, std::u16string_view subKey, int64_t& key, bool& created) {
+    return findKey(parent, subKey, true, key, created);
+}
+
+uint32_t Registry::openKey(int64_t parent, std::u16string_view subKey, int64_t& key) {
+    bool created = false;
+    return findKey(parent, subKey, false, key, created);
+}
+
+uint32_t Registry::findKey(int64_t parent, std::u16string_view subKey, bool create, int64_t& key, bool& created) {
     std::lock_guard<std::mutex> lock(mu_);
     created = false;
     if (!db_) return regerr::kCantOpen;
-    Txn txn(*this, true);
+    Txn txn(*this, create);
     if (!txn.ok()) return fail();
     int64_t k = 0;
     bool made = false;
-    uint32_t r = walk(parent, subKey, true, k, made);
+    uint32_t r = walk(parent, subKey, create, k, made);
     if (r != regerr::kSuccess) return r;
     if (!txn.commit()) return fail();
     key = k;
     created = made;
-    return regerr::kSuccess;
-}
-
-uint32_t Registry::openKey(int64_t parent, std::u16string_view subKey, int64_t& key) {
-    std::lock_guard<std::mutex> lock(mu_);
-    if (!db_) return regerr::kCantOpen;
-    Txn txn(*this, false);
-    if (!txn.ok()) return fail();
-    int64_t k = 0;
-    bool made = false;
-    uint32_t r = walk(parent, subKey, false, k, made);
-    if (r != regerr::kSuccess) return r;
-    if (!txn.commit()) return fail();
-    key = k;
     return regerr::kSuccess;
 }
 

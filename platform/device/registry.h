@@ -102,6 +102,7 @@ private:
     uint32_t inKey(int64_t key, bool write, bool valid, F&& body);
     uint32_t findChild(int64_t parent, const std::u16string& folded, int64_t& child);
     uint32_t walk(int64_t parent, std::u16string_view subKey, bool create, int64_t& key, bool& created);
+    uint32_t findKey(int64_t parent, std::u16string_view subKey, bool create, int64_t& key, bool& created);
 
     sqlite3* db_ = nullptr;
     std::unordered_map<const char*, sqlite3_stmt*> stmts_;
