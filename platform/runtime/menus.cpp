@@ -279,8 +279,9 @@ BOOL WINAPI TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hWnd, 
     if (!menuWnd) return FALSE;
     localWindow(menuWnd)->control = tracking;
     pushMenuState(menuWnd, *tracking);
-    ShowWindow(menuWnd, SW_SHOWNA);
+    // The menu holds the pen before it shows, so no tap can slip past it.
     SetCapture(menuWnd);
+    ShowWindow(menuWnd, SW_SHOWNA);
 
     // The menu's own loop: every window of the thread keeps its messages.
     MSG msg;

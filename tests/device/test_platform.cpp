@@ -569,6 +569,8 @@ TEST(Dialogs, FromATemplateWithControlsInDialogUnits) {
     // Typing into the edit control, then the button ends the dialog.
     auto r = edit["rect"];
     d.post("/api/tap", {{"x", r[0].get<int>() + 3}, {"y", r[1].get<int>() + 3}});
+    uint32_t editHwnd = edit["hwnd"].get<uint32_t>();
+    ASSERT_TRUE(d.waitScreen([&](const json& s) { return s["focus"].get<uint32_t>() == editHwnd; }));
     d.post("/api/key", {{"key", "o"}});
     d.post("/api/key", {{"key", "k"}});
     ASSERT_TRUE(d.waitScreen([](const json& s) { return !windowByTitle(s, "ok").is_null(); }));
@@ -756,6 +758,8 @@ TEST(Dialogs, TheOpenFileDialogChoosesAnExistingFile) {
     json edit = findWindow(d.screen(), [](const json& w) { return w["class"] == "EDIT" && w["visible"].get<bool>(); });
     auto r = edit["rect"];
     d.post("/api/tap", {{"x", r[0].get<int>() + 4}, {"y", r[1].get<int>() + 4}});
+    uint32_t editHwnd = edit["hwnd"].get<uint32_t>();
+    ASSERT_TRUE(d.waitScreen([&](const json& s) { return s["focus"].get<uint32_t>() == editHwnd; }));
     d.post("/api/key", {{"key", "z"}});
     d.post("/api/press", {{"text", "OK"}});
     auto boxShown = [](const json& s) {
