@@ -413,34 +413,32 @@ uint32_t Registry::deleteValue(int64_t key, std::u16string_view name) {
     });
 }
 
-uint32_t Registry::enumKey(int64_t key, uint32_t index, std::u16string& name) {
+// The row at `index` of an enumeration statement over one key's children.
+template <class F>
+uint32_t Registry::enumRow(const char* sql, int64_t key, uint32_t index, F&& read) {
     return inKey(key, false, true, [&]() -> uint32_t {
-        Query q(stmt(kEnumKey));
+        Query q(stmt(sql));
         if (!q) return fail();
         q.bind(1, key);
         q.bind(2, static_cast<int64_t>(index));
         int rc = q.step();
         if (rc == SQLITE_DONE) return regerr::kNoMoreItems;
         if (rc != SQLITE_ROW) return fail();
-        name = ce::utf8ToUtf16(q.text(0));
+        read(q);
         return regerr::kSuccess;
     });
 }
 
+uint32_t Registry::enumKey(int64_t key, uint32_t index, std::u16string& name) {
+    return enumRow(kEnumKey, key, index, [&](Query& q) { name = ce::utf8ToUtf16(q.text(0)); });
+}
+
 uint32_t Registry::enumValue(int64_t key, uint32_t index, std::u16string& name, uint32_t& type,
                              std::vector<uint8_t>& data) {
-    return inKey(key, false, true, [&]() -> uint32_t {
-        Query q(stmt(kEnumValue));
-        if (!q) return fail();
-        q.bind(1, key);
-        q.bind(2, static_cast<int64_t>(index));
-        int rc = q.step();
-        if (rc == SQLITE_DONE) return regerr::kNoMoreItems;
-        if (rc != SQLITE_ROW) return fail();
+    return enumRow(kEnumValue, key, index, [&](Query& q) {
         name = ce::utf8ToUtf16(q.text(0));
         type = static_cast<uint32_t>(sqlite3_column_int64(q.s, 1));
         data = q.blob(2);
-        return regerr::kSuccess;
     });
 }
 

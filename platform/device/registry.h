@@ -100,6 +100,8 @@ private:
     // caller's arguments were acceptable. A write commits when body succeeds.
     template <class F>
     uint32_t inKey(int64_t key, bool write, bool valid, F&& body);
+    template <class F>
+    uint32_t enumRow(const char* sql, int64_t key, uint32_t index, F&& read);
     uint32_t findChild(int64_t parent, const std::u16string& folded, int64_t& child);
     uint32_t walk(int64_t parent, std::u16string_view subKey, bool create, int64_t& key, bool& created);
     uint32_t findKey(int64_t parent, std::u16string_view subKey, bool create, int64_t& key, bool& created);

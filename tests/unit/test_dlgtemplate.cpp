@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <vector>
+#include "byte_builder.h"
 #include "common/dlgtemplate.h"
 #include "common/resources.h"
 #include "common/utf.h"
@@ -14,20 +15,11 @@ const uint8_t kSampleRes[] = {
 #include "fixtures/sample_res.inc"
 };
 
-using Bytes = std::vector<uint8_t>;
+using testbytes::Bytes;
+using testbytes::put16;
+using testbytes::put32;
+using testbytes::putStr;
 
-void put16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(Bytes& b, uint32_t v) {
-    put16(b, static_cast<uint16_t>(v));
-    put16(b, static_cast<uint16_t>(v >> 16));
-}
-void putStr(Bytes& b, const std::u16string& s) {
-    for (char16_t c : s) put16(b, c);
-    put16(b, 0);
-}
 void pad4(Bytes& b) {
     while (b.size() % 4) b.push_back(0);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <vector>
+#include "byte_builder.h"
 #include "common/icon.h"
 #include "common/resources.h"
 
@@ -12,17 +13,12 @@ const uint8_t kSampleRes[] = {
 #include "fixtures/sample_res.inc"
 };
 
-using Bytes = std::vector<uint8_t>;
+using testbytes::Bytes;
+using testbytes::put16;
+using testbytes::put32;
+using testbytes::putStr;
 using Rgb = std::array<uint8_t, 3>;
 
-void put16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(Bytes& b, uint32_t v) {
-    put16(b, static_cast<uint16_t>(v));
-    put16(b, static_cast<uint16_t>(v >> 16));
-}
 
 // Writes an icon image the way icon editors do: header (height doubled),
 // palette as B, G, R, 0, colour rows bottom-up padded to 4 bytes, then the

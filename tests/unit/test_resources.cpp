@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <string>
 #include <vector>
+#include "byte_builder.h"
 #include "common/resources.h"
 #include "common/utf.h"
 
@@ -13,16 +14,11 @@ const uint8_t kSampleRes[] = {
 #include "fixtures/sample_res.inc"
 };
 
-using Bytes = std::vector<uint8_t>;
+using testbytes::Bytes;
+using testbytes::put16;
+using testbytes::put32;
+using testbytes::putStr;
 
-void put16(Bytes& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(Bytes& b, uint32_t v) {
-    put16(b, static_cast<uint16_t>(v));
-    put16(b, static_cast<uint16_t>(v >> 16));
-}
 void putId(Bytes& b, const ce::ResId& id) {
     if (id.isInt) {
         put16(b, 0xFFFF);
