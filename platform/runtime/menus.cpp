@@ -32,15 +32,6 @@ Menu* menuOf(HMENU h) {
     return it == gMenus.end() ? nullptr : &it->second;
 }
 
-int charWidth(char16_t c) { return (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) ? 6 : 12; }
-
-int labelWidth(const std::u16string& s) {
-    int w = 0;
-    for (char16_t c : s)
-        if (c != u'&') w += charWidth(c);
-    return w;
-}
-
 // Finds an item by command or by position, as uFlags says.
 int findItem(Menu* m, UINT item, UINT flags) {
     if (flags & MF_BYPOSITION) return item < m->items.size() ? static_cast<int>(item) : -1;
@@ -254,7 +245,7 @@ BOOL WINAPI TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hWnd, 
     // and keep the whole menu on the screen.
     int width = 40, height = 2;
     for (const MenuItem& it : m->items) {
-        width = std::max(width, labelWidth(it.text) + 2 * kTextMargin + 2);
+        width = std::max(width, textWidth(it.text, true) + 2 * kTextMargin + 2);
         height += (it.flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight;
     }
     const auto& dev = deviceInfo();

@@ -22,16 +22,6 @@ struct Button {
     const char16_t* text;
 };
 
-// Half-width characters (ASCII, half-width katakana) are 6 pixels wide in
-// the 9-point face, the others 12.
-int charWidth(char16_t c) { return (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) ? 6 : 12; }
-
-int textWidth(const std::u16string& s) {
-    int w = 0;
-    for (char16_t c : s) w += charWidth(c);
-    return w;
-}
-
 // Splits on line breaks and wraps lines wider than maxWidth.
 std::vector<std::u16string> layoutLines(const std::u16string& text, int maxWidth) {
     std::vector<std::u16string> lines;

@@ -117,6 +117,12 @@ HICON systemIcon(uintptr_t id);
 // The picture as the screen wants it: {"width","height","rgba"} JSON.
 std::string iconJson(const ce::IconImage& img);
 
+// Width in pixels of a text in the 9-point face: half-width characters
+// (ASCII, half-width katakana) are 6 pixels, the others 12. With
+// `skipMnemonic`, "&" markers take no room.
+int charWidth(char16_t c);
+int textWidth(const std::u16string& s, bool skipMnemonic = false);
+
 // Small helpers.
 std::u16string fromW(LPCWSTR s);
 std::string jsonString(const std::u16string& s);

@@ -76,6 +76,15 @@ std::u16string fromW(LPCWSTR s) {
     return std::u16string(s, ce::u16len(s, proto::kMaxString));
 }
 
+int charWidth(char16_t c) { return (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) ? 6 : 12; }
+
+int textWidth(const std::u16string& s, bool skipMnemonic) {
+    int w = 0;
+    for (char16_t c : s)
+        if (!skipMnemonic || c != u'&') w += charWidth(c);
+    return w;
+}
+
 std::string jsonString(const std::u16string& s) {
     std::string u = ce::utf16ToUtf8(s);
     std::string out = "\"";
