@@ -139,6 +139,9 @@
 #include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h> /* memset and memcpy, which ZeroMemory and CopyMemory name */
+#define ZeroMemory(dst, len) memset((dst), 0, (len))
+#define CopyMemory(dst, src, len) memcpy((dst), (src), (len))
 
 #define WINAPI
 #define CALLBACK
