@@ -1,8 +1,17 @@
 // commands.cpp: the command dispatcher of the main window. The tray menu and
-// its commands come here; until then every command is answered with 1.
+// its commands come here; the dialog commands open their dialogs.
 #include "korvo.h"
+#include "res/resource.h"
 
 LRESULT OnCommand(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    return 1;
+    switch (wParam) {
+    case IDM_ABOUT:
+    case IDM_SYSINFO:
+    case IDM_PROCESS_INFO:
+        RunDialogCommand(hwnd, (UINT)wParam);
+        return 1;
+    default:
+        return 1;
+    }
 }
