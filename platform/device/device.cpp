@@ -560,7 +560,7 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
         }
         case Op::StoreInfo: {
             proto::StoreRep rep;
-            uint64_t used = folderBytes(root_, [&](const std::string& p) { return romFiles_.count(p) > 0; });
+            uint64_t used = storage_.usedBytes();
             rep.storeSize = profile_.storageMemory;
             rep.freeSize = profile_.storageMemory - std::min(used, profile_.storageMemory);
             return replyWith(c, h.seq, rep);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 #include "device/registry.h"
+#include "device/storagemeter.h"
 #include "protocol/frame.h"
 
 namespace dev {
@@ -254,6 +255,7 @@ private:
     std::map<uint32_t, PendingSend> sends_;
     uint32_t nextCall_ = 1;
     std::set<std::string> romFiles_;
+    StorageMeter storage_;  // the root's files in use, kept current by inotify
     Registry registry_;
     int64_t bootMs_ = 0, tickOffset_ = 0;
 

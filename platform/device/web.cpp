@@ -78,6 +78,9 @@ bool WebServer::start(int port, std::string& error) {
     auto& s = impl_->server;
     Device& d = device_;
     s.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    // Small answers on a kept-alive connection must not wait for Nagle's
+    // delayed acknowledgement: every tap and poll of the page is one.
+    s.set_tcp_nodelay(true);
 
     s.set_pre_routing_handler([&d](const httplib::Request& req, httplib::Response& res) {
         std::string given = req.get_header_value("X-CE-Token");

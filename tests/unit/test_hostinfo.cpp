@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "device/hostinfo.h"
+#include "device/storagemeter.h"
 
 namespace {
 
@@ -256,6 +257,41 @@ TEST_F(HostInfoFolderBytes, MissingFolderOrAFileIsZero) {
     EXPECT_EQ(dev::folderBytes(base + "/missing", nullptr), 0u);
     EXPECT_EQ(dev::folderBytes(root + "/a.txt", nullptr), 0u);
     EXPECT_EQ(dev::folderBytes(root + "/empty", nullptr), 0u);
+}
+
+// The meter answers from its kept figure until something below the root
+// changes, from whichever side: one walk per change, none per question.
+TEST_F(HostInfoFolderBytes, StorageMeterWalksOnlyAfterAChange) {
+    dev::StorageMeter meter;
+    meter.open(root, [&](const std::string& p) { return p == root + "/skip.me"; });
+    const uint64_t first = 100u + 2000u + 3u;
+    EXPECT_EQ(meter.usedBytes(), first);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(meter.usedBytes(), first);
+    EXPECT_EQ(meter.walks(), 1u);
+
+    struct Change {
+        const char* what;
+        std::function<void()> act;
+        uint64_t want;
+    };
+    const std::vector<Change> changes = {
+        {"new file at the root", [&] { write(root + "/new.txt", 40); }, first + 40},
+        {"file grows deep down", [&] { write(root + "/sub/deeper/c", 30); }, first + 40 + 27},
+        {"file in a folder made since", [&] { fs::create_directories(root + "/fresh/inner"); write(root + "/fresh/inner/f", 9); },
+         first + 40 + 27 + 9},
+        {"a file in the new folder changes", [&] { write(root + "/fresh/inner/f", 19); }, first + 40 + 27 + 19},
+        {"a folder removed", [&] { fs::remove_all(root + "/fresh"); }, first + 40 + 27},
+        {"a file renamed out of the root", [&] { fs::rename(root + "/new.txt", base + "/outside/new.txt"); }, first + 27},
+        {"truncated", [&] { fs::resize_file(root + "/sub/b.bin", 0); }, first + 27 - 2000},
+    };
+    uint64_t walks = meter.walks();
+    for (const Change& c : changes) {
+        c.act();
+        EXPECT_EQ(meter.usedBytes(), c.want) << c.what;
+        EXPECT_EQ(meter.usedBytes(), c.want) << c.what;
+        EXPECT_EQ(meter.walks(), walks + 1) << c.what;
+        walks = meter.walks();
+    }
 }
 
 }  // namespace
