@@ -1,6 +1,5 @@
 // cectl: the command-line client of a running device's automation interface.
 // It finds the device through its state folder (device.json: port and token).
-#include <httplib.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "loopback_http.h"
 
 using json = nlohmann::json;
 
@@ -52,16 +52,15 @@ Device findDevice(const std::string& state) {
 
 json request(const Device& d, const std::string& method, const std::string& path, const json& body = nullptr,
              int timeoutSec = 30) {
-    httplib::Client cli("127.0.0.1", d.port);
-    cli.set_read_timeout(timeoutSec, 0);
-    cli.set_connection_timeout(5, 0);
-    httplib::Headers h = {{"X-CE-Token", d.token}};
-    httplib::Result r = method == "GET" ? cli.Get(path, h) : cli.Post(path, h, body.dump(), "application/json");
-    if (!r) fail("the device does not answer on port " + std::to_string(d.port));
-    json j = json::parse(r->body, nullptr, false);
-    if (r->status != 200 || !j.is_object()) {
-        std::string e = j.is_object() && j.contains("error") ? j["error"].get<std::string>() : r->body;
-        fail(e.empty() ? "request failed (" + std::to_string(r->status) + ")" : e);
+    cectl::HttpReply r;
+    std::string error;
+    if (!cectl::httpRequest(d.port, method, path, {{"X-CE-Token", d.token}, {"Content-Type", "application/json"}},
+                            method == "GET" ? std::string() : body.dump(), timeoutSec, r, error))
+        fail("the device does not answer on port " + std::to_string(d.port) + ": " + error);
+    json j = json::parse(r.body, nullptr, false);
+    if (r.status != 200 || !j.is_object()) {
+        std::string e = j.is_object() && j.contains("error") ? j["error"].get<std::string>() : r.body;
+        fail(e.empty() ? "request failed (" + std::to_string(r.status) + ")" : e);
     }
     return j;
 }
