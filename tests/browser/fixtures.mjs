@@ -145,9 +145,12 @@ export class FakeDevice {
       this.screenRequests.push(url.search);
       const since = url.searchParams.get('since');
       if (since !== null && Number(since) === this.screen.version && !this.failNext) {
+        // A held poll ends with the next change, or after 25 s as the device's
+        // do; the timer must not keep node alive once the tests are done.
         await new Promise((resolve) => {
-          this.held.push(resolve);
-          setTimeout(resolve, 25000);
+          const timer = setTimeout(resolve, 25000);
+          timer.unref();
+          this.held.push(() => { clearTimeout(timer); resolve(); });
         });
       }
       if (this.failNext) {
