@@ -9,3 +9,8 @@
 #define IDS_TRAYICONCREATE 3
 #define IDS_TRAYICONSWAP 4
 #define IDS_TRAYICONDELETE 5
+
+// The folder chooser's dialogs and the choosers' folder tree.
+#define IDD_FOLDER_CHOOSER_LANDSCAPE 104
+#define IDD_FOLDER_CHOOSER_PORTRAIT 120
+#define IDC_FOLDER_TREE 1021

@@ -338,6 +338,69 @@ static void runLine(const std::string& line) {
         HWND dlg = CreateDialogIndirectParamW(h, static_cast<LPCDLGTEMPLATEW>(LoadResource(h, res)), nullptr,
                                               ProbeDlgProc, 7);
         r += " " + hex(reinterpret_cast<uintptr_t>(dlg)) + " " + std::to_string(IsWindowVisible(dlg));
+    } else if (c == "dirname") {
+        // SetDirectryName into a buffer that shows whether it was touched.
+        WCHAR buf[MAX_PATH];
+        wcscpy(buf, u"(untouched)");
+        int v = SetDirectryName(Main, buf);
+        r += " " + std::to_string(v) + " [" + narrow(buf) + "]";
+    } else if (c == "treerows") {
+        // The folder tree (id 1021) of the window titled arg 1, in pre-order:
+        // the count, then each item as |depth:text=stored value.
+        std::u16string title = wide(arg(1));
+        HWND tree = GetDlgItem(FindWindowW(nullptr, title.c_str()), 1021);
+        std::vector<std::pair<HTREEITEM, int>> stack;
+        HTREEITEM first = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        if (first) stack.push_back({first, 0});
+        int count = 0;
+        while (!stack.empty()) {
+            auto [item, depth] = stack.back();
+            stack.pop_back();
+            WCHAR text[MAX_PATH] = {};
+            TVITEMW it = {};
+            it.mask = TVIF_TEXT | TVIF_PARAM;
+            it.hItem = item;
+            it.pszText = text;
+            it.cchTextMax = MAX_PATH;
+            SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+            r += "|" + std::to_string(depth) + ":" + narrow(text) + "=" + std::to_string(it.lParam);
+            ++count;
+            // Siblings after this one go below its children on the stack.
+            HTREEITEM next = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
+            if (next) stack.push_back({next, depth});
+            HTREEITEM child = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+            if (child) stack.push_back({child, depth + 1});
+        }
+        r = "RESULT treerows " + std::to_string(count) + r.substr(std::string("RESULT treerows").size());
+    } else if (c == "treeselect") {
+        // Selects the item whose text is arg 2 in the folder tree of the
+        // window titled arg 1, as a tap would (TVN_SELCHANGEDW follows).
+        std::u16string title = wide(arg(1)), want = wide(arg(2));
+        HWND tree = GetDlgItem(FindWindowW(nullptr, title.c_str()), 1021);
+        std::vector<HTREEITEM> stack;
+        HTREEITEM first = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        if (first) stack.push_back(first);
+        BOOL ok = FALSE;
+        while (!stack.empty() && !ok) {
+            HTREEITEM item = stack.back();
+            stack.pop_back();
+            WCHAR text[MAX_PATH] = {};
+            TVITEMW it = {};
+            it.mask = TVIF_TEXT;
+            it.hItem = item;
+            it.pszText = text;
+            it.cchTextMax = MAX_PATH;
+            SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+            if (want == text) {
+                ok = static_cast<BOOL>(SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)));
+                break;
+            }
+            for (UINT how : {TVGN_NEXT, TVGN_CHILD}) {
+                HTREEITEM h = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
+                if (h) stack.push_back(h);
+            }
+        }
+        r += " " + std::to_string(ok);
     } else if (c == "loadstring") {
         WCHAR buf[80];
         HMODULE h = LoadLibraryW(u"Quillet.dll");
