@@ -10,4 +10,12 @@ extern DWORD CeType;              // the device class, fixed at process attach
 // Shows the misuse report with the caption string given and returns 1.
 int ReportMisuse(UINT captionId);
 
+// trayicon.cpp: whether the process's icon is up, and putting it up with
+// its notifications going to window (TrayIconCreate and TrayIconCreateEx).
+BOOL TrayIconIsUp(void);
+int PutTrayIconUp(HWND window, HICON icon, LPCWSTR tip);
+
+// relay.cpp: destroys the relay window, if any, once its icon is down.
+void ReleaseRelay(void);
+
 #endif

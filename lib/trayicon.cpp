@@ -1,6 +1,7 @@
 // trayicon.cpp: the process's one notification-area icon. TrayWindow is
 // non-empty exactly while an icon counts as up; calls out of order are
-// refused with a message box.
+// refused with a message box. TrayIconCreateEx (relay.cpp) puts the same
+// icon up behind its relay window.
 #include <shellapi.h>
 #include "quillet.h"
 #include "res/resource.h"
@@ -50,13 +51,23 @@ static void NotifyWithIcon(DWORD message, HICON icon, LPCWSTR tip)
         DestroyIcon(loaded);
 }
 
+BOOL TrayIconIsUp(void)
+{
+    return TrayWindow != NULL;
+}
+
+int PutTrayIconUp(HWND window, HICON icon, LPCWSTR tip)
+{
+    TrayWindow = window;
+    NotifyWithIcon(NIM_ADD, icon, tip);
+    return 0;
+}
+
 int WINAPI TrayIconCreate(HWND owner, HICON icon, LPCWSTR tip)
 {
     if (TrayWindow != NULL)
         return ReportMisuse(IDS_TRAYICONCREATE);
-    TrayWindow = owner;
-    NotifyWithIcon(NIM_ADD, icon, tip);
-    return 0;
+    return PutTrayIconUp(owner, icon, tip);
 }
 
 int WINAPI TrayIconSwap(HICON icon, LPCWSTR tip)
@@ -77,5 +88,6 @@ int WINAPI TrayIconDelete(void)
     nid.uID = TRAY_ICON_ID;
     Shell_NotifyIcon(NIM_DELETE, &nid);
     TrayWindow = NULL;
+    ReleaseRelay();
     return 0;
 }

@@ -182,6 +182,20 @@ static void runLine(const std::string& line) {
         int before = CeDiagIconCount();
         int v = c == "traycreate" ? TrayIconCreate(Main, icon, optional(tip)) : TrayIconSwap(icon, optional(tip));
         r += " " + std::to_string(v) + " icons " + std::to_string(before) + " " + std::to_string(CeDiagIconCount());
+    } else if (c == "traycreateex") {
+        // arg 1: "none" for no menu, or the menu's items as id=text,id=text;
+        // arg 2: the tip. The probe's window is the owner; the menu is kept.
+        HMENU menu = nullptr;
+        if (arg(1) != "none") {
+            menu = CreatePopupMenu();
+            for (const std::string& item : split(arg(1), ',')) {
+                size_t eq = item.find('=');
+                std::u16string text = wide(item.substr(eq + 1));
+                AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(num(item.substr(0, eq))), text.c_str());
+            }
+        }
+        std::u16string tip = wide(arg(2));
+        r += " " + std::to_string(TrayIconCreateEx(Main, nullptr, tip.c_str(), menu));
     } else if (c == "traycreate-null") {
         r += " " + std::to_string(TrayIconCreate(nullptr, nullptr, u"none"));
     } else if (c == "traydelete") {

@@ -1,0 +1,212 @@
+// The tray icon behind a relay window (TrayIconCreateEx): what reaches the
+// owner for each message, the menu on a right tap, the misuse report,
+// create/delete/create and the case without a menu.
+#include <gtest/gtest.h>
+#include <set>
+#include "harness.h"
+
+using namespace devtest;
+
+namespace {
+
+Options withProfile(const std::string& profile) {
+    Options o;
+    o.profile = profile;
+    return o;
+}
+
+using Msg = std::array<long long, 3>;
+constexpr long long WM_COMMAND = 273, WM_SYSCOMMAND = 274, WM_APP7 = 0x8007;
+constexpr long long WM_RUN_SCRIPT = 0x8000 + 50;
+const char kMisuseText[] = "不正な要求です。要求を無視します";
+const char kMenu[] = "100=百,4095=最後,4096=システム";
+
+json popupMenu(const json& s) {
+    return findWindow(s, [](const json& w) { return w["class"] == "#32768" && w["visible"].get<bool>(); });
+}
+
+uint32_t relayOf(TestDevice& d) {
+    json tray = d.screen()["tray"];
+    EXPECT_EQ(tray.size(), 1u);
+    return tray.empty() ? 0 : tray[0]["hwnd"].get<uint32_t>();
+}
+
+// What the owner received from `from` on, without the scripts' own messages
+// and, when only is given, restricted to those message numbers.
+std::vector<Msg> received(TestDevice& d, const Probe& p, size_t from, std::set<long long> only = {}) {
+    std::vector<Msg> out;
+    for (auto& m : d.messages(p.name, from))
+        if (m[0] != WM_RUN_SCRIPT && (only.empty() || only.count(m[0]))) out.push_back(m);
+    return out;
+}
+
+// Waits until the owner has received the message m.
+void waitFor(TestDevice& d, const Probe& p, size_t from, const Msg& m) {
+    std::string line = "MSG " + std::to_string(m[0]) + " " + std::to_string(m[1]) + " " + std::to_string(m[2]);
+    d.waitLog(p.name, line, from);
+}
+
+void answerMisuse(TestDevice& d, const std::string& caption) {
+    ASSERT_TRUE(d.waitScreen([&](const json& s) { return !shownWindow(s, caption).is_null(); })) << caption;
+    json box = shownWindow(d.screen(), caption);
+    EXPECT_FALSE(findWindow(box, [](const json& w) { return w["title"] == kMisuseText; }).is_null()) << box.dump();
+    d.post("/api/press", {{"text", "OK"}});
+    ASSERT_TRUE(d.waitScreen([&](const json& s) { return windowByTitle(s, caption).is_null(); }));
+}
+
+size_t windowsOf(const json& s, uint32_t pid) {
+    size_t n = 0;
+    for (auto& w : s["windows"])
+        if (w["pid"].get<uint32_t>() == pid) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(Relay, ForwardsEveryMessageWithWParamCutTo16Bits) {
+    TestDevice d;
+    Probe p = d.launchProbe("owner");
+    size_t mark = d.log(p.name).size();
+    EXPECT_EQ(d.script(p, {std::string("traycreateex|") + kMenu + "|relayed"}), std::vector<std::string>{"traycreateex 0"});
+    // Nothing of the relay's own creation reaches the owner.
+    EXPECT_EQ(received(d, p, mark), std::vector<Msg>{});
+    uint32_t relay = relayOf(d);
+    ASSERT_NE(relay, p.hwnd);
+    json w = findWindow(d.screen(), [&](const json& x) { return x["hwnd"].get<uint32_t>() == relay; });
+    ASSERT_FALSE(w.is_null());
+    EXPECT_FALSE(w["visible"].get<bool>());
+    EXPECT_EQ(w["pid"].get<uint32_t>(), p.pid);
+
+    struct Case {
+        uint32_t msg;
+        uint64_t wParam;
+        int64_t lParam;
+        Msg want;
+    };
+    const Case cases[] = {
+        {273, 1149, 514, {WM_COMMAND, 1149, 514}},               // a left tap: forwarded, no menu
+        {273, (1ull << 16) | 100, 0, {WM_COMMAND, 100, 0}},      // the high half is lost
+        {273, (1ull << 32) | 100, 7, {WM_COMMAND, 100, 7}},      // ... all of it, on this 64-bit build
+        {273, 4095, 0, {WM_COMMAND, 4095, 0}},                   // the last WM_COMMAND id
+        {273, 4096, 0, {WM_SYSCOMMAND, 4096, 0}},                // from 4096 on: WM_SYSCOMMAND
+        {273, 0x1FFFF, 3, {WM_SYSCOMMAND, 0xFFFF, 3}},
+        {0x8007, 0x12345678, 99, {WM_APP7, 0x5678, 99}},         // other messages keep their number
+        {0x8007, 0xFFFF, -5, {WM_APP7, 0xFFFF, -5}},
+    };
+    mark = d.log(p.name).size();
+    std::vector<Msg> want;
+    for (const Case& c : cases) {
+        d.post(relay, c.msg, c.wParam, c.lParam);
+        want.push_back(c.want);
+    }
+    waitFor(d, p, mark, want.back());
+    EXPECT_EQ(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND, WM_APP7}), want);
+    EXPECT_TRUE(popupMenu(d.screen()).is_null());
+}
+
+TEST(Relay, ARightTapShowsTheMenuFirstAndItsCommandsFollow) {
+    for (const char* profile : {"ppc", "hpc"}) {
+        std::unique_ptr<TestDevice> dev(new TestDevice(withProfile(profile)));
+        TestDevice& d = *dev;
+        Probe p = d.launchProbe("menuowner");
+        Probe other = d.launchProbe("front");
+        ASSERT_EQ(d.script(p, {std::string("traycreateex|") + kMenu + "|menu"})[0], "traycreateex 0");
+        ASSERT_EQ(d.screen()["foreground"].get<uint32_t>(), other.hwnd);
+
+        struct Case {
+            const char* choose;  // the item to tap, or nullptr to dismiss with Escape
+            std::vector<Msg> after;
+        };
+        const Case cases[] = {
+            {"システム", {{WM_SYSCOMMAND, 4096, 0}}},
+            {"最後", {{WM_COMMAND, 4095, 0}}},
+            {"百", {{WM_COMMAND, 100, 0}}},
+            {nullptr, {}},
+        };
+        for (const Case& c : cases) {
+            size_t mark = d.log(p.name).size();
+            d.post("/api/tray-tap", {{"index", 0}, {"right", true}});
+            ASSERT_TRUE(d.waitScreen([](const json& s) { return !popupMenu(s).is_null(); })) << profile;
+            json s = d.screen();
+            // The owner came forward; the right-button release waits for the menu.
+            EXPECT_EQ(s["foreground"].get<uint32_t>(), p.hwnd) << profile;
+            auto items = popupMenu(s)["state"]["items"];
+            ASSERT_EQ(items.size(), 3u);
+            EXPECT_EQ(items[2]["text"], "システム");
+            EXPECT_EQ(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}), (std::vector<Msg>{{WM_COMMAND, 1149, 516}}))
+                << profile;
+            if (c.choose) d.post("/api/press", {{"text", c.choose}});
+            else d.post("/api/key", {{"key", "Escape"}});
+            std::vector<Msg> want = {{WM_COMMAND, 1149, 516}, {WM_COMMAND, 1149, 517}};
+            want.insert(want.end(), c.after.begin(), c.after.end());
+            waitFor(d, p, mark, want.back());
+            d.script(p, {"ticks"});  // anything still on its way has arrived
+            EXPECT_EQ(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}), want) << profile << " " << (c.choose ? c.choose : "Escape");
+            ASSERT_TRUE(d.waitScreen([](const json& s) { return popupMenu(s).is_null(); }));
+        }
+    }
+}
+
+TEST(Relay, WithoutAMenuARightTapIsOnlyForwarded) {
+    TestDevice d;
+    Probe p = d.launchProbe("nomenu");
+    Probe other = d.launchProbe("front");
+    ASSERT_EQ(d.script(p, {"traycreateex|none|plain"})[0], "traycreateex 0");
+    size_t mark = d.log(p.name).size();
+    d.post("/api/tray-tap", {{"index", 0}, {"right", true}});
+    waitFor(d, p, mark, {WM_COMMAND, 1149, 517});
+    d.post("/api/tray-tap", {{"index", 0}});
+    waitFor(d, p, mark, {WM_COMMAND, 1149, 514});
+    EXPECT_EQ(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}),
+              (std::vector<Msg>{{WM_COMMAND, 1149, 516}, {WM_COMMAND, 1149, 517}, {WM_COMMAND, 1149, 513}, {WM_COMMAND, 1149, 514}}));
+    json s = d.screen();
+    EXPECT_TRUE(popupMenu(s).is_null());
+    EXPECT_EQ(s["foreground"].get<uint32_t>(), other.hwnd);  // nothing to show, so nothing comes forward
+}
+
+TEST(Relay, MisuseIsReportedAndCreatesNoRelayWindow) {
+    TestDevice d;
+    Probe p = d.launchProbe("misuse");
+    ASSERT_EQ(d.script(p, {"traycreateex|none|first"})[0], "traycreateex 0");
+    size_t before = windowsOf(d.screen(), p.pid);
+    int n = d.startScript(p, {"traycreateex|none|second"});
+    answerMisuse(d, "TrayIconCreateEx");
+    EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"traycreateex 1"});
+    json s = d.screen();
+    EXPECT_EQ(windowsOf(s, p.pid), before);
+    ASSERT_EQ(s["tray"].size(), 1u);
+    EXPECT_EQ(s["tray"][0]["tip"], "first");
+    // An icon put up by TrayIconCreate refuses TrayIconCreateEx the same way, and the other way round.
+    EXPECT_EQ(d.script(p, {"traydelete", "traycreate|none|plain"})[1].substr(0, 12), "traycreate 0");
+    n = d.startScript(p, {"traycreateex|none|third"});
+    answerMisuse(d, "TrayIconCreateEx");
+    EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"traycreateex 1"});
+    EXPECT_EQ(d.script(p, {"traydelete", "traycreateex|none|ex"}), (std::vector<std::string>{"traydelete 0", "traycreateex 0"}));
+    n = d.startScript(p, {"traycreate|none|again"});
+    answerMisuse(d, "TrayIconCreate");
+    EXPECT_EQ(d.finishScript(p, n)[0].substr(0, 12), "traycreate 1");
+}
+
+TEST(Relay, CreateDeleteCreateUsesTheNewestRelayWindow) {
+    TestDevice d;
+    Probe p = d.launchProbe("cycle");
+    ASSERT_EQ(d.script(p, {"traycreateex|none|a"})[0], "traycreateex 0");
+    uint32_t first = relayOf(d);
+    size_t withRelay = windowsOf(d.screen(), p.pid);
+    EXPECT_EQ(d.script(p, {"traydelete"}), std::vector<std::string>{"traydelete 0"});
+    // The relay window goes with its icon.
+    json s = d.screen();
+    EXPECT_TRUE(s["tray"].empty());
+    EXPECT_TRUE(findWindow(s, [&](const json& w) { return w["hwnd"].get<uint32_t>() == first; }).is_null());
+    EXPECT_EQ(windowsOf(s, p.pid), withRelay - 1);
+    // A message for the old relay reaches nobody.
+    size_t mark = d.log(p.name).size();
+    d.post(first, 0x8007, 1, 1);
+    ASSERT_EQ(d.script(p, {"traycreateex|none|b"})[0], "traycreateex 0");
+    uint32_t second = relayOf(d);
+    EXPECT_NE(second, first);
+    d.post("/api/tray-tap", {{"index", 0}});
+    waitFor(d, p, mark, {WM_COMMAND, 1149, 514});
+    EXPECT_EQ(received(d, p, mark, {WM_COMMAND, WM_APP7}), (std::vector<Msg>{{WM_COMMAND, 1149, 513}, {WM_COMMAND, 1149, 514}}));
+    EXPECT_EQ(d.screen()["tray"][0]["tip"], "b");
+}
