@@ -170,6 +170,7 @@ bool Device::prepareState(std::string& error) {
         setString(registry_, u"HKLM\\init", u"Launch50", u"hello.exe");
         setString(registry_, u"HKLM\\init", u"Launch51", u"notes.exe");
         setString(registry_, u"HKLM\\init", u"Launch60", u"Korvo.exe");
+        setString(registry_, u"HKLM\\init", u"Launch70", u"picker.exe");
     }
 
     token_ = readFile(opt_.stateDir + "/token");

@@ -113,9 +113,9 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
   });
 
   test('the page shows the taskbar, the tray icon and the windows as a person sees them', async () => {
-    // The boot programs: the two samples and the task manager's tray icon.
-    const screen = await waitScreen((s) => s.tray.length > 0 && programWindow(s, 'hello.exe') && programWindow(s, 'notes.exe'),
-      'the boot programs and a tray icon');
+    // The boot programs: the samples and the tray icons of the task manager and the picker.
+    const screen = await waitScreen((s) => s.tray.length === 2 && programWindow(s, 'hello.exe') && programWindow(s, 'notes.exe') &&
+      programWindow(s, 'picker.exe'), 'the boot programs and their tray icons');
     await page.goto(device.url);
     await pageAt(screen);
     assert.equal(await page.locator('#profile').innerText(), 'PPC');

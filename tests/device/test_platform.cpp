@@ -384,9 +384,10 @@ TEST(Device, StartsItsProgramsAtBoot) {
     Options o;
     o.startup = true;
     TestDevice d(o);
+    // Korvo's icon and the picker's, the picker's window last and in front.
     EXPECT_TRUE(d.waitScreen([](const json& s) {
         return !windowByTitle(s, "こんにちは").is_null() && !windowByTitle(s, "Field notes for the long afternoon walk").is_null() &&
-               s["tray"].size() == 1;
+               !windowByTitle(s, "ピッカー").is_null() && s["tray"].size() == 2;
     }));
 }
 
@@ -432,10 +433,12 @@ TEST(Input, PressTapsTheVisibleTextAndTheSipButtonToggles) {
     ASSERT_TRUE(d.waitScreen([](const json& s) {
         return !windowByTitle(s, "Count").is_null() && !windowByTitle(s, "こんにちは").is_null();
     }));
-    // With the other sample closed, the notes sample's button counts taps.
-    json hello = windowByTitle(d.screen(), "こんにちは");
-    d.post(hello["hwnd"].get<uint32_t>(), WM_CLOSE);
-    ASSERT_TRUE(d.waitScreen([](const json& s) { return windowByTitle(s, "こんにちは").is_null(); }));
+    // With the other samples closed, the notes sample's button counts taps.
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return !windowByTitle(s, "ピッカー").is_null(); }));
+    for (const char* title : {"こんにちは", "ピッカー"}) {
+        d.post(windowByTitle(d.screen(), title)["hwnd"].get<uint32_t>(), WM_CLOSE);
+        ASSERT_TRUE(d.waitScreen([&](const json& s) { return windowByTitle(s, title).is_null(); })) << title;
+    }
     d.post("/api/press", {{"text", "Count"}});
     d.post("/api/press", {{"text", "Count"}});
     EXPECT_TRUE(d.waitScreen([](const json& s) { return !windowByTitle(s, "Taps: 2").is_null(); }));

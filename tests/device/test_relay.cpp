@@ -22,7 +22,10 @@ const char kMisuseText[] = "不正な要求です。要求を無視します";
 const char kMenu[] = "100=百,4095=最後,4096=システム";
 
 json popupMenu(const json& s) {
-    return findWindow(s, [](const json& w) { return w["class"] == "#32768" && w["visible"].get<bool>(); });
+    // A menu counts once it shows its items.
+    return findWindow(s, [](const json& w) {
+        return w["class"] == "#32768" && w["visible"].get<bool>() && !w["state"]["items"].empty();
+    });
 }
 
 uint32_t relayOf(TestDevice& d) {

@@ -174,12 +174,29 @@ def draw_check(c):
     c.fill(c.mask(stroke([(4.2, 8.2), (7.0, 11.0), (12.0, 5.0)], 2.0)), WHITE)
 
 
+def draw_folder(c):
+    """The picker sample: a closed yellow folder with a tab."""
+    c.fill(c.mask(rect(0.5, 2.5, 7.0, 5.0)), OLIVE, outline=BLACK)     # tab
+    c.fill(c.mask(rect(0.5, 4.0, 15.5, 14.0)), YELLOW, outline=BLACK)  # body
+    c.fill(c.mask(rect(1.5, 5.5, 14.5, 6.6)), WHITE)                   # paper edge
+
+
+def draw_folder_open(c):
+    """The picker sample's second picture: the folder open, a page showing."""
+    c.fill(c.mask(rect(0.5, 2.5, 7.0, 5.0)), OLIVE, outline=BLACK)
+    c.fill(c.mask(rect(0.5, 4.0, 14.0, 14.0)), OLIVE, outline=BLACK)   # back
+    c.fill(c.mask(rect(3.0, 1.5, 12.5, 10.0)), WHITE, outline=BLACK)   # page
+    c.fill(c.mask(polygon([(2.5, 7.0), (15.8, 7.0), (13.8, 14.0), (0.5, 14.0)])), YELLOW, outline=BLACK)
+
+
 ICONS = [
     ("app/res/korvo.ico", draw_korvo),
     ("lib/res/quillet106.ico", draw_bell),
     ("lib/res/quillet107.ico", draw_quill),
     ("lib/res/quillet108.ico", draw_envelope),
     ("lib/res/quillet109.ico", draw_check),
+    ("samples/picker/res/picker.ico", draw_folder),
+    ("samples/picker/res/picker_open.ico", draw_folder_open),
 ]
 
 
