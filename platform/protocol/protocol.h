@@ -15,7 +15,7 @@
 
 namespace proto {
 
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 constexpr uint32_t kMaxPayload = 4u << 20;
 constexpr uint32_t kMaxString = 64u << 10;  // UTF-16 units
 constexpr uint32_t kMaxList = 1u << 16;
@@ -119,6 +119,7 @@ public:
     bool atEnd() const { return off_ == n_; }
     bool raw(void* dst, size_t n) {
         if (!ok_ || n > n_ - off_) { ok_ = false; return false; }
+        if (n == 0) return true;  // an empty vector's data() may be null: memcpy must not see it
         std::memcpy(dst, p_ + off_, n);
         off_ += n;
         return true;
@@ -287,13 +288,21 @@ struct MessageReq {  // PostMessage, SendMessage, EvPost, EvSend
     uint32_t msg = 0;
     uint64_t wParam = 0;
     int64_t lParam = 0;
-    uint32_t callId = 0;  // EvSend: answer with SendReply carrying it
-    template <class V> void visit(V& v) { v(hwnd); v(msg); v(wParam); v(lParam); v(callId); }
+    uint32_t callId = 0;        // EvSend: answer with SendReply carrying it
+    std::vector<uint8_t> data;  // SendMessage of a pointer message: what lParam points at (messages.h)
+    template <class V> void visit(V& v) { v(hwnd); v(msg); v(wParam); v(lParam); v(callId); v(data); }
 };
 struct SendReplyReq {
     uint32_t callId = 0;
     int64_t result = 0;
-    template <class V> void visit(V& v) { v(callId); v(result); }
+    std::vector<uint8_t> data;  // WM_GETTEXT: the text the receiver wrote
+    template <class V> void visit(V& v) { v(callId); v(result); v(data); }
+};
+struct SendRep {  // the reply to SendMessage
+    uint32_t error = 0;
+    int64_t result = 0;
+    std::vector<uint8_t> data;
+    template <class V> void visit(V& v) { v(error); v(result); v(data); }
 };
 
 struct TimerReq {
