@@ -90,6 +90,8 @@ std::vector<std::u16string> splitDevicePath(std::u16string_view path) {
 std::optional<std::string> mapDevicePath(const std::string& hostRoot, std::u16string_view devicePath) {
     if (hostRoot.empty()) return std::nullopt;
     if (devicePath.find(u'\0') != std::u16string_view::npos) return std::nullopt;
+    // One device name, one host name: a lone surrogate has no UTF-8 form of its own.
+    if (hasLoneSurrogate(devicePath)) return std::nullopt;
     std::string path = trimTrailingSlashes(hostRoot);
     bool existing = true;  // once a name is missing, nothing below it exists
     for (const auto& part : splitDevicePath(devicePath)) {

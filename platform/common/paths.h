@@ -19,8 +19,9 @@ std::vector<std::u16string> splitDevicePath(std::u16string_view path);
 // exists is matched against its folder's entries without regard to case (an
 // exact match wins); names that do not exist yet are used as given, so that
 // new files can be created. Null when hostRoot is empty, when a name holds a
-// '\0', or when an existing name is a symbolic link: nothing outside the root
-// can be reached.
+// '\0' or a lone surrogate (which has no UTF-8 form, so two such names would
+// meet in one host file), or when an existing name is a symbolic link: nothing
+// outside the root can be reached.
 std::optional<std::string> mapDevicePath(const std::string& hostRoot, std::u16string_view devicePath);
 
 // Case-insensitive match with '*' (any run) and '?' (one character). As on

@@ -70,6 +70,18 @@ std::string utf16ToUtf8(std::u16string_view s) {
     return out;
 }
 
+bool hasLoneSurrogate(std::u16string_view s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        char16_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            ++i;  // a whole pair
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) return true;
+    }
+    return false;
+}
+
 size_t u16len(const char16_t* s, size_t max) {
     size_t n = 0;
     if (!s) return 0;

@@ -9,6 +9,11 @@ namespace ce {
 std::u16string utf8ToUtf16(std::string_view s);
 std::string utf16ToUtf8(std::u16string_view s);
 
+// Whether the text holds a surrogate unit without its partner. Such a text
+// has no UTF-8 form: converting it would make it U+FFFD, the same as a real
+// U+FFFD, so names that hold one cannot name host files.
+bool hasLoneSurrogate(std::u16string_view s);
+
 // Length of a terminated UTF-16 string, at most `max` units.
 size_t u16len(const char16_t* s, size_t max = SIZE_MAX);
 

@@ -92,6 +92,10 @@ bool resolve(LPCWSTR path, Resolved& r) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
+    if (ce::hasLoneSurrogate(path)) {
+        SetLastError(ERROR_INVALID_NAME);  // no host name could stand for it alone
+        return false;
+    }
     const std::string& root = rt::deviceRoot();
     auto parts = ce::splitDevicePath(path);
     if (root.empty()) {
@@ -125,6 +129,10 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileDa
         return INVALID_HANDLE_VALUE;
     }
     std::u16string request(lpFileName);
+    if (ce::hasLoneSurrogate(request)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
     size_t sep = request.find_last_of(u"\\/");
     std::u16string folder = sep == std::u16string::npos ? std::u16string() : request.substr(0, sep);
     std::u16string pattern = sep == std::u16string::npos ? request : request.substr(sep + 1);

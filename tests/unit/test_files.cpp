@@ -252,3 +252,22 @@ TEST_F(Files, DeleteFile) {
     EXPECT_TRUE(fs::is_symlink(host + "/link.txt"));
     EXPECT_TRUE(fs::exists(host + "/a.txt"));
 }
+
+TEST_F(Files, NamesWithLoneSurrogatesAreInvalidNames) {
+    std::u16string high = dev(std::u16string(1, char16_t(0xD800)) + u".txt");
+    std::u16string low = dev(std::u16string(1, char16_t(0xDC00)) + u".txt");
+    // Creating one must not make the other exist: each is refused before it reaches the host.
+    SetLastError(0);
+    EXPECT_FALSE(CreateDirectoryW(high.c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+    SetLastError(0);
+    EXPECT_EQ(GetFileAttributesW(low.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+    SetLastError(0);
+    EXPECT_FALSE(DeleteFileW(low.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+    DWORD error = 0;
+    EXPECT_TRUE(search(std::u16string(1, char16_t(0xDFFF)) + u"*", &error).empty());
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_NAME));
+    EXPECT_FALSE(fs::exists(host + "/\xEF\xBF\xBD.txt"));
+}

@@ -143,3 +143,17 @@ TEST_F(HostRoot, NothingOutsideTheRootIsReachable) {
     EXPECT_FALSE(ce::mapDevicePath(root, std::u16string(u"\\Windows\0\\x", 12)));
     EXPECT_FALSE(ce::mapDevicePath("", u"\\Windows"));
 }
+
+TEST_F(HostRoot, NamesWithLoneSurrogatesAreRefusedSoEveryHostFileHasOneDeviceName) {
+    // Both lone surrogates (and a real U+FFFD) would all become "\xEF\xBF\xBD" in UTF-8.
+    for (std::u16string name : {std::u16string(u"\\My Documents\\") + char16_t(0xD800) + u".txt",
+                                std::u16string(u"\\My Documents\\") + char16_t(0xDC00) + u".txt",
+                                std::u16string(u"\\") + char16_t(0xDC00) + char16_t(0xD800) + u"\\x",  // reversed pair
+                                std::u16string(u"\\a") + char16_t(0xD83D)})                            // cut at the end
+        EXPECT_FALSE(ce::mapDevicePath(root, name)) << ce::utf16ToUtf8(name);
+    // A whole pair and U+FFFD itself are ordinary names, each with its own host name.
+    auto pair = map(u"\\\U0001F600.txt"), replacement = map(u"\\\uFFFD.txt");
+    ASSERT_TRUE(pair && replacement);
+    EXPECT_EQ(*pair, root + "/\xF0\x9F\x98\x80.txt");
+    EXPECT_EQ(*replacement, root + "/\xEF\xBF\xBD.txt");
+}
