@@ -257,7 +257,8 @@ int main(int argc, char** argv) {
         }
         if (op == "set") {
             if (pos.size() != 4) fail("reg set PATH NAME VALUE [--dword]", 2);
-            json value = has("--dword") ? json(number(pos[3])) : json(pos[3]);
+            // The value goes as typed: the device says why a dword it cannot take is refused.
+            json value = pos[3];
             request(d, "POST", "/api/reg",
                     {{"op", "set"}, {"path", pos[1]}, {"name", pos[2]}, {"value", value}, {"type", has("--dword") ? "dword" : "sz"}});
             return 0;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include "common/utf.h"
 #include "device/hostinfo.h"
+#include "protocol/messages.h"
 
 namespace dev {
 
@@ -291,7 +292,7 @@ void Device::dropClient(int fd) {
 void Device::postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
     Window* w = window(hwnd);
     if (!w || w->pid == kShellPid) return;
-    sendEvent(w->pid, proto::Op::EvPost, proto::MessageReq{hwnd, msg, wp, lp, 0});
+    sendEvent(w->pid, proto::Op::EvPost, proto::MessageReq{hwnd, msg, wp, lp, 0, {}});
 }
 
 int Device::msUntilNextTimer() {
@@ -311,7 +312,7 @@ void Device::fireTimers() {
     int64_t now = tickNow();
     for (auto& t : timers_) {
         if (t.due > now) continue;
-        sendEvent(t.pid, proto::Op::EvPost, proto::MessageReq{t.hwnd, WM_TIMER, t.id, 0, 0});
+        sendEvent(t.pid, proto::Op::EvPost, proto::MessageReq{t.hwnd, WM_TIMER, t.id, 0, 0, {}});
         t.due += t.elapse;
         if (t.due <= now) t.due = now + t.elapse;
     }
@@ -407,7 +408,8 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
             if (!proto::decode(payload, r)) return bad();
             Window* w = ownWindow(r.hwnd);
             if (!w) return replyWith(c, h.seq, proto::Status{ERROR_ACCESS_DENIED, 0});
-            w->style = r.style & ~WS_VISIBLE;  // visibility goes through ShowWindow
+            // Visibility goes through ShowWindow; a window stays a child or top-level as created.
+            w->style = (r.style & ~(WS_VISIBLE | WS_CHILD)) | (w->style & WS_CHILD);
             w->exStyle = r.exStyle;
             changed();
             return replyWith(c, h.seq, proto::Status{0, 1});
@@ -483,6 +485,9 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
             if (!proto::decode(payload, r)) return bad();
             Window* w = window(r.hwnd);
             if (!w) return replyWith(c, h.seq, proto::Status{ERROR_INVALID_WINDOW_HANDLE, 0});
+            // A posted pointer would point at nothing in the receiver.
+            if (proto::carryOf(r.msg) != proto::Carry::Value)
+                return replyWith(c, h.seq, proto::Status{ERROR_MESSAGE_SYNC_ONLY, 0});
             postTo(r.hwnd, r.msg, r.wParam, r.lParam);
             return replyWith(c, h.seq, proto::Status{0, 1});
         }
@@ -490,12 +495,17 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
             proto::MessageReq r;
             if (!proto::decode(payload, r)) return bad();
             Window* w = window(r.hwnd);
-            if (!w) return replyWith(c, h.seq, proto::Status{ERROR_INVALID_WINDOW_HANDLE, 0});
+            if (!w) return replyWith(c, h.seq, proto::SendRep{ERROR_INVALID_WINDOW_HANDLE, 0, {}});
+            uint32_t error = checkCarried(r);
+            if (error) return replyWith(c, h.seq, proto::SendRep{error, 0, {}});
             auto tp = processes_.find(w->pid);
             if (w->pid == kShellPid || tp == processes_.end() || tp->second.clientFd < 0)
-                return replyWith(c, h.seq, proto::Status{0, 0});
+                return replyWith(c, h.seq, proto::SendRep{});
+            size_t waiting = std::count_if(sends_.begin(), sends_.end(), [&](auto& kv) { return kv.second.callerPid == c.pid; });
+            if (waiting >= kMaxPendingSendsPerProcess)
+                return replyWith(c, h.seq, proto::SendRep{ERROR_NOT_ENOUGH_MEMORY, 0, {}});
             uint32_t call = nextCall_++;
-            sends_[call] = PendingSend{c.pid, h.seq, w->pid};
+            sends_[call] = PendingSend{c.pid, h.seq, w->pid, r.msg, r.wParam};
             r.callId = call;
             sendEvent(w->pid, Op::EvSend, r);
             return;  // the reply waits for the target's answer
@@ -507,10 +517,19 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
             if (it == sends_.end() || it->second.targetPid != c.pid) return;  // not a call made to this program
             PendingSend ps = it->second;
             sends_.erase(it);
+            if (ps.callerPid == 0) {  // a ping
+                pings_.insert(r.callId);
+                changed();
+                return;
+            }
+            // Only WM_GETTEXT answers with data, at most what the caller's buffer holds.
+            proto::SendRep rep{0, r.result, {}};
+            if (proto::carryOf(ps.msg) == proto::Carry::TextOut)
+                rep.data.assign(r.data.begin(), r.data.begin() + long(std::min<uint64_t>(r.data.size() / 2, ps.capacity) * 2));
             auto cp = processes_.find(ps.callerPid);
             if (cp == processes_.end() || cp->second.clientFd < 0) return;
             auto cc = clients_.find(cp->second.clientFd);
-            if (cc != clients_.end()) replyWith(*cc->second, ps.seq, proto::Status{0, static_cast<uint64_t>(r.result)});
+            if (cc != clients_.end()) replyWith(*cc->second, ps.seq, rep);
             return;
         }
         case Op::SetTimer: {
@@ -518,13 +537,18 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
             if (!proto::decode(payload, r)) return bad();
             if (r.hwnd && !ownWindow(r.hwnd)) return replyWith(c, h.seq, proto::Status{ERROR_INVALID_WINDOW_HANDLE, 0});
             uint32_t elapse = std::max<uint32_t>(r.elapse, 10);
-            for (auto& t : timers_)
-                if (t.pid == c.pid && t.hwnd == r.hwnd && t.id == r.id) {
+            size_t mine = 0;
+            for (auto& t : timers_) {
+                if (t.pid != c.pid) continue;
+                ++mine;
+                if (t.hwnd == r.hwnd && t.id == r.id) {
                     t.elapse = elapse;
                     t.due = tickNow() + elapse;
                     return replyWith(c, h.seq, proto::Status{0, r.id});
                 }
-            if (timers_.size() >= 10000) return replyWith(c, h.seq, proto::Status{8, 0});
+            }
+            if (timers_.size() >= kMaxTimers || mine >= kMaxTimersPerProcess)
+                return replyWith(c, h.seq, proto::Status{ERROR_NOT_ENOUGH_MEMORY, 0});
             timers_.push_back(Timer{c.pid, r.hwnd, r.id, elapse, tickNow() + elapse});
             return replyWith(c, h.seq, proto::Status{0, r.id});
         }
@@ -714,6 +738,31 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
         default:
             return bad();
     }
+}
+
+uint32_t Device::checkCarried(proto::MessageReq& r) {
+    // The device carries what a pointer parameter points at, never the pointer.
+    switch (proto::carryOf(r.msg)) {
+        case proto::Carry::Value:
+            r.data.clear();
+            return 0;
+        case proto::Carry::TextIn:
+            if (r.data.size() % 2 || r.data.size() > size_t(proto::kMaxString) * 2) return ERROR_INVALID_PARAMETER;
+            r.lParam = 0;
+            return 0;
+        case proto::Carry::TextOut:
+            if (r.wParam == 0 || r.wParam > proto::kMaxString) return ERROR_INVALID_PARAMETER;
+            r.data.clear();
+            r.lParam = 0;
+            return 0;
+        case proto::Carry::CopyData:
+            if (r.data.size() < 8) return ERROR_INVALID_PARAMETER;
+            r.lParam = 0;
+            return 0;
+        case proto::Carry::Local:
+            break;
+    }
+    return ERROR_INVALID_PARAMETER;
 }
 
 uint32_t Device::regResolve(Process& p, uint32_t key, int64_t& id) {

@@ -49,8 +49,26 @@ struct Rect {
     bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
 
+// The tick count a test may set stays within 0..kMaxTicks (2^53 ms, some
+// 285,000 years): far beyond any uptime, exact in the page's JavaScript, and
+// with room for timers' due times without overflow.
+constexpr int64_t kMaxTicks = int64_t(1) << 53;
+
 constexpr uint32_t kShellPid = 1;  // the device's own windows belong to NK.EXE
 constexpr int kCaptionHeight = 20;
+
+// Limits. The global ones bound the device; each program has its own quota
+// well under them, so that one program cannot starve the others. Child and
+// owned windows nest at most kMaxNesting levels below a top-level window
+// (Win32's default nesting limit).
+constexpr size_t kMaxWindows = 20000, kMaxWindowsPerProcess = 2000;
+constexpr size_t kMaxTrayIcons = 64, kMaxTrayIconsPerProcess = 8;
+constexpr size_t kMaxTimers = 10000, kMaxTimersPerProcess = 1000;
+constexpr int kMaxNesting = 50;
+// Ended programs whose exit codes are kept, the most recent ones.
+constexpr size_t kKeptExitCodes = 64;
+// Cross-process SendMessage calls one program may have waiting at once.
+constexpr size_t kMaxPendingSendsPerProcess = 64;
 
 struct Window {
     uint32_t hwnd = 0;
@@ -61,7 +79,9 @@ struct Window {
     uint32_t parent = 0, owner = 0;
     int32_t id = 0;
     bool visible = false;
+    int level = 0;                   // 0 for a top-level window; one more for each parent or owner above it
     std::vector<uint32_t> children;  // topmost first
+    std::vector<uint32_t> owned;     // top-level windows that this one owns
     std::string stateJson;           // the control's state, as the runtime reported it
 };
 
@@ -104,9 +124,11 @@ struct Timer {
 };
 
 struct PendingSend {
-    uint32_t callerPid = 0;
+    uint32_t callerPid = 0;  // 0: the device itself (a ping from the automation interface)
     uint32_t seq = 0;
     uint32_t targetPid = 0;
+    uint32_t msg = 0;
+    uint64_t capacity = 0;  // WM_GETTEXT: the most characters the answer may carry
 };
 
 struct Options {
@@ -163,9 +185,16 @@ public:
     json launch(const std::u16string& path, const std::u16string& args);
     json processesJson();
     json postFromOutside(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp);
+    // Whether a window's program still answers: pingStart sends it WM_NULL
+    // as the device ({"call": id} or an error); pingState answers 1 when the
+    // answer has come, -1 when the program has ended, 0 while it is awaited,
+    // and forgets the ping unless it is still awaited and not `giveUp`.
+    json pingStart(uint32_t hwnd);
+    int pingState(uint32_t call, bool giveUp);
     json ticksJson();
-    void setTicks(int64_t value);
-    void advanceTicks(int64_t delta);
+    // Both answer the new count, or an error when it would leave 0..kMaxTicks.
+    json setTicks(int64_t value);
+    json advanceTicks(int64_t delta);
     json regGet(const std::u16string& path, const std::u16string& name);
     json regSet(const std::u16string& path, const std::u16string& name, const json& value, const std::string& type);
     json regDelete(const std::u16string& path, const std::optional<std::u16string>& name);
@@ -195,8 +224,12 @@ private:
     Window* window(uint32_t hwnd);
     Rect screenRect(const Window& w);
     Rect clientRect(const Window& w);  // screen coordinates
+    static Rect clientOf(const Window& w, const Rect& screen);  // the client part of a screen rectangle
     uint32_t createWindow(uint32_t pid, const proto::CreateWindowReq& r, uint32_t& error);
     void destroyWindow(uint32_t hwnd);
+    // Destroys the windows, their children and the windows they own, at any
+    // depth, in time linear in the number of windows that go.
+    void destroyWindows(const std::vector<uint32_t>& roots);
     std::vector<uint32_t>& siblingsOf(const Window& w);
     void raise(uint32_t hwnd);
     void setForeground(uint32_t hwnd);
@@ -209,6 +242,8 @@ private:
     Rect workArea() const;
     struct CaptionParts { bool present = false; Rect bar, ok, close; bool hasOk = false, hasClose = false; };
     CaptionParts captionOf(const Window& w);
+    static CaptionParts captionOf(const Window& w, const Rect& screen);
+    // The window and everything below it, walked without recursion.
     json windowJson(const Window& w);
     uint32_t hitTest(int x, int y, uint32_t& topLevel);
 
@@ -228,6 +263,10 @@ private:
     void startupPrograms();
     uint64_t privateBytesOf(uint32_t pid);
 
+    // Checks a message sent across processes and what its pointer parameter
+    // carries; a Win32 error when it cannot cross.
+    uint32_t checkCarried(proto::MessageReq& r);
+
     // registry
     uint32_t regResolve(Process& p, uint32_t key, int64_t& id);
 
@@ -243,6 +282,8 @@ private:
     std::atomic<bool> stopping_{false};
     std::map<int, std::unique_ptr<Client>> clients_;
     std::map<uint32_t, Process> processes_;
+    std::deque<uint32_t> ended_;                   // ended programs, oldest first
+    std::map<uint32_t, size_t> windowsOf_;         // windows per program
     uint32_t nextPid_ = 2;
     std::map<uint32_t, Window> windows_;
     std::vector<uint32_t> zorder_;  // top-level windows, topmost first
@@ -253,6 +294,7 @@ private:
     std::vector<TrayIcon> tray_;
     std::vector<Timer> timers_;
     std::map<uint32_t, PendingSend> sends_;
+    std::set<uint32_t> pings_;  // pings (sends from the device itself) that were answered
     uint32_t nextCall_ = 1;
     std::set<std::string> romFiles_;
     StorageMeter storage_;  // the root's files in use, kept current by inotify

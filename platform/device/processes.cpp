@@ -14,6 +14,8 @@
 #include "device/device.h"
 #include "device/win32.h"
 #include "device/hostinfo.h"
+#include "device/numbers.h"
+#include "protocol/messages.h"
 
 namespace dev {
 
@@ -71,6 +73,10 @@ bool Device::spawn(const std::u16string& pathIn, const std::u16string& cmdLine, 
         error = ERROR_INVALID_PARAMETER;
         return false;
     }
+    if (ce::hasLoneSurrogate(path)) {
+        error = ERROR_INVALID_NAME;
+        return false;
+    }
     // A bare name is looked up in \Windows; ".exe" is added when missing.
     if (path.find_first_of(u"\\/") == std::u16string::npos) path = u"\\Windows\\" + path;
     auto host = ce::mapDevicePath(root_, path);
@@ -104,6 +110,12 @@ bool Device::spawn(const std::u16string& pathIn, const std::u16string& cmdLine, 
     std::string envLang = "LANG=C.UTF-8";
     std::string envHostPath = std::string("PATH=") + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
     std::string logPath = opt_.stateDir + "/device.log";
+    // A sanitizer build's settings reach its programs too (null when unset).
+    std::string envAsan, envUbsan;
+    char* sanitizer[2] = {nullptr, nullptr};
+    int nSan = 0;
+    if (const char* a = getenv("ASAN_OPTIONS")) sanitizer[nSan++] = (envAsan = std::string("ASAN_OPTIONS=") + a).data();
+    if (const char* u = getenv("UBSAN_OPTIONS")) sanitizer[nSan++] = (envUbsan = std::string("UBSAN_OPTIONS=") + u).data();
     pid_t devicePid = getpid();
     pid_t child = fork();
     if (child < 0) {
@@ -127,7 +139,7 @@ bool Device::spawn(const std::u16string& pathIn, const std::u16string& cmdLine, 
         if (chdir(root_.c_str()) != 0) _exit(127);
         char* argv[] = {const_cast<char*>(host->c_str()), nullptr};
         char* envp[] = {envSocket.data(), envRoot.data(), envPath.data(), envCmd.data(), envLang.data(),
-                        envHostPath.data(), nullptr};
+                        envHostPath.data(), sanitizer[0], sanitizer[1], nullptr};
         execve(host->c_str(), argv, envp);
         _exit(127);
     }
@@ -175,13 +187,21 @@ void Device::processEnded(uint32_t pid, std::optional<uint32_t> code) {
         if (cit != clients_.end()) cit->second->dead = true;
     }
     cleanupProcess(pid);
+    // Exit codes are kept for the most recent ended programs only.
+    if (std::find(ended_.begin(), ended_.end(), pid) == ended_.end()) ended_.push_back(pid);
+    while (ended_.size() > kKeptExitCodes) {
+        auto old = processes_.find(ended_.front());
+        if (old != processes_.end() && !old->second.running) processes_.erase(old);
+        ended_.pop_front();
+    }
 }
 
 void Device::cleanupProcess(uint32_t pid) {
     std::vector<uint32_t> mine;
-    for (uint32_t h : zorder_)
-        if (window(h) && window(h)->pid == pid) mine.push_back(h);
-    for (uint32_t h : mine) destroyWindow(h);
+    if (windowsOf_.count(pid))
+        for (auto& [h, w] : windows_)
+            if (w.pid == pid) mine.push_back(h);
+    destroyWindows(mine);
     for (auto& t : tray_)
         if (t.pid == pid) record("tray-delete", t.hwnd, pid);
     std::erase_if(tray_, [&](const TrayIcon& t) { return t.pid == pid; });
@@ -194,7 +214,8 @@ void Device::cleanupProcess(uint32_t pid) {
             auto cp = processes_.find(s->second.callerPid);
             if (cp != processes_.end() && cp->second.clientFd >= 0) {
                 auto cc = clients_.find(cp->second.clientFd);
-                if (cc != clients_.end()) replyWith(*cc->second, s->second.seq, proto::Status{ERROR_INVALID_WINDOW_HANDLE, 0});
+                if (cc != clients_.end())
+                    replyWith(*cc->second, s->second.seq, proto::SendRep{ERROR_INVALID_WINDOW_HANDLE, 0, {}});
             }
             s = sends_.erase(s);
         } else if (s->second.callerPid == pid) {
@@ -262,24 +283,59 @@ json Device::processesJson() {
 json Device::postFromOutside(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
     Window* w = window(hwnd);
     if (!w) return {{"error", "no window " + std::to_string(hwnd)}};
+    if (proto::carryOf(msg) != proto::Carry::Value) {
+        const char* name = proto::pointerMessageName(msg);
+        return {{"error", std::string("message ") + (name ? name : std::to_string(msg)) +
+                              " carries pointers in its parameters and cannot be posted from outside a program"},
+                {"code", ERROR_MESSAGE_SYNC_ONLY}};
+    }
     postTo(hwnd, msg, wp, lp);
     return {{"ok", true}};
 }
 
+json Device::pingStart(uint32_t hwnd) {
+    Window* w = window(hwnd);
+    if (!w) return {{"error", "no window " + std::to_string(hwnd)}};
+    auto p = processes_.find(w->pid);
+    if (w->pid == kShellPid || p == processes_.end() || p->second.clientFd < 0)
+        return {{"error", "window " + std::to_string(hwnd) + " belongs to no running program"}};
+    uint32_t call = nextCall_++;
+    sends_[call] = PendingSend{0, 0, w->pid, 0, 0};
+    sendEvent(w->pid, proto::Op::EvSend, proto::MessageReq{hwnd, 0, 0, 0, call, {}});  // WM_NULL
+    return {{"call", call}};
+}
+
+int Device::pingState(uint32_t call, bool giveUp) {
+    if (pings_.erase(call)) return 1;
+    if (!sends_.count(call)) return -1;  // its program ended before answering
+    if (giveUp) sends_.erase(call);
+    return 0;
+}
+
 json Device::ticksJson() { return {{"ticks", static_cast<uint32_t>(tickNow())}, {"ticks64", tickNow()}}; }
 
-void Device::setTicks(int64_t value) {
+namespace {
+std::string tickRange() { return "0 to " + std::to_string(kMaxTicks); }
+}  // namespace
+
+json Device::setTicks(int64_t value) {
+    if (value < 0 || value > kMaxTicks) return {{"error", "the tick count must be from " + tickRange()}};
     int64_t delta = value - tickNow();
     tickOffset_ += delta;
     // Timers keep their remaining time.
     for (auto& t : timers_) t.due += delta;
     changed();
+    return ticksJson();
 }
 
-void Device::advanceTicks(int64_t delta) {
+json Device::advanceTicks(int64_t delta) {
+    int64_t now = tickNow();
+    if (delta < -now || delta > kMaxTicks - now)
+        return {{"error", "advancing by " + std::to_string(delta) + " would take the tick count out of " + tickRange()}};
     tickOffset_ += delta;
     fireTimers();
     changed();
+    return ticksJson();
 }
 
 json Device::regGet(const std::u16string& path, const std::u16string& name) {
@@ -315,10 +371,10 @@ json Device::regSet(const std::u16string& path, const std::u16string& name, cons
     uint32_t t = 1;
     if (type == "dword") {
         t = 4;
-        uint32_t v = 0;
-        if (value.is_number_unsigned() || value.is_number_integer()) v = value.get<uint32_t>();
-        else if (value.is_string()) v = static_cast<uint32_t>(std::stoul(value.get<std::string>(), nullptr, 0));
-        else return {{"error", "a dword value must be a number"}};
+        auto number = wholeNumber<uint32_t>(value);
+        if (!number)
+            return {{"error", "a dword value must be a whole number from 0 to 4294967295 (0xFFFFFFFF), not " + value.dump()}};
+        uint32_t v = *number;
         data.resize(4);
         std::memcpy(data.data(), &v, 4);
     } else if (type == "sz" || type.empty()) {

@@ -93,7 +93,9 @@ uint32_t Device::handleNotifyIcon(uint32_t pid, const proto::NotifyIconReq& r) {
         // Only a program's own window may own its icons; taps must reach someone.
         if (!w) return ERROR_INVALID_WINDOW_HANDLE;
         if (w->pid != pid) return ERROR_ACCESS_DENIED;
-        if (it != tray_.end() || tray_.size() >= 64) return ERROR_INVALID_PARAMETER;
+        if (it != tray_.end()) return ERROR_INVALID_PARAMETER;
+        size_t mine = std::count_if(tray_.begin(), tray_.end(), [&](const TrayIcon& t) { return t.pid == pid; });
+        if (tray_.size() >= kMaxTrayIcons || mine >= kMaxTrayIconsPerProcess) return ERROR_NOT_ENOUGH_MEMORY;
         TrayIcon t;
         t.hwnd = r.hwnd;
         t.id = r.id;

@@ -4,8 +4,10 @@
 #include "device/web.h"
 #include <httplib.h>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include "common/utf.h"
+#include "device/numbers.h"
 #include "device/web_files.h"
 
 namespace dev {
@@ -53,14 +55,7 @@ std::optional<T> field(const json& j, const char* name) {
     } else if constexpr (std::is_same_v<T, bool>) {
         if (v.is_boolean()) return v.get<bool>();
     } else {
-        if (v.is_number_integer() || v.is_number_unsigned()) return v.get<T>();
-        if (v.is_string()) {
-            try {
-                return static_cast<T>(std::stoll(v.get<std::string>(), nullptr, 0));
-            } catch (...) {
-                return std::nullopt;
-            }
-        }
+        return wholeNumber<T>(v);
     }
     return std::nullopt;
 }
@@ -81,6 +76,8 @@ bool WebServer::start(int port, std::string& error) {
     // Small answers on a kept-alive connection must not wait for Nagle's
     // delayed acknowledgement: every tap and poll of the page is one.
     s.set_tcp_nodelay(true);
+    // No request of this interface needs more; bigger bodies are refused unread.
+    s.set_payload_max_length(1u << 20);
 
     s.set_pre_routing_handler([&d](const httplib::Request& req, httplib::Response& res) {
         std::string given = req.get_header_value("X-CE-Token");
@@ -184,17 +181,42 @@ bool WebServer::start(int port, std::string& error) {
         if (!h || !m) return sendJson(res, {{"error", "post needs hwnd and msg"}});
         sendJson(res, d.runOnLoop([&] { return d.postFromOutside(*h, *m, wp.value_or(0), lp.value_or(0)); }));
     });
+    s.Post("/api/ping", [&d](const httplib::Request& req, httplib::Response& res) {
+        // Whether the window's program still takes sent messages, within the timeout.
+        json b = body(req);
+        auto h = field<uint32_t>(b, "hwnd");
+        int timeoutMs = std::clamp(field<int>(b, "timeout").value_or(5000), 0, 30000);
+        if (!h) return sendJson(res, {{"error", "ping needs hwnd"}});
+        json started = d.runOnLoop([&] { return d.pingStart(*h); });
+        if (started.contains("error")) return sendJson(res, started);
+        uint32_t call = started["call"].get<uint32_t>();
+        auto begin = std::chrono::steady_clock::now();
+        auto deadline = begin + std::chrono::milliseconds(timeoutMs);
+        int state = 0;
+        for (;;) {
+            uint64_t seen = d.screenVersion();
+            bool late = std::chrono::steady_clock::now() >= deadline;
+            state = d.runOnLoop([&] { return d.pingState(call, late); });
+            if (state != 0 || late) break;
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            d.waitForChange(seen, static_cast<int>(std::max<long long>(1, left.count())));
+        }
+        long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+        sendJson(res, {{"answered", state == 1}, {"ended", state == -1}, {"ms", ms}});
+    });
     s.Get("/api/ticks", [&d](const httplib::Request&, httplib::Response& res) {
         sendJson(res, d.runOnLoop([&] { return d.ticksJson(); }));
     });
     s.Post("/api/ticks", [&d](const httplib::Request& req, httplib::Response& res) {
         json b = body(req);
         auto set = field<int64_t>(b, "set"), adv = field<int64_t>(b, "advance");
+        if ((b.contains("set") && !set) || (b.contains("advance") && !adv))
+            return sendJson(res, {{"error", "ticks: set and advance take a whole number of milliseconds"}});
         if (!set && !adv) return sendJson(res, {{"error", "ticks needs set or advance"}});
         sendJson(res, d.runOnLoop([&] {
-            if (set) d.setTicks(*set);
-            if (adv) d.advanceTicks(*adv);
-            return d.ticksJson();
+            json r = set ? d.setTicks(*set) : json::object();
+            if (adv && !r.contains("error")) r = d.advanceTicks(*adv);
+            return r;
         }));
     });
     s.Get("/api/reg", [&d](const httplib::Request& req, httplib::Response& res) {

@@ -1,6 +1,7 @@
 // windows.cpp: the window tree: handles, geometry, Z order, visibility, the
 // foreground window and hit testing.
 #include <algorithm>
+#include <unordered_set>
 #include "common/utf.h"
 #include "device/device.h"
 #include "device/win32.h"
@@ -39,15 +40,29 @@ Rect Device::workArea() const {
 }
 
 Rect Device::screenRect(const Window& w) {
-    if (!(w.style & WS_CHILD) || !w.parent) return w.rect;
-    Window* p = window(w.parent);
-    if (!p) return w.rect;
-    Rect pc = clientRect(*p);
-    return Rect{w.rect.left + pc.left, w.rect.top + pc.top, w.rect.right + pc.left, w.rect.bottom + pc.top};
+    // Children are placed in their parent's client area: walk up to the
+    // top-level window (at most kMaxNesting steps), then back down.
+    const Window* chain[kMaxNesting + 1];
+    int n = 0;
+    const Window* cur = &w;
+    while (n <= kMaxNesting && (cur->style & WS_CHILD) && cur->parent) {
+        const Window* p = window(cur->parent);
+        if (!p) break;
+        chain[n++] = cur;
+        cur = p;
+    }
+    Rect r = cur->rect;
+    while (n > 0) {
+        const Window* c = chain[--n];
+        Rect pc = clientOf(*cur, r);
+        r = Rect{c->rect.left + pc.left, c->rect.top + pc.top, c->rect.right + pc.left, c->rect.bottom + pc.top};
+        cur = c;
+    }
+    return r;
 }
 
-Rect Device::clientRect(const Window& w) {
-    Rect r = screenRect(w);
+Rect Device::clientOf(const Window& w, const Rect& screen) {
+    Rect r = screen;
     int f = frameWidth(w.style, w.exStyle);
     r.left += f;
     r.top += f;
@@ -59,10 +74,16 @@ Rect Device::clientRect(const Window& w) {
     return r;
 }
 
+Rect Device::clientRect(const Window& w) { return clientOf(w, screenRect(w)); }
+
 Device::CaptionParts Device::captionOf(const Window& w) {
+    if ((w.style & WS_CAPTION) != WS_CAPTION) return {};
+    return captionOf(w, screenRect(w));
+}
+
+Device::CaptionParts Device::captionOf(const Window& w, const Rect& r) {
     CaptionParts c;
     if ((w.style & WS_CAPTION) != WS_CAPTION) return c;
-    Rect r = screenRect(w);
     int f = frameWidth(w.style, w.exStyle);
     c.present = true;
     c.bar = Rect{r.left + f, r.top + f, r.right - f, r.top + f + kCaptionHeight};
@@ -108,20 +129,31 @@ uint32_t Device::createWindow(uint32_t pid, const proto::CreateWindowReq& r, uin
         error = ERROR_INVALID_PARAMETER;
         return 0;
     }
+    int level = 0;
     if (child) {
         Window* p = window(r.parent);
         if (!p || p->pid != pid) {
             error = p ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE;
             return 0;
         }
-    } else if (r.owner && !window(r.owner)) {
-        error = ERROR_INVALID_WINDOW_HANDLE;
+        level = p->level + 1;
+    } else if (r.owner) {
+        if (!window(r.owner)) {
+            error = ERROR_INVALID_WINDOW_HANDLE;
+            return 0;
+        }
+        level = window(rootOf(r.owner))->level + 1;
+    }
+    if (level > kMaxNesting) {
+        error = ERROR_INVALID_PARAMETER;  // nested too deeply
         return 0;
     }
-    if (windows_.size() >= 20000) {
+    size_t& mine = windowsOf_[pid];
+    if (windows_.size() >= kMaxWindows || (pid != kShellPid && mine >= kMaxWindowsPerProcess)) {
         error = ERROR_NOT_ENOUGH_MEMORY;
         return 0;
     }
+    ++mine;
     Window w;
     w.hwnd = nextHwnd_;
     nextHwnd_ += 2;
@@ -134,6 +166,7 @@ uint32_t Device::createWindow(uint32_t pid, const proto::CreateWindowReq& r, uin
     w.parent = child ? r.parent : 0;
     // A top-level window's owner is the owner's top-level window.
     w.owner = child ? 0 : rootOf(r.owner);
+    w.level = level;
     int x = r.x, y = r.y, cx = r.width, cy = r.height;
     if (!child) {
         Rect wa = workArea();
@@ -159,6 +192,7 @@ uint32_t Device::createWindow(uint32_t pid, const proto::CreateWindowReq& r, uin
     record(child ? "child-create" : "window-create", hwnd, pid);
     windows_[hwnd] = std::move(w);
     Window& nw = windows_[hwnd];
+    if (nw.owner) window(nw.owner)->owned.push_back(hwnd);
     auto& sib = siblingsOf(nw);
     if (child) {
         sib.insert(sib.begin(), hwnd);
@@ -172,26 +206,53 @@ uint32_t Device::createWindow(uint32_t pid, const proto::CreateWindowReq& r, uin
     return hwnd;
 }
 
-void Device::destroyWindow(uint32_t hwnd) {
-    Window* w = window(hwnd);
-    if (!w) return;
-    std::vector<uint32_t> kids = w->children;
-    for (uint32_t c : kids) destroyWindow(c);
-    // Owned top-level windows go with their owner.
-    std::vector<uint32_t> owned;
-    for (auto& [h, o] : windows_)
-        if (o.owner == hwnd) owned.push_back(h);
-    for (uint32_t o : owned) destroyWindow(o);
-    w = window(hwnd);
-    if (!w) return;
-    auto& sib = siblingsOf(*w);
-    sib.erase(std::remove(sib.begin(), sib.end(), hwnd), sib.end());
-    std::erase_if(timers_, [&](const Timer& t) { return t.hwnd == hwnd; });
-    record((w->style & WS_CHILD) ? "child-destroy" : "window-destroy", hwnd, w->pid);
-    windows_.erase(hwnd);
-    if (focus_ == hwnd) focus_ = 0;
-    if (capture_ == hwnd) capture_ = 0;
-    if (foreground_ == hwnd) {
+void Device::destroyWindow(uint32_t hwnd) { destroyWindows({hwnd}); }
+
+void Device::destroyWindows(const std::vector<uint32_t>& roots) {
+    // Gather what goes: the roots, their children and the windows they own.
+    std::vector<uint32_t> order;
+    std::unordered_set<uint32_t> going;
+    for (uint32_t h : roots)
+        if (window(h) && going.insert(h).second) order.push_back(h);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Window& w = windows_.at(order[i]);
+        for (uint32_t c : w.children)
+            if (window(c) && going.insert(c).second) order.push_back(c);
+        for (uint32_t o : w.owned)
+            if (window(o) && going.insert(o).second) order.push_back(o);
+    }
+    if (order.empty()) return;
+    auto gone = [&](uint32_t h) { return going.count(h) > 0; };
+    // Lists that stay lose their members that go, in one pass each.
+    std::unordered_set<uint32_t> parents, owners;
+    bool topLevel = false;
+    for (uint32_t h : order) {
+        const Window& w = windows_.at(h);
+        if ((w.style & WS_CHILD) && w.parent) {
+            if (!gone(w.parent)) parents.insert(w.parent);
+        } else {
+            topLevel = true;
+        }
+        if (w.owner && !gone(w.owner)) owners.insert(w.owner);
+    }
+    for (uint32_t p : parents)
+        if (Window* pw = window(p)) std::erase_if(pw->children, gone);
+    for (uint32_t o : owners)
+        if (Window* ow = window(o)) std::erase_if(ow->owned, gone);
+    if (topLevel) std::erase_if(zorder_, gone);
+    std::erase_if(timers_, [&](const Timer& t) { return t.hwnd && gone(t.hwnd); });
+    // Children and owned windows are recorded before the windows above them.
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        auto wit = windows_.find(*it);
+        const Window& w = wit->second;
+        record((w.style & WS_CHILD) ? "child-destroy" : "window-destroy", w.hwnd, w.pid);
+        auto count = windowsOf_.find(w.pid);
+        if (count != windowsOf_.end() && count->second > 0 && --count->second == 0) windowsOf_.erase(count);
+        windows_.erase(wit);
+    }
+    if (gone(focus_)) focus_ = 0;
+    if (gone(capture_)) capture_ = 0;
+    if (gone(foreground_)) {
         foreground_ = 0;
         fixForeground();
     }
@@ -335,38 +396,63 @@ uint32_t Device::hitTest(int x, int y, uint32_t& topLevel) {
     return 0;
 }
 
-json Device::windowJson(const Window& w) {
+json Device::windowJson(const Window& top) {
     auto rectJson = [](const Rect& r) { return json::array({r.left, r.top, r.right, r.bottom}); };
-    json j;
-    j["hwnd"] = w.hwnd;
-    j["pid"] = w.pid;
-    auto pit = processes_.find(w.pid);
-    j["process"] = w.pid == kShellPid ? "NK.EXE" : pit != processes_.end() ? ce::utf16ToUtf8(pit->second.exeName) : "";
-    j["class"] = ce::utf16ToUtf8(w.className);
-    j["title"] = ce::utf16ToUtf8(w.title);
-    j["id"] = w.id;
-    j["rect"] = rectJson(screenRect(w));
-    j["client"] = rectJson(clientRect(w));
-    j["visible"] = w.visible;
-    j["enabled"] = !(w.style & WS_DISABLED);
-    j["parent"] = w.parent;
-    j["owner"] = w.owner;
-    j["style"] = w.style | (w.visible ? WS_VISIBLE : 0u);
-    j["exstyle"] = w.exStyle;
-    CaptionParts c = captionOf(w);
-    if (c.present) {
-        j["caption"] = {{"rect", rectJson(c.bar)},
-                        {"ok", c.hasOk ? rectJson(c.ok) : json(nullptr)},
-                        {"close", c.hasClose ? rectJson(c.close) : json(nullptr)}};
-    } else {
-        j["caption"] = nullptr;
+    // Depth first with a stack of slots to fill: each window is described
+    // once, with its screen rectangle from its parent's client rectangle, so
+    // the walk is linear in the number of windows.
+    struct Slot {
+        const Window* w;
+        json* out;
+        Rect screen;
+    };
+    json result;
+    std::vector<Slot> stack{{&top, &result, screenRect(top)}};
+    while (!stack.empty()) {
+        Slot s = stack.back();
+        stack.pop_back();
+        const Window& w = *s.w;
+        json& j = *s.out;
+        Rect client = clientOf(w, s.screen);
+        j["hwnd"] = w.hwnd;
+        j["pid"] = w.pid;
+        auto pit = processes_.find(w.pid);
+        j["process"] = w.pid == kShellPid ? "NK.EXE" : pit != processes_.end() ? ce::utf16ToUtf8(pit->second.exeName) : "";
+        j["class"] = ce::utf16ToUtf8(w.className);
+        j["title"] = ce::utf16ToUtf8(w.title);
+        j["id"] = w.id;
+        j["rect"] = rectJson(s.screen);
+        j["client"] = rectJson(client);
+        j["visible"] = w.visible;
+        j["enabled"] = !(w.style & WS_DISABLED);
+        j["parent"] = w.parent;
+        j["owner"] = w.owner;
+        j["style"] = w.style | (w.visible ? WS_VISIBLE : 0u);
+        j["exstyle"] = w.exStyle;
+        CaptionParts c = captionOf(w, s.screen);
+        if (c.present) {
+            j["caption"] = {{"rect", rectJson(c.bar)},
+                            {"ok", c.hasOk ? rectJson(c.ok) : json(nullptr)},
+                            {"close", c.hasClose ? rectJson(c.close) : json(nullptr)}};
+        } else {
+            j["caption"] = nullptr;
+        }
+        j["state"] = w.stateJson.empty() ? json(nullptr) : json::parse(w.stateJson, nullptr, false);
+        json& kids = j["children"] = json::array();
+        auto& slots = kids.get_ref<json::array_t&>();
+        slots.reserve(w.children.size());  // the slots below must not move
+        for (uint32_t k : w.children)
+            if (window(k)) slots.emplace_back();
+        size_t i = slots.size();
+        for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
+            const Window* cw = window(*it);
+            if (!cw) continue;
+            Rect r{cw->rect.left + client.left, cw->rect.top + client.top, cw->rect.right + client.left,
+                   cw->rect.bottom + client.top};
+            stack.push_back({cw, &slots[--i], r});
+        }
     }
-    j["state"] = w.stateJson.empty() ? json(nullptr) : json::parse(w.stateJson, nullptr, false);
-    json kids = json::array();
-    for (uint32_t k : w.children)
-        if (Window* cw = window(k)) kids.push_back(windowJson(*cw));
-    j["children"] = kids;
-    return j;
+    return result;
 }
 
 }  // namespace dev

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 #include "protocol/frame.h"
+#include "protocol/messages.h"
 #include "runtime.h"
 
 namespace rt {
@@ -27,6 +28,8 @@ void takeEvent(const proto::FrameHeader& h, const std::vector<uint8_t>& payload)
     proto::MessageReq m;
     if (!proto::decode(payload, m)) return;
     if (h.op == uint16_t(proto::Op::EvPost)) {
+        // A pointer that comes from elsewhere points at nothing here.
+        if (proto::carryOf(m.msg) != proto::Carry::Value) return;
         MSG msg{};
         msg.hwnd = hwndOf(m.hwnd);
         msg.message = m.msg;

@@ -3,8 +3,12 @@
 // PeekMessageW and while this thread waits for its own SendMessageW. Timers
 // run on the device's clock and arrive as posted WM_TIMER, never more than
 // one pending per timer.
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <utility>
+#include "common/utf.h"
+#include "protocol/messages.h"
 #include "runtime.h"
 
 namespace rt {
@@ -55,14 +59,56 @@ void queuePosted(const MSG& m) {
     gPosted.push_back(m);
 }
 
+// Runs a message sent from another process: pointer parameters point at
+// copies in this process (what the sender's pointer pointed at travelled in
+// m.data); messages whose pointers cannot be carried are not dispatched.
+static LRESULT runSentMessage(const proto::MessageReq& m, std::vector<uint8_t>& out) {
+    HWND h = hwndOf(m.hwnd);
+    if (!localWindow(h)) return 0;
+    WPARAM wp = static_cast<WPARAM>(m.wParam);
+    switch (proto::carryOf(m.msg)) {
+        case proto::Carry::Value:
+            return SendMessageW(h, m.msg, wp, static_cast<LPARAM>(m.lParam));
+        case proto::Carry::TextIn: {
+            std::u16string text(m.data.size() / 2, u'\0');
+            if (!text.empty()) std::memcpy(text.data(), m.data.data(), text.size() * 2);
+            text.resize(ce::u16len(text.c_str(), text.size()));
+            return SendMessageW(h, m.msg, wp, reinterpret_cast<LPARAM>(text.c_str()));
+        }
+        case proto::Carry::TextOut: {
+            size_t capacity = std::min<uint64_t>(m.wParam, proto::kMaxString);
+            if (capacity == 0) return 0;
+            std::u16string buf(capacity, u'\0');
+            LRESULT r = SendMessageW(h, m.msg, capacity, reinterpret_cast<LPARAM>(buf.data()));
+            size_t n = ce::u16len(buf.c_str(), capacity - 1);
+            out.resize(n * 2);
+            if (n) std::memcpy(out.data(), buf.data(), n * 2);
+            return std::min<LRESULT>(r, static_cast<LRESULT>(n));
+        }
+        case proto::Carry::CopyData: {
+            if (m.data.size() < 8) return 0;
+            COPYDATASTRUCT cds{};
+            uint64_t tag = 0;
+            std::memcpy(&tag, m.data.data(), 8);
+            std::vector<uint8_t> block(m.data.begin() + 8, m.data.end());
+            cds.dwData = static_cast<ULONG_PTR>(tag);
+            cds.cbData = static_cast<DWORD>(block.size());
+            cds.lpData = block.empty() ? nullptr : block.data();
+            return SendMessageW(h, m.msg, wp, reinterpret_cast<LPARAM>(&cds));
+        }
+        case proto::Carry::Local:
+            break;
+    }
+    return 0;
+}
+
 void dispatchSentMessages() {
     while (!gSent.empty()) {
-        proto::MessageReq m = gSent.front();
+        proto::MessageReq m = std::move(gSent.front());
         gSent.pop_front();
-        LRESULT r = 0;
-        HWND h = hwndOf(m.hwnd);
-        if (localWindow(h)) r = SendMessageW(h, m.msg, static_cast<WPARAM>(m.wParam), static_cast<LPARAM>(m.lParam));
-        proto::SendReplyReq reply{m.callId, static_cast<int64_t>(r)};
+        proto::SendReplyReq reply;
+        reply.callId = m.callId;
+        reply.result = static_cast<int64_t>(runSentMessage(m, reply.data));
         notify(proto::Op::SendReply, proto::encode(reply));
     }
 }
@@ -126,6 +172,12 @@ LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
 }
 
 BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    // A posted message outlives the call: system messages that carry pointers
+    // can only be sent (controls' own messages may be posted within a process).
+    if (Msg < WM_USER && proto::carryOf(Msg) != proto::Carry::Value) {
+        setError(ERROR_MESSAGE_SYNC_ONLY);
+        return FALSE;
+    }
     if (hWnd && localWindow(hWnd)) {
         MSG m{};
         m.hwnd = hWnd;
@@ -143,7 +195,7 @@ BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         queuePosted(m);
         return TRUE;
     }
-    proto::MessageReq req{wire(hWnd), Msg, wParam, static_cast<int64_t>(lParam), 0};
+    proto::MessageReq req{wire(hWnd), Msg, wParam, static_cast<int64_t>(lParam), 0, {}};
     proto::Status st;
     if (!call(proto::Op::PostMessage, req, st)) return FALSE;
     if (st.error) {
@@ -167,14 +219,55 @@ LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         if (!w->proc) return 0;
         return w->proc(hWnd, Msg, wParam, lParam);
     }
-    proto::MessageReq req{wire(hWnd), Msg, wParam, static_cast<int64_t>(lParam), 0};
-    proto::Status st;
-    if (!call(proto::Op::SendMessage, req, st, true)) return 0;
-    if (st.error) {
-        setError(st.error);
+    proto::MessageReq req{wire(hWnd), Msg, wParam, static_cast<int64_t>(lParam), 0, {}};
+    // Across processes a pointer parameter travels as the data it points at.
+    proto::Carry carry = proto::carryOf(Msg);
+    switch (carry) {
+        case proto::Carry::Value:
+            break;
+        case proto::Carry::TextIn: {
+            std::u16string text = fromW(reinterpret_cast<LPCWSTR>(lParam));
+            req.data.resize(text.size() * 2);
+            if (!text.empty()) std::memcpy(req.data.data(), text.data(), req.data.size());
+            req.lParam = 0;
+            break;
+        }
+        case proto::Carry::TextOut:
+            if (!lParam || wParam == 0) return 0;
+            req.wParam = std::min<uint64_t>(wParam, proto::kMaxString);
+            req.lParam = 0;
+            break;
+        case proto::Carry::CopyData: {
+            auto cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            if (!cds || cds->cbData > proto::kMaxPayload / 2 || (cds->cbData && !cds->lpData)) {
+                setError(ERROR_INVALID_PARAMETER);
+                return 0;
+            }
+            uint64_t tag = cds->dwData;
+            req.data.resize(8 + cds->cbData);
+            std::memcpy(req.data.data(), &tag, 8);
+            if (cds->cbData) std::memcpy(req.data.data() + 8, cds->lpData, cds->cbData);
+            req.lParam = 0;
+            break;
+        }
+        case proto::Carry::Local:
+            setError(ERROR_INVALID_PARAMETER);  // its pointers mean nothing in the other process
+            return 0;
+    }
+    proto::SendRep rep;
+    if (!call(proto::Op::SendMessage, req, rep, true)) return 0;
+    if (rep.error) {
+        setError(rep.error);
         return 0;
     }
-    return static_cast<LRESULT>(st.value);
+    if (carry == proto::Carry::TextOut) {
+        auto buf = reinterpret_cast<LPWSTR>(lParam);
+        size_t n = std::min<size_t>(rep.data.size() / 2, req.wParam - 1);
+        if (n) std::memcpy(buf, rep.data.data(), n * 2);
+        buf[n] = 0;
+        return static_cast<LRESULT>(std::min<int64_t>(rep.result, static_cast<int64_t>(n)));
+    }
+    return static_cast<LRESULT>(rep.result);
 }
 
 void WINAPI PostQuitMessage(int nExitCode) {

@@ -489,6 +489,97 @@ static void runLine(const std::string& line) {
     } else if (c == "crash") {
         logLine(r);
         std::abort();
+    } else if (c == "nest") {
+        // nest|N: N child windows, each inside the one before, below the main window.
+        HWND parent = Main;
+        int made = 0;
+        DWORD error = 0;
+        for (long long i = 0; i < num(arg(1)); ++i) {
+            HWND h = CreateWindowExW(0, u"ProbeWindow", u"level", WS_CHILD | WS_VISIBLE, 1, 1, 200, 200, parent,
+                                     nullptr, Instance, nullptr);
+            if (!h) {
+                error = GetLastError();
+                break;
+            }
+            parent = h;
+            ++made;
+        }
+        r += " " + std::to_string(made) + " " + std::to_string(error) + " " + hex(reinterpret_cast<uintptr_t>(parent));
+    } else if (c == "windows") {
+        // windows|N[|owned]: N hidden top-level windows (owned by the main window with "owned").
+        int made = 0;
+        DWORD error = 0;
+        HWND owner = arg(2) == "owned" ? Main : nullptr;
+        for (long long i = 0; i < num(arg(1)); ++i) {
+            if (!CreateWindowExW(0, u"ProbeWindow", u"many", WS_POPUP, 0, 0, 10, 10, owner, nullptr, Instance, nullptr)) {
+                error = GetLastError();
+                break;
+            }
+            ++made;
+        }
+        r += " " + std::to_string(made) + " " + std::to_string(error);
+    } else if (c == "timers") {
+        // timers|N: N timers of the main window with ids from 1000, an hour apart.
+        int made = 0;
+        DWORD error = 0;
+        for (long long i = 0; i < num(arg(1)); ++i) {
+            if (!SetTimer(Main, static_cast<UINT_PTR>(1000 + i), 3600000, nullptr)) {
+                error = GetLastError();
+                break;
+            }
+            ++made;
+        }
+        r += " " + std::to_string(made) + " " + std::to_string(error);
+    } else if (c == "icons") {
+        // icons|N: N notification icons of the main window with ids from 1.
+        int made = 0;
+        DWORD error = 0;
+        for (long long i = 0; i < num(arg(1)); ++i) {
+            NOTIFYICONDATAW nid = {};
+            nid.cbSize = sizeof nid;
+            nid.hWnd = Main;
+            nid.uID = static_cast<UINT>(i + 1);
+            nid.uFlags = NIF_MESSAGE;
+            nid.uCallbackMessage = WM_APP + 7;
+            if (!Shell_NotifyIconW(NIM_ADD, &nid)) {
+                error = GetLastError();
+                break;
+            }
+            ++made;
+        }
+        r += " " + std::to_string(made) + " " + std::to_string(error);
+    } else if (c == "settext") {
+        // settext|HWND|TEXT: WM_SETTEXT sent to any window.
+        std::u16string t = wide(arg(2));
+        SetLastError(0);
+        LRESULT v = SendMessageW(reinterpret_cast<HWND>(num(arg(1))), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()));
+        r += " " + std::to_string(v) + " " + std::to_string(GetLastError());
+    } else if (c == "sendgettext") {
+        // sendgettext|HWND|SIZE: WM_GETTEXT sent to any window into a SIZE-character buffer.
+        WCHAR buf[128];
+        for (auto& ch : buf) ch = u'#';
+        int size = static_cast<int>(num(arg(2)));
+        LRESULT v = SendMessageW(reinterpret_cast<HWND>(num(arg(1))), WM_GETTEXT, static_cast<WPARAM>(size),
+                                 reinterpret_cast<LPARAM>(buf));
+        buf[127] = 0;
+        r += " " + std::to_string(v) + " [" + narrow(buf) + "] " + (size < 127 && buf[size] == u'#' ? "intact" : "overrun");
+    } else if (c == "copydata") {
+        // copydata|HWND|TAG|TEXT: WM_COPYDATA with the UTF-8 bytes of TEXT.
+        std::string text = arg(3);
+        COPYDATASTRUCT cds = {};
+        cds.dwData = static_cast<ULONG_PTR>(num(arg(2)));
+        cds.cbData = static_cast<DWORD>(text.size());
+        cds.lpData = text.empty() ? nullptr : text.data();
+        r += " " + std::to_string(SendMessageW(reinterpret_cast<HWND>(num(arg(1))), WM_COPYDATA,
+                                               reinterpret_cast<WPARAM>(Main), reinterpret_cast<LPARAM>(&cds)));
+    } else if (c == "rawsend") {
+        // rawsend|HWND|MSG|WPARAM|LPARAM: as send, with the error.
+        SetLastError(0);
+        LRESULT v = SendMessageW(reinterpret_cast<HWND>(num(arg(1))), static_cast<UINT>(num(arg(2))), num(arg(3)), num(arg(4)));
+        r += " " + std::to_string(v) + " " + std::to_string(GetLastError());
+    } else if (c == "sleep") {
+        // sleep|MS: busy elsewhere, answering nothing (a hung program).
+        usleep(static_cast<useconds_t>(num(arg(1)) * 1000));
     } else {
         r += " unknown";
     }
@@ -523,6 +614,12 @@ static LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
             return 0;
         case WM_ECHO:
             return static_cast<LRESULT>(wParam * 2 + 1);
+        case WM_COPYDATA: {
+            auto cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            std::string text(static_cast<const char*>(cds->lpData) ? static_cast<const char*>(cds->lpData) : "", cds->cbData);
+            logLine("COPYDATA " + std::to_string(cds->dwData) + " " + text);
+            return static_cast<LRESULT>(cds->cbData) + 1000;
+        }
         case WM_DESTROY:
             if (hwnd == Main) PostQuitMessage(7);
             return 0;

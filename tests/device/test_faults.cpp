@@ -1,0 +1,356 @@
+// The device holds against careless and hostile programs and requests:
+// nesting and per-program limits, pointer messages across processes, the
+// tick count and registry numbers from outside, the bounded process table,
+// and programs (or the device) killed at awkward moments.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include "harness.h"
+
+using namespace devtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t WM_APP = 0x8000;
+constexpr uint32_t WM_SETTEXT = 0x000C, WM_GETTEXT = 0x000D, WM_NOTIFY = 0x004E, WM_LBUTTONDOWN = 0x0201;
+constexpr uint32_t LVM_INSERTITEMW = 0x1000 + 77;
+
+std::string hex(uint32_t v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%x", v);
+    return b;
+}
+
+std::vector<std::string> words(const std::string& s) {
+    std::istringstream in(s);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+// Runs cectl against the device; its exit status, and what it printed (both streams).
+int cectl(const TestDevice& d, const std::string& args, std::string* out = nullptr) {
+    std::string cmd = std::string(CE_BUILD_DIR "/bin/cectl --state '") + d.stateDir() + "' " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string text;
+    char buf[512];
+    while (p && fgets(buf, sizeof buf, p)) text += buf;
+    int status = p ? pclose(p) : -1;
+    if (out) *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int httpStatus(const TestDevice& d, const std::string& path, const json& body, json* answer = nullptr) {
+    httplib::Client cli("127.0.0.1", d.port());
+    cli.set_read_timeout(30, 0);
+    auto r = cli.Post(path, {{"X-CE-Token", d.token()}}, body.dump(), "application/json");
+    if (!r) return -1;
+    if (answer) *answer = json::parse(r->body, nullptr, false);
+    return r->status;
+}
+
+bool hostProcessGone(int hostPid) {
+    std::ifstream stat("/proc/" + std::to_string(hostPid) + "/stat");
+    std::string all;
+    if (!std::getline(stat, all)) return true;
+    size_t close = all.rfind(')');
+    return close != std::string::npos && close + 2 < all.size() && all[close + 2] == 'Z';  // a zombie has ended
+}
+
+// ---- nesting and the walks over the window tree ---------------------------
+
+TEST(Nesting, ChildWindowsNestAtMostFiftyLevelsAndTheScreenDescribesThemAll) {
+    TestDevice d;
+    Probe p = d.launchProbe("nester");
+    // The main window is level 0; levels 1 to 50 are made, the 51st is refused.
+    auto w = words(d.script(p, {"nest|60"})[0]);
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_EQ(w[1], "50");
+    EXPECT_EQ(w[2], "87");  // ERROR_INVALID_PARAMETER
+    uint32_t deepest = static_cast<uint32_t>(std::stoul(w[3], nullptr, 16));
+
+    // Each child sits at (1,1) in its parent's client area (no frames).
+    json s = d.screen();
+    json main = windowByTitle(s, "nester");
+    json deep = findWindow(s, [&](const json& x) { return x["hwnd"].get<uint32_t>() == deepest; });
+    ASSERT_FALSE(deep.is_null());
+    int left = main["client"][0].get<int>(), top = main["client"][1].get<int>();
+    EXPECT_EQ(deep["rect"], json::array({left + 50, top + 50, left + 50 + 200, top + 50 + 200}));
+    int levels = 0;
+    for (json cur = main; !cur["children"].empty(); cur = cur["children"][0]) ++levels;
+    EXPECT_EQ(levels, 50);
+    // The program sees the same rectangle through the window's information.
+    auto rect = words(d.script(p, {"rect|" + hex(deepest)})[0]);
+    EXPECT_EQ(rect[1], std::to_string(left + 50));
+    EXPECT_EQ(rect[2], std::to_string(top + 50));
+    // A tap on the deepest window reaches it.
+    json tap = d.post("/api/tap", {{"x", left + 60}, {"y", top + 60}});
+    EXPECT_EQ(tap["hwnd"].get<uint32_t>(), deepest);
+}
+
+// ---- pointer messages across processes ------------------------------------
+
+TEST(PointerMessages, AutomationPostRefusesThemWithAReason) {
+    TestDevice d;
+    Probe p = d.launchProbe("target");
+    struct Case { uint32_t msg; const char* name; } cases[] = {
+        {WM_SETTEXT, "WM_SETTEXT"}, {WM_GETTEXT, "WM_GETTEXT"}, {WM_NOTIFY, "WM_NOTIFY"}, {LVM_INSERTITEMW, "LVM_INSERTITEMW"}};
+    for (const auto& c : cases) {
+        json answer;
+        EXPECT_EQ(httpStatus(d, "/api/post", {{"hwnd", p.hwnd}, {"msg", c.msg}, {"wparam", 0}, {"lparam", 0x41414141}}, &answer),
+                  400)
+            << c.name;
+        EXPECT_NE(answer.value("error", "").find(c.name), std::string::npos) << answer.dump();
+    }
+    std::string out;
+    EXPECT_NE(cectl(d, "post " + hex(p.hwnd) + " 0x000C 0 0x41414141", &out), 0);
+    EXPECT_NE(out.find("WM_SETTEXT"), std::string::npos) << out;
+    EXPECT_NE(out.find("pointer"), std::string::npos) << out;
+    // The target never saw them and still runs.
+    EXPECT_EQ(d.script(p, {"ticks"}).size(), 1u);
+    for (auto& m : d.messages("target")) EXPECT_NE(m[0], WM_SETTEXT);
+    EXPECT_TRUE(d.process(p.pid)["running"].get<bool>());
+}
+
+TEST(PointerMessages, PostingThemFailsWithMessageSyncOnly) {
+    TestDevice d;
+    Probe a = d.launchProbe("poster");
+    Probe b = d.launchProbe("receiver");
+    auto r = d.script(a, {"post|" + hex(b.hwnd) + "|12|0|0x41414141",         // WM_SETTEXT to another program
+                          "post|" + hex(a.hwnd) + "|12|0|0x41414141",         // even to its own window
+                          "post|" + hex(b.hwnd) + "|" + std::to_string(LVM_INSERTITEMW) + "|0|0x41414141",
+                          "post|" + hex(b.hwnd) + "|" + std::to_string(WM_APP + 3) + "|5|6"});
+    EXPECT_EQ(r, (std::vector<std::string>{"post 0 1159", "post 0 1159", "post 0 1159", "post 1 0"}));
+    d.waitLog("receiver", "MSG " + std::to_string(WM_APP + 3) + " 5 6");
+    EXPECT_TRUE(d.process(b.pid)["running"].get<bool>());
+}
+
+TEST(PointerMessages, SendMessageCarriesTextAndDataAcrossProcesses) {
+    TestDevice d;
+    Probe a = d.launchProbe("sender");
+    Probe b = d.launchProbe("holder");
+    std::string B = hex(b.hwnd);
+    auto r = d.script(a, {"settext|" + B + "|新しい題名", "sendgettext|" + B + "|4", "sendgettext|" + B + "|64",
+                          "copydata|" + B + "|7|hello there", "copydata|" + B + "|0|", "rawsend|" + B + "|78|0|0x41414141"});
+    ASSERT_EQ(r.size(), 6u);
+    EXPECT_EQ(r[0], "settext 1 0");
+    // A 4-character buffer takes 3 characters and the terminator, and nothing past it is written.
+    EXPECT_EQ(r[1], "sendgettext 3 [新しい] intact");  // nothing written past the 4 characters given
+    EXPECT_EQ(r[2], "sendgettext 5 [新しい題名] intact");
+    EXPECT_EQ(r[3], "copydata 1011");
+    EXPECT_EQ(r[4], "copydata 1000");
+    EXPECT_EQ(r[5], "rawsend 0 87");  // WM_NOTIFY's structure cannot cross: refused, not delivered
+    EXPECT_EQ(windowByTitle(d.screen(), "新しい題名")["hwnd"].get<uint32_t>(), b.hwnd);
+    d.waitLog("holder", "COPYDATA 7 hello there");
+    for (auto& m : d.messages("holder")) EXPECT_NE(m[0], WM_NOTIFY);
+    EXPECT_TRUE(d.process(b.pid)["running"].get<bool>());
+}
+
+// ---- per-program quotas ------------------------------------------------------
+
+TEST(Quotas, OneProgramCannotTakeEveryWindowTimerOrIcon) {
+    TestDevice d;
+    Probe greedy = d.launchProbe("greedy");
+    Probe other = d.launchProbe("other");
+    // 2000 windows a program (its main window is one), 1000 timers, 8 icons; then ERROR_NOT_ENOUGH_MEMORY.
+    auto r = d.finishScript(greedy, d.startScript(greedy, {"windows|2100", "timers|1100", "icons|20"}), 60);
+    EXPECT_EQ(r, (std::vector<std::string>{"windows 1999 8", "timers 1000 8", "icons 8 8"}));
+    // Another program still gets its own.
+    r = d.script(other, {"windows|50", "timers|20", "icons|2"});
+    EXPECT_EQ(r, (std::vector<std::string>{"windows 50 0", "timers 20 0", "icons 2 0"}));
+    // So does a program started now.
+    uint32_t notes = d.launch("\\Windows\\notes.exe");
+    ASSERT_TRUE(d.waitScreen([&](const json& s) {
+        return !findWindow(s, [&](const json& w) { return w["pid"].get<uint32_t>() == notes && w["visible"].get<bool>(); }).is_null();
+    }));
+    EXPECT_TRUE(d.process(notes)["running"].get<bool>());
+}
+
+// ---- a program with many windows goes at once ---------------------------------
+
+TEST(Cleanup, EveryWindowOfAKilledProgramGoesAndTheOthersStay) {
+    TestDevice d;
+    Probe big = d.launchProbe("big");
+    Probe small = d.launchProbe("small");
+    auto r = d.finishScript(big, d.startScript(big, {"windows|1500|owned", "nest|50", "windows|400", "timers|100", "icons|3"}), 60);
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[0], "windows 1500 0");
+    json ps = d.process(big.pid);
+    ASSERT_EQ(::kill(ps["host_pid"].get<int>(), SIGKILL), 0);
+    EXPECT_EQ(d.waitExit(big.pid), 0xC0000009LL);  // a host signal
+    json s = d.screen();
+    EXPECT_TRUE(findWindow(s, [&](const json& w) { return w["pid"].get<uint32_t>() == big.pid; }).is_null());
+    for (auto& t : s["tray"]) EXPECT_NE(t["pid"].get<uint32_t>(), big.pid);
+    // The other program still runs and gets its messages.
+    size_t mark = d.log("small").size();
+    d.post(small.hwnd, WM_APP + 4, 1, 2);
+    d.waitLog("small", "MSG " + std::to_string(WM_APP + 4) + " 1 2", mark);
+    // The journal tells of every window that went.
+    json events = d.get("/api/events?since=0");
+    size_t destroyed = 0;
+    for (auto& e : events["events"])
+        if ((e["event"] == "window-destroy" || e["event"] == "child-destroy") && e["pid"].get<uint32_t>() == big.pid) ++destroyed;
+    EXPECT_EQ(destroyed, 1951u);  // the main window, 1500 owned, 50 nested, 400 more
+}
+
+// ---- numbers from the automation interface -------------------------------------
+
+TEST(Ticks, OutOfRangeValuesAreRefusedAndTheCountStaysSane) {
+    TestDevice d;
+    d.post("/api/ticks", {{"set", 1000000}});
+    json bad[] = {
+        {{"advance", 9223372036854775000LL}},
+        {{"advance", json::parse("18446744073709551615")}},
+        {{"advance", -2000000}},
+        {{"set", -1}},
+        {{"set", (1LL << 53) + 1}},
+        {{"set", "zz"}},
+        {{"set", 1.5}},
+        {{"set", "9223372036854775808"}},
+    };
+    for (const auto& b : bad) {
+        json answer;
+        EXPECT_EQ(httpStatus(d, "/api/ticks", b, &answer), 400) << b.dump();
+        EXPECT_TRUE(answer.contains("error")) << b.dump();
+        long long now = d.get("/api/ticks")["ticks64"].get<long long>();
+        EXPECT_GE(now, 1000000) << b.dump();
+        EXPECT_LT(now, 1000000 + 600000) << b.dump();
+    }
+    // The ends of the range are taken.
+    json top = d.post("/api/ticks", {{"set", 1LL << 53}});
+    EXPECT_GE(top["ticks64"].get<long long>(), 1LL << 53);
+    json zero = d.post("/api/ticks", {{"set", 0}});
+    EXPECT_GE(zero["ticks64"].get<long long>(), 0);
+    EXPECT_EQ(httpStatus(d, "/api/ticks", {{"advance", (1LL << 53) + 1}}), 400);
+    std::string out;
+    EXPECT_NE(cectl(d, "ticks --advance 9223372036854775000", &out), 0);
+    EXPECT_NE(out.find("tick count"), std::string::npos) << out;
+}
+
+TEST(Registry, DwordValuesMustBeThirtyTwoBitUnsignedNumbers) {
+    TestDevice d;
+    json bad[] = {"zz", "99999999999", "-5", 4294967296LL, -1, "0x1FFFFFFFF", 1.5, true, "", "12abc", " 7", nullptr};
+    for (const auto& v : bad) {
+        json answer;
+        EXPECT_EQ(httpStatus(d, "/api/reg", {{"op", "set"}, {"path", "HKLM\\Test"}, {"name", "N"}, {"type", "dword"}, {"value", v}},
+                             &answer),
+                  400)
+            << v.dump();
+        EXPECT_NE(answer.value("error", "").find("4294967295"), std::string::npos) << answer.dump();
+    }
+    EXPECT_EQ(d.rawGet("/api/reg?path=HKLM%5CTest&name=N", d.token()), 400) << "nothing was stored";
+    struct Good { json value; uint32_t stored; } good[] = {{"0xFFFFFFFF", 4294967295u}, {42, 42}, {"17", 17}, {"0", 0}};
+    for (const auto& g : good) {
+        json answer;
+        ASSERT_EQ(httpStatus(d, "/api/reg", {{"op", "set"}, {"path", "HKLM\\Test"}, {"name", "N"}, {"type", "dword"}, {"value", g.value}},
+                             &answer),
+                  200)
+            << answer.dump();
+        EXPECT_EQ(d.get("/api/reg?path=HKLM%5CTest&name=N")["value"].get<uint32_t>(), g.stored);
+    }
+    std::string out;
+    EXPECT_NE(cectl(d, "reg set 'HKLM\\Test' N -5 --dword", &out), 0);
+    EXPECT_NE(out.find("whole number"), std::string::npos) << out;
+    EXPECT_EQ(cectl(d, "reg set 'HKLM\\Test' N 0x10 --dword"), 0);
+    EXPECT_EQ(d.get("/api/reg?path=HKLM%5CTest&name=N")["value"].get<uint32_t>(), 16u);
+}
+
+// ---- the process table ----------------------------------------------------------
+
+TEST(Processes, OnlyTheLatestEndedProgramsKeepTheirExitCodes) {
+    TestDevice d;
+    fs::create_directories(d.root() + "/Test");
+    fs::copy_file(CE_BUILD_DIR "/testimage/Test/badimport.exe", d.root() + "/Test/badimport.exe");
+    std::vector<uint32_t> pids;
+    for (int batch = 0; batch < 4; ++batch) {
+        std::vector<uint32_t> these;
+        for (int i = 0; i < 20; ++i) these.push_back(d.launch("\\Test\\badimport.exe"));
+        ASSERT_TRUE(d.waitScreen([&](const json&) {
+            json all = d.get("/api/ps");
+            for (auto& p : all["processes"])
+                if (p["running"].get<bool>() && p["pid"].get<uint32_t>() >= these.front()) return false;
+            return true;
+        }, 30));
+        pids.insert(pids.end(), these.begin(), these.end());
+    }
+    json all = d.get("/api/ps")["processes"];
+    EXPECT_LE(all.size(), 1u + 64u);
+    // The latest keep their exit codes; the earliest are forgotten.
+    json last = d.process(pids.back());
+    ASSERT_FALSE(last.is_null());
+    EXPECT_FALSE(last["running"].get<bool>());
+    EXPECT_FALSE(last["exit_code"].is_null());
+    EXPECT_TRUE(d.process(pids.front()).is_null());
+    EXPECT_FALSE(d.process(pids[pids.size() - 60]).is_null());  // the last three batches
+}
+
+// ---- killed at awkward moments ---------------------------------------------------
+
+TEST(Kill, AProgramKilledWithItsMessageBoxOrMenuOpenTakesThemAlong) {
+    TestDevice d;
+    Probe other = d.launchProbe("bystander");
+    struct Case { const char* what; std::string line; } cases[] = {
+        {"message box", "msgbox|36|消えますか?|確認"},
+        {"menu", "menu|0|10|60|最初|二番目"},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        std::string name = "victim" + std::to_string(round++);
+        Probe v = d.launchProbe(name);
+        d.startScript(v, {c.line});
+        // Its box or menu is up: a second visible top-level window of the program.
+        ASSERT_TRUE(d.waitScreen([&](const json& s) {
+            for (auto& w : s["windows"])
+                if (w["pid"].get<uint32_t>() == v.pid && w["hwnd"].get<uint32_t>() != v.hwnd && w["visible"].get<bool>()) return true;
+            return false;
+        })) << c.what;
+        ASSERT_EQ(::kill(d.process(v.pid)["host_pid"].get<int>(), SIGKILL), 0);
+        EXPECT_EQ(d.waitExit(v.pid), 0xC0000009LL) << c.what;
+        json s = d.screen();
+        EXPECT_TRUE(findWindow(s, [&](const json& w) { return w["pid"].get<uint32_t>() == v.pid; }).is_null()) << c.what;
+        // The pen is free again: a tap on the other program reaches it.
+        json win = windowByTitle(s, "bystander");
+        size_t mark = d.log("bystander").size();
+        json tap = d.post("/api/tap", {{"x", win["client"][0].get<int>() + 20}, {"y", win["client"][1].get<int>() + 20}});
+        EXPECT_EQ(tap["hwnd"].get<uint32_t>(), other.hwnd) << c.what << " " << tap.dump();
+        d.waitLog("bystander", "MSG " + std::to_string(WM_LBUTTONDOWN), mark);
+    }
+}
+
+TEST(Kill, TheDeviceKilledWhileAProgramWaitsInSendMessageLeavesNothingBehind) {
+    TestDevice d;
+    Probe busy = d.launchProbe("busy");
+    Probe caller = d.launchProbe("caller");
+    int busyHost = d.process(busy.pid)["host_pid"].get<int>();
+    int callerHost = d.process(caller.pid)["host_pid"].get<int>();
+    d.startScript(busy, {"sleep|60000"});
+    // The busy program answers no sent message now (once it has taken the script).
+    bool hung = false;
+    for (int i = 0; i < 100 && !hung; ++i)
+        hung = !d.post("/api/ping", {{"hwnd", busy.hwnd}, {"timeout", 300}})["answered"].get<bool>();
+    ASSERT_TRUE(hung);
+    d.startScript(caller, {"ticks", "send|" + hex(busy.hwnd) + "|" + std::to_string(WM_APP + 101) + "|1|0"});
+    d.waitLog("caller", "RESULT ticks");
+    // The caller still answers while it waits: it dispatches messages sent to it.
+    EXPECT_TRUE(d.post("/api/ping", {{"hwnd", caller.hwnd}, {"timeout", 10000}})["answered"].get<bool>());
+    d.stop(true);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(hostProcessGone(busyHost) && hostProcessGone(callerHost)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(hostProcessGone(busyHost));
+    EXPECT_TRUE(hostProcessGone(callerHost));
+    // The same state folder boots again, and programs run there.
+    d.start();
+    Probe again = d.launchProbe("again");
+    EXPECT_EQ(d.script(again, {"ticks"}).size(), 1u);
+}
+
+}  // namespace
