@@ -181,7 +181,11 @@ TEST(Korvo, StartsHiddenWithItsIconOnEveryProfile) {
     for (const char* profile : {"ppc", "pspc", "hpc"}) {
         std::unique_ptr<TestDevice> d(boot(profile));
         uint32_t pid = d->launch("\\Windows\\Korvo.exe");
-        ASSERT_TRUE(d->waitScreen([](const json& s) { return s["tray"].size() == 1; })) << profile;
+        // The icon comes during the window's creation, before the window is hidden.
+        ASSERT_TRUE(d->waitScreen([](const json& s) {
+            json w = korvoWindow(s);
+            return s["tray"].size() == 1 && !w.is_null() && !w["visible"].get<bool>();
+        })) << profile;
         json s = d->screen();
         json w = korvoWindow(s);
         ASSERT_FALSE(w.is_null()) << profile;
