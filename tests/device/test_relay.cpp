@@ -213,3 +213,22 @@ TEST(Relay, CreateDeleteCreateUsesTheNewestRelayWindow) {
     EXPECT_EQ(received(d, p, mark, {WM_COMMAND, WM_APP7}), (std::vector<Msg>{{WM_COMMAND, 1149, 513}, {WM_COMMAND, 1149, 514}}));
     EXPECT_EQ(d.screen()["tray"][0]["tip"], "b");
 }
+
+TEST(Relay, TheOwnerCanTakeTheIconDownFromAMenuCommand) {
+    TestDevice d;
+    Probe p = d.launchProbe("quitter");
+    ASSERT_EQ(d.script(p, {"traycreateex|100=百,777=閉じる|quit"})[0], "traycreateex 0");
+    uint32_t relay = relayOf(d);
+    size_t mark = d.log(p.name).size();
+    d.post("/api/tray-tap", {{"index", 0}, {"right", true}});
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return !popupMenu(s).is_null(); }));
+    d.post("/api/press", {{"text", "閉じる"}});
+    // The relay forwarded the command and was destroyed while it did.
+    EXPECT_EQ(d.waitLog(p.name, "TRAYDELETE", mark), "TRAYDELETE 0");
+    ASSERT_TRUE(d.waitScreen([&](const json& s) {
+        return s["tray"].empty() && findWindow(s, [&](const json& w) { return w["hwnd"].get<uint32_t>() == relay; }).is_null();
+    }));
+    // The program runs on and can put a new icon up.
+    EXPECT_EQ(d.script(p, {"traycreateex|none|again"}), std::vector<std::string>{"traycreateex 0"});
+    EXPECT_TRUE(d.process(p.pid)["running"].get<bool>());
+}

@@ -620,6 +620,11 @@ static LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
             logLine("COPYDATA " + std::to_string(cds->dwData) + " " + text);
             return static_cast<LRESULT>(cds->cbData) + 1000;
         }
+        case WM_COMMAND:
+            // The command 777 takes the tray icon down from inside the command,
+            // as a program's "quit" item would.
+            if (hwnd == Main && LOWORD(wParam) == 777) logLine("TRAYDELETE " + std::to_string(TrayIconDelete()));
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
         case WM_DESTROY:
             if (hwnd == Main) PostQuitMessage(7);
             return 0;
