@@ -232,3 +232,19 @@ TEST(Relay, TheOwnerCanTakeTheIconDownFromAMenuCommand) {
     EXPECT_EQ(d.script(p, {"traycreateex|none|again"}), std::vector<std::string>{"traycreateex 0"});
     EXPECT_TRUE(d.process(p.pid)["running"].get<bool>());
 }
+
+TEST(Relay, ARelayWindowThatCannotBeCreatedPutsNoIconUp) {
+    TestDevice d;
+    Probe p = d.launchProbe("crowded");
+    // The program's window quota is used up: no relay window can be made.
+    auto r = d.finishScript(p, d.startScript(p, {"fillwindows", "traycreateex|none|crowded"}), 60);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].substr(r[0].rfind(' ')), " 8");  // ERROR_NOT_ENOUGH_MEMORY
+    EXPECT_EQ(r[1], "traycreateex 1");
+    EXPECT_TRUE(d.screen()["tray"].empty());
+    // With room again the service is still without an icon: a create succeeds at once.
+    EXPECT_EQ(d.script(p, {"fillwindows|1", "traycreateex|none|room"})[1], "traycreateex 0");
+    json s = d.screen();
+    ASSERT_EQ(s["tray"].size(), 1u);
+    EXPECT_EQ(s["tray"][0]["tip"], "room");
+}

@@ -196,6 +196,19 @@ static void runLine(const std::string& line) {
         }
         std::u16string tip = wide(arg(2));
         r += " " + std::to_string(TrayIconCreateEx(Main, nullptr, tip.c_str(), menu));
+    } else if (c == "fillwindows") {
+        // Creates hidden windows until the program's quota refuses one.
+        static std::vector<HWND> filler;
+        HWND h;
+        while ((h = CreateWindowExW(0, u"ProbeWindow", u"filler", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, Instance,
+                                    nullptr)) != nullptr)
+            filler.push_back(h);
+        r += " " + std::to_string(filler.size()) + " " + std::to_string(GetLastError());
+        if (!arg(1).empty())
+            for (int i = 0; i < num(arg(1)) && !filler.empty(); ++i) {
+                DestroyWindow(filler.back());
+                filler.pop_back();
+            }
     } else if (c == "traycreate-null") {
         r += " " + std::to_string(TrayIconCreate(nullptr, nullptr, u"none"));
     } else if (c == "traydelete") {
