@@ -26,7 +26,13 @@ const char kUsage[] =
     "  launch DEVICE-PATH [ARGS]       start a program; prints its process id\n"
     "  ps [--json]                     the device's processes\n"
     "  post HWND MSG WPARAM LPARAM     post a message to a window\n"
-    "  ticks [--set N | --advance N]   the tick count (milliseconds since boot)\n"
+    "  ticks [--set N | --advance N] [--hold | --run]\n"
+    "                                  the tick count (milliseconds since boot); --hold\n"
+    "                                  stops the clock (only --set and --advance move it)\n"
+    "  memory [FIGURE=BYTES ...] [store-error=N] | memory --real\n"
+    "                                  test figures: program-total, program-free,\n"
+    "                                  store-total, store-free; store-error makes\n"
+    "                                  GetStoreInformation fail; --real ends them\n"
     "  reg get PATH NAME | reg set PATH NAME VALUE [--dword] | reg delete PATH [NAME]\n"
     "  wait TEXT [--gone] [--timeout S] wait until TEXT is (or is no longer) on the screen\n";
 
@@ -238,11 +244,31 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cmd == "ticks") {
-        json r;
-        if (has("--set")) r = request(d, "POST", "/api/ticks", {{"set", number(optValue("--set"))}});
-        else if (has("--advance")) r = request(d, "POST", "/api/ticks", {{"advance", number(optValue("--advance"))}});
-        else r = request(d, "GET", "/api/ticks");
+        json body = json::object();
+        if (has("--hold") || has("--run")) body["hold"] = has("--hold");
+        if (has("--set")) body["set"] = number(optValue("--set"));
+        if (has("--advance")) body["advance"] = number(optValue("--advance"));
+        json r = body.empty() ? request(d, "GET", "/api/ticks") : request(d, "POST", "/api/ticks", body);
         std::printf("%u\n", r["ticks"].get<uint32_t>());
+        return 0;
+    }
+    if (cmd == "memory") {
+        json body = json::object();
+        if (!has("--real")) {
+            for (const std::string& p : pos) {
+                size_t eq = p.find('=');
+                std::string name = p.substr(0, eq);
+                if (eq == std::string::npos ||
+                    (name != "program-total" && name != "program-free" && name != "store-total" && name != "store-free" &&
+                     name != "store-error"))
+                    fail("memory FIGURE=BYTES: program-total, program-free, store-total, store-free, store-error", 2);
+                for (char& c : name)
+                    if (c == '-') c = '_';
+                body[name] = number(p.substr(eq + 1));
+            }
+        }
+        json r = pos.empty() && !has("--real") ? request(d, "GET", "/api/memory") : request(d, "POST", "/api/memory", body);
+        std::printf("%s\n", r.dump().c_str());
         return 0;
     }
     if (cmd == "reg") {

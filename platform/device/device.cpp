@@ -39,6 +39,7 @@ sigset_t deviceSignals() {
 
 int64_t Device::tickNow() const {
     auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (heldAt_) now = *heldAt_;
     return now - bootMs_ + tickOffset_;
 }
 
@@ -299,7 +300,8 @@ int Device::msUntilNextTimer() {
     // The taskbar's clock changes once a minute: the loop wakes for it.
     auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     int untilMinute = static_cast<int>(60000 - wall % 60000) + 5;
-    if (timers_.empty()) return untilMinute;
+    // A held clock brings no timer due: only set and advance move it.
+    if (timers_.empty() || heldAt_) return untilMinute;
     int64_t now = tickNow();
     int64_t best = now + untilMinute;
     for (auto& t : timers_) best = std::min(best, t.due);
@@ -579,6 +581,8 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
                 if (p.running && p.hostPid > 0) used += processPrivateBytes(p.hostPid);
             rep.totalPhys = profile_.programMemory;
             rep.availPhys = profile_.programMemory - std::min(used, profile_.programMemory);
+            if (memoryOverride_.programTotal) rep.totalPhys = *memoryOverride_.programTotal;
+            if (memoryOverride_.programFree) rep.availPhys = *memoryOverride_.programFree;
             rep.processBytes = processPrivateBytes(proc.hostPid);
             return replyWith(c, h.seq, rep);
         }
@@ -587,6 +591,9 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
             uint64_t used = storage_.usedBytes();
             rep.storeSize = profile_.storageMemory;
             rep.freeSize = profile_.storageMemory - std::min(used, profile_.storageMemory);
+            if (memoryOverride_.storeTotal) rep.storeSize = *memoryOverride_.storeTotal;
+            if (memoryOverride_.storeFree) rep.freeSize = *memoryOverride_.storeFree;
+            rep.error = memoryOverride_.storeError;
             return replyWith(c, h.seq, rep);
         }
         case Op::CreateProcess: {
@@ -618,8 +625,9 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
             if (!proto::decode(payload, r)) return bad();
             if (r.pid == kShellPid) return replyWith(c, h.seq, proto::Status{ERROR_ACCESS_DENIED, 0});
             auto it = processes_.find(r.pid);
-            if (it == processes_.end() || !it->second.running)
-                return replyWith(c, h.seq, proto::Status{ERROR_INVALID_HANDLE, 0});
+            if (it == processes_.end()) return replyWith(c, h.seq, proto::Status{ERROR_INVALID_HANDLE, 0});
+            // As in Win32: a process that has ended cannot be terminated again.
+            if (!it->second.running) return replyWith(c, h.seq, proto::Status{ERROR_ACCESS_DENIED, 0});
             it->second.terminated = true;
             if (it->second.hostPid > 0) ::kill(it->second.hostPid, SIGKILL);
             processEnded(r.pid, r.code);
@@ -627,6 +635,9 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
             return replyWith(c, h.seq, proto::Status{0, 1});
         }
         case Op::ProcessList: {
+            // The snapshot is of this moment: programs that have ended or
+            // said they are ending are not in it.
+            reapChildren();
             proto::ProcessListRep rep;
             proto::ProcessEntry nk;
             nk.pid = kShellPid;
@@ -634,7 +645,7 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
             nk.exeName = u"NK.EXE";
             rep.processes.push_back(nk);
             for (auto& [pid, p] : processes_) {
-                if (!p.running) continue;
+                if (!p.running || p.exitReported) continue;
                 proto::ProcessEntry e;
                 e.pid = pid;
                 e.parent = p.parent;

@@ -138,6 +138,7 @@ struct Options {
     bool startup = true;
     int screenWidth = 0, screenHeight = 0;  // 0: the profile's
     int osMajor = -1, osMinor = -1;          // -1: the profile's
+    int processSlots = 32;                   // programs that may run at once
     std::string imageDir;
 };
 
@@ -195,6 +196,13 @@ public:
     // Both answer the new count, or an error when it would leave 0..kMaxTicks.
     json setTicks(int64_t value);
     json advanceTicks(int64_t delta);
+    // Holds the clock still (only set and advance move it) or lets it run on
+    // from where it stands.
+    void holdTicks(bool hold);
+    // Test figures for program memory and storage in place of the real ones;
+    // an empty override gives the real figures back.
+    json memoryJson();
+    json setMemory(const json& figures);
     json regGet(const std::u16string& path, const std::u16string& name);
     json regSet(const std::u16string& path, const std::u16string& name, const json& value, const std::string& type);
     json regDelete(const std::u16string& path, const std::optional<std::u16string>& name);
@@ -300,6 +308,11 @@ private:
     StorageMeter storage_;  // the root's files in use, kept current by inotify
     Registry registry_;
     int64_t bootMs_ = 0, tickOffset_ = 0;
+    std::optional<int64_t> heldAt_;  // the steady clock's reading when the ticks were held
+    struct MemoryOverride {
+        std::optional<uint64_t> programTotal, programFree, storeTotal, storeFree;
+        uint32_t storeError = 0;  // GetStoreInformation fails with this error
+    } memoryOverride_;
 
     std::deque<json> journal_;
     uint64_t journalSeq_ = 0;

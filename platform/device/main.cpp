@@ -1,6 +1,6 @@
 // main.cpp: cedevice, the emulated handheld.
 //   cedevice [--profile ppc|pspc|hpc] [--state DIR] [--port N] [--no-startup]
-//            [--screen WxH] [--os-version MAJOR.MINOR]
+//            [--screen WxH] [--os-version MAJOR.MINOR] [--process-slots N]
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstdio>
@@ -18,7 +18,7 @@ static std::string defaultState() {
 static int usage() {
     std::fprintf(stderr,
                  "usage: cedevice [--profile ppc|pspc|hpc] [--state DIR] [--port N] [--no-startup]\n"
-                 "                [--screen WIDTHxHEIGHT] [--os-version MAJOR.MINOR]\n");
+                 "                [--screen WIDTHxHEIGHT] [--os-version MAJOR.MINOR] [--process-slots N]\n");
     return 2;
 }
 
@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
             if (std::sscanf(value("--screen"), "%dx%d", &o.screenWidth, &o.screenHeight) != 2) return usage();
         } else if (a == "--os-version") {
             if (std::sscanf(value("--os-version"), "%d.%d", &o.osMajor, &o.osMinor) != 2) return usage();
+        } else if (a == "--process-slots") {
+            o.processSlots = std::atoi(value("--process-slots"));
+            if (o.processSlots < 1 || o.processSlots > 256) return usage();
         } else if (a == "-h" || a == "--help") {
             usage();
             return 0;

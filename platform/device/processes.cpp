@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include "common/paths.h"
 #include "common/utf.h"
@@ -98,7 +99,7 @@ bool Device::spawn(const std::u16string& pathIn, const std::u16string& cmdLine, 
         return false;
     }
     size_t running = std::count_if(processes_.begin(), processes_.end(), [](auto& kv) { return kv.second.running; });
-    if (running >= 32) {  // the device's 32 process slots
+    if (running >= static_cast<size_t>(opt_.processSlots)) {  // the device's process slots (32 by default)
         error = ERROR_NOT_ENOUGH_MEMORY;
         return false;
     }
@@ -275,6 +276,10 @@ json Device::processesJson() {
                   {"running", p.running},
                   {"exit_code", p.running ? json(nullptr) : json(p.exitCode)}};
         if (!p.failure.empty()) e["failure"] = p.failure;
+        json timers = json::array();
+        for (auto& t : timers_)
+            if (t.pid == pid) timers.push_back({{"hwnd", t.hwnd}, {"id", t.id}, {"elapse", t.elapse}});
+        e["timers"] = timers;
         list.push_back(e);
     }
     return {{"processes", list}};
@@ -312,7 +317,55 @@ int Device::pingState(uint32_t call, bool giveUp) {
     return 0;
 }
 
-json Device::ticksJson() { return {{"ticks", static_cast<uint32_t>(tickNow())}, {"ticks64", tickNow()}}; }
+json Device::ticksJson() {
+    return {{"ticks", static_cast<uint32_t>(tickNow())}, {"ticks64", tickNow()}, {"held", heldAt_.has_value()}};
+}
+
+void Device::holdTicks(bool hold) {
+    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (hold && !heldAt_) {
+        heldAt_ = now;
+    } else if (!hold && heldAt_) {
+        // Run on from the held value: the time spent held does not count.
+        tickOffset_ -= now - *heldAt_;
+        heldAt_.reset();
+        fireTimers();
+    }
+    changed();
+}
+
+json Device::memoryJson() {
+    auto figure = [](const std::optional<uint64_t>& v) { return v ? json(*v) : json(nullptr); };
+    return {{"program_total", figure(memoryOverride_.programTotal)},
+            {"program_free", figure(memoryOverride_.programFree)},
+            {"store_total", figure(memoryOverride_.storeTotal)},
+            {"store_free", figure(memoryOverride_.storeFree)},
+            {"store_error", memoryOverride_.storeError}};
+}
+
+json Device::setMemory(const json& figures) {
+    MemoryOverride o;
+    auto fits32 = [](const json& v) {
+        return v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() <= 0xFFFFFFFFll;
+    };
+    auto read = [&](const char* name, std::optional<uint64_t>& out) {
+        if (!figures.contains(name) || figures[name].is_null()) return true;
+        if (!fits32(figures[name])) return false;
+        out = figures[name].get<uint64_t>();
+        return true;
+    };
+    if (!read("program_total", o.programTotal) || !read("program_free", o.programFree) ||
+        !read("store_total", o.storeTotal) || !read("store_free", o.storeFree))
+        return {{"error", "memory figures are byte counts from 0 to 4294967295"}};
+    if (figures.contains("store_error")) {
+        if (!fits32(figures["store_error"]))
+            return {{"error", "store_error is a Win32 error number"}};
+        o.storeError = figures["store_error"].get<uint32_t>();
+    }
+    memoryOverride_ = o;
+    changed();
+    return memoryJson();
+}
 
 namespace {
 std::string tickRange() { return "0 to " + std::to_string(kMaxTicks); }

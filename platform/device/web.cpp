@@ -210,14 +210,25 @@ bool WebServer::start(int port, std::string& error) {
     s.Post("/api/ticks", [&d](const httplib::Request& req, httplib::Response& res) {
         json b = body(req);
         auto set = field<int64_t>(b, "set"), adv = field<int64_t>(b, "advance");
+        auto hold = field<bool>(b, "hold");
         if ((b.contains("set") && !set) || (b.contains("advance") && !adv))
             return sendJson(res, {{"error", "ticks: set and advance take a whole number of milliseconds"}});
-        if (!set && !adv) return sendJson(res, {{"error", "ticks needs set or advance"}});
+        if (b.contains("hold") && !hold) return sendJson(res, {{"error", "ticks: hold is true or false"}});
+        if (!set && !adv && !hold) return sendJson(res, {{"error", "ticks needs set, advance or hold"}});
         sendJson(res, d.runOnLoop([&] {
-            json r = set ? d.setTicks(*set) : json::object();
+            if (hold) d.holdTicks(*hold);
+            json r = set ? d.setTicks(*set) : d.ticksJson();
             if (adv && !r.contains("error")) r = d.advanceTicks(*adv);
             return r;
         }));
+    });
+    s.Get("/api/memory", [&d](const httplib::Request&, httplib::Response& res) {
+        sendJson(res, d.runOnLoop([&] { return d.memoryJson(); }));
+    });
+    s.Post("/api/memory", [&d](const httplib::Request& req, httplib::Response& res) {
+        json b = body(req);
+        if (!b.is_object()) return sendJson(res, {{"error", "memory needs an object of figures"}});
+        sendJson(res, d.runOnLoop([&] { return d.setMemory(b); }));
     });
     s.Get("/api/reg", [&d](const httplib::Request& req, httplib::Response& res) {
         std::u16string path = ce::utf8ToUtf16(req.get_param_value("path"));

@@ -190,6 +190,7 @@ uint32_t Device::createWindow(uint32_t pid, const proto::CreateWindowReq& r, uin
     w.rect = Rect{x, y, x + cx, y + cy};
     uint32_t hwnd = w.hwnd;
     record(child ? "child-create" : "window-create", hwnd, pid);
+    if (!child) journal_.back()["title"] = ce::utf16ToUtf8(r.title);
     windows_[hwnd] = std::move(w);
     Window& nw = windows_[hwnd];
     if (nw.owner) window(nw.owner)->owned.push_back(hwnd);
@@ -304,6 +305,7 @@ bool Device::showWindow(uint32_t hwnd, int cmd, bool& wasVisible) {
     bool show = cmd != 0;
     w->visible = show;
     bool topLevel = !(w->style & WS_CHILD);
+    if (topLevel && show && !wasVisible) record("window-show", hwnd, w->pid);
     if (topLevel) {
         // Showing activates a top-level window unless asked not to.
         bool activate = show && cmd != 4 && cmd != 8 && !(w->exStyle & WS_EX_NOACTIVATE) && !wasVisible;

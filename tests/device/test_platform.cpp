@@ -225,7 +225,7 @@ TEST(Processes, StartExitCodesAndTermination) {
                           "terminate|" + std::to_string(child) + "|1", "terminate|1|0"});
     EXPECT_EQ(t[0], "terminate 1 0");
     EXPECT_EQ(t[1], "exitcode 55");
-    EXPECT_EQ(t[2], "terminate 0 6");  // already ended
+    EXPECT_EQ(t[2], "terminate 0 5");  // already ended: access denied, as in Win32
     EXPECT_EQ(t[3], "terminate 0 5");  // the kernel itself
     EXPECT_EQ(d.waitExit(child), 55);
 

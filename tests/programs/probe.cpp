@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -255,6 +256,18 @@ static void runLine(const std::string& line) {
             RegCloseKey(key);
         }
         r += " " + std::to_string(e) + " " + std::to_string(disp);
+    } else if (c == "regsetraw") {
+        // regsetraw|sub|name|type|text: the text's UTF-16 code units without a terminator.
+        HKEY key;
+        DWORD disp = 0;
+        std::u16string sub = wide(arg(1)), name = wide(arg(2)), value = wide(arg(4));
+        LONG e = RegCreateKeyExW(HKEY_LOCAL_MACHINE, sub.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disp);
+        if (e == ERROR_SUCCESS) {
+            e = RegSetValueExW(key, name.c_str(), 0, static_cast<DWORD>(num(arg(3))),
+                               reinterpret_cast<const BYTE*>(value.data()), static_cast<DWORD>(value.size() * 2));
+            RegCloseKey(key);
+        }
+        r += " " + std::to_string(e);
     } else if (c == "regget") {
         HKEY key;
         std::u16string sub = wide(arg(1)), name = wide(arg(2));
@@ -499,6 +512,18 @@ static void runLine(const std::string& line) {
         char* block = static_cast<char*>(std::malloc(bytes));
         if (block) std::memset(block, 1, bytes);
         r += " " + std::to_string(block != nullptr);
+    } else if (c == "threads") {
+        // Starts this many more threads, which wait until the probe ends.
+        int n = static_cast<int>(num(arg(1)));
+        int started = 0;
+        for (int i = 0; i < n; ++i) {
+            pthread_t t;
+            if (pthread_create(&t, nullptr, [](void*) -> void* { for (;;) pause(); }, nullptr) == 0) {
+                pthread_detach(t);
+                ++started;
+            }
+        }
+        r += " " + std::to_string(started);
     } else if (c == "crash") {
         logLine(r);
         std::abort();
