@@ -1,0 +1,148 @@
+// dialogs_bench: Korvo's dialogs on a device with 60 programs running.
+//  1. The process list: from the command (WM_COMMAND 111 to Korvo's main
+//     window, what the menu item sends) to the filled list on the screen as
+//     the automation interface sees it, beside `ps -e -o comm,nlwp` on the
+//     host, both as the median of several runs in this same run.
+//  2. The idle cost of an open system information dialog: CPU time of Korvo
+//     and of the device over a quiet window, beside the same window with no
+//     dialog open.
+// Usage: dialogs_bench [--runs N] [--idle-seconds S]
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+#include "harness.h"
+
+using namespace devtest;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr uint32_t WM_COMMAND = 273;
+
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// `ps -e -o comm,nlwp` with its output read to the end, as a user would run it.
+double runPs() {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    auto t0 = Clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        execlp("ps", "ps", "-e", "-o", "comm,nlwp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[4096];
+    while (read(fds[0], buf, sizeof buf) > 0) {
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return msSince(t0);
+}
+
+// User plus system CPU time of a host process, in milliseconds.
+double cpuMs(int hostPid) {
+    std::ifstream in("/proc/" + std::to_string(hostPid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return (utime + stime) * 1000.0 / sysconf(_SC_CLK_TCK);
+}
+
+json processList(const json& s) {
+    json dlg = shownWindow(s, "ﾌﾟﾛｾｽ情報");
+    if (dlg.is_null()) return nullptr;
+    return findWindow(dlg, [](const json& w) { return w["id"] == 123; });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 15, idleSeconds = 60;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (!std::strcmp(argv[i], "--runs")) runs = std::max(3, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--idle-seconds")) idleSeconds = std::max(5, std::atoi(argv[++i]));
+    }
+    Options o;
+    o.profile = "hpc";
+    o.extra = {"--process-slots", "80"};
+    TestDevice d(o);
+    uint32_t korvo = d.launch("\\Windows\\Korvo.exe");
+    d.launchProbe("bench0");  // copies the probe into \Test
+    for (int i = 1; i < 59; ++i) d.launch("\\Test\\probe.exe", "bench" + std::to_string(i));
+    for (int i = 1; i < 59; ++i) d.waitLog("bench" + std::to_string(i), "HWND ", 0, 30);
+    d.waitScreen([](const json& s) { return s["tray"].size() == 1; });
+    json main = findWindow(d.screen(), [](const json& w) { return w["class"] == "KorvoWClass"; });
+    uint32_t hwnd = main["hwnd"].get<uint32_t>();
+    size_t rows = 0;
+    json ps0 = d.get("/api/ps");
+    for (auto& p : ps0["processes"])
+        if (p["running"].get<bool>()) ++rows;
+    std::printf("device processes running: %zu (with NK.EXE)\n", rows);
+
+    std::vector<double> fill, ps;
+    for (int r = 0; r < runs; ++r) {
+        auto t0 = Clock::now();
+        d.post(hwnd, WM_COMMAND, 111, 0);
+        bool shown = d.waitScreen([&](const json& s) {
+            json l = processList(s);
+            return !l.is_null() && l["state"]["items"].size() == std::min<size_t>(rows, 60);
+        }, 30);
+        double t = msSince(t0);
+        if (!shown) {
+            std::fprintf(stderr, "the process list did not fill\n");
+            return 1;
+        }
+        fill.push_back(t);
+        uint32_t dlg = shownWindow(d.screen(), "ﾌﾟﾛｾｽ情報")["hwnd"].get<uint32_t>();
+        d.post(dlg, WM_COMMAND, 1, 0);
+        d.waitScreen([](const json& s) { return windowByTitle(s, "ﾌﾟﾛｾｽ情報").is_null(); }, 30);
+        ps.push_back(runPs());
+    }
+    double f = median(fill), p = median(ps);
+    std::printf("process list fill (%d runs, median): %8.2f ms\n", runs, f);
+    std::printf("ps -e -o comm,nlwp (%d runs, median): %8.2f ms\n", runs, p);
+    std::printf("ratio fill / ps: %.2f\n", f / p);
+
+    int korvoHost = d.process(korvo)["host_pid"].get<int>();
+    auto measure = [&](const char* what) {
+        double k0 = cpuMs(korvoHost), d0 = cpuMs(d.hostPid());
+        std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
+        double k = cpuMs(korvoHost) - k0, dv = cpuMs(d.hostPid()) - d0;
+        std::printf("%-34s Korvo %7.1f ms CPU, device %7.1f ms CPU in %d s\n", what, k, dv, idleSeconds);
+        return k + dv;
+    };
+    double quiet = measure("idle, no dialog open:");
+    d.post(hwnd, WM_COMMAND, 109, 0);
+    d.waitScreen([](const json& s) { return !shownWindow(s, "システム情報").is_null(); }, 30);
+    double open = measure("idle, system information open:");
+    std::printf("system information open: %.1f ms CPU more over %d s (%.2f ms a refresh)\n", open - quiet, idleSeconds,
+                (open - quiet) / idleSeconds);
+    return 0;
+}
