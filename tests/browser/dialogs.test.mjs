@@ -1,0 +1,155 @@
+// Korvo's three dialogs on the page, on each device class: the Japanese
+// texts, the group boxes, the right-aligned figures, the process list's
+// columns and its selection, the OK (Done) button in the caption.
+// Screenshots of each dialog go into $CE_BUILD_DIR/test-artifacts/.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { api, launchBrowser, startDevice, walkWindows } from './helpers.mjs';
+
+const BUILD = process.env.CE_BUILD_DIR;
+const WM_COMMAND = 273;
+const ABOUT = 'ﾊﾞｰｼﾞｮﾝ情報';
+const SYSINFO = 'システム情報';
+const PROCESSES = 'ﾌﾟﾛｾｽ情報';
+
+describe("Korvo's dialogs on the page", { timeout: 170000 }, () => {
+  let browser;
+  const artifacts = path.join(BUILD || '.', 'test-artifacts');
+
+  before(async () => {
+    assert.ok(BUILD, 'CE_BUILD_DIR must name the build folder');
+    mkdirSync(artifacts, { recursive: true });
+    browser = await launchBrowser();
+  });
+
+  after(async () => {
+    await browser?.close().catch(() => {});
+  });
+
+  for (const profile of ['ppc', 'pspc', 'hpc']) {
+    test(`about, system information and the process list on ${profile}`, async () => {
+      const device = await startDevice(BUILD, profile);
+      const page = await (await browser.newContext({ viewport: { width: 900, height: 700 } })).newPage();
+      const pageErrors = [];
+      page.on('pageerror', (e) => pageErrors.push(String(e)));
+      try {
+        const waitScreen = async (pred, what, ms = 20000) => {
+          const end = Date.now() + ms;
+          let screen = await api(device, 'GET', '/api/screen');
+          while (!pred(screen)) {
+            if (Date.now() > end) throw new Error(`${profile}: timed out waiting for ${what}`);
+            screen = await api(device, 'GET', `/api/screen?since=${screen.version}`);
+          }
+          return screen;
+        };
+        const pageAt = (screen) => page.waitForFunction(
+          (v) => Number(document.getElementById('screen').dataset.version) >= v, screen.version, { timeout: 15000 });
+        const find = (screen, pred) => {
+          for (const { w } of walkWindows(screen.windows)) if (pred(w)) return w;
+          return null;
+        };
+        const dialog = (s, title) => find(s, (w) => w.title === title && w.class === 'Dialog' && w.visible);
+        const visibleText = (text) => page.getByText(text, { exact: true }).first().isVisible();
+        // How far the drawn text of a control stands from its left and right edges, in device pixels.
+        const gaps = (hwnd) => page.evaluate((h) => {
+          const e = document.querySelector(`[data-hwnd="${h}"]`);
+          const range = document.createRange();
+          range.selectNodeContents(e);
+          const z = Number(document.getElementById('screen').dataset.zoom);
+          const box = e.getBoundingClientRect(), text = range.getBoundingClientRect();
+          return [(text.left - box.left) / z, (box.right - text.right) / z];
+        }, hwnd);
+        const shoot = (name) => page.locator('#screen').screenshot({ path: path.join(artifacts, `korvo-${name}-${profile}.png`) });
+
+        let screen = await waitScreen((s) => s.tray.length >= 1 && find(s, (w) => w.class === 'KorvoWClass'),
+          "Korvo's icon");
+        const main = find(screen, (w) => w.class === 'KorvoWClass').hwnd;
+        await page.goto(device.url);
+        await pageAt(screen);
+        const open = async (command, title) => {
+          await api(device, 'POST', '/api/post', { hwnd: main, msg: WM_COMMAND, wparam: command, lparam: 0 });
+          const s = await waitScreen((x) => dialog(x, title), title);
+          await pageAt(s);
+          return s;
+        };
+        const close = async (title) => {
+          await page.locator(`[data-win="${dialog(screen, title).hwnd}"] [data-role="caption-ok"]`).click();
+          screen = await waitScreen((s) => !dialog(s, title), `${title} closed`);
+        };
+
+        // About: the icon, the name and credit, the version, the notice in its box.
+        screen = await open(105, ABOUT);
+        const about = dialog(screen, ABOUT);
+        assert.equal(await visibleText(ABOUT), true);
+        assert.equal(await page.locator(`[data-win="${about.hwnd}"] fieldset.groupbox`).count(), 1);
+        const texts = about.children.filter((c) => c.class === 'STATIC' && (c.style & 0x1F) !== 3);
+        assert.equal(texts.length, 3);
+        assert.ok(about.children.some((c) => c.class === 'STATIC' && (c.style & 0x1F) === 3 && c.state && c.state.icon),
+          'the icon');
+        for (const w of texts) {
+          const shown = await page.locator(`[data-hwnd="${w.hwnd}"]`).innerText();
+          assert.equal(shown.replace(/\s+/g, ''), w.title.replace(/\s+/g, ''), `${profile}: ${w.title}`);
+        }
+        assert.ok(about.children.some((c) => /3\.00/.test(c.title)), 'the version line');
+        await shoot('about');
+        await close(ABOUT);
+
+        // System information with known figures, held still.
+        await api(device, 'POST', '/api/ticks', { hold: true, set: 7509000 });
+        await api(device, 'POST', '/api/memory', { program_total: 16777216, program_free: 5000000 });
+        screen = await open(109, SYSINFO);
+        screen = await waitScreen((s) => find(s, (w) => w.id === 211 && w.title === '29 %'), 'the figures');
+        await pageAt(screen);
+        const info = dialog(screen, SYSINFO);
+        for (const text of ['機器名称', 'ﾘｾｯﾄから', '全実行ﾒﾓﾘ', '残り実行ﾒﾓﾘ', '全ﾌｧｲﾙﾒﾓﾘ', '残りﾌｧｲﾙﾒﾓﾘ',
+          '2時間 5分 9秒', '16384 ｷﾛﾊﾞｲﾄ', '4882 ｷﾛﾊﾞｲﾄ', '29 %']) {
+          assert.equal(await visibleText(text), true, `${profile}: ${text}`);
+        }
+        assert.equal(await page.locator(`[data-win="${info.hwnd}"] fieldset.groupbox`).count(), 3);
+        for (const legend of ['CE情報', '実行ﾒﾓﾘ', 'ﾌｧｲﾙﾒﾓﾘ']) assert.equal(await visibleText(legend), true, legend);
+        // The figures stand at the right edge of their fields, the labels at the left.
+        for (const id of [219, 212, 126, 211, 217, 125, 216, 1015]) {
+          const [left, right] = await gaps(find(screen, (w) => w.id === id).hwnd);
+          assert.ok(right >= 0 && right < 3 && left > right, `${profile}: field ${id} is ${left}, ${right} pixels from its edges`);
+        }
+        const [left, right] = await gaps(find(screen, (w) => w.title === '全実行ﾒﾓﾘ').hwnd);
+        assert.ok(left >= 0 && left < 2 && right > left, `${profile}: a label is ${left}, ${right} pixels from its edges`);
+        assert.equal(await page.locator(`[data-win="${info.hwnd}"] [data-role="caption-ok"]`).isVisible(), true);
+        await shoot('sysinfo');
+        await close(SYSINFO);
+        await api(device, 'POST', '/api/ticks', { hold: false });
+
+        // The process list: its columns, a row selected by a click on its count.
+        screen = await open(111, PROCESSES);
+        const list = () => find(screen, (w) => w.id === 123 && w.visible);
+        screen = await waitScreen((s) => { screen = s; return list() && list().state.items.length >= 4; }, 'the rows');
+        await pageAt(screen);
+        assert.equal(await visibleText('ﾌﾟﾛｾｽ名'), true);
+        assert.equal(await visibleText('ｽﾚｯﾄﾞ数'), true);
+        assert.equal(await visibleText('強制終了'), true);
+        assert.equal(await visibleText('NK.EXE'), true);
+        const lv = list();
+        const korvoRow = lv.state.items.findIndex((i) => i.texts[0] === 'Korvo.exe');
+        assert.ok(korvoRow > 0);
+        const cells = page.locator(`.lv-cell[data-hwnd="${lv.hwnd}"][data-item="${korvoRow}"]`);
+        assert.equal(await cells.count(), 2);
+        assert.equal(await cells.nth(0).innerText(), 'Korvo.exe');
+        assert.equal(await cells.nth(1).evaluate((e) => getComputedStyle(e).textAlign), 'right');
+        assert.equal(await cells.nth(0).evaluate((e) => getComputedStyle(e).textAlign), 'start');
+        await cells.nth(1).click();
+        screen = await waitScreen((s) => { screen = s; return list().state.items[korvoRow].selected; }, 'the selected row');
+        await pageAt(screen);
+        assert.equal(await page.locator(`.lv-row.selected .lv-cell[data-hwnd="${lv.hwnd}"]`).count(), 2);
+        assert.equal(await page.locator(`.lv-row.selected .lv-cell[data-hwnd="${lv.hwnd}"]`).first().innerText(), 'Korvo.exe');
+        await shoot('processes');
+        await close(PROCESSES);
+        assert.deepEqual(pageErrors, []);
+      } finally {
+        await page.context().close().catch(() => {});
+        await device.stop();
+      }
+    });
+  }
+});
