@@ -248,16 +248,23 @@ private:
     bool showWindow(uint32_t hwnd, int cmd, bool& wasVisible);
     uint32_t findWindow(const proto::FindWindowReq& r);
     Rect workArea() const;
+    void keepInWorkArea(Window& w);
     struct CaptionParts { bool present = false; Rect bar, ok, close; bool hasOk = false, hasClose = false; };
     CaptionParts captionOf(const Window& w);
     static CaptionParts captionOf(const Window& w, const Rect& screen);
     // The window and everything below it, walked without recursion.
     json windowJson(const Window& w);
+    // The control's state as the screen shows it: rows in screen coordinates,
+    // from the control's client rectangle on the screen.
+    json controlState(const Window& w, const Rect& client);
     uint32_t hitTest(int x, int y, uint32_t& topLevel);
 
     // shell
     void createShellWindows();
     Rect trayIconRect(size_t index);
+    // The Done (OK) button that a Pocket PC taskbar shows for the foreground
+    // window when that window has one in its caption; empty otherwise.
+    Rect taskbarOkRect();
     void postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp);
     uint32_t handleNotifyIcon(uint32_t pid, const proto::NotifyIconReq& r);
     void layoutSip();

@@ -13,7 +13,7 @@ namespace dev {
 using namespace w32;
 
 namespace {
-constexpr int kTrayStep = 18, kClockWidth = 36, kSipHeight = 80;
+constexpr int kTrayStep = 18, kClockWidth = 36, kSipHeight = 80, kOkWidth = 24;
 
 int64_t lparamOf(int x, int y) {
     return static_cast<int64_t>(static_cast<uint32_t>((static_cast<uint16_t>(y) << 16) | static_cast<uint16_t>(x)));
@@ -76,11 +76,24 @@ void Device::layoutSip() {
     panel->visible = (sipFlags_ & 1) != 0;
 }
 
+Rect Device::taskbarOkRect() {
+    Window* bar = window(taskbar_);
+    Window* fg = window(foreground_);
+    if (profile_.name != "ppc" || !bar || !fg || !fg->visible || (fg->style & WS_CHILD) || fg->pid == kShellPid ||
+        !(fg->exStyle & WS_EX_CAPTIONOKBTN) || (fg->style & WS_CAPTION) != WS_CAPTION)
+        return Rect{};
+    Rect r = bar->rect;
+    return Rect{r.right - 2 - kOkWidth, r.top + 3, r.right - 2, r.bottom - 3};
+}
+
 Rect Device::trayIconRect(size_t index) {
     Window* bar = window(taskbar_);
     Rect r = bar ? bar->rect : Rect{};
     int n = static_cast<int>(tray_.size());
-    int left = r.right - kClockWidth - n * kTrayStep;
+    // The icons and the clock sit left of the Done button when it shows.
+    Rect ok = taskbarOkRect();
+    int right = ok.width() > 0 ? ok.left - 2 : r.right;
+    int left = right - kClockWidth - n * kTrayStep;
     int x = left + static_cast<int>(index) * kTrayStep + 1;
     int y = r.top + (r.height() - 16) / 2;
     return Rect{x, y, x + 16, y + 16};
@@ -152,6 +165,12 @@ json Device::tap(int x, int y, bool right) {
     Window* w = window(target);
     if (!w) return result;
     if (w->pid == kShellPid) {
+        if (target == taskbar_ && taskbarOkRect().contains(x, y)) {
+            // The taskbar's Done button is the foreground dialog's OK.
+            postTo(foreground_, WM_COMMAND, 1, 0);  // IDOK
+            result["taskbar"] = "ok";
+            changed();
+        }
         if (target == sipButton_) {
             sipFlags_ ^= 1;
             layoutSip();
@@ -251,7 +270,7 @@ json Device::press(const std::u16string& text) {
         for (uint32_t c : w->children)
             if (auto hit = search(c)) return hit;
         if (!w->stateJson.empty()) {
-            json s = json::parse(w->stateJson, nullptr, false);
+            json s = controlState(*w, clientRect(*w));
             if (s.is_object() && s.contains("items") && s["items"].is_array()) {
                 for (auto& item : s["items"]) {
                     if (!item.is_object() || !item.contains("text") || !item.contains("rect")) continue;
@@ -264,6 +283,11 @@ json Device::press(const std::u16string& text) {
                     if (reachable(x, y, h)) return std::pair{x, y};
                 }
             }
+        }
+        Rect taskbarOk = h == taskbar_ && text == u"OK" ? taskbarOkRect() : Rect{};
+        if (taskbarOk.width() > 0) {
+            int x = (taskbarOk.left + taskbarOk.right) / 2, y = (taskbarOk.top + taskbarOk.bottom) / 2;
+            if (reachable(x, y, h)) return std::pair{x, y};
         }
         CaptionParts cap = captionOf(*w);
         if (cap.hasOk && text == u"OK" && !(w->style & WS_CHILD)) {
@@ -315,6 +339,16 @@ json Device::screenJson() {
                         {"rect", json::array({r.left, r.top, r.right, r.bottom})}, {"icon", icon}});
     }
     j["tray"] = tray;
+    // On a Pocket PC the taskbar shows the foreground window's title and,
+    // for a dialog with one, its Done (OK) button.
+    json bar = {{"hwnd", taskbar_}, {"title", nullptr}, {"ok", nullptr}};
+    if (profile_.name == "ppc") {
+        Window* fg = window(foreground_);
+        if (fg && fg->pid != kShellPid) bar["title"] = ce::utf16ToUtf8(fg->title);
+        Rect ok = taskbarOkRect();
+        if (ok.width() > 0) bar["ok"] = json::array({ok.left, ok.top, ok.right, ok.bottom});
+    }
+    j["taskbar"] = bar;
     json wins = json::array();
     for (uint32_t h : zorder_)
         if (Window* w = window(h)) wins.push_back(windowJson(*w));

@@ -39,6 +39,19 @@ Rect Device::workArea() const {
     return r;
 }
 
+// A Pocket PC shell never lets a dialog sit under its taskbar: a top-level
+// dialog (message boxes included) is moved, never resized, so that its
+// top-left corner is in the work area and as much of it as fits is too.
+void Device::keepInWorkArea(Window& w) {
+    if (profile_.name != "ppc" || (w.style & WS_CHILD) || w.pid == kShellPid || !sameText(w.className, u"Dialog"))
+        return;
+    Rect wa = workArea();
+    int cx = w.rect.width(), cy = w.rect.height();
+    int x = std::clamp(w.rect.left, wa.left, std::max(wa.left, wa.right - cx));
+    int y = std::clamp(w.rect.top, wa.top, std::max(wa.top, wa.bottom - cy));
+    w.rect = Rect{x, y, x + cx, y + cy};
+}
+
 Rect Device::screenRect(const Window& w) {
     // Children are placed in their parent's client area: walk up to the
     // top-level window (at most kMaxNesting steps), then back down.
@@ -188,6 +201,7 @@ uint32_t Device::createWindow(uint32_t pid, const proto::CreateWindowReq& r, uin
     cx = std::clamp(cx, 0, 32767);
     cy = std::clamp(cy, 0, 32767);
     w.rect = Rect{x, y, x + cx, y + cy};
+    keepInWorkArea(w);
     uint32_t hwnd = w.hwnd;
     record(child ? "child-create" : "window-create", hwnd, pid);
     if (!child) journal_.back()["title"] = ce::utf16ToUtf8(r.title);
@@ -335,6 +349,7 @@ bool Device::setWindowPos(const proto::SetPosReq& r) {
         w->rect.right = w->rect.left + std::clamp(r.cx, 0, 32767);
         w->rect.bottom = w->rect.top + std::clamp(r.cy, 0, 32767);
     }
+    if ((r.flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) keepInWorkArea(*w);
     if (!(r.flags & SWP_NOZORDER)) {
         auto& sib = siblingsOf(*w);
         uint32_t after = r.insertAfter;
@@ -398,6 +413,29 @@ uint32_t Device::hitTest(int x, int y, uint32_t& topLevel) {
     return 0;
 }
 
+json Device::controlState(const Window& w, const Rect& client) {
+    if (w.stateJson.empty()) return nullptr;
+    json s = json::parse(w.stateJson, nullptr, false);
+    if (!s.is_object() || !s.contains("clientRects")) return s;
+    // Rows placed in the control's client area go where the control is now,
+    // however it (or its dialog) moved since the control last reported.
+    s.erase("clientRects");
+    if (!s.contains("items") || !s["items"].is_array()) return s;
+    const Rect& c = client;
+    for (auto& item : s["items"]) {
+        if (!item.is_object() || !item.contains("rect")) continue;
+        json& r = item["rect"];
+        if (!r.is_array() || r.size() != 4 || !r[0].is_number_integer() || !r[1].is_number_integer() ||
+            !r[2].is_number_integer() || !r[3].is_number_integer()) {
+            item.erase("rect");
+            continue;
+        }
+        r = json::array({r[0].get<int>() + c.left, r[1].get<int>() + c.top, r[2].get<int>() + c.left,
+                         r[3].get<int>() + c.top});
+    }
+    return s;
+}
+
 json Device::windowJson(const Window& top) {
     auto rectJson = [](const Rect& r) { return json::array({r.left, r.top, r.right, r.bottom}); };
     // Depth first with a stack of slots to fill: each window is described
@@ -439,7 +477,7 @@ json Device::windowJson(const Window& top) {
         } else {
             j["caption"] = nullptr;
         }
-        j["state"] = w.stateJson.empty() ? json(nullptr) : json::parse(w.stateJson, nullptr, false);
+        j["state"] = controlState(w, client);
         json& kids = j["children"] = json::array();
         auto& slots = kids.get_ref<json::array_t&>();
         slots.reserve(w.children.size());  // the slots below must not move

@@ -58,16 +58,18 @@ void push(LocalWindow* w) {
                        std::to_string(lv.top) + ",\"itemHeight\":" + std::to_string(kRowHeight) +
                        ",\"headerHeight\":" + std::to_string(headerHeight(w)) +
                        ",\"columnWidth\":" + std::to_string(columnWidthInList(w->hwnd)) +
-                       ",\"fullRowSelect\":" + ((lv.exStyle & LVS_EX_FULLROWSELECT) ? "true" : "false") + ",\"columns\":[";
+                       ",\"fullRowSelect\":" + ((lv.exStyle & LVS_EX_FULLROWSELECT) ? "true" : "false") +
+                       ",\"clientRects\":true,\"columns\":[";
     for (size_t i = 0; i < lv.columns.size(); ++i) {
         const Column& c = lv.columns[i];
         json += (i ? "," : "") + std::string("{\"text\":") + jsonString(c.text) + ",\"width\":" + std::to_string(c.width) +
                 ",\"fmt\":" + std::to_string(c.fmt) + "}";
     }
     json += "],\"items\":[";
-    // Rows in view carry their place on the screen, so that a tap can find them by text.
+    // Rows in view carry their place in the control's client area; the
+    // device turns it into a place on the screen wherever the control moves,
+    // so that a tap can find them by text.
     POINT origin{0, 0};
-    ClientToScreen(w->hwnd, &origin);
     int page = rowsPerPage(w), colW = columnWidthInList(w->hwnd), rowW = 0;
     for (const Column& c : lv.columns) rowW += c.width;
     for (size_t i = 0; i < lv.items.size(); ++i) {

@@ -68,14 +68,15 @@ void push(LocalWindow* w) {
     t.top = std::clamp(t.top, 0, std::max(0, static_cast<int>(rows.size()) - 1));
     int page = pageRows(w->hwnd);
     std::string json = "{\"itemHeight\":" + std::to_string(kRowHeight) + ",\"indent\":" + std::to_string(kIndent) +
-                       ",\"top\":" + std::to_string(t.top) + ",\"items\":[";
+                       ",\"top\":" + std::to_string(t.top) + ",\"clientRects\":true,\"items\":[";
+    // Rows carry their place in the control's client area; the device puts
+    // them on the screen wherever the control has moved.
     POINT origin{0, 0};
-    ClientToScreen(w->hwnd, &origin);
     RECT rc{};
     GetClientRect(w->hwnd, &rc);
     for (int i = t.top; i < static_cast<int>(rows.size()) && i < t.top + page; ++i) {
         const Node& n = t.nodes[rows[size_t(i)].item];
-        // The text's place on the screen (right of the item's box), for taps by text.
+        // The text's place (right of the item's box), for taps by text.
         int left = origin.x + (rows[size_t(i)].depth + 1) * kIndent, top = origin.y + (i - t.top) * kRowHeight;
         json += (i > t.top ? "," : "") + std::string("{\"rect\":[") + std::to_string(left) + "," +
                 std::to_string(top) + "," + std::to_string(std::max<int>(left + 1, origin.x + rc.right)) + "," +

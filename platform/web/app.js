@@ -276,13 +276,24 @@
       ctx.trayDrawn.add(entry);
       trayLeft = Math.min(trayLeft, r[0] - c[0]);
     }
-    // The clock at the right edge, moved left of tray icons it would cover.
-    let used = Math.min(trayLeft, rw(c));
+    // The foreground dialog's Done button at the right edge (Pocket PC).
+    const bar = scr.taskbar || {};
+    let edge = rw(c);
+    if (Array.isArray(bar.ok)) {
+      const ok = el('div', 'tb-ok', client);
+      ok.dataset.role = 'taskbar-ok';
+      tagText(ok, w.hwnd, 'OK', 'taskbar-ok');
+      place(ok, bar.ok[0] - c[0], bar.ok[1] - c[1], rw(bar.ok), rh(bar.ok));
+      ok.textContent = 'OK';
+      edge = bar.ok[0] - c[0] - 2;
+    }
+    // The clock left of it, moved left of tray icons it would cover.
+    let used = Math.min(trayLeft, edge);
     if (scr.clock) {
       const clock = tagText(el('div', 'tb-clock', client), w.hwnd, scr.clock, 'clock');
       clock.textContent = scr.clock;
       const width = 34;
-      let right = rw(c) - 3;
+      let right = edge - 3;
       if (trayLeft < right && trayLeft + 16 > right - width) right = trayLeft - 3;
       place(clock, right - width, 0, width, h);
       clock.style.lineHeight = `${h}px`;
@@ -302,11 +313,12 @@
       ]));
       const left = 23;
       const fg = ctx.byHwnd.get(scr.foreground);
-      if (fg && fg.title) {
-        const t = tagText(el('div', 'tb-title', client), fg.hwnd, fg.title, 'taskbar-title');
+      const title = typeof bar.title === 'string' ? bar.title : fg && fg.title;
+      if (title) {
+        const t = tagText(el('div', 'tb-title', client), scr.foreground, title, 'taskbar-title');
         place(t, left, 0, used - 4 - left, h);
         t.style.lineHeight = `${h}px`;
-        t.textContent = fg.title;
+        t.textContent = title;
       }
     } else {
       const start = el('div', 'tb-start', client);
