@@ -67,6 +67,9 @@ static BOOL CALLBACK ProbeDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPar
     if (msg == WM_INITDIALOG) {
         logLine("DLG init " + std::to_string(lParam));
         if (lParam == 1) EndDialog(dlg, 42);
+        // 2: a Pocket PC dialog; 3: one centred afterwards, as the choosers do.
+        if (lParam == 2 || lParam == 3) PocketDialog(dlg);
+        if (lParam == 3) SetCenterWindow(dlg);
         return TRUE;
     }
     if (msg != WM_COMMAND) return FALSE;
@@ -338,6 +341,43 @@ static void runLine(const std::string& line) {
         r += " " + std::to_string(res != nullptr) + " " + std::to_string(data != nullptr) + " " +
              std::to_string(res ? SizeofResource(h, res) : 0);
         FreeLibrary(h);
+    } else if (c == "sipshow") {
+        r += " " + std::to_string(SipShow(static_cast<BOOL>(num(arg(1)))));
+    } else if (c == "center") {
+        r += " " + std::to_string(SetCenterWindow(reinterpret_cast<HWND>(num(arg(1)))));
+    } else if (c == "moveto") {
+        r += " " + std::to_string(SetWindowPos(reinterpret_cast<HWND>(num(arg(1))), nullptr, static_cast<int>(num(arg(2))),
+                                               static_cast<int>(num(arg(3))), 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    } else if (c == "displaymenu") {
+        // displaymenu|items...: DisplayPopupMenu with the probe's window as owner.
+        HMENU m = CreatePopupMenu();
+        for (size_t i = 1; i < a.size(); ++i) {
+            std::u16string text = wide(a[i]);
+            AppendMenuW(m, MF_STRING, i, text.c_str());
+        }
+        int shown = DisplayPopupMenu(Main, m);
+        r += " " + std::to_string(shown);
+        r += " " + std::to_string(DestroyMenu(m));
+    } else if (c == "setfilename" || c == "setfilenamepspc") {
+        // The chooser's result and the buffer, which starts as "untouched".
+        WCHAR path[MAX_PATH];
+        wcscpy(path, u"untouched");
+        int v = c == "setfilename" ? SetFileName(Main, path) : SetFileNamePsPC(Main, path);
+        r += " " + std::to_string(v) + " " + narrow(path);
+    } else if (c == "windows") {
+        // windows|N|prefix: N more visible, unowned top-level windows titled prefix0, prefix1, ...
+        for (int i = 0; i < num(arg(1)); ++i) {
+            std::u16string t = wide(arg(2) + std::to_string(i));
+            HWND h = CreateWindowExW(0, u"ProbeWindow", t.c_str(), WS_VISIBLE, 0, 40, 100, 50, nullptr, nullptr, Instance,
+                                     nullptr);
+            r += " " + hex(reinterpret_cast<uintptr_t>(h));
+        }
+    } else if (c == "child") {
+        // A visible child window of the probe's window, titled arg 1.
+        std::u16string t = wide(arg(1));
+        HWND h = CreateWindowExW(0, u"ProbeWindow", t.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, Main, nullptr,
+                                 Instance, nullptr);
+        r += " " + hex(reinterpret_cast<uintptr_t>(h));
     } else if (c == "dialog") {
         r += " " + std::to_string(DialogBoxParamW(Instance, MAKEINTRESOURCEW(300), Main, ProbeDlgProc, num(arg(1))));
     } else if (c == "menu") {
