@@ -202,6 +202,51 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
     assert.equal((await resp.json()).tray, entry.index);
   });
 
+  // Korvo's icon: its menu, a window switch, and a program started through
+  // the file chooser, all by clicks on the page.
+  test('the tray menu switches windows and starts a program through the chooser', async () => {
+    const dir = path.join(BUILD, 'test-artifacts');
+    mkdirSync(dir, { recursive: true });
+    const shot = async (name) => writeFileSync(path.join(dir, name), await page.locator('#screen').screenshot());
+    const menuItem = (text) => page.locator(`[data-role="menu-item"][data-text="${text}"]`);
+    const openMenu = async () => {
+      const screen = await api(device, 'GET', '/api/screen');
+      const korvo = screen.tray.find((t) => t.tip === 'タルヴィナ');
+      assert.ok(korvo, "Korvo's icon is up");
+      await page.locator(`[data-role="tray"][data-tray-index="${korvo.index}"]`).click();
+      await menuItem('終了(&E)').waitFor({ timeout: 15000 });
+    };
+
+    // The click on the icon above left Korvo's menu open: Escape closes it.
+    await api(device, 'POST', '/api/key', { key: 'Escape' });
+    await waitScreen((s) => !s.windows.some((w) => w.class === '#32768'), 'the menu closed');
+    await openMenu();
+    // The fixed commands in half-width katakana, separators between them.
+    assert.ok(await menuItem('ﾄｯﾌﾟﾌﾟﾛｾｽ終了(&E)').count() === 1);
+    assert.ok(await page.locator('.menu-sep').count() >= 3);
+    await shot('traymenu-ppc.png');
+    const hello = (await api(device, 'GET', '/api/screen')).windows.find((w) => w.visible && w.process === 'hello.exe');
+    assert.ok(hello, 'hello.exe runs');
+    await menuItem(hello.title).first().click();
+    await waitScreen((s) => s.foreground === hello.hwnd, 'hello.exe in front');
+
+    await openMenu();
+    await menuItem('新しいﾌﾟﾛｾｽ(&N)').click();
+    await page.locator('[data-role="tv-item"][data-text="Windows"]').waitFor({ timeout: 15000 });
+    await page.locator('[data-role="tv-item"][data-text="Windows"]').click();
+    await page.locator('[data-role="lv-item"][data-text="hello.exe"]').waitFor({ timeout: 15000 });
+    await page.locator('[data-role="lv-item"][data-text="hello.exe"]').click();
+    await waitScreen((s) => [...walkWindows(s.windows)].some(({ w }) => w.class === 'EDIT' && w.title === '\\Windows\\hello.exe'),
+      'the chosen path in the field');
+    // The chooser's title and Done button in the taskbar.
+    await page.locator('[data-role="taskbar-title"][data-text="ファイル選択"]').waitFor({ timeout: 15000 });
+    await shot('filechooser-ppc.png');
+    const helloWindows = (s) => s.windows.filter((w) => w.process === 'hello.exe' && w.visible).length;
+    const before = helloWindows(await api(device, 'GET', '/api/screen'));
+    await page.locator('[data-role="taskbar-ok"]').click();
+    await waitScreen((s) => helloWindows(s) === before + 1, 'a second hello.exe window');
+  });
+
   test('keys typed on the screen reach the foreground program', async () => {
     const screen = await api(device, 'GET', '/api/screen');
     await page.locator('#screen').focus();
