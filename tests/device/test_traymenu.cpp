@@ -240,7 +240,7 @@ TEST(TrayMenu, MoreThanTwentyWindowsListsTheTopmostTwenty) {
     Korvo k("ppc");
     TestDevice& d = k.d();
     Probe p = d.launchProbe("many");
-    auto r = d.script(p, {"windows|25|w"});
+    auto r = d.script(p, {"toplevels|25|w"});
     json menu = tapIcon(d);
     auto items = menuItems(menu);
     std::vector<std::string> want;

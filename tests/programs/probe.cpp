@@ -364,8 +364,8 @@ static void runLine(const std::string& line) {
         wcscpy(path, u"untouched");
         int v = c == "setfilename" ? SetFileName(Main, path) : SetFileNamePsPC(Main, path);
         r += " " + std::to_string(v) + " " + narrow(path);
-    } else if (c == "windows") {
-        // windows|N|prefix: N more visible, unowned top-level windows titled prefix0, prefix1, ...
+    } else if (c == "toplevels") {
+        // toplevels|N|prefix: N more visible, unowned top-level windows titled prefix0, prefix1, ...
         for (int i = 0; i < num(arg(1)); ++i) {
             std::u16string t = wide(arg(2) + std::to_string(i));
             HWND h = CreateWindowExW(0, u"ProbeWindow", t.c_str(), WS_VISIBLE, 0, 40, 100, 50, nullptr, nullptr, Instance,
