@@ -42,10 +42,13 @@ Rect Device::workArea() const {
 // A Pocket PC shell never lets a dialog sit under its taskbar: a top-level
 // dialog (message boxes included) is moved, never resized, so that its
 // top-left corner is in the work area and as much of it as fits is too.
+// Only the dialog's frame may lie on the taskbar's bottom edge: its caption
+// and its controls always show.
 void Device::keepInWorkArea(Window& w) {
     if (profile_.name != "ppc" || (w.style & WS_CHILD) || w.pid == kShellPid || !sameText(w.className, u"Dialog"))
         return;
     Rect wa = workArea();
+    wa.top -= frameWidth(w.style, w.exStyle);
     int cx = w.rect.width(), cy = w.rect.height();
     int x = std::clamp(w.rect.left, wa.left, std::max(wa.left, wa.right - cx));
     int y = std::clamp(w.rect.top, wa.top, std::max(wa.top, wa.bottom - cy));

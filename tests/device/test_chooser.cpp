@@ -176,7 +176,8 @@ TEST(PocketDialog, CentredFullScreenDialogStaysBelowTheTaskbar) {
     int n = d->startScript(p, {"dialog|3"});
     ASSERT_TRUE(shown(*d, "テスト"));
     json dlg = shownWindow(d->screen(), "テスト");
-    EXPECT_EQ(rectOf(dlg), (std::vector<int>{0, 26, 240, 320}));
+    // Only its frame lies on the taskbar's bottom edge.
+    EXPECT_EQ(rectOf(dlg), (std::vector<int>{0, 25, 240, 319}));
     // Every control can be reached: the field takes typed text, the button ends the dialog.
     press(*d, "閉じる");
     EXPECT_EQ(d->finishScript(p, n)[0], "dialog 300");
@@ -185,7 +186,7 @@ TEST(PocketDialog, CentredFullScreenDialogStaysBelowTheTaskbar) {
     ASSERT_TRUE(shown(*d, "テスト"));
     uint32_t h = shownWindow(d->screen(), "テスト")["hwnd"].get<uint32_t>();
     d->script(p, {"moveto|" + hex(h) + "|-30|-40"});  // run by the dialog's own loop
-    EXPECT_EQ(rectOf(windowByTitle(d->screen(), "テスト"))[1], 26);
+    EXPECT_EQ(rectOf(windowByTitle(d->screen(), "テスト"))[1], 25);
     EXPECT_EQ(rectOf(windowByTitle(d->screen(), "テスト"))[0], 0);
     press(*d, "OK");
     EXPECT_EQ(d->finishScript(p, n)[0], "dialog 1");
@@ -371,7 +372,9 @@ TEST(FileChooser, EveryControlReachableOnPocketPc) {
     ASSERT_TRUE(shown(*d, "ファイル選択"));
     json s = d->screen();
     json dlg = shownWindow(s, "ファイル選択");
-    EXPECT_EQ(rectOf(dlg), (std::vector<int>{0, 26, 240, 320}));
+    EXPECT_EQ(rectOf(dlg), (std::vector<int>{0, 25, 240, 319}));
+    json bar = findWindow(s, [](const json& w) { return w["class"] == "HHTaskBar"; });
+    EXPECT_GE(dlg["caption"]["rect"][1].get<int>(), bar["rect"][3].get<int>());
     for (auto& c : dlg["children"]) {
         auto r = rectOf(c);
         EXPECT_GE(r[1], 26) << c.dump();
