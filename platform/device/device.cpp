@@ -741,7 +741,7 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
         case Op::StartFailed: {
             proto::StartFailedReq r;
             if (!proto::decode(payload, r)) return bad();
-            proc.failure = ce::utf16ToUtf8(r.message).substr(0, 1000);
+            proc.failure = ce::utf16ToUtf8(r.message.substr(0, 1000));  // cut as UTF-16: the UTF-8 stays whole
             proc.exitCode = r.code;
             proc.exitReported = true;
             return;

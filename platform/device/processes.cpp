@@ -426,7 +426,7 @@ json Device::regSet(const std::u16string& path, const std::u16string& name, cons
         t = 4;
         auto number = wholeNumber<uint32_t>(value);
         if (!number)
-            return {{"error", "a dword value must be a whole number from 0 to 4294967295 (0xFFFFFFFF), not " + value.dump()}};
+            return {{"error", "a dword value must be a whole number from 0 to 4294967295 (0xFFFFFFFF), not " + value.dump().substr(0, 40)}};
         uint32_t v = *number;
         data.resize(4);
         std::memcpy(data.data(), &v, 4);

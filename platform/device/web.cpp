@@ -38,7 +38,8 @@ const char* mimeOf(const std::string& name) {
 
 void sendJson(httplib::Response& res, const json& j) {
     if (j.is_object() && j.contains("error")) res.status = 400;
-    res.set_content(j.dump(), "application/json; charset=utf-8");
+    // Texts come from programs; anything that is not UTF-8 is shown as U+FFFD rather than failing the answer.
+    res.set_content(j.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
 }
 
 json body(const httplib::Request& req) {
