@@ -1,0 +1,226 @@
+// Fuzz rounds against a real device. The protocol round starts fuzzprog
+// (a program that speaks the protocol itself) again and again with random
+// and mutated frames; the HTTP round sends random requests to every route.
+// Beside them a well-behaved program (the probe) keeps working. After each
+// step the device must still answer, keep its file descriptors and memory
+// bounded, and the probe must still run its scripts.
+//
+// The size of a round comes from the environment: FUZZ_FRAMES (protocol
+// frames, default 20000), FUZZ_REQUESTS (HTTP requests, default 2000) and
+// FUZZ_SEED (default 1). A long round: tests/fuzz/long-round.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <dirent.h>
+#include <signal.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include "harness.h"
+
+using namespace devtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+unsigned long long envNumber(const char* name, unsigned long long fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::strtoull(v, nullptr, 10) : fallback;
+}
+
+size_t fdCount(int pid) {
+    size_t n = 0;
+    if (DIR* d = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+long long rssKb(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6);
+    return -1;
+}
+
+// What a round watches: the device answers, its descriptors and memory stay
+// bounded, and the well-behaved probe still runs a script.
+struct Watch {
+    TestDevice& d;
+    Probe probe;
+    size_t baseFds = 0;
+    long long midRss = -1, peakRss = 0;
+    int checks = 0;
+
+    Watch(TestDevice& dev, Probe p) : d(dev), probe(std::move(p)) { baseFds = fdCount(d.hostPid()); }
+
+    void check(const std::string& where, bool runProbe) {
+        ++checks;
+        json ps = d.get("/api/ps");  // the device answers
+        ASSERT_TRUE(ps.contains("processes")) << where;
+        // One descriptor per connected program at most, besides the device's own.
+        size_t running = 0;
+        for (auto& p : ps["processes"]) running += p["running"].get<bool>() ? 1 : 0;
+        EXPECT_LE(fdCount(d.hostPid()), baseFds + running + 4) << where;
+        long long rss = rssKb(d.hostPid());
+        peakRss = std::max(peakRss, rss);
+        if (runProbe) {
+            json me;
+            for (auto& p : ps["processes"])
+                if (p["pid"].get<uint32_t>() == probe.pid) me = p;
+            ASSERT_TRUE(!me.is_null() && me["running"].get<bool>()) << "the well-behaved program ended at " << where;
+            auto r = d.script(probe, {"title|still here", "ticks"});
+            ASSERT_EQ(r.size(), 2u) << where;
+            EXPECT_EQ(r[0], "title 1") << where;
+        }
+    }
+    void middle() { midRss = rssKb(d.hostPid()); }
+    void finish() {
+        long long end = rssKb(d.hostPid());
+        // Growth in the second half of a round means something is kept per input.
+        long long slack = std::max<long long>(48 * 1024, midRss / 4);
+        EXPECT_LE(end, midRss + slack) << "device memory grew from " << midRss << " kB to " << end << " kB";
+        std::printf("[fuzz] checks %d, device memory %lld kB at the middle, %lld kB at the end, %lld kB at most; fds %zu (%zu at the start)\n",
+                    checks, midRss, end, peakRss, fdCount(d.hostPid()), baseFds);
+    }
+};
+
+TEST(Fuzz, ProtocolFramesFromAProgram) {
+    unsigned long long frames = envNumber("FUZZ_FRAMES", 20000), seed = envNumber("FUZZ_SEED", 1);
+    const unsigned long long perProgram = 2000;
+    TestDevice d;
+    fs::create_directories(d.root() + "/Test");
+    fs::copy_file(CE_FUZZPROG, d.root() + "/Test/fuzzprog.exe", fs::copy_options::overwrite_existing);
+    Watch watch(d, d.launchProbe("steady"));
+    unsigned long long sent = 0, replies = 0, programs = 0, dropped = 0;
+    // Programs take turns: a clean one talks long, a dirty one is soon dropped.
+    bool halfway = false;
+    for (unsigned long long i = 0; sent < frames; ++i) {
+        unsigned long long s = seed * 1000003ull + i;
+        uint32_t pid = d.launch("\\Test\\fuzzprog.exe", std::to_string(s) + " " + std::to_string(perProgram) + " avoid=" +
+                                                            std::to_string(watch.probe.hwnd) + "," + std::to_string(watch.probe.pid));
+        ASSERT_GE(d.waitExit(pid, 120), 0) << "fuzzprog " << s << " did not end";
+        std::ifstream out(d.root() + "/fuzz-" + std::to_string(s) + ".out");
+        std::string word;
+        unsigned long long f = 0, r = 0, dr = 0;
+        out >> word >> f >> word >> r >> word >> dr;
+        sent += f;
+        replies += r;
+        dropped += dr;
+        ++programs;
+        fs::remove(d.root() + "/fuzz-" + std::to_string(s) + ".out");
+        watch.check("fuzzprog seed " + std::to_string(s), i % 5 == 4);
+        if (HasFatalFailure()) return;
+        if (!halfway && sent >= frames / 2) {
+            halfway = true;
+            watch.middle();
+        }
+    }
+    watch.check("the end", true);
+    watch.finish();
+    std::printf("[fuzz] protocol: %llu frames from %llu programs (seed %llu), %llu replies, %llu programs dropped for nonsense\n",
+                sent, programs, seed, replies, dropped);
+    EXPECT_GT(replies, 0u);
+}
+
+// ---- HTTP ---------------------------------------------------------------------
+
+struct HttpFuzzer {
+    std::mt19937_64 rng;
+    uint32_t avoidHwnd;
+    explicit HttpFuzzer(unsigned long long seed, uint32_t avoid) : rng(seed), avoidHwnd(avoid) {}
+    uint64_t pick(uint64_t n) { return n ? rng() % n : 0; }
+    bool chance(int p) { return pick(100) < uint64_t(p); }
+
+    json anyValue(int depth = 0) {
+        switch (pick(depth > 2 ? 6 : 8)) {
+            case 0: return static_cast<int64_t>(rng());
+            case 1: return rng();
+            case 2: return static_cast<double>(static_cast<int64_t>(rng())) / 7.0;
+            case 3: return pick(1000);
+            case 4: { static const char* s[] = {"zz", "-5", "0x", "0xFFFFFFFF", "99999999999999999999", "", "\\Windows\\hello.exe", "HKLM\\Fuzz", "Enter", "\xff\xfe", "1e9"}; return s[pick(11)]; }
+            case 5: return chance(50) ? json(nullptr) : json(chance(50));
+            case 6: { json a = json::array(); for (uint64_t i = pick(4); i > 0; --i) a.push_back(anyValue(depth + 1)); return a; }
+            default: { json o = json::object(); for (uint64_t i = pick(4); i > 0; --i) o[anyKey()] = anyValue(depth + 1); return o; }
+        }
+    }
+    std::string anyKey() {
+        static const char* keys[] = {"x", "y", "button", "key", "text", "index", "right", "double", "path", "args", "hwnd",
+                                     "msg", "wparam", "lparam", "set", "advance", "op", "name", "value", "type", "timeout"};
+        return keys[pick(sizeof keys / sizeof keys[0])];
+    }
+    std::string body() {
+        switch (pick(10)) {
+            case 0: { std::string s(pick(3000), ' '); for (auto& c : s) c = static_cast<char>(rng()); return s; }
+            case 1: return std::string(pick(2) ? 200000 : 20000, '[') ;  // deep nesting, unclosed
+            case 2: return "{\"x\":" + std::string(400, '9') + "}";
+            case 3: return std::string((1u << 20) + 10, 'a');  // over the body limit
+            default: {
+                json o = json::object();
+                for (uint64_t i = 1 + pick(5); i > 0; --i) o[anyKey()] = anyValue();
+                if (o.contains("hwnd") && o["hwnd"] == avoidHwnd) o.erase("hwnd");
+                if (o.contains("msg") && !o.contains("hwnd")) o.erase("msg");
+                std::string s = o.dump(-1, ' ', false, json::error_handler_t::replace);
+                if (chance(10) && !s.empty()) s.resize(pick(s.size()));  // cut short
+                return s;
+            }
+        }
+    }
+    std::string path() {
+        static const char* routes[] = {"/api/screen", "/api/events", "/api/tap", "/api/key", "/api/press", "/api/tray-tap",
+                                       "/api/launch", "/api/ps", "/api/post", "/api/ticks", "/api/reg", "/api/ping", "/",
+                                       "/app.js", "/../../etc/passwd", "/api/", "/api/screen%00", "/%2e%2e/token", "/x.js"};
+        std::string p = routes[pick(sizeof routes / sizeof routes[0])];
+        if (chance(30)) {
+            static const char* queries[] = {"?since=", "?path=HKLM%5Cinit&name=Launch50", "?since=99999999999999999999999",
+                                            "?since=1&wait=0", "?since=-1&wait=-5", "?token=", "?path=%ff%fe&name="};
+            p += queries[pick(sizeof queries / sizeof queries[0])];
+        }
+        return p;
+    }
+};
+
+TEST(Fuzz, HttpRoutes) {
+    // A body over the limit is refused before it is all sent: the write fails, and must not end the test.
+    ::signal(SIGPIPE, SIG_IGN);
+    unsigned long long requests = envNumber("FUZZ_REQUESTS", 2000), seed = envNumber("FUZZ_SEED", 1);
+    TestDevice d;
+    Watch watch(d, d.launchProbe("steady"));
+    HttpFuzzer f(seed, watch.probe.hwnd);
+    httplib::Client cli("127.0.0.1", d.port());
+    cli.set_read_timeout(40, 0);
+    std::map<int, unsigned long long> statuses;
+    for (unsigned long long i = 0; i < requests; ++i) {
+        std::string path = f.path();
+        httplib::Headers h;
+        int tok = static_cast<int>(f.pick(10));
+        if (tok < 8) h.emplace("X-CE-Token", d.token());
+        else if (tok == 8) h.emplace("X-CE-Token", d.token().substr(0, d.token().size() - 1) + "x");
+        std::string b = f.body();
+        httplib::Result r = f.chance(40) ? cli.Get(path, h) : f.chance(90) ? cli.Post(path, h, b, "application/json")
+                                                                           : cli.Put(path, h, b, "application/json");
+        if (!r && b.size() > (1u << 20)) {  // refused while it was being sent
+            statuses[413]++;
+            continue;
+        }
+        ASSERT_TRUE(r) << "no answer to request " << i << " " << path << " (seed " << seed << ")";
+        statuses[r->status]++;
+        EXPECT_LT(r->status, 500) << path << " " << b.substr(0, 200) << " (seed " << seed << ", request " << i << ")";
+        if (i % 200 == 199) {
+            watch.check("request " + std::to_string(i), true);
+            if (HasFatalFailure()) return;
+        }
+        if (i == requests / 2) watch.middle();
+    }
+    watch.check("the end", true);
+    watch.finish();
+    std::string figures;
+    for (auto& [status, n] : statuses) figures += " " + std::to_string(status) + ":" + std::to_string(n);
+    std::printf("[fuzz] http: %llu requests (seed %llu), statuses%s\n", requests, seed, figures.c_str());
+}
+
+}  // namespace
