@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "gremlins.h"
 #include "loopback_http.h"
 
 using json = nlohmann::json;
@@ -34,7 +35,9 @@ const char kUsage[] =
     "                                  store-total, store-free; store-error makes\n"
     "                                  GetStoreInformation fail; --real ends them\n"
     "  reg get PATH NAME | reg set PATH NAME VALUE [--dword] | reg delete PATH [NAME]\n"
-    "  wait TEXT [--gone] [--timeout S] wait until TEXT is (or is no longer) on the screen\n";
+    "  wait TEXT [--gone] [--timeout S] wait until TEXT is (or is no longer) on the screen\n"
+    "  gremlins [--seed N] [--events N] random taps, tray taps and keys (1000 by default); reports\n"
+    "                                  programs that crash or stop answering, with the seed\n";
 
 [[noreturn]] void fail(const std::string& msg, int code = 1) {
     std::fprintf(stderr, "cectl: %s\n", msg.c_str());
@@ -167,7 +170,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> pos;  // positional arguments after the command
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i].rfind("--", 0) == 0) {
-            if (args[i] == "--set" || args[i] == "--advance" || args[i] == "--timeout") ++i;
+            if (args[i] == "--set" || args[i] == "--advance" || args[i] == "--timeout" || args[i] == "--seed" ||
+                args[i] == "--events")
+                ++i;
             continue;
         }
         pos.push_back(args[i]);
@@ -296,6 +301,21 @@ int main(int argc, char** argv) {
             return 0;
         }
         fail("reg get|set|delete", 2);
+    }
+    if (cmd == "gremlins") {
+        cectl::GremlinsOptions o;
+        o.port = d.port;
+        o.token = d.token;
+        auto now = std::chrono::system_clock::now().time_since_epoch();
+        o.seed = has("--seed") ? static_cast<uint64_t>(number(optValue("--seed")))
+                               : static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+        if (has("--events")) {
+            long long n = number(optValue("--events"));
+            if (n < 0) fail("--events takes a count", 2);
+            o.events = static_cast<uint64_t>(n);
+        }
+        std::fflush(stdout);
+        return cectl::runGremlins(o);
     }
     if (cmd == "wait") {
         if (pos.size() != 1) fail("wait TEXT [--gone] [--timeout S]", 2);
