@@ -181,11 +181,11 @@ TEST(Korvo, StartsHiddenWithItsIconOnEveryProfile) {
     for (const char* profile : {"ppc", "pspc", "hpc"}) {
         std::unique_ptr<TestDevice> d(boot(profile));
         uint32_t pid = d->launch("\\Windows\\Korvo.exe");
-        // The icon comes during the window's creation, before the window is hidden.
-        ASSERT_TRUE(d->waitScreen([](const json& s) {
-            json w = korvoWindow(s);
-            return s["tray"].size() == 1 && !w.is_null() && !w["visible"].get<bool>();
-        })) << profile;
+        ASSERT_TRUE(d->waitScreen([](const json& s) { return s["tray"].size() == 1 && !korvoWindow(s).is_null(); })) << profile;
+        // The icon comes during the window's creation, before the window is shown and hidden:
+        // look once Korvo takes sent messages, that is, once it waits in its message loop.
+        json ping = d->post("/api/ping", {{"hwnd", korvoWindow(d->screen())["hwnd"]}, {"timeout", 10000}});
+        ASSERT_TRUE(ping.value("answered", false)) << profile << " " << ping.dump();
         json s = d->screen();
         json w = korvoWindow(s);
         ASSERT_FALSE(w.is_null()) << profile;
