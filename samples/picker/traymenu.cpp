@@ -21,6 +21,7 @@ BOOL CreateTrayIcon(HWND hwnd)
     if (TrayMenu == NULL)
         return FALSE;
     AppendMenuW(TrayMenu, MF_STRING, IDM_CHOOSE_FOLDER, TEXT("フォルダを選ぶ..."));
+    AppendMenuW(TrayMenu, MF_STRING, IDM_CHOOSE_FILE, TEXT("ファイルを選ぶ..."));
     AppendMenuW(TrayMenu, MF_STRING, IDM_SWAP_ICON, TEXT("アイコンを変える"));
     AppendMenuW(TrayMenu, MF_SEPARATOR, 0, NULL);
     AppendMenuW(TrayMenu, MF_STRING, IDM_ABOUT, TEXT("ピッカーについて..."));
@@ -48,6 +49,16 @@ static void OnChooseFolder(HWND hwnd)
     }
 }
 
+static void OnChooseFile(HWND hwnd)
+{
+    if (SetFileName(hwnd, ChosenFile)) {
+        FileChosen = TRUE;
+        ShowChoices(hwnd, TEXT("ファイルを選びました。"));
+    } else {
+        ShowChoices(hwnd, TEXT("ファイルは選ばれませんでした。"));
+    }
+}
+
 // Between the picker's two pictures; the tip says which one shows.
 static void OnSwapIcon(void)
 {
@@ -71,6 +82,9 @@ LRESULT OnTrayCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
         break;
     case IDM_CHOOSE_FOLDER:
         OnChooseFolder(hwnd);
+        break;
+    case IDM_CHOOSE_FILE:
+        OnChooseFile(hwnd);
         break;
     case IDM_SWAP_ICON:
         OnSwapIcon();

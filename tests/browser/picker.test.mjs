@@ -10,7 +10,7 @@ import { api, launchBrowser, startDevice, walkWindows } from './helpers.mjs';
 
 const BUILD = process.env.CE_BUILD_DIR;
 const TIP = 'ピッカー';
-const MENU = ['フォルダを選ぶ...', 'アイコンを変える', 'ピッカーについて...', '終了'];
+const MENU = ['フォルダを選ぶ...', 'ファイルを選ぶ...', 'アイコンを変える', 'ピッカーについて...', '終了'];
 
 describe('the picker sample on the page', { timeout: 170000 }, () => {
   let browser;

@@ -79,7 +79,7 @@ TEST(Picker, ChoosesAFolderThroughItsTrayMenuOnEveryProfile) {
 
         d.post("/api/tray-tap", {{"index", trayIndex(s, kTip)}, {"right", true}});
         ASSERT_TRUE(d.waitScreen([](const json& x) { return !popupMenu(x).is_null(); })) << profile;
-        std::vector<std::string> want = {"フォルダを選ぶ...", "アイコンを変える", "", "ピッカーについて...", "終了"};
+        std::vector<std::string> want = {"フォルダを選ぶ...", "ファイルを選ぶ...", "アイコンを変える", "", "ピッカーについて...", "終了"};
         EXPECT_EQ(menuTexts(d.screen()), want) << profile;
         d.post("/api/press", {{"text", "フォルダを選ぶ..."}});
         ASSERT_TRUE(d.waitScreen([](const json& x) { return !shownWindow(x, "フォルダ選択").is_null(); })) << profile;
@@ -107,8 +107,9 @@ TEST(Picker, ChoosesAFolderThroughItsTrayMenuOnEveryProfile) {
             return false;
         })) << profile;
         d.post("/api/key", {{"key", "Enter"}});
-        EXPECT_TRUE(d.waitScreen([](const json& x) { return !shownText(x, "\\A\\A1").is_null(); })) << profile;
-        EXPECT_FALSE(shownText(d.screen(), "フォルダを選びました。").is_null());
+        EXPECT_TRUE(d.waitScreen([](const json& x) {
+            return !shownText(x, "\\A\\A1").is_null() && !shownText(x, "フォルダを選びました。").is_null();
+        })) << profile;
 
         // Cancel keeps the folder and says so.
         choose(d, kTip, "フォルダを選ぶ...");
@@ -116,6 +117,35 @@ TEST(Picker, ChoosesAFolderThroughItsTrayMenuOnEveryProfile) {
         d.post("/api/key", {{"key", "Escape"}});
         EXPECT_TRUE(d.waitScreen([](const json& x) { return !shownText(x, "フォルダは選ばれませんでした。").is_null(); }));
         EXPECT_FALSE(shownText(d.screen(), "\\A\\A1").is_null());
+    }
+}
+
+TEST(Picker, ChoosesAFileWithTheLibrarysChooser) {
+    // The library's own chooser on a Palm-size or Pocket PC, the system's
+    // open-file dialog on a Handheld PC; taps as a person makes them.
+    for (const char* profile : {"pspc", "ppc", "hpc"}) {
+        TestDevice d(withProfile(profile));
+        startPicker(d);
+        choose(d, kTip, "ファイルを選ぶ...");
+        ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownWindow(s, "ファイル選択").is_null() ||
+                                                            !shownWindow(s, "ﾌｧｲﾙ選択").is_null(); })) << profile;
+        d.post("/api/press", {{"text", "My Documents"}});
+        ASSERT_TRUE(d.waitScreen([](const json& s) {
+            json l = findWindow(s, [](const json& w) { return w["class"] == "SysListView32" && w["visible"].get<bool>(); });
+            if (l.is_null()) return false;
+            for (auto& i : l["state"]["items"])
+                if (i["text"] == "memo.txt") return true;
+            return false;
+        })) << profile;
+        d.post("/api/press", {{"text", "memo.txt"}});
+        ASSERT_TRUE(d.waitScreen([](const json& s) {
+            json e = findWindow(s, [](const json& w) { return w["class"] == "EDIT" && w["visible"].get<bool>(); });
+            return !e.is_null() && e["title"].get<std::string>().find("memo.txt") != std::string::npos;
+        })) << profile;
+        d.post("/api/press", {{"text", "OK"}});
+        EXPECT_TRUE(d.waitScreen([](const json& s) {
+            return !shownText(s, "\\My Documents\\memo.txt").is_null() && !shownText(s, "ファイルを選びました。").is_null();
+        })) << profile;
     }
 }
 
