@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include "harness.h"
 
@@ -93,6 +94,27 @@ void openRow(TestDevice& d, const std::string& text) {
     })) << text;
 }
 
+// Opens an item's branch with a tap on its box, left of its text.
+void tapBox(TestDevice& d, const std::string& text) {
+    json row = visibleRow(d.screen(), text);
+    ASSERT_FALSE(row.is_null()) << text;
+    int indent = chooserTree(d.screen())["state"]["indent"].get<int>();
+    d.post("/api/tap", {{"x", row["rect"][0].get<int>() - indent + 4}, {"y", row["rect"][1].get<int>() + 8}});
+    ASSERT_TRUE(d.waitScreen([&](const json& s) {
+        json r = visibleRow(s, text);
+        return !r.is_null() && r["expanded"].get<bool>();
+    })) << text;
+}
+
+// Taps a visible row's text and waits until it is selected.
+void tapRow(TestDevice& d, const std::string& text) {
+    d.post("/api/press", {{"text", text}});
+    ASSERT_TRUE(d.waitScreen([&](const json& s) {
+        json r = visibleRow(s, text);
+        return !r.is_null() && r["selected"].get<bool>();
+    })) << text;
+}
+
 // Every folder below the device's root, as the chooser should list it.
 size_t foldersUnder(const std::string& root) {
     size_t n = 0;
@@ -139,21 +161,27 @@ TEST(FolderChooser, TheFixtureTreeAndTheChosenPaths) {
     EXPECT_EQ(at("A1") - at("A"), 1);  // A's only folder follows it at once
     EXPECT_EQ(at("B")->depth, 1);
 
-    // Open the root, then A; select A1; OK.
-    selectRow(d, kRoot);
-    openRow(d, kRoot);
-    selectRow(d, "A");
-    openRow(d, "A");
-    selectRow(d, "A1");
-    key(d, "Enter");
+    // Taps: open the root, then A; select A1; OK.
+    tapBox(d, kRoot);
+    tapBox(d, "A");
+    tapRow(d, "A1");
+    d.post("/api/press", {{"text", "OK"}});
     EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"dirname 1 [\\A\\A1]"});
     ASSERT_TRUE(d.waitScreen([](const json& s) { return !chooserShown(s); }));
 
     // The root item gives the empty path.
     n = openChooser(d, p);
-    selectRow(d, kRoot);
-    key(d, "Enter");
+    tapRow(d, kRoot);
+    d.post("/api/press", {{"text", "OK"}});
     EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"dirname 1 []"});
+
+    // The same with the keys: Down selects the root, Right opens a branch, Enter is OK.
+    n = openChooser(d, p);
+    selectRow(d, kRoot);
+    openRow(d, kRoot);
+    selectRow(d, "B");
+    key(d, "Enter");
+    EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"dirname 1 [\\B]"});
 }
 
 TEST(FolderChooser, CancelAndOkWithNothingChosenLeaveTheBuffer) {
@@ -249,4 +277,33 @@ TEST(FolderChooser, AFolderWhosePatternWouldNotFitIsSkippedWithItsSubtree) {
     EXPECT_EQ(d.script(p, {std::string("treeselect|") + kCaption + "|" + fits})[0], "treeselect 1");
     key(d, "Enter");
     EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"dirname 1 [\\" + top + "\\" + fits + "]"});
+}
+
+TEST(FolderChooser, AFileChosenInTheFileChooserIsNoFolderChoice) {
+    // Files in the root give file rows that are also rows of the folder table.
+    TestDevice d(withProfile("pspc"));
+    for (int i = 0; i < 6; ++i) std::ofstream(d.root() + "/f" + std::to_string(i) + ".txt") << "x\n";
+    fs::create_directories(d.root() + "/A/A1");
+    Probe p = d.launchProbe("both");
+    int n = d.startScript(p, {"setfilename"});
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownWindow(s, "ファイル選択").is_null(); }));
+    d.post("/api/press", {{"text", kRoot}});
+    json list;
+    ASSERT_TRUE(d.waitScreen([&](const json& s) {
+        list = findWindow(s, [](const json& w) { return w["class"] == "SysListView32" && w["visible"].get<bool>(); });
+        return !list.is_null() && list["state"]["items"].size() >= 6;
+    }));
+    // The second file listed: row 1, which is a folder's row too.
+    std::string file = list["state"]["items"][1]["text"];
+    d.post("/api/press", {{"text", file}});
+    ASSERT_TRUE(d.waitScreen([&](const json& s) {
+        json e = findWindow(s, [](const json& w) { return w["class"] == "EDIT" && w["visible"].get<bool>(); });
+        return !e.is_null() && e["title"] == "\\" + file;
+    }));
+    d.post("/api/press", {{"text", "OK"}});
+    EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"setfilename 1 \\" + file});
+    // The folder chooser's OK with nothing chosen hands back nothing.
+    n = openChooser(d, p);
+    key(d, "Enter");
+    EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{std::string("dirname 0 [") + kUntouched + "]"});
 }
