@@ -639,6 +639,11 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
             // said they are ending are not in it.
             reapChildren();
             proto::ProcessListRep rep;
+            if (snapshotFailures_ > 0) {
+                --snapshotFailures_;
+                rep.error = snapshotError_;
+                return replyWith(c, h.seq, rep);
+            }
             proto::ProcessEntry nk;
             nk.pid = kShellPid;
             nk.threads = static_cast<uint32_t>(std::max(1, processThreadCount(getpid())));

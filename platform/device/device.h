@@ -203,6 +203,9 @@ public:
     // an empty override gives the real figures back.
     json memoryJson();
     json setMemory(const json& figures);
+    // The next `count` process snapshots fail with `error` (a test of the
+    // programs' failure paths).
+    json failSnapshots(uint32_t count, uint32_t error);
     json regGet(const std::u16string& path, const std::u16string& name);
     json regSet(const std::u16string& path, const std::u16string& name, const json& value, const std::string& type);
     json regDelete(const std::u16string& path, const std::optional<std::u16string>& name);
@@ -320,6 +323,7 @@ private:
         std::optional<uint64_t> programTotal, programFree, storeTotal, storeFree;
         uint32_t storeError = 0;  // GetStoreInformation fails with this error
     } memoryOverride_;
+    uint32_t snapshotFailures_ = 0, snapshotError_ = 0;
 
     std::deque<json> journal_;
     uint64_t journalSeq_ = 0;

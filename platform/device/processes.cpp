@@ -343,6 +343,13 @@ json Device::memoryJson() {
             {"store_error", memoryOverride_.storeError}};
 }
 
+json Device::failSnapshots(uint32_t count, uint32_t error) {
+    if (count > 0 && error == 0) return {{"error", "a failing snapshot needs a Win32 error number"}};
+    snapshotFailures_ = count;
+    snapshotError_ = error;
+    return {{"fail", snapshotFailures_}, {"error_code", snapshotError_}};
+}
+
 json Device::setMemory(const json& figures) {
     MemoryOverride o;
     auto fits32 = [](const json& v) {

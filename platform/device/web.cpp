@@ -231,6 +231,12 @@ bool WebServer::start(int port, std::string& error) {
         if (!b.is_object()) return sendJson(res, {{"error", "memory needs an object of figures"}});
         sendJson(res, d.runOnLoop([&] { return d.setMemory(b); }));
     });
+    s.Post("/api/snapshot", [&d](const httplib::Request& req, httplib::Response& res) {
+        json b = body(req);
+        auto count = field<uint32_t>(b, "fail"), error = field<uint32_t>(b, "error");
+        if (!count) return sendJson(res, {{"error", "snapshot needs fail (a count) and error (a Win32 error number)"}});
+        sendJson(res, d.runOnLoop([&] { return d.failSnapshots(*count, error.value_or(0)); }));
+    });
     s.Get("/api/reg", [&d](const httplib::Request& req, httplib::Response& res) {
         std::u16string path = ce::utf8ToUtf16(req.get_param_value("path"));
         std::u16string name = ce::utf8ToUtf16(req.get_param_value("name"));

@@ -15,7 +15,7 @@
 
 namespace proto {
 
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 constexpr uint32_t kMaxPayload = 4u << 20;
 constexpr uint32_t kMaxString = 64u << 10;  // UTF-16 units
 constexpr uint32_t kMaxList = 1u << 16;
@@ -353,8 +353,9 @@ struct ProcessEntry {
     template <class V> void visit(V& v) { v(pid); v(threads); v(parent); v(exeName); }
 };
 struct ProcessListRep {
+    uint32_t error = 0;  // the snapshot cannot be taken
     std::vector<ProcessEntry> processes;
-    template <class V> void visit(V& v) { v(processes); }
+    template <class V> void visit(V& v) { v(error); v(processes); }
 };
 
 struct RegKeyReq {  // RegCreateKey, RegOpenKey, RegDeleteKey

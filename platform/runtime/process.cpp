@@ -278,8 +278,8 @@ HANDLE WINAPI CreateToolhelp32Snapshot(DWORD flags, DWORD) {
     }
     proto::Empty req;
     proto::ProcessListRep rep;
-    if (!call(proto::Op::ProcessList, req, rep)) {
-        setError(ERROR_NOT_ENOUGH_MEMORY);
+    if (!call(proto::Op::ProcessList, req, rep) || rep.error) {
+        setError(rep.error ? rep.error : ERROR_NOT_ENOUGH_MEMORY);
         return INVALID_HANDLE_VALUE;
     }
     auto snap = std::make_unique<SnapshotObject>();

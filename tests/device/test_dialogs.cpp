@@ -711,3 +711,48 @@ TEST(ProcessList, BoundsOfTheTable) {
     EXPECT_TRUE(d.process(procs[60]["pid"].get<uint32_t>())["running"].get<bool>());
     closeDialog(k, kProcesses);
 }
+
+TEST(ProcessList, WhenTheSnapshotCannotBeTaken) {
+    Korvo k = startKorvo("pspc");
+    TestDevice& d = k.d();
+    Probe victim = d.launchProbe("victim");
+    Probe bystander = d.launchProbe("bystander");
+    // At the opening: the message with the error number, then an empty list.
+    EXPECT_TRUE(d.post("/api/snapshot", {{"fail", 1}, {"error", 8}}).contains("fail"));
+    d.post(k.main, WM_COMMAND, IDM_PROCESS_INFO, 0);
+    answerBox(d, "TOOLHELP ERROR IN 8", "OK");
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownWindow(s, kProcesses).is_null(); }));
+    EXPECT_TRUE(listOf(d.screen())["state"]["items"].empty());
+    closeDialog(k, kProcesses);
+
+    // After a termination: the rows stay while their handles are closed; an
+    // attempt on such a row fails on its own instead of using a closed handle.
+    openDialog(k, IDM_PROCESS_INFO, kProcesses);
+    auto procs = running(d);
+    ASSERT_TRUE(d.waitScreen([&](const json& s) { return listOf(s)["state"]["items"].size() == procs.size(); }));
+    int victimRow = -1, bystanderRow = -1;
+    for (size_t i = 0; i < procs.size(); ++i) {
+        if (procs[i]["pid"] == victim.pid) victimRow = static_cast<int>(i);
+        if (procs[i]["pid"] == bystander.pid) bystanderRow = static_cast<int>(i);
+    }
+    ASSERT_GE(victimRow, 0);
+    ASSERT_GE(bystanderRow, 0);
+    tapRow(d, victimRow);
+    d.post("/api/snapshot", {{"fail", 1}, {"error", 14}});
+    d.post("/api/press", {{"text", "強制終了"}});
+    answerBox(d, "probe.exe を強制終了します.", "はい");
+    answerBox(d, "TOOLHELP ERROR IN 14", "OK");
+    EXPECT_EQ(d.waitExit(victim.pid), 0);
+    EXPECT_EQ(listOf(d.screen())["state"]["items"].size(), procs.size());
+    tapRow(d, bystanderRow);
+    d.post("/api/press", {{"text", "強制終了"}});
+    answerBox(d, "probe.exe を強制終了します.", "はい");
+    answerBox(d, "probe.exe を終了できません(6)", "OK");
+    // The refill after it works again, without the ended process.
+    ASSERT_TRUE(d.waitScreen([&](const json& s) {
+        json l = listOf(s);
+        return !l.is_null() && l["state"]["items"].size() == procs.size() - 1 && selectedRow(l) == -1;
+    }));
+    EXPECT_TRUE(d.process(bystander.pid)["running"].get<bool>());
+    closeDialog(k, kProcesses);
+}
