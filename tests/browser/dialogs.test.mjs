@@ -1,4 +1,5 @@
-// Korvo's three dialogs on the page, on each device class: the Japanese
+// Korvo's three dialogs on the page, on each device class, opened through
+// the tray icon's menu: the Japanese
 // texts, the group boxes, the right-aligned figures, the process list's
 // columns and its selection, the OK (Done) button in the caption.
 // Screenshots of each dialog go into $CE_BUILD_DIR/test-artifacts/.
@@ -9,7 +10,6 @@ import path from 'node:path';
 import { api, launchBrowser, startDevice, walkWindows } from './helpers.mjs';
 
 const BUILD = process.env.CE_BUILD_DIR;
-const WM_COMMAND = 273;
 const ABOUT = 'ﾊﾞｰｼﾞｮﾝ情報';
 const SYSINFO = 'システム情報';
 const PROCESSES = 'ﾌﾟﾛｾｽ情報';
@@ -65,11 +65,17 @@ describe("Korvo's dialogs on the page", { timeout: 170000 }, () => {
 
         let screen = await waitScreen((s) => s.tray.length >= 1 && find(s, (w) => w.class === 'KorvoWClass'),
           "Korvo's icon");
-        const main = find(screen, (w) => w.class === 'KorvoWClass').hwnd;
         await page.goto(device.url);
         await pageAt(screen);
+        // Each dialog opens as a person opens it: a click on Korvo's icon, then its menu item.
+        const items = { 105: 'バージョン情報(&V)', 109: 'システム情報(&S)', 111: 'プロセス情報(&P)' };
         const open = async (command, title) => {
-          await api(device, 'POST', '/api/post', { hwnd: main, msg: WM_COMMAND, wparam: command, lparam: 0 });
+          const korvo = (await api(device, 'GET', '/api/screen')).tray.find((t) => t.tip === 'タルヴィナ');
+          assert.ok(korvo, "Korvo's icon is up");
+          await page.locator(`[data-role="tray"][data-tray-index="${korvo.index}"]`).click();
+          const item = page.locator(`[data-role="menu-item"][data-text="${items[command]}"]`);
+          await item.waitFor({ timeout: 15000 });
+          await item.click();
           const s = await waitScreen((x) => dialog(x, title), title);
           await pageAt(s);
           return s;
