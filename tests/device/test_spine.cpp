@@ -242,8 +242,12 @@ TEST(Korvo, ClosingRemovesTheIconBeforeTheWindowAndExitsWithZero) {
     for (const char* profile : {"ppc", "hpc"}) {
         std::unique_ptr<TestDevice> d(boot(profile));
         uint32_t pid = d->launch("\\Windows\\Korvo.exe");
-        ASSERT_TRUE(d->waitScreen([](const json& s) { return s["tray"].size() == 1; }));
+        ASSERT_TRUE(d->waitScreen([](const json& s) { return s["tray"].size() == 1 && !korvoWindow(s).is_null(); }));
         uint32_t hwnd = korvoWindow(d->screen())["hwnd"].get<uint32_t>();
+        // The icon comes during creation, before the window is shown and hidden:
+        // count events from when Korvo waits in its message loop.
+        json ping = d->post("/api/ping", {{"hwnd", hwnd}, {"timeout", 10000}});
+        ASSERT_TRUE(ping.value("answered", false)) << profile << " " << ping.dump();
         uint64_t since = d->get("/api/events")["last"].get<uint64_t>();
         d->post(hwnd, WM_CLOSE);
         EXPECT_EQ(d->waitExit(pid), 0);
