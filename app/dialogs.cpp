@@ -67,19 +67,8 @@ void PlaceDialog(HWND dialog)
     RECT window;
     if (!GetWindowRect(dialog, &window))
         return;
-    RECT client;
-    GetClientRect(GetParent(dialog), &client);
-    LONG dx = (client.right - client.left) - (window.right - window.left);
-    LONG dy = (client.bottom - client.top) - (window.bottom - window.top);
-    LONG x = dx / 2;
-    LONG y = dy / 2;
-    if (x < 0)
-        x = 0;
-    if (y < 0)
-        y = 0;
-    if (GetCeType(CE_TYPE_PPC)) {
-        x = 0;
-        y = 25;
-    }
-    SetWindowPos(dialog, NULL, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    if (GetCeType(CE_TYPE_PPC))
+        SetWindowPos(dialog, NULL, 0, 25, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    else
+        SetCenterWindow(dialog);
 }

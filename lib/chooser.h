@@ -48,4 +48,12 @@ void ChooseRow(int row, int rows);
 // returns 0 and leaves buffer untouched, as Cancel does.
 int HandBackChoice(LPWSTR buffer, const WCHAR (*table)[MAX_PATH], int rows);
 
+// Runs the library's dialog template id modally with proc; the dialog's end
+// value, or -1 when the template cannot be found or loaded.
+INT_PTR RunChooserDialog(UINT templateId, HWND owner, DLGPROC proc);
+
+// The choosers' WM_COMMAND: OK ends the dialog with 1, Cancel with 0; any
+// other command is not handled (0).
+BOOL OnChooserCommand(HWND dialog, WPARAM wParam);
+
 #endif

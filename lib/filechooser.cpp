@@ -97,20 +97,6 @@ static BOOL OnInitDialog(HWND dialog)
     return 1;
 }
 
-static BOOL OnCommand(HWND dialog, WPARAM wParam)
-{
-    switch (LOWORD(wParam)) {
-    case IDOK:
-        EndDialog(dialog, 1);
-        return 1;
-    case IDCANCEL:
-        EndDialog(dialog, 0);
-        return 1;
-    default:
-        return 0;
-    }
-}
-
 static BOOL CALLBACK FileChooserProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
@@ -119,7 +105,7 @@ static BOOL CALLBACK FileChooserProc(HWND dialog, UINT msg, WPARAM wParam, LPARA
     case WM_INITDIALOG:
         return OnInitDialog(dialog);
     case WM_COMMAND:
-        return OnCommand(dialog, wParam);
+        return OnChooserCommand(dialog, wParam);
     default:
         return 0;
     }
@@ -151,10 +137,7 @@ static int ChooseFileBySystemDialog(HWND owner, LPWSTR fileName)
 // as nothing chosen, like Cancel.
 int WINAPI SetFileNamePsPC(HWND owner, LPWSTR fileName)
 {
-    HRSRC found = FindResourceW(LibraryInstance, MAKEINTRESOURCEW(IDD_FILE_CHOOSER_PORTRAIT), RT_DIALOG);
-    HGLOBAL loaded = LoadResource(LibraryInstance, found);
-    INT_PTR result = DialogBoxIndirectParamW(LibraryInstance, (LPCDLGTEMPLATEW)loaded, owner, FileChooserProc, 0);
-    if (result != 1 || SelectedRow == NO_ROW)
+    if (RunChooserDialog(IDD_FILE_CHOOSER_PORTRAIT, owner, FileChooserProc) != 1 || SelectedRow == NO_ROW)
         return 0;
     wcscpy(fileName, ChosenPath);
     return 1;

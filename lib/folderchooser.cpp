@@ -38,20 +38,6 @@ static BOOL OnInitDialog(HWND dialog)
     return 1;
 }
 
-static BOOL OnCommand(HWND dialog, WPARAM wParam)
-{
-    switch (LOWORD(wParam)) {
-    case IDOK:
-        EndDialog(dialog, 1);
-        return 1;
-    case IDCANCEL:
-        EndDialog(dialog, 0);
-        return 1;
-    default:
-        return 0;
-    }
-}
-
 static BOOL CALLBACK FolderChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -60,7 +46,7 @@ static BOOL CALLBACK FolderChooserProc(HWND dialog, UINT message, WPARAM wParam,
     case WM_INITDIALOG:
         return OnInitDialog(dialog);
     case WM_COMMAND:
-        return OnCommand(dialog, wParam);
+        return OnChooserCommand(dialog, wParam);
     default:
         return 0;
     }
@@ -69,13 +55,7 @@ static BOOL CALLBACK FolderChooserProc(HWND dialog, UINT message, WPARAM wParam,
 int WINAPI SetDirectryName(HWND owner, LPWSTR directryName)
 {
     UINT id = CeType == CE_TYPE_HPC ? IDD_FOLDER_CHOOSER_LANDSCAPE : IDD_FOLDER_CHOOSER_PORTRAIT;
-    HRSRC found = FindResourceW(LibraryInstance, MAKEINTRESOURCEW(id), RT_DIALOG);
-    if (found == NULL)
-        return 0;
-    LPCDLGTEMPLATEW dialog = (LPCDLGTEMPLATEW)LoadResource(LibraryInstance, found);
-    if (dialog == NULL)
-        return 0;
-    if (DialogBoxIndirectParamW(LibraryInstance, dialog, owner, FolderChooserProc, 0) != 1)
+    if (RunChooserDialog(id, owner, FolderChooserProc) != 1)
         return 0;
     return HandBackChoice(directryName, FolderPathTable, FolderCount + 1);
 }

@@ -87,3 +87,28 @@ int HandBackChoice(LPWSTR buffer, const WCHAR (*table)[MAX_PATH], int rows)
     wcscpy(buffer, table[SelectedRow]);
     return 1;
 }
+
+INT_PTR RunChooserDialog(UINT templateId, HWND owner, DLGPROC proc)
+{
+    HRSRC found = FindResourceW(LibraryInstance, MAKEINTRESOURCEW(templateId), RT_DIALOG);
+    if (found == NULL)
+        return -1;
+    LPCDLGTEMPLATEW dialog = (LPCDLGTEMPLATEW)LoadResource(LibraryInstance, found);
+    if (dialog == NULL)
+        return -1;
+    return DialogBoxIndirectParamW(LibraryInstance, dialog, owner, proc, 0);
+}
+
+BOOL OnChooserCommand(HWND dialog, WPARAM wParam)
+{
+    switch (LOWORD(wParam)) {
+    case IDOK:
+        EndDialog(dialog, 1);
+        return 1;
+    case IDCANCEL:
+        EndDialog(dialog, 0);
+        return 1;
+    default:
+        return 0;
+    }
+}

@@ -25,6 +25,14 @@ json korvoWindow(const json& s) {
     return findWindow(s, [](const json& w) { return w["class"] == "KorvoWClass"; });
 }
 
+// Waits until Korvo has its icon and waits in its message loop: the icon
+// comes during the window's creation, before the window's timer is set.
+void waitKorvoRunning(TestDevice& d) {
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return s["tray"].size() == 1 && !korvoWindow(s).is_null(); }));
+    json ping = d.post("/api/ping", {{"hwnd", korvoWindow(d.screen())["hwnd"]}, {"timeout", 10000}});
+    ASSERT_TRUE(ping.value("answered", false)) << ping.dump();
+}
+
 // Waits for the misuse report with this caption, checks it, answers OK.
 void answerMisuse(TestDevice& d, const std::string& caption) {
     ASSERT_TRUE(d.waitScreen([&](const json& s) { return !shownWindow(s, caption).is_null(); })) << caption;
@@ -265,7 +273,7 @@ TEST(Korvo, ClosingRemovesTheIconBeforeTheWindowAndExitsWithZero) {
 TEST(Korvo, ArgumentsAreIgnoredAndTheTimerChangesNothing) {
     std::unique_ptr<TestDevice> d(boot("ppc"));
     uint32_t pid = d->launch("\\Windows\\Korvo.exe", "--weird /args 123");
-    ASSERT_TRUE(d->waitScreen([](const json& s) { return s["tray"].size() == 1; }));
+    waitKorvoRunning(*d);
     json before = d->screen();
     d->post("/api/ticks", {{"advance", 30000}});
     d->post("/api/ticks", {{"advance", 30000}});
@@ -278,7 +286,7 @@ TEST(Korvo, ArgumentsAreIgnoredAndTheTimerChangesNothing) {
 TEST(Korvo, WarnsOnceWhenStorageRunsLow) {
     std::unique_ptr<TestDevice> d(boot("ppc"));
     uint32_t pid = d->launch("\\Windows\\Korvo.exe");
-    ASSERT_TRUE(d->waitScreen([](const json& s) { return s["tray"].size() == 1; }));
+    waitKorvoRunning(*d);
     // Fill the 32 MB store to more than 95%.
     {
         std::ofstream big(d->root() + "/My Documents/big.bin", std::ios::binary);
@@ -313,7 +321,7 @@ TEST(Korvo, WarnsOnceWhenStorageRunsLow) {
 TEST(Korvo, WarnsWhenProgramMemoryRunsLow) {
     std::unique_ptr<TestDevice> d(boot("ppc"));
     d->launch("\\Windows\\Korvo.exe");
-    ASSERT_TRUE(d->waitScreen([](const json& s) { return s["tray"].size() == 1; }));
+    waitKorvoRunning(*d);
     Probe hog = d->launchProbe("hog");
     ASSERT_EQ(d->script(hog, {"hog|40"})[0], "hog 1");  // more than the device's 32 MB
     d->post("/api/ticks", {{"advance", 30000}});
