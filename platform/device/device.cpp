@@ -93,7 +93,6 @@ int Device::run() {
         ev.data.fd = fd;
         epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev);
     }
-    if (opt_.startup) startupPrograms();
     long long lastMinute = std::chrono::duration_cast<std::chrono::minutes>(std::chrono::system_clock::now().time_since_epoch()).count();
     while (!stopping_) {
         epoll_event events[32];

@@ -155,24 +155,45 @@ std::u16string foldRegName(std::u16string_view name) {
 }
 
 // One transaction; rolled back unless committed.
+// Inside an open Batch it is a savepoint of the batch's transaction, so that
+// a failed call still leaves nothing behind.
 class Registry::Txn {
 public:
-    Txn(Registry& r, bool write) : r_(r) { active_ = r_.exec(write ? "BEGIN IMMEDIATE" : "BEGIN"); }
+    Txn(Registry& r, bool write) : r_(r), nested_(r.batchOpen_) {
+        active_ = r_.exec(nested_ ? "SAVEPOINT call" : write ? "BEGIN IMMEDIATE" : "BEGIN");
+    }
     ~Txn() {
-        if (active_) r_.exec("ROLLBACK");
+        if (active_) r_.exec(nested_ ? "ROLLBACK TO call; RELEASE call" : "ROLLBACK");
     }
     bool ok() const { return active_; }
     bool commit() {
         if (!active_) return false;
-        if (!r_.exec("COMMIT")) return false;  // rolled back by the destructor
+        if (!r_.exec(nested_ ? "RELEASE call" : "COMMIT")) return false;  // rolled back by the destructor
         active_ = false;
         return true;
     }
 
 private:
     Registry& r_;
+    bool nested_;
     bool active_ = false;
 };
+
+Registry::Batch::Batch(Registry& r, bool durable) : r_(r), durable_(durable) {
+    std::lock_guard<std::mutex> lock(r_.mu_);
+    if (!r_.db_ || r_.batchOpen_) return;
+    if (!durable_) r_.exec("PRAGMA synchronous=NORMAL");
+    if (r_.exec("BEGIN IMMEDIATE")) r_.batchOpen_ = open_ = true;
+    else if (!durable_) r_.exec("PRAGMA synchronous=FULL");
+}
+
+Registry::Batch::~Batch() {
+    std::lock_guard<std::mutex> lock(r_.mu_);
+    if (!open_) return;
+    r_.batchOpen_ = false;
+    if (!r_.exec("COMMIT")) r_.exec("ROLLBACK");
+    if (!durable_) r_.exec("PRAGMA synchronous=FULL");
+}
 
 Registry::~Registry() { close(); }
 
@@ -199,10 +220,12 @@ bool Registry::open(const std::string& path, std::string& error) {
     sqlite3_busy_timeout(db, 5000);
     sqlite3_extended_result_codes(db, 1);
     // WAL where the file system allows it; the rollback journal otherwise.
-    // Either way synchronous=FULL makes each commit durable on return.
-    const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
+    // The tables are made without waiting for the disk (they are made again
+    // if a power cut takes them); from then on synchronous=FULL makes each
+    // commit durable on return.
+    const char* setup = "PRAGMA synchronous=NORMAL; PRAGMA journal_mode=WAL;";
     if (sqlite3_exec(db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) return bail("cannot set up " + path);
-    std::string schema = std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT;";
+    std::string schema = std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT; PRAGMA synchronous=FULL;";
     if (sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         std::string msg = sqlite3_errmsg(db);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -90,6 +90,26 @@ public:
     // The last SQLite failure, for logs.
     std::string lastError() const;
 
+    // While a Batch is open, every call shares its one transaction, committed
+    // once when the batch closes: a new device's first values cost one
+    // commit, not one each. A call that fails inside the batch still leaves
+    // nothing behind. A batch that is not `durable` is committed without
+    // waiting for the disk: the database stays whole after a power cut, but
+    // the batch may be lost (for values that are written again when found
+    // missing, like a new device's seed).
+    class Batch {
+    public:
+        explicit Batch(Registry& r, bool durable = true);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Registry& r_;
+        bool durable_;
+        bool open_ = false;
+    };
+
 private:
     class Txn;
     sqlite3_stmt* stmt(const char* sql);
@@ -110,6 +130,7 @@ private:
     std::unordered_map<const char*, sqlite3_stmt*> stmts_;
     mutable std::mutex mu_;
     std::string lastError_;
+    bool batchOpen_ = false;
 };
 
 }  // namespace dev

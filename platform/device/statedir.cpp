@@ -165,7 +165,10 @@ bool Device::prepareState(std::string& error) {
     }
     int64_t probe = -1;
     if (registry_.resolvePath(u"HKLM\\Platform", false, probe) != 0) {
-        // A new device: its name, and the programs its shell starts.
+        // A new device: its name, and the programs its shell starts. Should a
+        // power cut take them, the next boot finds the name missing and
+        // writes them again.
+        Registry::Batch batch(registry_, false);
         setString(registry_, u"HKLM\\Platform", u"Name", profile_.platformName);
         setString(registry_, u"HKLM\\init", u"Launch50", u"hello.exe");
         setString(registry_, u"HKLM\\init", u"Launch51", u"notes.exe");
@@ -232,6 +235,10 @@ bool Device::boot(std::string& error) {
     }
     ::chmod(socketPath_.c_str(), 0600);
     createShellWindows();
+    // The boot programs start now, before the web server's threads: they load
+    // while the device finishes starting, and their connections wait in the
+    // socket's backlog until the loop runs.
+    if (opt_.startup) startupPrograms();
     return true;
 }
 

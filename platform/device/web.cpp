@@ -77,6 +77,10 @@ bool WebServer::start(int port, std::string& error) {
     // Small answers on a kept-alive connection must not wait for Nagle's
     // delayed acknowledgement: every tap and poll of the page is one.
     s.set_tcp_nodelay(true);
+    // The page keeps one connection for its polls and one for its input:
+    // closing them every few requests would add a connection set-up to taps.
+    s.set_keep_alive_max_count(100000);
+    s.set_keep_alive_timeout(60);
     // No request of this interface needs more; bigger bodies are refused unread.
     s.set_payload_max_length(1u << 20);
 

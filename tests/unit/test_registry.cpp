@@ -449,6 +449,45 @@ TEST_F(RegistryTest, WritesSurviveReopening) {
     EXPECT_NE(fresh, gone);
 }
 
+TEST_F(RegistryTest, ABatchCommitsItsCallsTogetherAndKeepsThem) {
+    Registry other;
+    std::string error;
+    ASSERT_TRUE(other.open(path, error)) << error;
+    int64_t k = -1;
+    {
+        Registry::Batch batch(reg);
+        ASSERT_EQ(reg.resolvePath(u"HKLM\\Seeded\\Deep", true, k), err::kSuccess);
+        ASSERT_EQ(reg.setValue(k, u"One", kRegDword, dword(1)), err::kSuccess);
+        // A refused call inside the batch fails alone.
+        EXPECT_EQ(reg.setValue(k, std::u16string(300, u'x'), kRegDword, dword(2)), err::kInvalidParameter);
+        EXPECT_EQ(reg.deleteValue(k, u"Missing"), err::kFileNotFound);
+        ASSERT_EQ(reg.setValue(k, u"Two", kRegDword, dword(2)), err::kSuccess);
+        // Inside the batch its own calls see what it wrote; others do not yet.
+        uint32_t type = 0;
+        std::vector<uint8_t> data;
+        EXPECT_EQ(reg.queryValue(k, u"One", type, data), err::kSuccess);
+        int64_t seen = -1;
+        EXPECT_EQ(other.resolvePath(u"HKLM\\Seeded", false, seen), err::kFileNotFound);
+    }
+    int64_t seen = -1;
+    ASSERT_EQ(other.resolvePath(u"HKLM\\Seeded\\Deep", false, seen), err::kSuccess);
+    EXPECT_EQ(seen, k);
+    other.close();
+    reg.close();
+
+    Registry again;
+    ASSERT_TRUE(again.open(path, error)) << error;
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    ASSERT_EQ(again.queryValue(k, u"One", type, data), err::kSuccess);
+    EXPECT_EQ(data, dword(1));
+    ASSERT_EQ(again.queryValue(k, u"Two", type, data), err::kSuccess);
+    EXPECT_EQ(data, dword(2));
+    Registry::KeyInfo info;
+    ASSERT_EQ(again.queryInfoKey(k, info), err::kSuccess);
+    EXPECT_EQ(info.values, 2u);
+}
+
 TEST_F(RegistryTest, UnopenedOrUnopenableRegistryFailsWithCantOpen) {
     Registry closed;
     int64_t k = -1;

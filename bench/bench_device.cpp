@@ -1,0 +1,350 @@
+// bench_device.cpp: the device's figures a person feels, each printed as the
+// median of several runs beside a baseline measured in the same run:
+//   boot of a new and of a known device to Korvo's icon   vs fork+exec of a small socket program
+//   an HTTP request on a kept-alive connection            vs one on a fresh connection
+//   one cectl call                                         vs a no-op request's round trip
+//   /api/screen payload sizes                              vs the whole screen as JSON
+//   the storage figure with many files                     vs one walk of the tree
+// Usage: bench_device BUILD_DIR
+#include <fcntl.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+#include "device/hostinfo.h"
+#include "device/storagemeter.h"
+
+extern char** environ;
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+std::string Build;
+
+double nowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void row(const char* what, double value, const char* unit, const char* base, double baseValue) {
+    std::printf("%-46s %10.3f %-2s | baseline %-34s %10.3f %-2s | ratio %8.2f\n", what, value, unit, base, baseValue,
+                unit, baseValue > 0 ? value / baseValue : 0.0);
+    std::fflush(stdout);
+}
+
+pid_t spawnQuiet(const std::vector<std::string>& args, int stdoutFd = -1) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&fa, stdoutFd, 1);
+    else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+int waitFor(pid_t pid) {
+    int st = 0;
+    while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    return st;
+}
+
+// ------------------------------------------------------------ a device
+
+struct Device {
+    pid_t pid = -1;
+    int port = 0;
+    std::string token, state;
+
+    // Starts cedevice on `state` and reads its "Screen:" line.
+    bool start(const std::string& stateDir, bool startup = true) {
+        state = stateDir;
+        int p[2];
+        if (::pipe2(p, O_CLOEXEC) != 0) return false;
+        std::vector<std::string> args = {Build + "/bin/cedevice", "--state", state, "--port", "0"};
+        if (!startup) args.push_back("--no-startup");
+        pid = spawnQuiet(args, p[1]);
+        ::close(p[1]);
+        std::string out;
+        char buf[512];
+        for (;;) {
+            ssize_t n = ::read(p[0], buf, sizeof buf);
+            if (n <= 0) break;
+            out.append(buf, size_t(n));
+            size_t at = out.find("Screen: http://127.0.0.1:");
+            if (at != std::string::npos && out.find('\n', at) != std::string::npos) {
+                port = std::atoi(out.c_str() + at + 25);
+                size_t t = out.find("token=", at);
+                token = out.substr(t + 6, out.find('\n', t) - t - 6);
+                break;
+            }
+        }
+        ::close(p[0]);  // the device writes nothing more to stdout
+        return port > 0;
+    }
+    void stop() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            waitFor(pid);
+        }
+        pid = -1;
+    }
+    httplib::Client client() const {
+        httplib::Client c("127.0.0.1", port);
+        c.set_default_headers({{"X-CE-Token", token}});
+        c.set_keep_alive(true);
+        c.set_read_timeout(30, 0);
+        return c;
+    }
+};
+
+bool hasKorvoIcon(const json& s) {
+    for (auto& t : s["tray"])
+        for (auto& w : s["windows"])
+            if (w["pid"] == t["pid"] && strcasecmp(w.value("process", "").c_str(), "Korvo.exe") == 0) return true;
+    return false;
+}
+
+// Long-polls the screen until Korvo's icon is in the notification area.
+bool waitKorvoIcon(Device& d) {
+    auto c = d.client();
+    uint64_t since = 0;
+    double end = nowMs() + 20000;
+    while (nowMs() < end) {
+        std::string path = since ? "/api/screen?since=" + std::to_string(since) : "/api/screen";
+        auto r = c.Get(path);
+        if (!r || r->status != 200) return false;
+        json s = json::parse(r->body, nullptr, false);
+        if (!s.is_object()) return false;
+        if (hasKorvoIcon(s)) return true;
+        since = s["version"].get<uint64_t>();
+    }
+    return false;
+}
+
+std::string tempDir(const char* tag) {
+    std::string t = "/tmp/ce-bench-" + std::string(tag) + "-XXXXXX";
+    char* d = mkdtemp(t.data());
+    return d ? std::string(d) : std::string();
+}
+
+// ------------------------------------------------------------ benchmarks
+
+// fork+exec of a small program that opens a Unix socket and connects.
+double forkExecBaseline(int runs) {
+    std::string dir = tempDir("sock");
+    std::string path = dir + "/s";
+    int ls = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+    ::bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(ls, 64);
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        double t0 = nowMs();
+        pid_t pid = spawnQuiet({Build + "/bin/bench_sockprog", path});
+        waitFor(pid);
+        t.push_back(nowMs() - t0);
+        int c = ::accept(ls, nullptr, nullptr);
+        if (c >= 0) ::close(c);
+    }
+    ::close(ls);
+    fs::remove_all(dir);
+    return median(t);
+}
+
+void benchBoot(int runs) {
+    std::vector<std::string> states;
+    std::vector<double> fresh, known, shownFresh, shownKnown;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < runs; ++i) {
+            if (pass == 0) states.push_back(tempDir("boot"));
+            Device d;
+            double t0 = nowMs();
+            if (!d.start(states[size_t(i)])) {
+                std::printf("boot: the device did not start\n");
+                d.stop();
+                return;
+            }
+            double shown = nowMs() - t0;
+            bool ok = waitKorvoIcon(d);
+            double t = nowMs() - t0;
+            d.stop();
+            if (!ok) {
+                std::printf("boot: Korvo's icon did not come\n");
+                return;
+            }
+            (pass == 0 ? fresh : known).push_back(t);
+            (pass == 0 ? shownFresh : shownKnown).push_back(shown);
+        }
+    }
+    for (auto& s : states) fs::remove_all(s);
+    double base = forkExecBaseline(runs * 4);
+    row("boot, new device: page address printed", median(shownFresh), "ms", "fork+exec, Unix socket program", base);
+    row("boot, new device: Korvo's icon shown", median(fresh), "ms", "fork+exec, Unix socket program", base);
+    row("boot, known device: page address printed", median(shownKnown), "ms", "fork+exec, Unix socket program", base);
+    row("boot, known device: Korvo's icon shown", median(known), "ms", "fork+exec, Unix socket program", base);
+}
+
+// Round trip of a no-op request (the tick count) on a kept-alive connection.
+double keptAliveNoop(Device& d, int runs) {
+    auto c = d.client();
+    c.Get("/api/ticks");
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        double t0 = nowMs();
+        auto r = c.Get("/api/ticks");
+        t.push_back(nowMs() - t0);
+        if (!r || r->status != 200) return -1;
+    }
+    return median(t);
+}
+
+void benchHttp(Device& d, int runs) {
+    double kept = keptAliveNoop(d, runs);
+    std::vector<double> t;
+    for (int i = 0; i < runs / 2; ++i) {
+        double t0 = nowMs();
+        auto c = d.client();
+        c.set_keep_alive(false);
+        auto r = c.Get("/api/ticks");
+        t.push_back(nowMs() - t0);
+        if (!r || r->status != 200) return;
+    }
+    row("HTTP request, kept-alive connection", kept, "ms", "the same on a fresh connection", median(t));
+}
+
+void benchCectl(Device& d, int runs) {
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        double t0 = nowMs();
+        pid_t pid = spawnQuiet({Build + "/bin/cectl", "--state", d.state, "ticks"});
+        int st = waitFor(pid);
+        t.push_back(nowMs() - t0);
+        if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) {
+            std::printf("cectl: the call failed\n");
+            return;
+        }
+    }
+    row("one cectl call (cectl ticks)", median(t), "ms", "no-op request, kept-alive", keptAliveNoop(d, runs * 4));
+}
+
+size_t iconBytes(const json& s) {
+    size_t n = 0;
+    for (auto& t : s["tray"])
+        if (t["icon"].is_object()) n += t["icon"].value("rgba", "").size();
+    return n;
+}
+
+void benchScreen(Device& d) {
+    auto c = d.client();
+    auto whole = c.Get("/api/screen");
+    if (!whole || whole->status != 200) return;
+    json s = json::parse(whole->body, nullptr, false);
+    double size = double(whole->body.size());
+    row("/api/screen, whole screen as JSON", size, "B", "the whole screen", size);
+    row("/api/screen, tray icons' pixels within it", double(iconBytes(s)), "B", "the whole screen", size);
+    httplib::Headers gz = {{"Accept-Encoding", "gzip, deflate"}};
+    c.set_decompress(false);
+    auto packed = c.Get("/api/screen", gz);
+    if (packed && packed->status == 200 && packed->get_header_value("Content-Encoding") != "")
+        row("/api/screen, compressed", double(packed->body.size()), "B", "the whole screen", size);
+    // The page's own updates: what changed since the version it has.
+    uint64_t v = s["version"].get<uint64_t>();
+    auto page = c.Get("/api/screen?delta=1", gz);
+    if (page && page->status == 200) {
+        std::string etag = page->get_header_value("Content-Encoding");
+        row("/api/screen?delta=1, first answer (page)", double(page->body.size()), "B", "the whole screen", size);
+        auto tick = c.Post("/api/tap", R"({"x":1,"y":1})", "application/json");
+        auto next = c.Get("/api/screen?delta=1&wait=2000&since=" + std::to_string(v), gz);
+        if (next && next->status == 200)
+            row("/api/screen?delta=1, one change (page)", double(next->body.size()), "B", "the whole screen", size);
+    }
+}
+
+void benchStorage(int files) {
+    std::string root = tempDir("store");
+    std::string payload(1000, 'x');
+    for (int i = 0; i < files; ++i) {
+        std::string dir = root + "/d" + std::to_string(i / 100);
+        if (i % 100 == 0) fs::create_directories(dir);
+        std::ofstream(dir + "/f" + std::to_string(i)) << payload;
+    }
+    dev::StorageMeter meter;
+    meter.open(root, nullptr);
+    meter.usedBytes();
+    std::vector<double> asked, walked, changed;
+    for (int i = 0; i < 200; ++i) {
+        double t0 = nowMs();
+        meter.usedBytes();
+        asked.push_back(nowMs() - t0);
+    }
+    for (int i = 0; i < 5; ++i) {
+        double t0 = nowMs();
+        dev::folderBytes(root, nullptr);
+        walked.push_back(nowMs() - t0);
+        std::ofstream(root + "/d0/new" + std::to_string(i)) << payload;
+        t0 = nowMs();
+        meter.usedBytes();
+        changed.push_back(nowMs() - t0);
+    }
+    char what[96];
+    std::snprintf(what, sizeof what, "storage figure, %d files, unchanged", files);
+    row(what, median(asked), "ms", "one walk of the tree", median(walked));
+    std::snprintf(what, sizeof what, "storage figure, %d files, after a change", files);
+    row(what, median(changed), "ms", "one walk of the tree", median(walked));
+    fs::remove_all(root);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_device BUILD_DIR\n");
+        return 2;
+    }
+    Build = argv[1];
+    ::signal(SIGPIPE, SIG_IGN);
+    std::printf("%-46s %13s | %-43s %13s | %s\n", "figure (median)", "", "same-run baseline", "", "");
+    benchBoot(7);
+    std::string state = tempDir("dev");
+    Device d;
+    if (!d.start(state) || !waitKorvoIcon(d)) {
+        std::printf("the device did not boot\n");
+        d.stop();
+        return 1;
+    }
+    benchHttp(d, 200);
+    benchCectl(d, 20);
+    benchScreen(d);
+    d.stop();
+    fs::remove_all(state);
+    benchStorage(20000);
+    return 0;
+}

@@ -1,0 +1,77 @@
+// page.mjs: a click on the page to the redrawn screen, in the real browser:
+// the page is clicked on notes.exe's Count button and the time runs until
+// the counter's new text is drawn. Beside it, a no-op request (the tick
+// count) sent from the same page. Both are timed inside the page.
+// Usage: node bench/page.mjs BUILD_DIR
+import { api, launchBrowser, startDevice, walkWindows } from '../tests/browser/helpers.mjs';
+
+const BUILD = process.argv[2];
+const RUNS = 15;
+const median = (v) => { const s = [...v].sort((a, b) => a - b); const n = s.length; return n % 2 ? s[n >> 1] : (s[n / 2 - 1] + s[n / 2]) / 2; };
+
+function row(what, value, unit, base, baseValue) {
+  const pad = (s, n) => String(s).padEnd(n);
+  const num = (v) => v.toFixed(3).padStart(10);
+  console.log(`${pad(what, 46)} ${num(value)} ${pad(unit, 2)} | baseline ${pad(base, 34)} ${num(baseValue)} ${pad(unit, 2)} | ratio ${(value / baseValue).toFixed(2).padStart(8)}`);
+}
+
+const device = await startDevice(BUILD, 'ppc');
+const browser = await launchBrowser();
+try {
+  // notes.exe's Count button and its counter, once the boot programs are up.
+  let screen = await api(device, 'GET', '/api/screen');
+  const find = (s) => {
+    let button = null, counter = null;
+    for (const { w } of walkWindows(s.windows)) {
+      if (w.process?.toLowerCase() !== 'notes.exe' || !w.visible) continue;
+      if (w.class === 'BUTTON' && w.title === 'Count') button = w;
+      if (w.class === 'STATIC' && /^Taps: \d+$/.test(w.title)) counter = w;
+    }
+    return button && counter ? { button, counter } : null;
+  };
+  const end = Date.now() + 20000;
+  while (!find(screen) && Date.now() < end) screen = await api(device, 'GET', `/api/screen?since=${screen.version}`);
+  const found = find(screen);
+  if (!found) throw new Error('notes.exe did not show its Count button');
+  // Bring notes.exe forward so that its button is what a click hits.
+  const top = screen.windows.find((w) => w.process?.toLowerCase() === 'notes.exe' && w.visible);
+  await api(device, 'POST', '/api/press', { text: 'Count' });
+  const page = await (await browser.newContext({ viewport: { width: 900, height: 1000 } })).newPage();
+  await page.goto(device.url);
+  await page.locator(`[data-hwnd="${found.counter.hwnd}"]`).waitFor();
+  await page.locator(`[data-win="${top.hwnd}"]`).waitFor();
+
+  const clicks = [], noops = [];
+  for (let i = 0; i < RUNS; i++) {
+    clicks.push(await page.evaluate(({ button, counter }) => new Promise((resolve, reject) => {
+      const b = document.querySelector(`[data-hwnd="${button}"][data-text="Count"]`);
+      const c = document.querySelector(`[data-hwnd="${counter}"]`);
+      const before = c.dataset.text;
+      const r = b.getBoundingClientRect();
+      const done = () => {
+        const now = document.querySelector(`[data-hwnd="${counter}"]`);
+        return now && now.dataset.text !== before;
+      };
+      const t0 = performance.now();
+      const obs = new MutationObserver(() => {
+        if (done()) { obs.disconnect(); resolve(performance.now() - t0); }
+      });
+      obs.observe(document.getElementById('screen'), { subtree: true, childList: true, attributes: true, characterData: true });
+      setTimeout(() => { obs.disconnect(); reject(new Error('the counter did not change')); }, 10000);
+      document.getElementById('screen').dispatchEvent(new MouseEvent('mousedown', {
+        bubbles: true, button: 0, clientX: (r.left + r.right) / 2, clientY: (r.top + r.bottom) / 2,
+      }));
+    }), { button: found.button.hwnd, counter: found.counter.hwnd }));
+    noops.push(await page.evaluate(async () => {
+      const token = new URLSearchParams(location.search).get('token');
+      const t0 = performance.now();
+      const r = await fetch('/api/ticks', { headers: { 'X-CE-Token': token } });
+      await r.json();
+      return performance.now() - t0;
+    }));
+  }
+  row('page click to redrawn screen (notes Count)', median(clicks), 'ms', 'no-op request from the page', median(noops));
+} finally {
+  await browser.close().catch(() => {});
+  await device.stop();
+}
