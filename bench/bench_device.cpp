@@ -264,28 +264,33 @@ size_t iconBytes(const json& s) {
 
 void benchScreen(Device& d) {
     auto c = d.client();
-    auto whole = c.Get("/api/screen");
+    c.set_decompress(false);
+    httplib::Headers plain = {{"Accept-Encoding", "identity"}}, gz = {{"Accept-Encoding", "gzip, deflate"}};
+    auto whole = c.Get("/api/screen", plain);
     if (!whole || whole->status != 200) return;
     json s = json::parse(whole->body, nullptr, false);
     double size = double(whole->body.size());
     row("/api/screen, whole screen as JSON", size, "B", "the whole screen", size);
     row("/api/screen, tray icons' pixels within it", double(iconBytes(s)), "B", "the whole screen", size);
-    httplib::Headers gz = {{"Accept-Encoding", "gzip, deflate"}};
-    c.set_decompress(false);
     auto packed = c.Get("/api/screen", gz);
-    if (packed && packed->status == 200 && packed->get_header_value("Content-Encoding") != "")
-        row("/api/screen, compressed", double(packed->body.size()), "B", "the whole screen", size);
-    // The page's own updates: what changed since the version it has.
-    uint64_t v = s["version"].get<uint64_t>();
-    auto page = c.Get("/api/screen?delta=1", gz);
-    if (page && page->status == 200) {
-        std::string etag = page->get_header_value("Content-Encoding");
-        row("/api/screen?delta=1, first answer (page)", double(page->body.size()), "B", "the whole screen", size);
-        auto tick = c.Post("/api/tap", R"({"x":1,"y":1})", "application/json");
-        auto next = c.Get("/api/screen?delta=1&wait=2000&since=" + std::to_string(v), gz);
-        if (next && next->status == 200)
-            row("/api/screen?delta=1, one change (page)", double(next->body.size()), "B", "the whole screen", size);
-    }
+    if (packed && packed->status == 200 && packed->get_header_value("Content-Encoding") == "gzip")
+        row("/api/screen, gzip", double(packed->body.size()), "B", "the whole screen", size);
+    // The page's updates: the first answer, then what one tap on notes.exe's
+    // Count button changed (the counter's text).
+    auto first = c.Get("/api/screen?delta=1", plain);
+    if (!first || first->status != 200) return;
+    json a = json::parse(first->body, nullptr, false);
+    if (!a.is_object() || !a.contains("id")) return;
+    row("page's first answer (icons by hash + pixels)", double(first->body.size()), "B", "the whole screen", size);
+    std::string id = a["id"].get<std::string>();
+    std::string since = std::to_string(a["version"].get<uint64_t>());
+    c.Post("/api/press", R"({"text":"Count"})", "application/json");
+    auto next = c.Get("/api/screen?delta=1&wait=5000&since=" + since + "&base=" + id, plain);
+    auto nextGz = c.Get("/api/screen?delta=1&base=" + id, gz);
+    if (next && next->status == 200)
+        row("page's update after one tap (patch)", double(next->body.size()), "B", "the whole screen", size);
+    if (nextGz && nextGz->status == 200)
+        row("the same update as sent (gzip when bigger)", double(nextGz->body.size()), "B", "the whole screen", size);
 }
 
 void benchStorage(int files) {

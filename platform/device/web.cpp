@@ -3,11 +3,13 @@
 // the page's cookie); the handlers run device work on the device's loop.
 #include "device/web.h"
 #include <httplib.h>
+#include <zlib.h>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include "common/utf.h"
 #include "device/numbers.h"
+#include "device/screenfeed.h"
 #include "device/web_files.h"
 
 namespace dev {
@@ -34,6 +36,43 @@ const char* mimeOf(const std::string& name) {
     if (name.ends_with(".js")) return "text/javascript; charset=utf-8";
     if (name.ends_with(".css")) return "text/css; charset=utf-8";
     return "application/octet-stream";
+}
+
+bool acceptsGzip(const httplib::Request& req) {
+    std::string a = req.get_header_value("Accept-Encoding");
+    size_t p = a.find("gzip");
+    return p != std::string::npos && a.compare(p, 9, "gzip;q=0") != 0 && a.compare(p, 10, "gzip; q=0") != 0;
+}
+
+// The body gzip-compressed (zlib's gzip wrapper); false if zlib fails.
+bool gzip(const std::string& in, std::string& out) {
+    z_stream z{};
+    if (deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    out.resize(deflateBound(&z, in.size()) + 32);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    int rc = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return rc == Z_STREAM_END;
+}
+
+// Sets the body, compressed when the client takes gzip and it is worth it.
+void setBody(const httplib::Request& req, httplib::Response& res, std::string body, const char* type) {
+    std::string packed;
+    if (body.size() > 256 && acceptsGzip(req) && gzip(body, packed) && packed.size() < body.size()) {
+        res.set_header("Content-Encoding", "gzip");
+        body = std::move(packed);
+    }
+    res.set_header("Vary", "Accept-Encoding");
+    res.set_content(std::move(body), type);
+}
+
+void sendJson(const httplib::Request& req, httplib::Response& res, const json& j) {
+    if (j.is_object() && j.contains("error")) res.status = 400;
+    setBody(req, res, j.dump(), "application/json; charset=utf-8");
 }
 
 void sendJson(httplib::Response& res, const json& j) {
@@ -65,6 +104,7 @@ std::optional<T> field(const json& j, const char* name) {
 
 struct WebServer::Impl {
     httplib::Server server;
+    ScreenFeed feed;  // the page's screen answers
 };
 
 WebServer::WebServer(Device& d) : device_(d), impl_(std::make_unique<Impl>()) {}
@@ -103,7 +143,7 @@ bool WebServer::start(int port, std::string& error) {
     auto serveFile = [&d](const std::string& name, const httplib::Request& req, httplib::Response& res) {
         for (const EmbeddedFile* f = kWebFiles; f->name; ++f) {
             if (name != f->name) continue;
-            res.set_content(std::string(reinterpret_cast<const char*>(f->data), f->size), mimeOf(name));
+            setBody(req, res, std::string(reinterpret_cast<const char*>(f->data), f->size), mimeOf(name));
             res.set_header("Cache-Control", "no-store");
             if (req.has_param("token"))
                 res.set_header("Set-Cookie", "ce_token=" + d.token() + "; HttpOnly; SameSite=Strict; Path=/");
@@ -116,7 +156,8 @@ bool WebServer::start(int port, std::string& error) {
         serveFile(req.matches[1], req, res);
     });
 
-    s.Get("/api/screen", [&d](const httplib::Request& req, httplib::Response& res) {
+    ScreenFeed& feed = impl_->feed;
+    s.Get("/api/screen", [&d, &feed](const httplib::Request& req, httplib::Response& res) {
         if (req.has_param("since")) {
             uint64_t since = 0;
             try {
@@ -132,7 +173,11 @@ bool WebServer::start(int port, std::string& error) {
             }
             d.waitForChange(since, waitMs);
         }
-        sendJson(res, d.runOnLoop([&d] { return d.screenJson(); }));
+        json screen = d.runOnLoop([&d] { return d.screenJson(); });
+        // The page asks for what changed since the screen it has (delta=1,
+        // base=its id), icons by hash; everyone else gets the whole screen.
+        if (req.has_param("delta")) return sendJson(req, res, feed.answer(screen, req.get_param_value("base")));
+        sendJson(req, res, screen);
     });
     s.Get("/api/events", [&d](const httplib::Request& req, httplib::Response& res) {
         uint64_t since = 0;

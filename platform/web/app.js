@@ -26,6 +26,11 @@
 
   let zoom = loadZoom();
   let current = null;                   // the last screen JSON drawn
+  // The device sends what changed since the screen the page has (its id),
+  // with icons named by a hash of their pixels, each sent once and kept here.
+  let raw = null, rawId = null;         // the screen as the device sent it (icons by hash), and its id
+  const iconCache = new Map();          // hash -> {width, height, rgba}
+  const ICON_CACHE_MAX = 512;
 
   // ------------------------------------------------------------ API
 
@@ -68,6 +73,60 @@
 
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+  // Applies a JSON Patch (add, remove, replace: what the device sends).
+  function applyPatch(doc, ops) {
+    const root = { v: doc };
+    for (const op of ops) {
+      const parts = op.path === '' ? [] : op.path.split('/').slice(1).map((p) => p.replace(/~1/g, '/').replace(/~0/g, '~'));
+      let parent = root, key = 'v';
+      for (const p of parts) {
+        parent = parent[key];
+        if (parent === null || typeof parent !== 'object') throw new Error(`patch: no ${op.path}`);
+        key = Array.isArray(parent) && p !== '-' ? Number(p) : p;
+      }
+      if (op.op === 'replace') parent[key] = op.value;
+      else if (op.op === 'add' && Array.isArray(parent)) parent.splice(key === '-' ? parent.length : key, 0, op.value);
+      else if (op.op === 'add') parent[key] = op.value;
+      else if (op.op === 'remove' && Array.isArray(parent)) parent.splice(key, 1);
+      else if (op.op === 'remove') delete parent[key];
+      else throw new Error(`patch: ${op.op}`);
+    }
+    return root.v;
+  }
+
+  // A copy of the screen with each icon hash replaced by the icon it names.
+  function withIcons(screen) {
+    const s = structuredClone(screen);
+    const named = (icon) => (icon && typeof icon.hash === 'string' ? iconCache.get(icon.hash) || null : icon);
+    for (const t of s.tray || []) if (t) t.icon = named(t.icon);
+    const stack = [...(s.windows || [])];
+    while (stack.length) {
+      const w = stack.pop();
+      if (!w) continue;
+      if (w.state && w.state.icon) w.state.icon = named(w.state.icon);
+      stack.push(...(w.children || []));
+    }
+    return s;
+  }
+
+  // The screen an answer gives: a whole screen, or the kept one patched;
+  // null when the answer patches a screen the page does not have.
+  function takeAnswer(a) {
+    if (!a || typeof a !== 'object' || !('id' in a)) return a;   // the whole screen, icons inline
+    for (const [hash, icon] of Object.entries(a.icons || {})) {
+      iconCache.delete(hash);
+      iconCache.set(hash, icon);
+      if (iconCache.size > ICON_CACHE_MAX) iconCache.delete(iconCache.keys().next().value);
+    }
+    let next;
+    if (a.screen) next = a.screen;
+    else if (Array.isArray(a.patch) && raw && a.base === rawId) next = applyPatch(structuredClone(raw), a.patch);
+    else return null;
+    raw = next;
+    rawId = a.id;
+    return withIcons(next);
+  }
+
   // The long-poll loop: each answer either carries a new screen or, after
   // the device's wait, the same version again; either way ask once more.
   async function pollLoop() {
@@ -75,7 +134,9 @@
     let backoff = 0;
     for (;;) {
       try {
-        const url = since === null ? '/api/screen' : `/api/screen?since=${encodeURIComponent(since)}`;
+        let url = '/api/screen?delta=1';
+        if (since !== null) url += `&since=${encodeURIComponent(since)}`;
+        if (since !== null && rawId) url += `&base=${encodeURIComponent(rawId)}`;
         const resp = await fetch(url, { headers: headers(), signal: AbortSignal.timeout(POLL_ABORT_MS), cache: 'no-store' });
         if (resp.status === 401 || resp.status === 403) {
           setConn('down', 'access denied');
@@ -85,7 +146,8 @@
           continue;
         }
         if (!resp.ok) throw new Error(await errorText(resp));
-        const screen = await resp.json();
+        const screen = takeAnswer(await resp.json());
+        if (!screen) { since = null; continue; }            // ask for the whole screen
         setConn('ok', 'connected');
         backoff = 0;
         // The clock moves without a new version: redraw when it changed too.

@@ -296,7 +296,7 @@ describe('updates', { timeout: 60000 }, () => {
       await p.page.evaluate(() => { window.notReloaded = true; });
       // Idle: the first request, then one long poll held by the device.
       await p.page.waitForTimeout(1500);
-      assert.deepEqual(p.fake.screenRequests, ['', '?since=5']);
+      assert.deepEqual(p.fake.screenRequests, ['?delta=1', '?delta=1&since=5']);
       const next = baseScreen(6);
       next.windows[0].title = '新しい題';
       next.windows[0].caption.rect = [21, 61, 219, 79];
@@ -304,7 +304,7 @@ describe('updates', { timeout: 60000 }, () => {
       await p.page.waitForSelector(`[data-hwnd="${H.popup}"][data-text="新しい題"]`, { timeout: 10000 });
       assert.equal(await p.page.locator('[data-text="ポップアップ"]').count(), 0, 'the old title is gone');
       assert.equal(await p.page.evaluate(() => window.notReloaded), true);
-      await until(() => p.fake.screenRequests.at(-1) === '?since=6', 5000, 'next poll asks since=6');
+      await until(() => p.fake.screenRequests.at(-1) === '?delta=1&since=6', 5000, 'next poll asks since=6');
     } finally { await p.close(); }
   });
 
