@@ -1,9 +1,11 @@
 // notes.cpp: a small device program whose title is longer than 30
-// characters, with a button that counts taps. It closes on WM_CLOSE.
+// characters, with a button that counts taps and a field to write a note
+// in. It closes on WM_CLOSE.
 #include <windows.h>
 
 #define IDC_COUNT 101
 #define IDC_LABEL 102
+#define IDC_NOTE 103
 
 static int Taps;
 
@@ -22,6 +24,8 @@ static LRESULT CALLBACK NotesWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
                             hwnd, (HMENU)IDC_LABEL, inst, NULL);
             CreateWindowExW(0, TEXT("BUTTON"), TEXT("Count"), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 34, 70,
                             22, hwnd, (HMENU)IDC_COUNT, inst, NULL);
+            CreateWindowExW(0, TEXT("EDIT"), TEXT(""), WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 10, 64, 180,
+                            20, hwnd, (HMENU)IDC_NOTE, inst, NULL);
             return 0;
         }
         case WM_COMMAND:

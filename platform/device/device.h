@@ -271,6 +271,28 @@ private:
     void postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp);
     uint32_t handleNotifyIcon(uint32_t pid, const proto::NotifyIconReq& r);
     void layoutSip();
+    // taskbar.cpp: the Start button and menu, the task buttons (Handheld PC)
+    struct TaskButton {
+        uint32_t hwnd = 0;
+        std::u16string title;
+        Rect rect;
+    };
+    Rect startButtonRect();
+    bool startMenuOpen();
+    void openStartMenu();
+    void closeStartMenu();
+    json startMenuTap(int x, int y);
+    std::vector<TaskButton> taskButtons();
+    json taskbarTap(int x, int y);  // null when the tap hit none of these parts
+    json taskbarJson();
+    // sipkeys.cpp: the input panel's keys (Pocket PC)
+    struct SipKey {
+        std::string text, key;  // key: a key name or character for key(); empty for a layout switch
+        Rect rect;
+    };
+    std::vector<SipKey> sipKeys();
+    json sipKeyTap(int x, int y);
+    json sipKeysJson();
 
     // processes
     bool spawn(const std::u16string& path, const std::u16string& cmdLine, uint32_t parent, uint32_t& pid,
@@ -309,6 +331,9 @@ private:
     uint32_t foreground_ = 0, focus_ = 0, capture_ = 0;
     uint32_t desktop_ = 0, taskbar_ = 0, sipButton_ = 0, sipPanel_ = 0;
     uint32_t sipFlags_ = 0;
+    bool sipKana_ = false, sipCaps_ = false;  // the input panel's layout and letter case
+    uint32_t startMenu_ = 0;
+    std::vector<std::u16string> startPaths_;  // the Start menu's programs, in its order
     std::vector<TrayIcon> tray_;
     std::vector<Timer> timers_;
     std::map<uint32_t, PendingSend> sends_;

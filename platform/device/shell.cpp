@@ -63,6 +63,8 @@ void Device::createShellWindows() {
         sipButton_ = make(u"MS_SIPBUTTON", u"MS_SIPBUTTON", Rect{W - 24, H - 20, W, H}, WS_EX_TOPMOST | WS_EX_NOACTIVATE, true);
     }
     sipPanel_ = make(u"SipWndClass", u"", Rect{0, 0, W, kSipHeight}, WS_EX_TOPMOST | WS_EX_NOACTIVATE, false);
+    // The Start menu: filled and placed each time it opens (taskbar.cpp).
+    startMenu_ = make(u"StartMenu", u"ﾌﾟﾛｸﾞﾗﾑ", Rect{}, WS_EX_TOPMOST | WS_EX_NOACTIVATE, false);
     layoutSip();
     foreground_ = desktop_;
 }
@@ -152,6 +154,13 @@ json Device::tap(int x, int y, bool right) {
         result["captured"] = true;
         return result;
     }
+    if (startMenuOpen()) {
+        // The open Start menu takes the tap: a row starts its program, a tap
+        // anywhere else only closes the menu.
+        if (window(startMenu_)->rect.contains(x, y)) result.update(startMenuTap(x, y));
+        else closeStartMenu(), result["startMenu"] = "closed";
+        return result;
+    }
     for (size_t i = 0; i < tray_.size(); ++i) {
         if (trayIconRect(i).contains(x, y)) {
             json t = trayTap(static_cast<int>(i), right, false);
@@ -165,6 +174,17 @@ json Device::tap(int x, int y, bool right) {
     Window* w = window(target);
     if (!w) return result;
     if (w->pid == kShellPid) {
+        if (target == sipPanel_) {
+            result.update(sipKeyTap(x, y));
+            return result;
+        }
+        if (target == taskbar_) {
+            json part = taskbarTap(x, y);
+            if (!part.is_null()) {
+                result.update(part);
+                return result;
+            }
+        }
         if (target == taskbar_ && taskbarOkRect().contains(x, y)) {
             // The taskbar's Done button is the foreground dialog's OK.
             postTo(foreground_, WM_COMMAND, 1, 0);  // IDOK
@@ -221,6 +241,10 @@ json Device::trayTap(int index, bool right, bool twice) {
 }
 
 json Device::key(const std::string& name) {
+    if (name == "Escape" && startMenuOpen()) {
+        closeStartMenu();
+        return {{"hwnd", 0}, {"startMenu", "closed"}};
+    }
     static const std::map<std::string, uint32_t> keys = {
         {"Enter", 0x0D}, {"Escape", 0x1B}, {"Tab", 0x09}, {"Up", 0x26}, {"Down", 0x28}, {"Left", 0x25},
         {"Right", 0x27}, {"Backspace", 0x08}, {"Delete", 0x2E}, {"Space", 0x20}, {"Home", 0x24}, {"End", 0x23}};
@@ -284,6 +308,19 @@ json Device::press(const std::u16string& text) {
                 }
             }
         }
+        // The taskbar's Start button and task buttons, the input panel's keys.
+        std::vector<std::pair<std::u16string, Rect>> parts;
+        if (h == taskbar_) {
+            parts.emplace_back(u"スタート", startButtonRect());
+            for (const TaskButton& b : taskButtons()) parts.emplace_back(b.title, b.rect);
+        }
+        if (h == sipPanel_)
+            for (const SipKey& k : sipKeys()) parts.emplace_back(ce::utf8ToUtf16(k.text), k.rect);
+        for (auto& [shown, r] : parts) {
+            if (shown != text || r.width() <= 0) continue;
+            int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+            if (reachable(x, y, h)) return std::pair{x, y};
+        }
         Rect taskbarOk = h == taskbar_ && text == u"OK" ? taskbarOkRect() : Rect{};
         if (taskbarOk.width() > 0) {
             int x = (taskbarOk.left + taskbarOk.right) / 2, y = (taskbarOk.top + taskbarOk.bottom) / 2;
@@ -328,7 +365,8 @@ json Device::screenJson() {
     j["clock"] = clock;
     Window* panel = window(sipPanel_);
     Rect sr = panel ? panel->rect : Rect{};
-    j["sip"] = {{"on", (sipFlags_ & 1) != 0}, {"rect", json::array({sr.left, sr.top, sr.right, sr.bottom})}};
+    j["sip"] = {{"on", (sipFlags_ & 1) != 0}, {"rect", json::array({sr.left, sr.top, sr.right, sr.bottom})},
+                {"keys", sipKeysJson()}, {"kana", sipKana_}, {"caps", sipCaps_}};
     json tray = json::array();
     for (size_t i = 0; i < tray_.size(); ++i) {
         const TrayIcon& t = tray_[i];
@@ -348,6 +386,7 @@ json Device::screenJson() {
         Rect ok = taskbarOkRect();
         if (ok.width() > 0) bar["ok"] = json::array({ok.left, ok.top, ok.right, ok.bottom});
     }
+    bar.update(taskbarJson());
     j["taskbar"] = bar;
     json wins = json::array();
     for (uint32_t h : zorder_)

@@ -322,6 +322,7 @@
     SYSLISTVIEW32: drawListView,
     SYSTREEVIEW32: drawTreeView,
     '#32768': drawMenu,
+    STARTMENU: drawMenu,
   };
 
   function drawTaskbar(w, client, ctx) {
@@ -362,12 +363,16 @@
       clock.style.textAlign = 'right';
       used = Math.min(used, right - width);
     }
+    const start = Array.isArray(bar.start) ? bar.start : null;
     if (scr.profile === 'ppc') {
       // A small start flag, then the foreground window's title up to the
       // tray icons and the clock.
       const flag = el('div', 'tb-flag', client);
       flag.dataset.role = 'start';
-      place(flag, 3, Math.max(0, Math.floor((h - 16) / 2)), 16, 16);
+      tagText(flag, w.hwnd, 'スタート', 'start');
+      if (bar.startOpen) flag.classList.add('open');
+      if (start) place(flag, start[0] - c[0], start[1] - c[1], rw(start), rh(start));
+      else place(flag, 3, Math.max(0, Math.floor((h - 16) / 2)), 16, 16);
       flag.appendChild(svg(16, 16, [
         ['rect', { x: 2, y: 1, width: 1.5, height: 14, fill: '#404040' }],
         ['path', { d: 'M3.5 2 Q7 0.5 9 2.5 T14.5 3 L14.5 9 Q11 10.5 9 8.5 T3.5 8.5 Z', fill: '#0050c8', stroke: '#002868', 'stroke-width': 0.8 }],
@@ -383,10 +388,20 @@
         t.textContent = title;
       }
     } else {
-      const start = el('div', 'tb-start', client);
-      start.dataset.role = 'start';
-      place(start, 2, 2, 56, h - 4);
-      start.textContent = 'スタート';
+      const button = tagText(el('div', 'tb-start', client), w.hwnd, 'スタート', 'start');
+      if (bar.startOpen) button.classList.add('pushed');
+      if (start) place(button, start[0] - c[0], start[1] - c[1], rw(start), rh(start));
+      else place(button, 2, 2, 56, h - 4);
+      button.textContent = 'スタート';
+      // One button per application window (Handheld PC); the active one pushed in.
+      for (const b of Array.isArray(bar.buttons) ? bar.buttons : []) {
+        if (!Array.isArray(b.rect)) continue;
+        const t = tagText(el('div', 'tb-task', client), w.hwnd, b.title, 'task-button');
+        t.dataset.window = String(b.hwnd);
+        if (b.active) t.classList.add('active');
+        place(t, b.rect[0] - c[0], b.rect[1] - c[1], rw(b.rect), rh(b.rect));
+        t.textContent = b.title || '';
+      }
     }
   }
 
@@ -413,13 +428,24 @@
     ]));
   }
 
-  // The input panel: the device sends no key layout, so the page shows a
-  // plain panel rather than keys whose positions it would have to guess.
-  function drawSipPanel(w, client) {
+  // The input panel: the keys where the device has laid them out (a tap on
+  // one goes to the device like any tap); a plain panel when there are none.
+  function drawSipPanel(w, client, ctx) {
     const panel = el('div', 'sip-panel', client);
     panel.dataset.role = 'sip';
     place(panel, 0, 0, rw(w.client), rh(w.client));
-    panel.textContent = '入力パネル';
+    const sip = ctx.screen.sip || {};
+    const keys = Array.isArray(sip.keys) ? sip.keys : [];
+    if (!keys.length) { panel.textContent = '入力パネル'; return; }
+    panel.classList.add('keys');
+    const c = w.client;
+    for (const k of keys) {
+      if (!Array.isArray(k.rect)) continue;
+      const key = tagText(el('div', 'sip-key', panel), w.hwnd, k.text, 'sip-key');
+      if (k.text === 'CAP' && sip.caps) key.classList.add('on');
+      place(key, k.rect[0] - c[0], k.rect[1] - c[1], rw(k.rect), rh(k.rect));
+      key.textContent = k.text;
+    }
   }
 
   function drawStatic(w, client) {

@@ -247,6 +247,46 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
     await waitScreen((s) => helloWindows(s) === before + 1, 'a second hello.exe window');
   });
 
+  // The shell by clicks: the Start flag's menu starts a program; the input
+  // panel's keys type into notes.exe's field. Meanwhile the page follows the
+  // device with patches of what changed, compressed.
+  test('the Start menu starts a program and the input panel types, by clicks', async () => {
+    const answers = [];
+    const onResponse = (r) => { if (r.url().includes('/api/screen')) answers.push(r); };
+    page.on('response', onResponse);
+    try {
+      const count = (s, exe) => s.windows.filter((w) => w.process === exe && w.visible).length;
+      const before = count(await api(device, 'GET', '/api/screen'), 'notes.exe');
+      await page.locator('[data-role="start"]').click();
+      const item = page.locator('[data-role="menu-item"][data-text="notes"]');
+      await item.waitFor({ timeout: 15000 });
+      await item.click();
+      const screen = await waitScreen((s) => count(s, 'notes.exe') === before + 1 && s.foreground &&
+        s.windows.find((w) => w.hwnd === s.foreground)?.process === 'notes.exe', 'a new notes.exe window in front');
+      const notes = screen.windows.find((w) => w.hwnd === screen.foreground);
+      const field = notes.children.find((c) => c.class === 'EDIT');
+      assert.ok(field, 'notes.exe has a field');
+      await page.locator(`[data-win="${field.hwnd}"]`).click();
+      await waitScreen((s) => s.focus === field.hwnd, 'the field has the focus');
+      await page.locator('[data-role="sipbutton"]').click();
+      for (const key of ['h', 'i', 'ｶﾅ', 'ｱ']) {
+        const k = page.locator(`[data-role="sip-key"][data-text="${key}"]`);
+        await k.waitFor({ timeout: 15000 });
+        await k.click();
+      }
+      await page.locator(`[data-hwnd="${field.hwnd}"][data-text="hiｱ"]`).waitFor({ timeout: 15000 });
+      await page.locator('[data-role="sipbutton"]').click();
+      await waitScreen((s) => !s.sip.on, 'the panel lowered');
+    } finally {
+      page.off('response', onResponse);
+    }
+    // The page's updates: some only what changed, the bigger ones compressed.
+    const bodies = await Promise.all(answers.map(async (r) => ({ headers: r.headers(), body: await r.json().catch(() => null) })));
+    assert.ok(bodies.some((a) => a.body && Array.isArray(a.body.patch)), 'some updates are patches');
+    assert.ok(bodies.every((a) => !a.body || a.body.screen || a.body.patch), 'every update is a patch or a whole screen');
+    assert.ok(bodies.some((a) => a.headers['content-encoding'] === 'gzip'), 'the bigger answers come compressed');
+  });
+
   test('keys typed on the screen reach the foreground program', async () => {
     const screen = await api(device, 'GET', '/api/screen');
     await page.locator('#screen').focus();
