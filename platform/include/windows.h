@@ -523,6 +523,19 @@ typedef struct _SECURITY_ATTRIBUTES {
 #define GW_OWNER 4
 #define GW_CHILD 5
 
+/* WM_VSCROLL and WM_HSCROLL request codes */
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_LINEUP 0
+#define SB_LINEDOWN 1
+#define SB_PAGEUP 2
+#define SB_PAGEDOWN 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_BOTTOM 7
+#define SB_ENDSCROLL 8
+
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
 #define SM_CXVSCROLL 2

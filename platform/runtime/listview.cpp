@@ -1,5 +1,6 @@
 // listview.cpp: the list view ("SysListView32"), report and list modes,
-// single or multiple selection, scrolling by keys when the items do not fit.
+// single or multiple selection; when the items do not fit, scrolling by keys
+// and by a vertical bar (WM_VSCROLL, taps on the bar).
 // Taps select a row (the whole row with LVS_EX_FULLROWSELECT) and notify the
 // parent with LVN_ITEMCHANGED and NM_CLICK.
 #include <commctrl.h>
@@ -46,18 +47,33 @@ RECT clientOf(HWND h) {
     return rc;
 }
 
-int columnWidthInList(HWND h) { return std::max(60, static_cast<int>(clientOf(h).right) / 2); }
-
 int rowsPerPage(LocalWindow* w) {
     return std::max(1, static_cast<int>(clientOf(w->hwnd).bottom - headerHeight(w)) / kRowHeight);
 }
 
+// Items in view at once: the rows of a page, or two columns of them in list mode.
+int itemsPerPage(LocalWindow* w) { return reportMode(w) ? rowsPerPage(w) : rowsPerPage(w) * 2; }
+
+// The vertical bar's range in items; a line is a row, or a column in list mode.
+ScrollRange rangeOf(LocalWindow* w) {
+    ListView& lv = data(w);
+    return ScrollRange{lv.top, itemsPerPage(w), static_cast<int>(lv.items.size())};
+}
+int scrollLine(LocalWindow* w) { return reportMode(w) ? 1 : rowsPerPage(w); }
+int barWidth(LocalWindow* w) { return scrollBarShown(rangeOf(w)) ? kScrollBarWidth : 0; }
+
+int columnWidthInList(LocalWindow* w) {
+    return std::max(60, (static_cast<int>(clientOf(w->hwnd).right) - barWidth(w)) / 2);
+}
+
 void push(LocalWindow* w) {
     ListView& lv = data(w);
+    lv.top = std::clamp(lv.top, 0, std::max(0, static_cast<int>(lv.items.size()) - itemsPerPage(w)));
     std::string json = std::string("{\"mode\":\"") + (reportMode(w) ? "report" : "list") + "\",\"top\":" +
                        std::to_string(lv.top) + ",\"itemHeight\":" + std::to_string(kRowHeight) +
                        ",\"headerHeight\":" + std::to_string(headerHeight(w)) +
-                       ",\"columnWidth\":" + std::to_string(columnWidthInList(w->hwnd)) +
+                       ",\"columnWidth\":" + std::to_string(columnWidthInList(w)) +
+                       scrollBarJson(static_cast<int>(clientOf(w->hwnd).bottom - headerHeight(w)), rangeOf(w)) +
                        ",\"fullRowSelect\":" + ((lv.exStyle & LVS_EX_FULLROWSELECT) ? "true" : "false") +
                        ",\"clientRects\":true,\"columns\":[";
     for (size_t i = 0; i < lv.columns.size(); ++i) {
@@ -70,7 +86,7 @@ void push(LocalWindow* w) {
     // device turns it into a place on the screen wherever the control moves,
     // so that a tap can find them by text.
     POINT origin{0, 0};
-    int page = rowsPerPage(w), colW = columnWidthInList(w->hwnd), rowW = 0;
+    int page = rowsPerPage(w), colW = columnWidthInList(w), rowW = 0;
     for (const Column& c : lv.columns) rowW += c.width;
     for (size_t i = 0; i < lv.items.size(); ++i) {
         const Item& it = lv.items[i];
@@ -129,7 +145,7 @@ void setState(LocalWindow* w, int index, UINT state, UINT mask) {
 
 void ensureVisible(LocalWindow* w, int index) {
     ListView& lv = data(w);
-    int page = reportMode(w) ? rowsPerPage(w) : rowsPerPage(w) * 2;
+    int page = itemsPerPage(w);
     if (index < lv.top) lv.top = index;
     else if (index >= lv.top + page) lv.top = index - page + 1;
     lv.top = std::max(0, lv.top);
@@ -145,7 +161,7 @@ int itemAt(LocalWindow* w, int x, int y) {
         if (!(lv.exStyle & LVS_EX_FULLROWSELECT) && !lv.columns.empty() && x >= lv.columns[0].width) return -1;
     } else {
         int per = rowsPerPage(w);
-        index = lv.top + (x / columnWidthInList(w->hwnd)) * per + y / kRowHeight;
+        index = lv.top + (x / columnWidthInList(w)) * per + y / kRowHeight;
     }
     return index >= 0 && size_t(index) < lv.items.size() ? index : -1;
 }
@@ -271,8 +287,26 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 push(w);
             }
             return TRUE;
+        case WM_VSCROLL: {
+            int pos = scrollPosAfter(LOWORD(wp), static_cast<short>(HIWORD(wp)), rangeOf(w), scrollLine(w));
+            if (pos != lv.top) {
+                lv.top = pos;
+                push(w);
+            }
+            return 0;
+        }
+        case WM_LBUTTONDBLCLK:
+            // A second tap on the scroll bar scrolls again; elsewhere it does nothing more.
+            if (!barWidth(w) || GET_X_LPARAM(lp) < clientOf(h).right - kScrollBarWidth) return 0;
+            [[fallthrough]];
         case WM_LBUTTONDOWN: {
             SetFocus(h);
+            RECT rc = clientOf(h);
+            if (barWidth(w) && GET_X_LPARAM(lp) >= rc.right - kScrollBarWidth && GET_Y_LPARAM(lp) >= headerHeight(w)) {
+                int code = scrollBarHit(GET_Y_LPARAM(lp) - headerHeight(w), static_cast<int>(rc.bottom) - headerHeight(w), rangeOf(w));
+                if (code >= 0) SendMessageW(h, WM_VSCROLL, MAKEWPARAM(code, 0), 0);
+                return 0;
+            }
             int index = itemAt(w, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
             if (index >= 0) setState(w, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
             else if (w->style & LVS_SINGLESEL) setState(w, -1, 0, LVIS_SELECTED);
@@ -280,6 +314,8 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_LBUTTONUP: {
+            // A tap on the scroll bar clicks no item.
+            if (barWidth(w) && GET_X_LPARAM(lp) >= clientOf(h).right - kScrollBarWidth) return 0;
             int index = itemAt(w, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
             if (!w->parent) return 0;
             NMITEMACTIVATE nm{};

@@ -92,6 +92,24 @@ void registerSystemClass(const char16_t* name, WNDPROC proc, UINT style = 0, int
 // Pushes a control's state (JSON text) to the device for the screen.
 void setControlState(HWND h, const std::string& json);
 
+// The vertical scroll bar of list and tree views: positions in the control's
+// own units (rows, or items), the bar kScrollBarWidth pixels wide at the
+// client's right edge.
+constexpr int kScrollBarWidth = 13;
+struct ScrollRange {
+    int pos = 0;
+    int page = 1;
+    int total = 0;
+};
+bool scrollBarShown(const ScrollRange& r);
+// What a tap at y (client pixels) on a bar `height` pixels high does: an
+// SB_ code, or -1 for the thumb.
+int scrollBarHit(int y, int height, const ScrollRange& r);
+// The position after an SB_ code, kept within 0 .. total - page.
+int scrollPosAfter(int code, int thumbPos, const ScrollRange& r, int line);
+// The bar for the screen (",\"vscroll\":{...}"), or "" when every item fits.
+std::string scrollBarJson(int height, const ScrollRange& r);
+
 // ---- modules and resources -------------------------------------------------
 
 struct Module;

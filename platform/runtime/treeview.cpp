@@ -1,7 +1,8 @@
 // treeview.cpp: the tree view ("SysTreeView32"). Items form a tree of
 // handles owned by the control; the screen gets the visible rows. A tap on
 // an item's box expands or collapses it, a tap on its text selects it
-// (TVN_SELCHANGEDW); Up, Down, Left and Right move and fold as usual.
+// (TVN_SELCHANGEDW); Up, Down, Left and Right move and fold as usual. Rows
+// that do not fit scroll with a vertical bar (WM_VSCROLL, taps on the bar).
 #include <commctrl.h>
 #include <algorithm>
 #include <cstring>
@@ -46,12 +47,17 @@ uintptr_t itemHandle(HTREEITEM h) { return reinterpret_cast<uintptr_t>(h); }
 struct Row {
     uintptr_t item;
     int depth;
+    bool last;          // the last of its siblings
+    std::string lines;  // per level above it: '1' where that ancestor has a later sibling
 };
 
-void visibleRows(Tree& t, uintptr_t parent, int depth, std::vector<Row>& out) {
-    for (uintptr_t c : t.nodes[parent].children) {
-        out.push_back({c, depth});
-        if (t.nodes[c].state & TVIS_EXPANDED) visibleRows(t, c, depth + 1, out);
+void visibleRows(Tree& t, uintptr_t parent, int depth, std::vector<Row>& out, const std::string& lines = "") {
+    const auto& kids = t.nodes[parent].children;
+    for (size_t k = 0; k < kids.size(); ++k) {
+        uintptr_t c = kids[k];
+        bool last = k + 1 == kids.size();
+        out.push_back({c, depth, last, lines});
+        if (t.nodes[c].state & TVIS_EXPANDED) visibleRows(t, c, depth + 1, out, lines + (last ? '0' : '1'));
     }
 }
 
@@ -61,30 +67,41 @@ int pageRows(HWND h) {
     return std::max(1, static_cast<int>(rc.bottom) / kRowHeight);
 }
 
+ScrollRange rangeOf(LocalWindow* w, size_t rows) {
+    return ScrollRange{data(w).top, pageRows(w->hwnd), static_cast<int>(rows)};
+}
+
 void push(LocalWindow* w) {
     Tree& t = data(w);
     std::vector<Row> rows;
     visibleRows(t, kRoot, 0, rows);
-    t.top = std::clamp(t.top, 0, std::max(0, static_cast<int>(rows.size()) - 1));
     int page = pageRows(w->hwnd);
-    std::string json = "{\"itemHeight\":" + std::to_string(kRowHeight) + ",\"indent\":" + std::to_string(kIndent) +
-                       ",\"top\":" + std::to_string(t.top) + ",\"clientRects\":true,\"items\":[";
-    // Rows carry their place in the control's client area; the device puts
-    // them on the screen wherever the control has moved.
-    POINT origin{0, 0};
+    t.top = std::clamp(t.top, 0, std::max(0, static_cast<int>(rows.size()) - page));
     RECT rc{};
     GetClientRect(w->hwnd, &rc);
+    ScrollRange range = rangeOf(w, rows.size());
+    int right = static_cast<int>(rc.right) - (scrollBarShown(range) ? kScrollBarWidth : 0);
+    std::string json = "{\"itemHeight\":" + std::to_string(kRowHeight) + ",\"indent\":" + std::to_string(kIndent) +
+                       ",\"top\":" + std::to_string(t.top) + ",\"buttons\":" + ((w->style & TVS_HASBUTTONS) ? "true" : "false") +
+                       ",\"lines\":" + ((w->style & TVS_HASLINES) ? "true" : "false") +
+                       ",\"linesAtRoot\":" + ((w->style & TVS_LINESATROOT) ? "true" : "false") +
+                       scrollBarJson(static_cast<int>(rc.bottom), range) + ",\"clientRects\":true,\"items\":[";
+    // Rows carry their place in the control's client area; the device puts
+    // them on the screen wherever the control has moved.
     for (int i = t.top; i < static_cast<int>(rows.size()) && i < t.top + page; ++i) {
-        const Node& n = t.nodes[rows[size_t(i)].item];
+        const Row& r = rows[size_t(i)];
+        const Node& n = t.nodes[r.item];
         // The text's place (right of the item's box), for taps by text.
-        int left = origin.x + (rows[size_t(i)].depth + 1) * kIndent, top = origin.y + (i - t.top) * kRowHeight;
+        int left = (r.depth + 1) * kIndent, top = (i - t.top) * kRowHeight;
         json += (i > t.top ? "," : "") + std::string("{\"rect\":[") + std::to_string(left) + "," +
-                std::to_string(top) + "," + std::to_string(std::max<int>(left + 1, origin.x + rc.right)) + "," +
+                std::to_string(top) + "," + std::to_string(std::max(left + 1, right)) + "," +
                 std::to_string(top + kRowHeight) + "],\"text\":" + jsonString(n.text) +
-                ",\"depth\":" + std::to_string(rows[size_t(i)].depth) +
+                ",\"depth\":" + std::to_string(r.depth) +
                 ",\"expanded\":" + ((n.state & TVIS_EXPANDED) ? "true" : "false") +
                 ",\"hasChildren\":" + (n.children.empty() ? "false" : "true") +
-                ",\"selected\":" + (rows[size_t(i)].item == t.selected ? "true" : "false") + "}";
+                ",\"first\":" + (i == 0 ? "true" : "false") + ",\"last\":" + (r.last ? "true" : "false") +
+                ",\"levels\":\"" + r.lines + "\"" +
+                ",\"selected\":" + (r.item == t.selected ? "true" : "false") + "}";
     }
     setControlState(w->hwnd, json + "]}");
 }
@@ -270,10 +287,28 @@ LRESULT CALLBACK TreeViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             if (it->mask & TVIF_CHILDREN) it->cChildren = n->children.empty() ? 0 : 1;
             return TRUE;
         }
+        case WM_VSCROLL: {
+            std::vector<Row> rows;
+            visibleRows(t, kRoot, 0, rows);
+            int pos = scrollPosAfter(LOWORD(wp), static_cast<short>(HIWORD(wp)), rangeOf(w, rows.size()), 1);
+            if (pos != t.top) {
+                t.top = pos;
+                push(w);
+            }
+            return 0;
+        }
         case WM_LBUTTONDOWN: {
             SetFocus(h);
             std::vector<Row> rows;
             visibleRows(t, kRoot, 0, rows);
+            RECT rc{};
+            GetClientRect(h, &rc);
+            ScrollRange range = rangeOf(w, rows.size());
+            if (scrollBarShown(range) && GET_X_LPARAM(lp) >= rc.right - kScrollBarWidth) {
+                int code = scrollBarHit(GET_Y_LPARAM(lp), static_cast<int>(rc.bottom), range);
+                if (code >= 0) SendMessageW(h, WM_VSCROLL, MAKEWPARAM(code, 0), 0);
+                return 0;
+            }
             int i = t.top + GET_Y_LPARAM(lp) / kRowHeight;
             if (GET_Y_LPARAM(lp) < 0 || i >= static_cast<int>(rows.size())) return 0;
             const Row& row = rows[size_t(i)];
@@ -284,6 +319,14 @@ LRESULT CALLBACK TreeViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_LBUTTONDBLCLK: {
+            // A second tap on the scroll bar scrolls again.
+            RECT rc{};
+            GetClientRect(h, &rc);
+            if (GET_X_LPARAM(lp) >= rc.right - kScrollBarWidth) {
+                std::vector<Row> rows;
+                visibleRows(t, kRoot, 0, rows);
+                if (scrollBarShown(rangeOf(w, rows.size()))) return TreeViewProc(h, WM_LBUTTONDOWN, wp, lp);
+            }
             if (Node* n = node(t, t.selected)) {
                 if (!n->children.empty()) setExpanded(w, t.selected, TVE_TOGGLE, true);
             }
