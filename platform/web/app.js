@@ -541,6 +541,7 @@
     const top = Math.max(0, s.top | 0);
     const items = s.items.slice(top);
     const columns = Array.isArray(s.columns) ? s.columns : [];
+    drawVScroll(client, s.vscroll, s.mode === 'report' ? (s.headerHeight || 0) : 0);
     if (s.mode === 'report') {
       const headH = s.headerHeight || 16;
       const head = el('div', 'lv-header', client);
@@ -582,19 +583,72 @@
     }
   }
 
+  // The vertical scroll bar a list or tree view reports when its items do not
+  // fit: arrows and thumb where the control hit-tests them (taps go to the
+  // device, which scrolls the control).
+  function drawVScroll(client, v, top) {
+    if (!v || !Array.isArray(v.thumb)) return 0;
+    const wpx = v.width || 13;
+    const bar = el('div', 'vscroll', client);
+    bar.dataset.role = 'vscroll';
+    bar.style.top = `${top}px`;
+    bar.style.width = `${wpx}px`;
+    const arrow = (cls, up) => {
+      const a = el('div', `vs-arrow ${cls}`, bar);
+      a.style.width = a.style.height = `${wpx}px`;
+      a.appendChild(svg(wpx, wpx, [['path', { d: up ? 'M3.5 8 L6.5 5 L9.5 8 Z' : 'M3.5 5 L6.5 8 L9.5 5 Z', fill: '#000' }]]));
+    };
+    arrow('up', true);
+    arrow('down', false);
+    const thumb = el('div', 'vs-thumb', bar);
+    thumb.style.top = `${v.thumb[0]}px`;
+    thumb.style.height = `${v.thumb[1]}px`;
+    return wpx;
+  }
+
   function drawTreeView(w, client) {
     const s = w.state;
     if (!s || !Array.isArray(s.items)) return;
     const rowH = s.itemHeight || 16;
     const indent = s.indent || 12;
+    const barW = drawVScroll(client, s.vscroll, 0);
+    const buttons = s.buttons !== false;
     s.items.forEach((item, i) => {
+      const depth = item.depth | 0;
       const row = el('div', 'tv-row', client);
       if (item.selected) row.classList.add('selected');
       row.style.top = `${i * rowH}px`;
       row.style.height = `${rowH}px`;
-      row.style.paddingLeft = `${(item.depth | 0) * indent}px`;
-      if (item.hasChildren) el('span', 'tv-box', row).textContent = item.expanded ? '−' : '+';
-      else el('span', 'tv-nobox', row);
+      row.style.right = `${barW}px`;
+      row.style.paddingLeft = `${(depth + 1) * indent}px`;
+      // The connecting lines: through the levels whose item has a later
+      // sibling, then the item's own elbow (none at the root without
+      // lines at root).
+      if (s.lines) {
+        const parts = [];
+        const mid = Math.floor(rowH / 2) + 0.5;
+        const levels = String(item.levels || '');
+        const x = (level) => level * indent + Math.floor(indent / 2) + 0.5;
+        for (let l = 0; l < depth; l++) {
+          if (levels[l] === '1' && (l > 0 || s.linesAtRoot)) parts.push(`M${x(l)} 0 V${rowH}`);
+        }
+        if (depth > 0 || s.linesAtRoot) {
+          parts.push(`M${x(depth)} ${item.first ? mid : 0} V${item.last ? mid : rowH}`);
+          parts.push(`M${x(depth)} ${mid} H${(depth + 1) * indent}`);
+        }
+        if (parts.length) {
+          const g = svg((depth + 1) * indent, rowH, [['path', { d: parts.join(' '), stroke: '#808080', 'stroke-width': 1,
+            'stroke-dasharray': '1 1', fill: 'none' }]]);
+          g.classList.add('tv-lines');
+          row.appendChild(g);
+        }
+      }
+      if (buttons && item.hasChildren) {
+        const box = el('span', 'tv-box', row);
+        box.style.left = `${depth * indent + Math.floor((indent - 9) / 2) + 1}px`;
+        box.style.top = `${Math.floor((rowH - 9) / 2) + 1}px`;
+        box.appendChild(svg(7, 7, [['path', { d: item.expanded ? 'M1 3.5 H6' : 'M1 3.5 H6 M3.5 1 V6', stroke: '#000', 'stroke-width': 1, fill: 'none' }]]));
+      }
       const t = tagText(el('span', 'tv-text', row), w.hwnd, item.text, 'tv-item');
       t.textContent = item.text || '';
     });

@@ -414,4 +414,52 @@ describe('list view, tree view and menu', { timeout: 60000 }, () => {
       assert.deepEqual(p.errors.map(String), []);
     } finally { await p.close(); }
   });
+
+  test('a tree draws its lines and buttons, and a view that does not fit its scroll bar', async () => {
+    const s = baseScreen(1);
+    s.windows.find((w) => w.hwnd === H.main).children.unshift(
+      child(0x600, 'SysTreeView32', '', [0, 100, 240, 180], 0, { state: {
+        itemHeight: 16, indent: 12, buttons: true, lines: true, linesAtRoot: true,
+        vscroll: { pos: 0, page: 5, total: 9, width: 13, thumb: [13, 30] },
+        items: [
+          { text: 'ルート', depth: 0, expanded: true, hasChildren: true, first: true, last: false, levels: '' },
+          { text: 'A', depth: 1, expanded: false, hasChildren: true, first: false, last: false, levels: '1' },
+          { text: 'B', depth: 1, expanded: true, hasChildren: true, first: false, last: true, levels: '1' },
+          { text: 'B1', depth: 2, expanded: false, hasChildren: false, first: false, last: true, levels: '10' },
+          { text: 'C', depth: 0, expanded: false, hasChildren: false, first: false, last: true, levels: '' },
+        ] } }),
+      child(0x700, 'SysListView32', '', [0, 30, 240, 100], 0, { state: {
+        mode: 'list', top: 0, itemHeight: 16, columnWidth: 113, items: [{ texts: ['one.txt'], selected: false }] } }),
+    );
+    const p = await openPage(s, { zoom: 1 });
+    try {
+      const tv = p.page.locator('[data-win="1536"]');
+      // Every row has its connecting lines; the rows with children a button, + or -.
+      assert.equal(await tv.locator('.tv-lines').count(), 5);
+      assert.equal(await tv.locator('.tv-box').count(), 3);
+      const paths = await tv.locator('.tv-lines path').evaluateAll((els) => els.map((e) => e.getAttribute('d')));
+      // The first root row's line starts at its middle; A's goes on down to B; B's ends at its
+      // middle; B1 carries the root level's line on to C and its own elbow.
+      assert.equal(paths[0], 'M6.5 8.5 V16 M6.5 8.5 H12');
+      assert.equal(paths[1], 'M6.5 0 V16 M18.5 0 V16 M18.5 8.5 H24');
+      assert.equal(paths[2], 'M6.5 0 V16 M18.5 0 V8.5 M18.5 8.5 H24');
+      assert.equal(paths[3], 'M6.5 0 V16 M30.5 0 V8.5 M30.5 8.5 H36');
+      assert.equal(paths[4], 'M6.5 0 V8.5 M6.5 8.5 H12');
+      const boxes = await tv.locator('.tv-box path').evaluateAll((els) => els.map((e) => e.getAttribute('d')));
+      assert.deepEqual(boxes.map((d) => d.includes('V')), [false, true, false]);
+      // The bar at the right edge: arrows and the thumb where the device put them.
+      const bar = tv.locator('[data-role="vscroll"]');
+      const scr = await p.page.locator('#screen').boundingBox();
+      const b = await bar.boundingBox();
+      assert.deepEqual([b.x - scr.x, b.y - scr.y, b.width, b.height], [227, 100, 13, 80]);
+      const t = await bar.locator('.vs-thumb').boundingBox();
+      assert.deepEqual([t.y - scr.y, t.height], [113, 30]);
+      assert.equal(await bar.locator('.vs-arrow').count(), 2);
+      // The rows stop at the bar; the list whose item fits has none.
+      const row = await tv.locator('.tv-row').first().boundingBox();
+      assert.equal(row.x + row.width - scr.x, 227);
+      assert.equal(await p.page.locator('[data-win="1792"] [data-role="vscroll"]').count(), 0);
+      assert.deepEqual(p.errors.map(String), []);
+    } finally { await p.close(); }
+  });
 });
