@@ -1,7 +1,7 @@
 // filedialog.cpp: GetOpenFileNameW, the platform's own open-file dialog: a
 // folder tree of the device's file system, the files of the chosen folder
-// (filtered by the caller's pattern), a file name field, and OK and
-// キャンセル. It is a modal dialog of the calling thread.
+// (filtered by the caller's pattern), a file name field, the chosen filter's
+// name, and OK and キャンセル. It is a modal dialog of the calling thread.
 #include <commctrl.h>
 #include <commdlg.h>
 #include <algorithm>
@@ -15,7 +15,7 @@ INT_PTR runModalLoop(HWND dlg, HWND owner);
 
 namespace {
 
-constexpr int kTree = 100, kList = 101, kName = 102;
+constexpr int kTree = 100, kList = 101, kName = 102, kType = 103;
 constexpr int kMaxFolders = 500, kMaxDepth = 8;
 
 struct OpenState {
@@ -76,23 +76,37 @@ void showFolder(HWND dlg, OpenState& st, const std::u16string& folder) {
     FindClose(h);
 }
 
-// The pattern of the chosen filter: the second string of pair nFilterIndex.
-std::u16string filterPattern(LPOPENFILENAMEW ofn) {
-    if (!ofn->lpstrFilter) return u"*.*";
+// The chosen filter (pair nFilterIndex of the caller's list, the first when
+// the index is past the list): its name, shown in the dialog, and its
+// pattern. No list shows every file under no name.
+struct Filter {
+    std::u16string name;
+    std::u16string pattern = u"*.*";
+};
+
+Filter chosenFilter(LPOPENFILENAMEW ofn) {
+    Filter first, chosen;
+    bool found = false;
+    if (!ofn->lpstrFilter) return chosen;
     const WCHAR* p = ofn->lpstrFilter;
     DWORD index = std::max<DWORD>(1, ofn->nFilterIndex);
     for (DWORD i = 1; *p; ++i) {
+        std::u16string name = fromW(p);
         p += lstrlenW(p) + 1;  // the description
         if (!*p) break;
+        std::u16string pat = fromW(p);
+        // "*.txt;*.ini" keeps its first pattern.
+        size_t semi = pat.find(u';');
+        Filter f{name, semi == std::u16string::npos ? pat : pat.substr(0, semi)};
+        if (i == 1) first = f;
         if (i == index) {
-            std::u16string pat = fromW(p);
-            // "*.txt;*.ini" keeps its first pattern.
-            size_t semi = pat.find(u';');
-            return semi == std::u16string::npos ? pat : pat.substr(0, semi);
+            chosen = f;
+            found = true;
+            break;
         }
         p += lstrlenW(p) + 1;
     }
-    return u"*.*";
+    return found ? chosen : first;
 }
 
 bool accept(HWND dlg, OpenState& st) {
@@ -173,7 +187,8 @@ extern "C" BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW ofn) {
     }
     OpenState st;
     st.ofn = ofn;
-    st.pattern = filterPattern(ofn);
+    Filter filter = chosenFilter(ofn);
+    st.pattern = filter.pattern;
     const proto::Rect& work = deviceInfo().workArea;
     int width = std::min(300, static_cast<int>(work.right - work.left) - 8);
     int height = std::min(270, static_cast<int>(work.bottom - work.top) - 8);
@@ -197,6 +212,9 @@ extern "C" BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW ofn) {
     child(WC_LISTVIEWW, u"", WS_BORDER | WS_TABSTOP | LVS_LIST | LVS_SINGLESEL, 4, 8 + half, cw - 8, half, kList);
     child(u"STATIC", u"名前:", SS_LEFT, 4, ch - 44, 36, 16, -1);
     child(u"EDIT", u"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 40, ch - 46, cw - 44, 18, kName);
+    // The file type: the chosen filter's name, beside the buttons.
+    child(u"STATIC", u"種類:", SS_LEFT, 4, ch - 22, 36, 16, -1);
+    child(u"EDIT", filter.name.c_str(), WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, 40, ch - 24, cw - 180, 18, kType);
     child(u"BUTTON", u"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, cw - 136, ch - 24, 64, 20, IDOK);
     child(u"BUTTON", u"キャンセル", WS_TABSTOP | BS_PUSHBUTTON, cw - 68, ch - 24, 64, 20, IDCANCEL);
     SendMessageW(dlg, WM_INITDIALOG, 0, 0);

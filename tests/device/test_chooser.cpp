@@ -310,8 +310,12 @@ TEST(FileChooser, HandheldPcUsesTheSystemDialogForSetFileName) {
     ASSERT_TRUE(shown(*d, "ﾌｧｲﾙ選択"));
     json s = d->screen();
     EXPECT_TRUE(shownWindow(s, "ファイル選択").is_null());
-    // The one filter shows every file: the root's x.txt is listed.
+    // The one filter shows every file: the root's x.txt is listed, and the
+    // dialog names the filter in its file type field.
     EXPECT_TRUE(d->waitScreen([](const json& s) { return s.dump().find("\"x.txt\"") != std::string::npos; }));
+    json type = findWindow(shownWindow(d->screen(), "ﾌｧｲﾙ選択"), [](const json& w) { return w["title"] == "全てのﾌｧｲﾙ"; });
+    ASSERT_FALSE(type.is_null());
+    EXPECT_TRUE(type["visible"].get<bool>());
     d->post("/api/key", {{"key", "Escape"}});
     EXPECT_EQ(d->finishScript(p, n)[0], "setfilename 0 untouched");
     // SetFileNamePsPC opens the library's portrait dialog there too.

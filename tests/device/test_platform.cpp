@@ -742,9 +742,19 @@ TEST(Dialogs, TheOpenFileDialogChoosesAnExistingFile) {
             for (auto& i : l["state"]["items"]) out.push_back(i["text"]);
         return out;
     };
+    // The filter's name shows in the dialog's file type field.
+    auto typeField = [](const json& s) {
+        json dlg = shownWindow(s, "ﾌｧｲﾙ選択");
+        std::vector<std::string> readOnly;
+        if (!dlg.is_null())
+            for (auto& c : dlg["children"])
+                if (c["class"] == "EDIT" && (c["style"].get<uint32_t>() & 0x800)) readOnly.push_back(c["title"]);
+        return readOnly.size() == 1 ? readOnly[0] : std::string("?");
+    };
     // The first filter (*.txt) shows text files only.
     int n = d.startScript(p, {"openfile|1"});
     ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownWindow(s, "ﾌｧｲﾙ選択").is_null(); }));
+    EXPECT_EQ(typeField(d.screen()), "テキスト");
     d.post("/api/press", {{"text", "My Documents"}});
     ASSERT_TRUE(d.waitScreen([&](const json& s) { return listRows(s).size() == 2; })) << d.screen().dump();
     auto rows = listRows(d.screen());
@@ -758,7 +768,11 @@ TEST(Dialogs, TheOpenFileDialogChoosesAnExistingFile) {
     // A name that does not exist is refused with a message; Cancel returns 0.
     n = d.startScript(p, {"openfile|2"});
     ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownWindow(s, "ﾌｧｲﾙ選択").is_null(); }));
-    json edit = findWindow(d.screen(), [](const json& w) { return w["class"] == "EDIT" && w["visible"].get<bool>(); });
+    EXPECT_EQ(typeField(d.screen()), "全てのﾌｧｲﾙ");
+    // The name field: the one a person can type in (the file type field is read-only).
+    json edit = findWindow(d.screen(), [](const json& w) {
+        return w["class"] == "EDIT" && w["visible"].get<bool>() && !(w["style"].get<uint32_t>() & 0x800);
+    });
     auto r = edit["rect"];
     d.post("/api/tap", {{"x", r[0].get<int>() + 4}, {"y", r[1].get<int>() + 4}});
     uint32_t editHwnd = edit["hwnd"].get<uint32_t>();
