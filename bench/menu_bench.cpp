@@ -1,0 +1,166 @@
+// menu_bench: Korvo's tray menu and Quillet's file chooser as the automation
+// interface sees them.
+//  1. From the tray tap (POST /api/tray-tap) to the menu window ("#32768")
+//     on the screen, long-polling /api/screen, with 20 application windows
+//     open; beside the round trip of a no-op request (GET /api/ticks) on the
+//     same device. Medians of many runs.
+//  2. The file chooser's tree fill for 127 folders: from SetFileName's call
+//     (the probe's script line) to the chooser's tree on the screen holding
+//     every row; beside `find DIR -type d` on the same folders.
+// Usage: menu_bench [--runs N]
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include "harness.h"
+
+using namespace devtest;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+namespace {
+
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+json openMenu(const json& s) {
+    return findWindow(s, [](const json& w) { return w["class"] == "#32768" && w["visible"].get<bool>(); });
+}
+
+json tree(const json& s) {
+    return findWindow(s, [](const json& w) { return w["class"] == "SysTreeView32" && w["visible"].get<bool>(); });
+}
+
+// Rows of the tree in all (shown or scrolled away): the scroll bar's total,
+// or the rows on the screen when they all fit.
+size_t treeRows(const json& t) {
+    if (t.is_null() || !t["state"].is_object()) return 0;
+    const json& st = t["state"];
+    if (st.contains("vscroll")) return st["vscroll"]["total"].get<size_t>();
+    return st["items"].size();
+}
+
+// `find DIR -type d` with its output read to the end.
+double runFind(const std::string& dir) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    auto t0 = Clock::now();
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        execlp("find", "find", dir.c_str(), "-type", "d", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[4096];
+    while (read(fds[0], buf, sizeof buf) > 0) {
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return msSince(t0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 31;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (!std::strcmp(argv[i], "--runs")) runs = std::max(3, std::atoi(argv[++i]));
+
+    // ---- 1. tray tap to menu, 20 application windows open
+    {
+        Options o;
+        o.profile = "ppc";
+        TestDevice d(o);
+        d.launch("\\Windows\\Korvo.exe");
+        Probe p = d.launchProbe("w");  // one window, and 19 more
+        d.script(p, {"toplevels|19|w"});
+        if (!d.waitScreen([](const json& s) { return s["tray"].size() == 1; })) {
+            std::fprintf(stderr, "Korvo's icon did not show\n");
+            return 1;
+        }
+        std::vector<double> tap, noop;
+        for (int r = 0; r < runs; ++r) {
+            auto t0 = Clock::now();
+            d.get("/api/ticks");
+            noop.push_back(msSince(t0));
+            t0 = Clock::now();
+            d.post("/api/tray-tap", {{"index", 0}});
+            size_t items = 0;
+            bool shown = d.waitScreen([&](const json& s) {
+                json m = openMenu(s);
+                if (m.is_null()) return false;
+                items = m["state"]["items"].size();
+                return true;
+            }, 30);
+            double t = msSince(t0);
+            if (!shown || items < 20) {
+                std::fprintf(stderr, "the menu did not show its 20 windows\n");
+                return 1;
+            }
+            tap.push_back(t);
+            d.post("/api/key", {{"key", "Escape"}});
+            d.waitScreen([](const json& s) { return openMenu(s).is_null(); }, 30);
+        }
+        double t = median(tap), n = median(noop);
+        std::printf("tray tap -> menu with 20 windows (%d runs, median): %8.2f ms\n", runs, t);
+        std::printf("no-op automation round trip (%d runs, median):    %8.2f ms\n", runs, n);
+        std::printf("tap -> menu minus one round trip: %.2f ms; ratio tap / round trip: %.2f\n", t - n, t / n);
+    }
+
+    // ---- 2. the chooser's tree fill for 127 folders
+    {
+        Options o;
+        o.profile = "pspc";
+        TestDevice d(o);
+        Probe p = d.launchProbe("chooser");
+        for (const char* f : {"/My Documents", "/Program Files", "/Temp"}) fs::remove_all(d.root() + f);
+        size_t have = 0;
+        for (auto it = fs::recursive_directory_iterator(d.root()); it != fs::recursive_directory_iterator(); ++it)
+            if (it->is_directory()) ++have;
+        // Top-level folders, so that the root row opens on every one of them.
+        char name[16];
+        for (size_t i = have; i < 127; ++i) {
+            std::snprintf(name, sizeof name, "/d%03zu", i);
+            fs::create_directories(d.root() + name);
+        }
+        size_t topLevel = 0;
+        for (auto& e : fs::directory_iterator(d.root()))
+            if (e.is_directory()) ++topLevel;
+        size_t want = 1 + topLevel;  // the root row and the folders under it
+        std::vector<double> fill, find;
+        for (int r = 0; r < runs; ++r) {
+            auto t0 = Clock::now();
+            int n = d.startScript(p, {"setfilename"});
+            bool full = d.waitScreen([&](const json& s) { return treeRows(tree(s)) == want; }, 30);
+            double t = msSince(t0);
+            if (!full) {
+                std::fprintf(stderr, "the chooser's tree did not show %zu rows\n", want);
+                return 1;
+            }
+            fill.push_back(t);
+            d.post("/api/key", {{"key", "Escape"}});
+            d.finishScript(p, n, 30);
+            find.push_back(runFind(d.root()));
+        }
+        double f = median(fill), g = median(find);
+        std::printf("chooser tree fill, 127 folders (%d runs, median): %8.2f ms\n", runs, f);
+        std::printf("find DIR -type d, same folders (%d runs, median):  %8.2f ms\n", runs, g);
+        std::printf("ratio fill / find: %.2f\n", f / g);
+    }
+    return 0;
+}
