@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr uint32_t WM_COMMAND = 273, IDCANCEL = 2;
+
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 double median(std::vector<double> v) {
@@ -38,8 +40,11 @@ json openMenu(const json& s) {
     return findWindow(s, [](const json& w) { return w["class"] == "#32768" && w["visible"].get<bool>(); });
 }
 
+// The chooser's tree, once the chooser is shown.
 json tree(const json& s) {
-    return findWindow(s, [](const json& w) { return w["class"] == "SysTreeView32" && w["visible"].get<bool>(); });
+    json dlg = shownWindow(s, "ファイル選択");
+    if (dlg.is_null()) return nullptr;
+    return findWindow(dlg, [](const json& w) { return w["class"] == "SysTreeView32" && w["visible"].get<bool>(); });
 }
 
 // Rows of the tree in all (shown or scrolled away): the scroll bar's total,
@@ -76,10 +81,23 @@ double runFind(const std::string& dir) {
 
 }  // namespace
 
+int run(int runs);
+
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int runs = 31;
     for (int i = 1; i + 1 < argc; ++i)
         if (!std::strcmp(argv[i], "--runs")) runs = std::max(3, std::atoi(argv[++i]));
+    // A failed wait throws; the devices are ended on the way out.
+    try {
+        return run(runs);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "menu_bench: %s\n", e.what());
+        return 1;
+    }
+}
+
+int run(int runs) {
 
     // ---- 1. tray tap to menu, 20 application windows open
     {
@@ -153,7 +171,8 @@ int main(int argc, char** argv) {
                 return 1;
             }
             fill.push_back(t);
-            d.post("/api/key", {{"key", "Escape"}});
+            uint32_t dlg = shownWindow(d.screen(), "ファイル選択")["hwnd"].get<uint32_t>();
+            d.post(dlg, WM_COMMAND, IDCANCEL, 0);
             d.finishScript(p, n, 30);
             find.push_back(runFind(d.root()));
         }
