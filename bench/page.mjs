@@ -18,12 +18,16 @@ function row(what, value, unit, base, baseValue) {
 const device = await startDevice(BUILD, 'ppc');
 const browser = await launchBrowser();
 try {
-  // notes.exe's Count button and its counter, once the boot programs are up.
+  // A notes.exe of its own, started last so that its window is on top: its
+  // Count button and its counter.
   let screen = await api(device, 'GET', '/api/screen');
+  const booted = Date.now() + 20000;
+  while (screen.tray.length < 2 && Date.now() < booted) screen = await api(device, 'GET', `/api/screen?since=${screen.version}`);
+  const { pid } = await api(device, 'POST', '/api/launch', { path: '\\Windows\\notes.exe' });
   const find = (s) => {
     let button = null, counter = null;
     for (const { w } of walkWindows(s.windows)) {
-      if (w.process?.toLowerCase() !== 'notes.exe' || !w.visible) continue;
+      if (w.pid !== pid || !w.visible) continue;
       if (w.class === 'BUTTON' && w.title === 'Count') button = w;
       if (w.class === 'STATIC' && /^Taps: \d+$/.test(w.title)) counter = w;
     }
@@ -33,9 +37,7 @@ try {
   while (!find(screen) && Date.now() < end) screen = await api(device, 'GET', `/api/screen?since=${screen.version}`);
   const found = find(screen);
   if (!found) throw new Error('notes.exe did not show its Count button');
-  // Bring notes.exe forward so that its button is what a click hits.
-  const top = screen.windows.find((w) => w.process?.toLowerCase() === 'notes.exe' && w.visible);
-  await api(device, 'POST', '/api/press', { text: 'Count' });
+  const top = screen.windows.find((w) => w.pid === pid && w.visible);
   const page = await (await browser.newContext({ viewport: { width: 900, height: 1000 } })).newPage();
   await page.goto(device.url);
   await page.locator(`[data-hwnd="${found.counter.hwnd}"]`).waitFor();
@@ -71,6 +73,7 @@ try {
     }));
   }
   row('page click to redrawn screen (notes Count)', median(clicks), 'ms', 'no-op request from the page', median(noops));
+  if (process.env.BENCH_VERBOSE) console.log({ clicks, noops });
 } finally {
   await browser.close().catch(() => {});
   await device.stop();
