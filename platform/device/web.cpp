@@ -59,7 +59,8 @@ bool gzip(const std::string& in, std::string& out) {
     return rc == Z_STREAM_END;
 }
 
-// Sets the body, compressed when the client takes gzip and it is worth it.
+// Sets the body, compressed when the client takes gzip and it is worth it
+// (JSON with its charset, which the HTTP library leaves as it is).
 void setBody(const httplib::Request& req, httplib::Response& res, std::string body, const char* type) {
     std::string packed;
     if (body.size() > 256 && acceptsGzip(req) && gzip(body, packed) && packed.size() < body.size()) {
@@ -143,7 +144,8 @@ bool WebServer::start(int port, std::string& error) {
     auto serveFile = [&d](const std::string& name, const httplib::Request& req, httplib::Response& res) {
         for (const EmbeddedFile* f = kWebFiles; f->name; ++f) {
             if (name != f->name) continue;
-            setBody(req, res, std::string(reinterpret_cast<const char*>(f->data), f->size), mimeOf(name));
+            // text/* files the HTTP library compresses by itself for clients that take it.
+            res.set_content(std::string(reinterpret_cast<const char*>(f->data), f->size), mimeOf(name));
             res.set_header("Cache-Control", "no-store");
             if (req.has_param("token"))
                 res.set_header("Set-Cookie", "ce_token=" + d.token() + "; HttpOnly; SameSite=Strict; Path=/");
