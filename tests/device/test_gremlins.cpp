@@ -42,8 +42,9 @@ TEST(Gremlins, ReportCrashedAndHungProgramsWithTheSeed) {
     TestDevice d;
     Probe crashed = d.launchProbe("crasher");
     Probe hung = d.launchProbe("sleeper");
-    ASSERT_EQ(::kill(d.process(crashed.pid)["host_pid"].get<int>(), SIGSEGV), 0);
-    ASSERT_EQ(d.waitExit(crashed.pid), 0xC000000BLL);
+    // SIGABRT: a sanitizer build turns SIGSEGV into its own report and exit status.
+    ASSERT_EQ(::kill(d.process(crashed.pid)["host_pid"].get<int>(), SIGABRT), 0);
+    ASSERT_EQ(d.waitExit(crashed.pid), 0xC0000006LL);
     d.startScript(hung, {"sleep|30000"});
     bool stuck = false;
     for (int i = 0; i < 100 && !stuck; ++i)
@@ -51,7 +52,7 @@ TEST(Gremlins, ReportCrashedAndHungProgramsWithTheSeed) {
     ASSERT_TRUE(stuck);
     std::string out;
     EXPECT_EQ(cectl(d, "gremlins --seed 5 --events 3", out), 1) << out;
-    EXPECT_NE(out.find("CRASH: probe.exe (pid " + std::to_string(crashed.pid) + ") ended by signal 11"), std::string::npos) << out;
+    EXPECT_NE(out.find("CRASH: probe.exe (pid " + std::to_string(crashed.pid) + ") ended by signal 6"), std::string::npos) << out;
     EXPECT_NE(out.find("HUNG: probe.exe (pid " + std::to_string(hung.pid) + ")"), std::string::npos) << out;
     EXPECT_NE(out.find("1 crashed, 1 hung (seed 5)"), std::string::npos) << out;
 }

@@ -473,6 +473,16 @@ TEST(Resources, FoundByTypeAndNameOrNumber) {
     EXPECT_EQ(r[5], "findresource 0 0 0");
 }
 
+// Private_Clean + Private_Dirty of a host process, in bytes.
+long long privateBytes(int hostPid) {
+    std::ifstream in("/proc/" + std::to_string(hostPid) + "/smaps_rollup");
+    long long kb = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0)
+            kb += std::atoll(line.c_str() + line.find(':') + 1);
+    return kb * 1024;
+}
+
 TEST(Kernel, MemoryAndStorageFiguresFollowTheProfile) {
     const std::pair<const char*, long long> cases[] = {{"ppc", 32LL << 20}, {"hpc", 16LL << 20}};
     for (auto& [profile, size] : cases) {
@@ -485,7 +495,12 @@ TEST(Kernel, MemoryAndStorageFiguresFollowTheProfile) {
         in >> total >> avail >> store >> freeStore;
         EXPECT_EQ(total, size) << profile;
         EXPECT_LT(avail, total);  // the running programs hold some of it
-        EXPECT_GT(avail, total / 2);
+        // ... what they hold privately on the host (more in a sanitizer build), within what moves meanwhile.
+        long long held = 0;
+        json ps = d.get("/api/ps");
+        for (auto& proc : ps["processes"])
+            if (proc["running"].get<bool>() && proc["pid"].get<uint32_t>() != 1) held += privateBytes(proc["host_pid"].get<int>());
+        EXPECT_NEAR(static_cast<double>(avail), static_cast<double>(std::max(0LL, total - held)), 2 << 20) << profile;
         EXPECT_EQ(store, size);
         // Writing a file into the device's root takes storage.
         std::ofstream(d.root() + "/My Documents/one-mb.bin", std::ios::binary) << std::string(1 << 20, 'x');
