@@ -221,6 +221,29 @@ private:
     void flushClient(Client& c);
     void dropClient(int fd);
     void handleFrame(Client& c, const proto::FrameHeader& h, const std::vector<uint8_t>& payload);
+
+    // requests.cpp: one handler per operation of protocol/ops.def, given the
+    // decoded request; what it returns is the reply (none for NoReply, and
+    // for Later<R> none yet when it is empty).
+    struct Caller {
+        Client& client;
+        Process& process;
+        uint32_t seq;
+    };
+    template <class A> struct HandlerResultOf { using type = A; };
+    template <class R> struct HandlerResultOf<proto::Later<R>> { using type = std::optional<R>; };
+    template <proto::Op O>
+    using HandlerResult = std::conditional_t<proto::kHasReply<O>,
+                                             typename HandlerResultOf<typename proto::OpTypes<O>::Answer>::type, void>;
+#define OP(name, request, reply) HandlerResult<proto::Op::name> on##name(Caller& c, proto::RequestOf<proto::Op::name>& r);
+#include "protocol/ops.def"
+#undef OP
+    template <proto::Op O, auto Handle>
+    void serve(Caller& c, const std::vector<uint8_t>& payload);
+    // The caller's own window, or a window of any program (not the shell's).
+    Window* ownWindow(const Caller& c, uint32_t hwnd);
+    Window* programWindow(uint32_t hwnd);
+    proto::RegKeyRep openKey(Process& proc, const proto::RegKeyReq& r, bool create);
     void reply(Client& c, uint32_t seq, const std::vector<uint8_t>& payload);
     template <class T>
     void replyWith(Client& c, uint32_t seq, const T& msg) { reply(c, seq, proto::encode(msg)); }

@@ -11,62 +11,36 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace proto {
 
-constexpr uint32_t kVersion = 3;
+constexpr uint32_t kVersion = 4;
 constexpr uint32_t kMaxPayload = 4u << 20;
 constexpr uint32_t kMaxString = 64u << 10;  // UTF-16 units
 constexpr uint32_t kMaxList = 1u << 16;
 
+// Requests are numbered from 1 in the order of ops.def; events and replies
+// have numbers of their own.
 enum class Op : uint16_t {
-    // requests, program -> device
-    Hello = 1,
-    CreateWindow,
-    DestroyWindow,
-    SetWindowText,
-    SetWindowPos,
-    ShowWindow,
-    EnableWindow,
-    SetForeground,
-    SetFocus,
-    WindowInfo,
-    FindWindow,
-    EnumWindows,
-    PostMessage,
-    SendMessage,  // reply deferred until the target window's thread answers
-    SendReply,    // no reply
-    SetTimer,
-    KillTimer,
-    SetState,     // no reply
-    SetStyle,
-    GetTicks,
-    MemoryStatus,
-    StoreInfo,
-    CreateProcess,
-    ProcessState,
-    TerminateProcess,
-    ProcessList,
-    RegCreateKey,
-    RegOpenKey,
-    RegCloseKey,
-    RegQueryValue,
-    RegSetValue,
-    RegDeleteValue,
-    RegDeleteKey,
-    NotifyIcon,
-    SipInfo,
-    Exiting,      // no reply
-    StartFailed,  // no reply
-    Foreground,
-    SetCapture,  // HwndValueReq: value 1 takes the pen for hwnd, 0 releases it
+#define OP(name, request, reply) name,
+    None_ = 0,
+#include "protocol/ops.def"
+#undef OP
     // events, device -> program
-    EvPost = 200,
-    EvSend,
+    EvPost = 200,  // MessageReq: a posted message
+    EvSend,        // MessageReq: a sent message, answered by SendReply with its callId
     // reply to a request
     Reply = 300,
 };
+constexpr uint16_t kRequestCount = 0
+#define OP(name, request, reply) +1
+#include "protocol/ops.def"
+#undef OP
+    ;
+static_assert(uint16_t(Op::Hello) == 1 && kRequestCount < uint16_t(Op::EvPost));
+
 
 struct FrameHeader {
     uint32_t length;
@@ -417,5 +391,24 @@ struct StartFailedReq {
     std::u16string message;
     template <class V> void visit(V& v) { v(code); v(message); }
 };
+
+// ---- the operation table, as types -------------------------------------------
+
+struct NoReply {};
+template <class R> struct Later { using type = R; };
+
+template <Op> struct OpTypes;
+#define OP(name, request, reply) \
+    template <> struct OpTypes<Op::name> { using Request = request; using Answer = reply; };
+#include "protocol/ops.def"
+#undef OP
+
+template <class A> struct WireReply { using type = A; };
+template <class R> struct WireReply<Later<R>> { using type = R; };
+
+// What a request carries, and what comes back in its Reply frame (NoReply: none).
+template <Op O> using RequestOf = typename OpTypes<O>::Request;
+template <Op O> using ReplyOf = typename WireReply<typename OpTypes<O>::Answer>::type;
+template <Op O> constexpr bool kHasReply = !std::is_same_v<ReplyOf<O>, NoReply>;
 
 }  // namespace proto

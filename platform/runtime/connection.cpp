@@ -66,11 +66,12 @@ bool connectToDevice(const char* socketPath, const std::u16string& devicePath, s
     gFd = fd;
     proto::HelloReq req;
     req.devicePath = devicePath;
-    std::vector<uint8_t> reply;
-    if (!callRaw(proto::Op::Hello, proto::encode(req), reply) || !proto::decode(reply, gInfo)) {
+    auto info = call<proto::Op::Hello>(req);
+    if (!info) {
         error = "the device did not answer";
         return false;
     }
+    gInfo = *info;
     if (gInfo.error != 0) {
         error = "the device refused this program (protocol version or unknown process)";
         return false;
@@ -98,7 +99,7 @@ bool callRaw(proto::Op op, const std::vector<uint8_t>& payload, std::vector<uint
     }
 }
 
-void notify(proto::Op op, const std::vector<uint8_t>& payload) {
+void notifyRaw(proto::Op op, const std::vector<uint8_t>& payload) {
     if (gFd < 0) return;
     if (!proto::writeFrame(gFd, op, 0, payload)) deviceLost();
 }

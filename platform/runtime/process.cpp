@@ -34,7 +34,7 @@ struct SnapshotObject : KernelObject {
 
 void sendExit(uint32_t code) {
     proto::ExitingReq req{code};
-    notify(proto::Op::Exiting, proto::encode(req));
+    notify<proto::Op::Exiting>(req);
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ extern "C" int CeRuntimeRunProgram(const CeModuleDescriptor* program, int argc, 
         std::string msg = ce::utf16ToUtf8(devicePath) + ": cannot start: " + error;
         std::fprintf(stderr, "%s\n", msg.c_str());
         proto::StartFailedReq req{code, ce::utf8ToUtf16(msg)};
-        notify(proto::Op::StartFailed, proto::encode(req));
+        notify<proto::Op::StartFailed>(req);
         std::_Exit(static_cast<int>(code & 0xFF));
     }
     const char* cmd = std::getenv("CE_CMDLINE");
@@ -118,17 +118,13 @@ BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW v) {
 }
 
 DWORD WINAPI GetTickCount(void) {
-    proto::Empty req;
-    proto::Status st;
-    if (!call(proto::Op::GetTicks, req, st)) return 0;
-    return static_cast<DWORD>(st.value);
+    auto st = call<proto::Op::GetTicks>({});
+    return st ? static_cast<DWORD>(st->value) : 0;
 }
 
 void WINAPI GlobalMemoryStatus(LPMEMORYSTATUS m) {
     if (!m) return;
-    proto::Empty req;
-    proto::MemoryRep rep;
-    call(proto::Op::MemoryStatus, req, rep);
+    proto::MemoryRep rep = call<proto::Op::MemoryStatus>({}).value_or(proto::MemoryRep{});
     auto clamp32 = [](uint64_t v) { return static_cast<DWORD>(std::min<uint64_t>(v, 0xFFFFFFFFu)); };
     m->dwLength = sizeof(MEMORYSTATUS);
     m->dwTotalPhys = clamp32(rep.totalPhys);
@@ -146,14 +142,13 @@ BOOL WINAPI GetStoreInformation(LPSTORE_INFORMATION si) {
         setError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    proto::Empty req;
-    proto::StoreRep rep;
-    if (!call(proto::Op::StoreInfo, req, rep) || rep.error) {
-        setError(rep.error ? rep.error : ERROR_INVALID_FUNCTION);
+    auto rep = call<proto::Op::StoreInfo>({});
+    if (!rep || rep->error) {
+        setError(rep && rep->error ? rep->error : ERROR_INVALID_FUNCTION);
         return FALSE;
     }
-    si->dwStoreSize = static_cast<DWORD>(std::min<uint64_t>(rep.storeSize, 0xFFFFFFFFu));
-    si->dwFreeSize = static_cast<DWORD>(std::min<uint64_t>(rep.freeSize, 0xFFFFFFFFu));
+    si->dwStoreSize = static_cast<DWORD>(std::min<uint64_t>(rep->storeSize, 0xFFFFFFFFu));
+    si->dwFreeSize = static_cast<DWORD>(std::min<uint64_t>(rep->freeSize, 0xFFFFFFFFu));
     return TRUE;
 }
 
@@ -200,27 +195,26 @@ BOOL WINAPI CreateProcessW(LPCWSTR image, LPWSTR cmdLine, LPSECURITY_ATTRIBUTES,
         return FALSE;
     }
     proto::CreateProcessReq req{fromW(image), fromW(cmdLine)};
-    proto::Status st;
-    if (!call(proto::Op::CreateProcess, req, st) || st.error) {
-        setError(st.error ? st.error : ERROR_FILE_NOT_FOUND);
+    auto st = call<proto::Op::CreateProcess>(req);
+    if (!st || st->error) {
+        setError(st && st->error ? st->error : ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
     if (pi) {
         auto obj = std::make_unique<ProcessObject>();
-        obj->pid = static_cast<uint32_t>(st.value);
+        obj->pid = static_cast<uint32_t>(st->value);
         pi->hProcess = allocHandle(std::move(obj));
         pi->hThread = nullptr;
-        pi->dwProcessId = static_cast<DWORD>(st.value);
-        pi->dwThreadId = static_cast<DWORD>(st.value);
+        pi->dwProcessId = static_cast<DWORD>(st->value);
+        pi->dwThreadId = static_cast<DWORD>(st->value);
     }
     return TRUE;
 }
 
 HANDLE WINAPI OpenProcess(DWORD, BOOL, DWORD id) {
-    proto::PidReq req{id, 0};
-    proto::ProcessStateRep rep;
-    if (!call(proto::Op::ProcessState, req, rep) || rep.error) {
-        setError(rep.error ? rep.error : ERROR_INVALID_PARAMETER);
+    auto rep = call<proto::Op::ProcessState>({id, 0});
+    if (!rep || rep->error) {
+        setError(rep && rep->error ? rep->error : ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto obj = std::make_unique<ProcessObject>();
@@ -237,10 +231,9 @@ BOOL WINAPI TerminateProcess(HANDLE h, DWORD code) {
         return FALSE;
     }
     if (pid == GetCurrentProcessId()) ExitProcess(code);
-    proto::PidReq req{pid, code};
-    proto::Status st;
-    if (!call(proto::Op::TerminateProcess, req, st) || st.error) {
-        setError(st.error ? st.error : ERROR_INVALID_HANDLE);
+    auto st = call<proto::Op::TerminateProcess>({pid, code});
+    if (!st || st->error) {
+        setError(st && st->error ? st->error : ERROR_INVALID_HANDLE);
         return FALSE;
     }
     return TRUE;
@@ -252,13 +245,12 @@ BOOL WINAPI GetExitCodeProcess(HANDLE h, LPDWORD code) {
         setError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    proto::PidReq req{p->pid, 0};
-    proto::ProcessStateRep rep;
-    if (!call(proto::Op::ProcessState, req, rep) || rep.error) {
-        setError(rep.error ? rep.error : ERROR_INVALID_HANDLE);
+    auto rep = call<proto::Op::ProcessState>({p->pid, 0});
+    if (!rep || rep->error) {
+        setError(rep && rep->error ? rep->error : ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    *code = rep.running ? STILL_ACTIVE : rep.exitCode;
+    *code = rep->running ? STILL_ACTIVE : rep->exitCode;
     return TRUE;
 }
 
@@ -276,14 +268,13 @@ HANDLE WINAPI CreateToolhelp32Snapshot(DWORD flags, DWORD) {
         setError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    proto::Empty req;
-    proto::ProcessListRep rep;
-    if (!call(proto::Op::ProcessList, req, rep) || rep.error) {
-        setError(rep.error ? rep.error : ERROR_NOT_ENOUGH_MEMORY);
+    auto rep = call<proto::Op::ProcessList>({});
+    if (!rep || rep->error) {
+        setError(rep && rep->error ? rep->error : ERROR_NOT_ENOUGH_MEMORY);
         return INVALID_HANDLE_VALUE;
     }
     auto snap = std::make_unique<SnapshotObject>();
-    snap->processes = std::move(rep.processes);
+    snap->processes = std::move(rep->processes);
     return allocHandle(std::move(snap));
 }
 

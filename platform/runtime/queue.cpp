@@ -109,7 +109,7 @@ void dispatchSentMessages() {
         proto::SendReplyReq reply;
         reply.callId = m.callId;
         reply.result = static_cast<int64_t>(runSentMessage(m, reply.data));
-        notify(proto::Op::SendReply, proto::encode(reply));
+        notify<proto::Op::SendReply>(reply);
     }
 }
 
@@ -196,10 +196,10 @@ BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     proto::MessageReq req{wire(hWnd), Msg, wParam, static_cast<int64_t>(lParam), 0, {}};
-    proto::Status st;
-    if (!call(proto::Op::PostMessage, req, st)) return FALSE;
-    if (st.error) {
-        setError(st.error);
+    auto st = call<proto::Op::PostMessage>(req);
+    if (!st) return FALSE;
+    if (st->error) {
+        setError(st->error);
         return FALSE;
     }
     return TRUE;
@@ -254,8 +254,9 @@ LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             setError(ERROR_INVALID_PARAMETER);  // its pointers mean nothing in the other process
             return 0;
     }
-    proto::SendRep rep;
-    if (!call(proto::Op::SendMessage, req, rep, true)) return 0;
+    auto sent = call<proto::Op::SendMessage>(req, true);
+    if (!sent) return 0;
+    proto::SendRep& rep = *sent;
     if (rep.error) {
         setError(rep.error);
         return 0;
@@ -282,9 +283,9 @@ UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC l
     }
     UINT_PTR id = hWnd ? nIDEvent : ++gNextThreadTimer;
     proto::TimerReq req{wire(hWnd), id, uElapse};
-    proto::Status st;
-    if (!call(proto::Op::SetTimer, req, st) || st.error) {
-        setError(st.error);
+    auto st = call<proto::Op::SetTimer>(req);
+    if (!st || st->error) {
+        setError(st ? st->error : 0);
         return 0;
     }
     if (lpTimerFunc) gTimerProcs[{wire(hWnd), id}] = lpTimerFunc;
@@ -294,16 +295,16 @@ UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC l
 
 BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
     proto::TimerReq req{wire(hWnd), uIDEvent, 0};
-    proto::Status st;
-    if (!call(proto::Op::KillTimer, req, st)) return FALSE;
+    auto st = call<proto::Op::KillTimer>(req);
+    if (!st) return FALSE;
     gTimerProcs.erase({wire(hWnd), uIDEvent});
     // A WM_TIMER that already waits in the queue goes too.
     for (auto it = gPosted.begin(); it != gPosted.end();) {
         if (it->message == WM_TIMER && it->hwnd == hWnd && it->wParam == uIDEvent) it = gPosted.erase(it);
         else ++it;
     }
-    if (st.error) {
-        setError(st.error);
+    if (st->error) {
+        setError(st->error);
         return FALSE;
     }
     return TRUE;

@@ -9,13 +9,13 @@ namespace {
 
 uint32_t keyWire(HKEY k) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(k)); }
 
-LONG keyCall(proto::Op op, HKEY hKey, LPCWSTR subKey, PHKEY out, LPDWORD disposition) {
-    proto::RegKeyReq req{keyWire(hKey), fromW(subKey)};
-    proto::RegKeyRep rep;
-    if (!call(op, req, rep)) return ERROR_CANTOPEN;
-    if (rep.error) return static_cast<LONG>(rep.error);
-    if (out) *out = reinterpret_cast<HKEY>(static_cast<uintptr_t>(rep.key));
-    if (disposition) *disposition = rep.created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+template <proto::Op O>
+LONG keyCall(HKEY hKey, LPCWSTR subKey, PHKEY out, LPDWORD disposition) {
+    auto rep = call<O>({keyWire(hKey), fromW(subKey)});
+    if (!rep) return ERROR_CANTOPEN;
+    if (rep->error) return static_cast<LONG>(rep->error);
+    if (out) *out = reinterpret_cast<HKEY>(static_cast<uintptr_t>(rep->key));
+    if (disposition) *disposition = rep->created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
 }
 
@@ -26,32 +26,31 @@ extern "C" {
 LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES,
                             PHKEY phkResult, LPDWORD lpdwDisposition) {
     if (!phkResult) return ERROR_INVALID_PARAMETER;
-    return keyCall(proto::Op::RegCreateKey, hKey, lpSubKey, phkResult, lpdwDisposition);
+    return keyCall<proto::Op::RegCreateKey>(hKey, lpSubKey, phkResult, lpdwDisposition);
 }
 
 LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult) {
     if (!phkResult) return ERROR_INVALID_PARAMETER;
-    return keyCall(proto::Op::RegOpenKey, hKey, lpSubKey, phkResult, nullptr);
+    return keyCall<proto::Op::RegOpenKey>(hKey, lpSubKey, phkResult, nullptr);
 }
 
 LONG WINAPI RegCloseKey(HKEY hKey) {
-    proto::RegKeyReq req{keyWire(hKey), {}};
-    proto::RegKeyRep rep;
-    if (!call(proto::Op::RegCloseKey, req, rep)) return ERROR_INVALID_HANDLE;
-    return static_cast<LONG>(rep.error);
+    auto rep = call<proto::Op::RegCloseKey>({keyWire(hKey), {}});
+    if (!rep) return ERROR_INVALID_HANDLE;
+    return static_cast<LONG>(rep->error);
 }
 
 LONG WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
     if (!lpSubKey) return ERROR_INVALID_PARAMETER;
-    return keyCall(proto::Op::RegDeleteKey, hKey, lpSubKey, nullptr, nullptr);
+    return keyCall<proto::Op::RegDeleteKey>(hKey, lpSubKey, nullptr, nullptr);
 }
 
 LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
                              LPDWORD lpcbData) {
     if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-    proto::RegValueReq req{keyWire(hKey), fromW(lpValueName), 0, {}};
-    proto::RegValueRep rep;
-    if (!call(proto::Op::RegQueryValue, req, rep)) return ERROR_CANTREAD;
+    auto reply = call<proto::Op::RegQueryValue>({keyWire(hKey), fromW(lpValueName), 0, {}});
+    if (!reply) return ERROR_CANTREAD;
+    proto::RegValueRep& rep = *reply;
     if (rep.error) return static_cast<LONG>(rep.error);
     if (lpType) *lpType = rep.type;
     DWORD size = static_cast<DWORD>(rep.data.size());
@@ -73,16 +72,15 @@ LONG WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, 
     if (!lpData && cbData) return ERROR_INVALID_PARAMETER;
     proto::RegValueReq req{keyWire(hKey), fromW(lpValueName), dwType, {}};
     if (cbData) req.data.assign(lpData, lpData + cbData);
-    proto::RegValueRep rep;
-    if (!call(proto::Op::RegSetValue, req, rep)) return ERROR_CANTWRITE;
-    return static_cast<LONG>(rep.error);
+    auto rep = call<proto::Op::RegSetValue>(req);
+    if (!rep) return ERROR_CANTWRITE;
+    return static_cast<LONG>(rep->error);
 }
 
 LONG WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
-    proto::RegValueReq req{keyWire(hKey), fromW(lpValueName), 0, {}};
-    proto::RegValueRep rep;
-    if (!call(proto::Op::RegDeleteValue, req, rep)) return ERROR_CANTWRITE;
-    return static_cast<LONG>(rep.error);
+    auto rep = call<proto::Op::RegDeleteValue>({keyWire(hKey), fromW(lpValueName), 0, {}});
+    if (!rep) return ERROR_CANTWRITE;
+    return static_cast<LONG>(rep->error);
 }
 
 }  // extern "C"

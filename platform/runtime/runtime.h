@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include "common/icon.h"
@@ -25,14 +26,25 @@ bool connected();
 // when `dispatchSent` is set (cross-process SendMessage waits this way).
 bool callRaw(proto::Op op, const std::vector<uint8_t>& payload, std::vector<uint8_t>& reply,
              bool dispatchSent = false);
-template <class Req, class Rep>
-bool call(proto::Op op, const Req& req, Rep& rep, bool dispatchSent = false) {
+void notifyRaw(proto::Op op, const std::vector<uint8_t>& payload);
+
+// A request of the operation table and its reply, both of the operation's
+// own types; empty when the device is not there or its answer is unreadable.
+template <proto::Op O>
+    requires proto::kHasReply<O>
+std::optional<proto::ReplyOf<O>> call(const proto::RequestOf<O>& req, bool dispatchSent = false) {
     std::vector<uint8_t> reply;
-    if (!callRaw(op, proto::encode(req), reply, dispatchSent)) return false;
-    return proto::decode(reply, rep);
+    if (!callRaw(O, proto::encode(req), reply, dispatchSent)) return std::nullopt;
+    proto::ReplyOf<O> rep;
+    if (!proto::decode(reply, rep)) return std::nullopt;
+    return rep;
 }
-// A request without a reply.
-void notify(proto::Op op, const std::vector<uint8_t>& payload);
+// A request of an operation without a reply.
+template <proto::Op O>
+    requires(!proto::kHasReply<O>)
+void notify(const proto::RequestOf<O>& req) {
+    notifyRaw(O, proto::encode(req));
+}
 // Blocks until at least one event has arrived and queued; false if the
 // device has gone.
 bool waitForEvent();

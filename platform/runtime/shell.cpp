@@ -47,9 +47,9 @@ extern "C" BOOL WINAPI Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATAW d) {
             }
         }
     }
-    proto::Status st;
-    if (!call(proto::Op::NotifyIcon, req, st) || st.error) {
-        setError(st.error ? st.error : ERROR_INVALID_PARAMETER);
+    auto st = call<proto::Op::NotifyIcon>(req);
+    if (!st || st->error) {
+        setError(st && st->error ? st->error : ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     return TRUE;
@@ -58,9 +58,9 @@ extern "C" BOOL WINAPI Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATAW d) {
 extern "C" __attribute__((visibility("default"))) BOOL CeShellSipInfo(BOOL set, DWORD* flags, RECT* visibleDesktop,
                                                                       RECT* sipRect) {
     if (!flags) return FALSE;
-    proto::SipReq req{set != FALSE, *flags};
-    proto::SipRep rep;
-    if (!call(proto::Op::SipInfo, req, rep)) return FALSE;
+    auto reply = call<proto::Op::SipInfo>({set != FALSE, *flags});
+    if (!reply) return FALSE;
+    const proto::SipRep& rep = *reply;
     *flags = rep.flags;
     auto copy = [](const proto::Rect& r, RECT* out) {
         if (!out) return;

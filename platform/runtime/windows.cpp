@@ -21,11 +21,12 @@ std::u16string fold(std::u16string s) {
 }
 
 bool windowInfo(HWND h, proto::WindowInfoRep& info) {
-    proto::HwndReq req{wire(h)};
-    if (!h || !call(proto::Op::WindowInfo, req, info)) {
+    auto rep = h ? call<proto::Op::WindowInfo>({wire(h)}) : std::nullopt;
+    if (!rep) {
         setError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
+    info = std::move(*rep);
     if (info.error) {
         setError(info.error);
         return false;
@@ -68,7 +69,7 @@ void setControlState(HWND h, const std::string& json) {
     proto::SetStateReq req;
     req.hwnd = wire(h);
     req.json = ce::utf8ToUtf16(json);
-    notify(proto::Op::SetState, proto::encode(req));
+    notify<proto::Op::SetState>(req);
 }
 
 std::u16string fromW(LPCWSTR s) {
@@ -200,12 +201,12 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR lpClassName, LPCWSTR lpWindow
     } else {
         req.owner = wire(hWndParent);
     }
-    proto::Status st;
-    if (!call(proto::Op::CreateWindow, req, st) || st.error) {
-        setError(st.error ? st.error : ERROR_INVALID_PARAMETER);
+    auto st = call<proto::Op::CreateWindow>(req);
+    if (!st || st->error) {
+        setError(st && st->error ? st->error : ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    HWND h = hwndOf(static_cast<uint32_t>(st.value));
+    HWND h = hwndOf(static_cast<uint32_t>(st->value));
     auto w = std::make_unique<LocalWindow>();
     w->hwnd = h;
     w->cls = cls;
@@ -260,13 +261,10 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
         if (other->owner == hWnd && !other->destroying) owned.push_back(other->hwnd);
     for (HWND o : owned) DestroyWindow(o);
     // Hide first so that the screen and the foreground move on at once.
-    proto::HwndValueReq hide{wire(hWnd), SW_HIDE};
-    proto::Status st;
-    if (!(w->style & WS_CHILD)) call(proto::Op::ShowWindow, hide, st);
+    if (!(w->style & WS_CHILD)) call<proto::Op::ShowWindow>({wire(hWnd), SW_HIDE});
     SendMessageW(hWnd, WM_DESTROY, 0, 0);
     for (HWND c : localChildren(hWnd)) DestroyWindow(c);
-    proto::HwndReq req{wire(hWnd)};
-    call(proto::Op::DestroyWindow, req, st);
+    call<proto::Op::DestroyWindow>({wire(hWnd)});
     gWindows.erase(wire(hWnd));
     gCreationOrder.erase(std::remove(gCreationOrder.begin(), gCreationOrder.end(), wire(hWnd)), gCreationOrder.end());
     return TRUE;
@@ -274,16 +272,16 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
 
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     proto::HwndValueReq req{wire(hWnd), static_cast<uint64_t>(nCmdShow)};
-    proto::Status st;
-    if (!call(proto::Op::ShowWindow, req, st) || st.error) {
-        setError(st.error ? st.error : ERROR_INVALID_WINDOW_HANDLE);
+    auto st = call<proto::Op::ShowWindow>(req);
+    if (!st || st->error) {
+        setError(st && st->error ? st->error : ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     if (LocalWindow* w = localWindow(hWnd)) {
         if (nCmdShow == SW_HIDE) w->style &= ~WS_VISIBLE;
         else w->style |= WS_VISIBLE;
     }
-    return st.value != 0;  // whether it was visible before
+    return st->value != 0;  // whether it was visible before
 }
 
 BOOL WINAPI UpdateWindow(HWND hWnd) { return IsWindow(hWnd); }
@@ -306,9 +304,9 @@ BOOL WINAPI IsWindowEnabled(HWND hWnd) {
 
 BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
     proto::HwndValueReq req{wire(hWnd), bEnable ? 1u : 0u};
-    proto::Status st;
-    if (!call(proto::Op::EnableWindow, req, st) || st.error) {
-        setError(st.error ? st.error : ERROR_INVALID_WINDOW_HANDLE);
+    auto st = call<proto::Op::EnableWindow>(req);
+    if (!st || st->error) {
+        setError(st && st->error ? st->error : ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     if (LocalWindow* w = localWindow(hWnd)) {
@@ -316,7 +314,7 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
         else w->style |= WS_DISABLED;
         SendMessageW(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
     }
-    return st.value != 0;  // whether it was disabled before
+    return st->value != 0;  // whether it was disabled before
 }
 
 HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
@@ -329,17 +327,15 @@ HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
         req.hasTitle = true;
         req.title = fromW(lpWindowName);
     }
-    proto::Status st;
-    if (!call(proto::Op::FindWindow, req, st)) return nullptr;
-    return hwndOf(static_cast<uint32_t>(st.value));
+    auto st = call<proto::Op::FindWindow>(req);
+    return st ? hwndOf(static_cast<uint32_t>(st->value)) : nullptr;
 }
 
 BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
     if (!lpEnumFunc) return FALSE;
-    proto::Empty req;
-    proto::HwndList list;
-    if (!call(proto::Op::EnumWindows, req, list)) return FALSE;
-    for (uint32_t h : list.hwnds)
+    auto list = call<proto::Op::EnumWindows>({});
+    if (!list) return FALSE;
+    for (uint32_t h : list->hwnds)
         if (!lpEnumFunc(hwndOf(h), lParam)) return FALSE;
     return TRUE;
 }
@@ -391,9 +387,9 @@ int WINAPI GetWindowTextLengthW(HWND hWnd) {
 BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
     if (localWindow(hWnd)) return SendMessageW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)) != 0;
     proto::SetTextReq req{wire(hWnd), fromW(lpString)};
-    proto::Status st;
-    if (!call(proto::Op::SetWindowText, req, st) || st.error) {
-        setError(st.error ? st.error : ERROR_INVALID_WINDOW_HANDLE);
+    auto st = call<proto::Op::SetWindowText>(req);
+    if (!st || st->error) {
+        setError(st && st->error ? st->error : ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     return TRUE;
@@ -461,9 +457,9 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND after, int X, int Y, int cx, int cy, UI
     req.cx = cx;
     req.cy = cy;
     req.flags = uFlags;
-    proto::Status st;
-    if (!call(proto::Op::SetWindowPos, req, st) || st.error) {
-        setError(st.error ? st.error : ERROR_INVALID_WINDOW_HANDLE);
+    auto st = call<proto::Op::SetWindowPos>(req);
+    if (!st || st->error) {
+        setError(st && st->error ? st->error : ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     if (LocalWindow* w = localWindow(hWnd)) {
@@ -484,9 +480,9 @@ BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL) {
 
 BOOL WINAPI SetForegroundWindow(HWND hWnd) {
     proto::HwndReq req{wire(hWnd)};
-    proto::Status st;
-    if (!call(proto::Op::SetForeground, req, st) || st.error) {
-        setError(st.error ? st.error : ERROR_INVALID_WINDOW_HANDLE);
+    auto st = call<proto::Op::SetForeground>(req);
+    if (!st || st->error) {
+        setError(st && st->error ? st->error : ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     return TRUE;
@@ -495,10 +491,8 @@ BOOL WINAPI SetForegroundWindow(HWND hWnd) {
 BOOL WINAPI BringWindowToTop(HWND hWnd) { return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
 HWND WINAPI GetForegroundWindow(void) {
-    proto::Empty req;
-    proto::Status st;
-    if (!call(proto::Op::Foreground, req, st)) return nullptr;
-    return hwndOf(static_cast<uint32_t>(st.value));
+    auto st = call<proto::Op::GetForeground>({});
+    return st ? hwndOf(static_cast<uint32_t>(st->value)) : nullptr;
 }
 
 HWND WINAPI GetActiveWindow(void) {
@@ -513,17 +507,17 @@ HWND WINAPI SetActiveWindow(HWND hWnd) {
 }
 
 HWND WINAPI SetFocus(HWND hWnd) {
-    proto::HwndValueReq req{wire(hWnd), 0};  // value 1 would only ask
-    proto::Status st;
+    proto::HwndReq req{wire(hWnd)};
     if (hWnd && !localWindow(hWnd)) {
         setError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    if (!call(proto::Op::SetFocus, req, st) || st.error) {
-        setError(st.error ? st.error : ERROR_INVALID_WINDOW_HANDLE);
+    auto st = call<proto::Op::SetFocus>(req);
+    if (!st || st->error) {
+        setError(st && st->error ? st->error : ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    HWND prev = hwndOf(static_cast<uint32_t>(st.value));
+    HWND prev = hwndOf(static_cast<uint32_t>(st->value));
     if (prev != hWnd) {
         if (localWindow(prev)) SendMessageW(prev, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
         if (hWnd) SendMessageW(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(prev), 0);
@@ -532,23 +526,20 @@ HWND WINAPI SetFocus(HWND hWnd) {
 }
 
 HWND WINAPI SetCapture(HWND hWnd) {
-    proto::HwndValueReq req{wire(hWnd), 1};
-    proto::Status st;
-    if (!call(proto::Op::SetCapture, req, st) || st.error) return nullptr;
-    return hwndOf(static_cast<uint32_t>(st.value));
+    auto st = call<proto::Op::SetCapture>({wire(hWnd)});
+    if (!st || st->error) return nullptr;
+    return hwndOf(static_cast<uint32_t>(st->value));
 }
 
 BOOL WINAPI ReleaseCapture(void) {
-    proto::HwndValueReq req{0, 0};
-    proto::Status st;
-    return call(proto::Op::SetCapture, req, st) && !st.error;
+    auto st = call<proto::Op::ReleaseCapture>({});
+    return st && !st->error;
 }
 
 HWND WINAPI GetFocus(void) {
-    proto::Status st;
-    proto::HwndValueReq q{0, 1};  // asks for the focus without changing it
-    if (!call(proto::Op::SetFocus, q, st)) return nullptr;
-    HWND f = hwndOf(static_cast<uint32_t>(st.value));
+    auto st = call<proto::Op::GetFocus>({});
+    if (!st) return nullptr;
+    HWND f = hwndOf(static_cast<uint32_t>(st->value));
     return localWindow(f) ? f : nullptr;
 }
 
@@ -580,9 +571,7 @@ static LONG_PTR windowLong(HWND hWnd, int nIndex, bool set, LONG_PTR value) {
             old = ex ? static_cast<LONG>(w->exStyle) : static_cast<LONG>(w->style);
             if (set) {
                 (ex ? w->exStyle : w->style) = static_cast<uint32_t>(value);
-                proto::SetStyleReq req{wire(hWnd), w->style, w->exStyle};
-                proto::Status st;
-                call(proto::Op::SetStyle, req, st);
+                call<proto::Op::SetStyle>({wire(hWnd), w->style, w->exStyle});
             }
             return old;
         }
@@ -640,9 +629,8 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         case WM_SETTEXT: {
             if (!w) return FALSE;
             std::u16string text = fromW(reinterpret_cast<LPCWSTR>(lParam));
-            proto::SetTextReq req{wire(hWnd), text};
-            proto::Status st;
-            if (!call(proto::Op::SetWindowText, req, st) || st.error) return FALSE;
+            auto st = call<proto::Op::SetWindowText>({wire(hWnd), text});
+            if (!st || st->error) return FALSE;
             w->text = text;
             return TRUE;
         }

@@ -100,7 +100,9 @@ std::vector<uint8_t> request(Op op) {
         }
         case Op::DestroyWindow:
         case Op::SetForeground:
-        case Op::WindowInfo: return encode(HwndReq{anyHwnd()});
+        case Op::SetFocus:
+        case Op::SetCapture:
+        case Op::WindowInfo: return encode(HwndReq{chance(10) ? 0 : anyHwnd()});
         case Op::SetWindowText: return encode(SetTextReq{anyHwnd(), anyText()});
         case Op::SetWindowPos: {
             SetPosReq r{anyHwnd(), chance(50) ? anyHwnd() : anyNumber(), int32_t(anyNumber()), int32_t(anyNumber()),
@@ -108,12 +110,12 @@ std::vector<uint8_t> request(Op op) {
             return encode(r);
         }
         case Op::ShowWindow:
-        case Op::EnableWindow:
-        case Op::SetFocus:
-        case Op::SetCapture: return encode(HwndValueReq{anyHwnd(), chance(50) ? pick(12) : rng()});
+        case Op::EnableWindow: return encode(HwndValueReq{anyHwnd(), chance(50) ? pick(12) : rng()});
         case Op::FindWindow: return encode(FindWindowReq{chance(50), chance(50), anyText(), anyText()});
         case Op::EnumWindows:
-        case Op::Foreground:
+        case Op::GetForeground:
+        case Op::GetFocus:
+        case Op::ReleaseCapture:
         case Op::GetTicks:
         case Op::MemoryStatus:
         case Op::StoreInfo:
@@ -181,7 +183,7 @@ Op anyOp() {
     // Exiting and StartFailed only change the exit code the device will
     // keep; they are sent rarely so that most rounds test the rest.
     for (;;) {
-        Op op = static_cast<Op>(1 + pick(static_cast<uint64_t>(Op::SetCapture)));
+        Op op = static_cast<Op>(1 + pick(proto::kRequestCount));
         if ((op == Op::Exiting || op == Op::StartFailed) && !chance(5)) continue;
         return op;
     }
