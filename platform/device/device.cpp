@@ -37,12 +37,6 @@ sigset_t deviceSignals() {
     return mask;
 }
 
-int64_t Device::tickNow() const {
-    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    if (heldAt_) now = *heldAt_;
-    return now - bootMs_ + tickOffset_;
-}
-
 void Device::changed() {
     {
         std::lock_guard<std::mutex> lk(versionMutex_);
@@ -52,7 +46,7 @@ void Device::changed() {
 }
 
 void Device::record(const char* event, uint32_t hwnd, uint32_t pid) {
-    journal_.push_back({{"seq", ++journalSeq_}, {"event", event}, {"hwnd", hwnd}, {"pid", pid}, {"ticks", tickNow()}});
+    journal_.push_back({{"seq", ++journalSeq_}, {"event", event}, {"hwnd", hwnd}, {"pid", pid}, {"ticks", timers_.now()}});
     if (journal_.size() > 2000) journal_.pop_front();
 }
 
@@ -298,25 +292,13 @@ void Device::postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
 int Device::msUntilNextTimer() {
     // The taskbar's clock changes once a minute: the loop wakes for it.
     auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    int untilMinute = static_cast<int>(60000 - wall % 60000) + 5;
-    // A held clock brings no timer due: only set and advance move it.
-    if (timers_.empty() || heldAt_) return untilMinute;
-    int64_t now = tickNow();
-    int64_t best = now + untilMinute;
-    for (auto& t : timers_) best = std::min(best, t.due);
-    int64_t wait = best - now;
-    if (wait < 0) return 0;
-    return static_cast<int>(std::min<int64_t>(wait, 3600000));
+    return timers_.msUntilNext(static_cast<int>(60000 - wall % 60000) + 5);
 }
 
 void Device::fireTimers() {
-    int64_t now = tickNow();
-    for (auto& t : timers_) {
-        if (t.due > now) continue;
+    timers_.fireDue([&](const Timer& t) {
         sendEvent(t.pid, proto::Op::EvPost, proto::MessageReq{t.hwnd, WM_TIMER, t.id, 0, 0, {}});
-        t.due += t.elapse;
-        if (t.due <= now) t.due = now + t.elapse;
-    }
+    });
 }
 
 }  // namespace dev

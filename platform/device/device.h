@@ -21,6 +21,7 @@
 #include <vector>
 #include "device/registry.h"
 #include "device/storagemeter.h"
+#include "device/timers.h"
 #include "protocol/frame.h"
 
 namespace dev {
@@ -49,11 +50,6 @@ struct Rect {
     bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
 
-// The tick count a test may set stays within 0..kMaxTicks (2^53 ms, some
-// 285,000 years): far beyond any uptime, exact in the page's JavaScript, and
-// with room for timers' due times without overflow.
-constexpr int64_t kMaxTicks = int64_t(1) << 53;
-
 constexpr uint32_t kShellPid = 1;  // the device's own windows belong to NK.EXE
 constexpr int kCaptionHeight = 20;
 
@@ -63,7 +59,6 @@ constexpr int kCaptionHeight = 20;
 // (Win32's default nesting limit).
 constexpr size_t kMaxWindows = 20000, kMaxWindowsPerProcess = 2000;
 constexpr size_t kMaxTrayIcons = 64, kMaxTrayIconsPerProcess = 8;
-constexpr size_t kMaxTimers = 10000, kMaxTimersPerProcess = 1000;
 constexpr int kMaxNesting = 50;
 // Ended programs whose exit codes are kept, the most recent ones.
 constexpr size_t kKeptExitCodes = 64;
@@ -114,13 +109,6 @@ struct TrayIcon {
     std::u16string tip;
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
-};
-
-struct Timer {
-    uint32_t pid = 0, hwnd = 0;
-    uint64_t id = 0;
-    uint32_t elapse = 0;
-    int64_t due = 0;
 };
 
 struct PendingSend {
@@ -336,7 +324,6 @@ private:
     // state
     bool prepareState(std::string& error);
     void installImage();
-    int64_t tickNow() const;
 
     Options opt_;
     Profile profile_;
@@ -358,15 +345,13 @@ private:
     uint32_t startMenu_ = 0;
     std::vector<std::u16string> startPaths_;  // the Start menu's programs, in its order
     std::vector<TrayIcon> tray_;
-    std::vector<Timer> timers_;
+    TimerQueue timers_;  // and the clock
     std::map<uint32_t, PendingSend> sends_;
     std::set<uint32_t> pings_;  // pings (sends from the device itself) that were answered
     uint32_t nextCall_ = 1;
     std::set<std::string> romFiles_;
     StorageMeter storage_;  // the root's files in use, kept current by inotify
     Registry registry_;
-    int64_t bootMs_ = 0, tickOffset_ = 0;
-    std::optional<int64_t> heldAt_;  // the steady clock's reading when the ticks were held
     struct MemoryOverride {
         std::optional<uint64_t> programTotal, programFree, storeTotal, storeFree;
         uint32_t storeError = 0;  // GetStoreInformation fails with this error

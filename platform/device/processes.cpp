@@ -206,7 +206,7 @@ void Device::cleanupProcess(uint32_t pid) {
     for (auto& t : tray_)
         if (t.pid == pid) record("tray-delete", t.hwnd, pid);
     std::erase_if(tray_, [&](const TrayIcon& t) { return t.pid == pid; });
-    std::erase_if(timers_, [&](const Timer& t) { return t.pid == pid; });
+    timers_.forgetProcess(pid);
     auto it = processes_.find(pid);
     if (it != processes_.end()) it->second.regKeys.clear();
     // Calls waiting on this program get an answer of 0; its own calls are void.
@@ -277,7 +277,7 @@ json Device::processesJson() {
                   {"exit_code", p.running ? json(nullptr) : json(p.exitCode)}};
         if (!p.failure.empty()) e["failure"] = p.failure;
         json timers = json::array();
-        for (auto& t : timers_)
+        for (auto& t : timers_.all())
             if (t.pid == pid) timers.push_back({{"hwnd", t.hwnd}, {"id", t.id}, {"elapse", t.elapse}});
         e["timers"] = timers;
         list.push_back(e);
@@ -318,19 +318,11 @@ int Device::pingState(uint32_t call, bool giveUp) {
 }
 
 json Device::ticksJson() {
-    return {{"ticks", static_cast<uint32_t>(tickNow())}, {"ticks64", tickNow()}, {"held", heldAt_.has_value()}};
+    return {{"ticks", static_cast<uint32_t>(timers_.now())}, {"ticks64", timers_.now()}, {"held", timers_.held()}};
 }
 
 void Device::holdTicks(bool hold) {
-    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    if (hold && !heldAt_) {
-        heldAt_ = now;
-    } else if (!hold && heldAt_) {
-        // Run on from the held value: the time spent held does not count.
-        tickOffset_ -= now - *heldAt_;
-        heldAt_.reset();
-        fireTimers();
-    }
+    if (timers_.hold(hold)) fireTimers();
     changed();
 }
 
@@ -380,19 +372,17 @@ std::string tickRange() { return "0 to " + std::to_string(kMaxTicks); }
 
 json Device::setTicks(int64_t value) {
     if (value < 0 || value > kMaxTicks) return {{"error", "the tick count must be from " + tickRange()}};
-    int64_t delta = value - tickNow();
-    tickOffset_ += delta;
-    // Timers keep their remaining time.
-    for (auto& t : timers_) t.due += delta;
+    int64_t delta = value - timers_.now();
+    timers_.setBy(delta);
     changed();
     return ticksJson();
 }
 
 json Device::advanceTicks(int64_t delta) {
-    int64_t now = tickNow();
+    int64_t now = timers_.now();
     if (delta < -now || delta > kMaxTicks - now)
         return {{"error", "advancing by " + std::to_string(delta) + " would take the tick count out of " + tickRange()}};
-    tickOffset_ += delta;
+    timers_.advance(delta);
     fireTimers();
     changed();
     return ticksJson();

@@ -289,29 +289,15 @@ void Device::onSendReply(Caller& c, proto::SendReplyReq& r) {
 
 Status Device::onSetTimer(Caller& c, proto::TimerReq& r) {
     if (r.hwnd && !ownWindow(c, r.hwnd)) return {ERROR_INVALID_WINDOW_HANDLE, 0};
-    uint32_t elapse = std::max<uint32_t>(r.elapse, 10);
-    size_t mine = 0;
-    for (auto& t : timers_) {
-        if (t.pid != c.client.pid) continue;
-        ++mine;
-        if (t.hwnd == r.hwnd && t.id == r.id) {
-            t.elapse = elapse;
-            t.due = tickNow() + elapse;
-            return {0, r.id};
-        }
-    }
-    if (timers_.size() >= kMaxTimers || mine >= kMaxTimersPerProcess) return {ERROR_NOT_ENOUGH_MEMORY, 0};
-    timers_.push_back(Timer{c.client.pid, r.hwnd, r.id, elapse, tickNow() + elapse});
-    return {0, r.id};
+    uint32_t error = timers_.set(c.client.pid, r.hwnd, r.id, r.elapse);
+    return {error, error ? 0 : r.id};
 }
 
 Status Device::onKillTimer(Caller& c, proto::TimerReq& r) {
-    size_t before = timers_.size();
-    std::erase_if(timers_, [&](const Timer& t) { return t.pid == c.client.pid && t.hwnd == r.hwnd && t.id == r.id; });
-    return {before == timers_.size() ? ERROR_INVALID_PARAMETER : 0u, 0};
+    return {timers_.kill(c.client.pid, r.hwnd, r.id) ? 0u : ERROR_INVALID_PARAMETER, 0};
 }
 
-Status Device::onGetTicks(Caller&, proto::Empty&) { return {0, static_cast<uint64_t>(tickNow())}; }
+Status Device::onGetTicks(Caller&, proto::Empty&) { return {0, static_cast<uint64_t>(timers_.now())}; }
 
 // ---- memory and storage ----------------------------------------------------------
 

@@ -218,7 +218,7 @@ bool Device::boot(std::string& error) {
     pthread_sigmask(SIG_BLOCK, &mask, nullptr);
     if (!prepareState(error)) return false;
     storage_.open(root_, [this](const std::string& p) { return romFiles_.count(p) > 0; });
-    bootMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    timers_.boot();
     socketPath_ = opt_.stateDir + "/device.sock";
     ::unlink(socketPath_.c_str());
     listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);

@@ -258,7 +258,7 @@ void Device::destroyWindows(const std::vector<uint32_t>& roots) {
     for (uint32_t o : owners)
         if (Window* ow = window(o)) std::erase_if(ow->owned, gone);
     if (topLevel) std::erase_if(zorder_, gone);
-    std::erase_if(timers_, [&](const Timer& t) { return t.hwnd && gone(t.hwnd); });
+    timers_.forgetWindows(gone);
     // Children and owned windows are recorded before the windows above them.
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         auto wit = windows_.find(*it);

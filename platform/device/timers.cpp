@@ -1,0 +1,87 @@
+// timers.cpp: the clock and the timer queue.
+#include "device/timers.h"
+#include <algorithm>
+#include <chrono>
+#include "device/win32.h"
+
+namespace dev {
+namespace {
+
+int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+void TimerQueue::boot() { bootMs_ = steadyMs(); }
+
+int64_t TimerQueue::now() const { return (heldAt_ ? *heldAt_ : steadyMs()) - bootMs_ + tickOffset_; }
+
+bool TimerQueue::hold(bool on) {
+    if (on && !heldAt_) {
+        heldAt_ = steadyMs();
+    } else if (!on && heldAt_) {
+        // Run on from the held value: the time spent held does not count.
+        tickOffset_ -= steadyMs() - *heldAt_;
+        heldAt_.reset();
+        return true;
+    }
+    return false;
+}
+
+void TimerQueue::setBy(int64_t delta) {
+    tickOffset_ += delta;
+    for (auto& t : timers_) t.due += delta;  // timers keep their remaining time
+}
+
+uint32_t TimerQueue::set(uint32_t pid, uint32_t hwnd, uint64_t id, uint32_t elapse) {
+    elapse = std::max<uint32_t>(elapse, 10);
+    size_t mine = 0;
+    for (auto& t : timers_) {
+        if (t.pid != pid) continue;
+        ++mine;
+        if (t.hwnd == hwnd && t.id == id) {
+            t.elapse = elapse;
+            t.due = now() + elapse;
+            return 0;
+        }
+    }
+    if (timers_.size() >= kMaxTimers || mine >= kMaxTimersPerProcess) return w32::ERROR_NOT_ENOUGH_MEMORY;
+    timers_.push_back(Timer{pid, hwnd, id, elapse, now() + elapse});
+    return 0;
+}
+
+bool TimerQueue::kill(uint32_t pid, uint32_t hwnd, uint64_t id) {
+    return std::erase_if(timers_, [&](const Timer& t) { return t.pid == pid && t.hwnd == hwnd && t.id == id; }) > 0;
+}
+
+void TimerQueue::forgetProcess(uint32_t pid) {
+    std::erase_if(timers_, [&](const Timer& t) { return t.pid == pid; });
+}
+
+void TimerQueue::forgetWindows(const std::function<bool(uint32_t)>& gone) {
+    std::erase_if(timers_, [&](const Timer& t) { return t.hwnd && gone(t.hwnd); });
+}
+
+void TimerQueue::fireDue(const std::function<void(const Timer&)>& fire) {
+    int64_t at = now();
+    for (auto& t : timers_) {
+        if (t.due > at) continue;
+        fire(t);
+        t.due += t.elapse;
+        if (t.due <= at) t.due = at + t.elapse;
+    }
+}
+
+int TimerQueue::msUntilNext(int cap) const {
+    if (timers_.empty() || heldAt_) return cap;
+    int64_t at = now();
+    int64_t best = at + cap;
+    for (auto& t : timers_) best = std::min(best, t.due);
+    int64_t wait = best - at;
+    if (wait < 0) return 0;
+    return static_cast<int>(std::min<int64_t>(wait, 3600000));
+}
+
+}  // namespace dev

@@ -1,0 +1,63 @@
+// timers.h: the device's clock (the tick count programs see) and its timer
+// queue. The clock runs from boot; a test may hold it still, set it or move
+// it on, and timers keep their remaining time when it is set.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace dev {
+
+// The tick count a test may set stays within 0..kMaxTicks (2^53 ms, some
+// 285,000 years): far beyond any uptime, exact in the page's JavaScript, and
+// with room for timers' due times without overflow.
+constexpr int64_t kMaxTicks = int64_t(1) << 53;
+
+// Timers the device keeps at most, and each program at most.
+constexpr size_t kMaxTimers = 10000, kMaxTimersPerProcess = 1000;
+
+struct Timer {
+    uint32_t pid = 0, hwnd = 0;
+    uint64_t id = 0;
+    uint32_t elapse = 0;
+    int64_t due = 0;
+};
+
+class TimerQueue {
+public:
+    // Starts the clock at 0.
+    void boot();
+    int64_t now() const;
+    bool held() const { return heldAt_.has_value(); }
+    // Holds the clock still or lets it run on from where it stands; true
+    // when timers may have come due.
+    bool hold(bool on);
+    // Moves the clock by delta ms (within 0..kMaxTicks, checked by the
+    // caller). Set moves the timers with it; advance brings them due.
+    void setBy(int64_t delta);
+    void advance(int64_t delta) { tickOffset_ += delta; }
+
+    // SetTimer: a timer of (pid, hwnd, id) starts again or is added; an
+    // error when the device or the program has too many.
+    uint32_t set(uint32_t pid, uint32_t hwnd, uint64_t id, uint32_t elapse);
+    // KillTimer: false when the program has no such timer.
+    bool kill(uint32_t pid, uint32_t hwnd, uint64_t id);
+    void forgetProcess(uint32_t pid);
+    void forgetWindows(const std::function<bool(uint32_t hwnd)>& gone);
+    const std::vector<Timer>& all() const { return timers_; }
+
+    // Hands each due timer to `fire` and schedules its next time.
+    void fireDue(const std::function<void(const Timer&)>& fire);
+    // How long the loop may sleep before a timer is due, at most `cap` ms
+    // (a held clock brings no timer due).
+    int msUntilNext(int cap) const;
+
+private:
+    std::vector<Timer> timers_;
+    int64_t bootMs_ = 0, tickOffset_ = 0;
+    std::optional<int64_t> heldAt_;  // the steady clock's reading when the ticks were held
+};
+
+}  // namespace dev
