@@ -14,20 +14,38 @@
 find_program(CE_WINDRES NAMES x86_64-w64-mingw32-windres windres REQUIRED)
 set(CE_PLATFORM_INCLUDE ${CMAKE_SOURCE_DIR}/platform/include)
 
-# Compile an .rc file with windres into a .res and embed it in TARGET.
-function(ce_embed_resources TARGET RC)
+# Compile an .rc file with windres into RES (a build-time output).
+function(ce_compile_rc RC RES)
   get_filename_component(rc_abs ${RC} ABSOLUTE)
   get_filename_component(rc_dir ${rc_abs} DIRECTORY)
-  set(res ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}.res)
-  set(asm ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}_res.S)
   file(GLOB rc_inputs ${rc_dir}/*)
-  add_custom_command(OUTPUT ${res}
+  add_custom_command(OUTPUT ${RES}
     COMMAND ${CE_WINDRES} --preprocessor=cpp --preprocessor-arg=-E
             --preprocessor-arg=-xc-header --preprocessor-arg=-DRC_INVOKED
-            -I ${CE_PLATFORM_INCLUDE} -I ${rc_dir} -O res ${rc_abs} ${res}
+            -I ${CE_PLATFORM_INCLUDE} -I ${rc_dir} -O res ${rc_abs} ${RES}
     DEPENDS ${rc_inputs} ${CE_PLATFORM_INCLUDE}/windows.h ${CE_PLATFORM_INCLUDE}/commctrl.h
     WORKING_DIRECTORY ${rc_dir}
     COMMENT "windres ${RC}")
+endfunction()
+
+# Compile an .rc file into a C array initializer (the bytes of the .res,
+# "0x00, 0x01, ...") written to INC at build time, for tests that read a
+# .res as data.
+function(ce_rc_bytes RC INC)
+  get_filename_component(stem ${INC} NAME_WE)
+  set(res ${CMAKE_CURRENT_BINARY_DIR}/${stem}.res)
+  ce_compile_rc(${RC} ${res})
+  add_custom_command(OUTPUT ${INC}
+    COMMAND ${CMAKE_COMMAND} -DIN=${res} -DOUT=${INC} -P ${CMAKE_SOURCE_DIR}/platform/cmake/bytes_to_inc.cmake
+    DEPENDS ${res} ${CMAKE_SOURCE_DIR}/platform/cmake/bytes_to_inc.cmake
+    COMMENT "bytes of ${RC}")
+endfunction()
+
+# Compile an .rc file with windres into a .res and embed it in TARGET.
+function(ce_embed_resources TARGET RC)
+  set(res ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}.res)
+  set(asm ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}_res.S)
+  ce_compile_rc(${RC} ${res})
   file(WRITE ${asm}
 "    .section .rodata.ce_res,\"a\",@progbits
     .balign 16

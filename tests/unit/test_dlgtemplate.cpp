@@ -4,16 +4,12 @@
 #include <windows.h>
 #include <vector>
 #include "byte_builder.h"
+#include "sample_res.h"
 #include "common/dlgtemplate.h"
 #include "common/resources.h"
 #include "common/utf.h"
 
 namespace {
-
-// tests/unit/fixtures/sample.rc compiled by windres.
-const uint8_t kSampleRes[] = {
-#include "fixtures/sample_res.inc"
-};
 
 using testbytes::Bytes;
 using testbytes::put16;

@@ -4,14 +4,11 @@
 #include <functional>
 #include <vector>
 #include "byte_builder.h"
+#include "sample_res.h"
 #include "common/icon.h"
 #include "common/resources.h"
 
 namespace {
-
-const uint8_t kSampleRes[] = {
-#include "fixtures/sample_res.inc"
-};
 
 using testbytes::Bytes;
 using testbytes::put16;
