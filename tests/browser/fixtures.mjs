@@ -98,6 +98,30 @@ export class FakeDevice {
     this.posts = [];                // {path, body} of POSTs
     this.postWaiters = [];
     this.failNext = 0;              // status for the next screen answer
+    this.waiters = new Set();       // checked on every request the page makes
+  }
+
+  // Resolves once cond() holds, checked now and after each request the page
+  // makes; fails after ms.
+  waitFor(cond, ms, what) {
+    if (cond()) return Promise.resolve();
+    return new Promise((resolve, reject) => {
+      const waiter = () => {
+        if (!cond()) return;
+        clearTimeout(timer);
+        this.waiters.delete(waiter);
+        resolve();
+      };
+      const timer = setTimeout(() => {
+        this.waiters.delete(waiter);
+        reject(new Error(`timed out waiting: ${what}`));
+      }, ms);
+      this.waiters.add(waiter);
+    });
+  }
+
+  requestSeen() {
+    for (const waiter of [...this.waiters]) waiter();
   }
 
   async attach(page) {
@@ -145,13 +169,13 @@ export class FakeDevice {
       this.screenRequests.push(url.search);
       const since = url.searchParams.get('since');
       if (since !== null && Number(since) === this.screen.version && !this.failNext) {
-        // A held poll ends with the next change, or after 25 s as the device's
-        // do; the timer must not keep node alive once the tests are done.
-        await new Promise((resolve) => {
-          const timer = setTimeout(resolve, 25000);
-          timer.unref();
-          this.held.push(() => { clearTimeout(timer); resolve(); });
-        });
+        // A held poll ends with the next change (the page is gone before
+        // the device's own time limit would matter).
+        const released = new Promise((resolve) => this.held.push(resolve));
+        this.requestSeen();
+        await released;
+      } else {
+        this.requestSeen();
       }
       if (this.failNext) {
         const status = this.failNext;
@@ -167,6 +191,7 @@ export class FakeDevice {
         w.resolve(this.posts.slice(0, w.n));
         return false;
       });
+      this.requestSeen();
       return route.fulfill({ status: 200, contentType: 'application/json', body: '{}' });
     }
     return route.fulfill({ status: 404, contentType: 'application/json', body: '{"error":"no such call"}' });

@@ -1,7 +1,8 @@
-// Shared pieces of the browser tests: Chromium, a booted device, and small
-// readers for what the tests look at.
+// Shared pieces of the browser tests: Chromium, a booted device, requests to
+// it, and small readers and waits for what the tests look at.
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import http from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -31,7 +32,9 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Starts `cedevice --state <temp> --port 0 --profile <profile>` and waits for
 // its "Screen: http://127.0.0.1:PORT/?token=TOKEN" line.  The returned
-// object's stop() ends it (SIGTERM, SIGKILL after 5 s) and removes the folder.
+// object's stop() closes the connections that requests() kept open (the
+// device waits for open connections before it ends), ends it (SIGTERM,
+// SIGKILL after 5 s) and removes the folder.
 export async function startDevice(buildDir, profile = 'ppc', readyTimeoutMs = 30000) {
   const exe = path.join(buildDir, 'bin', 'cedevice');
   if (!existsSync(exe)) throw new Error(`${exe} is missing: build the cedevice target first`);
@@ -48,8 +51,10 @@ export async function startDevice(buildDir, profile = 'ppc', readyTimeoutMs = 30
   child.stderr.on('data', (d) => { output += d.toString(); });
 
   const device = {
-    child, state, output: () => output,
+    child, state, profile, output: () => output,
+    agent: new http.Agent({ keepAlive: true }),
     async stop() {
+      this.agent.destroy();
       if (exited === null) {
         child.kill('SIGTERM');
         const done = await Promise.race([exitPromise, sleep(5000).then(() => null)]);
@@ -89,18 +94,36 @@ export async function startDevice(buildDir, profile = 'ppc', readyTimeoutMs = 30
   }
 }
 
+// One HTTP request to a device, on the device's own kept-alive connections;
+// target is a route or a whole URL. Answers {status, headers (a Headers),
+// text(), json()}.
+export function request(device, method, target, { headers = {}, body } = {}) {
+  const url = new URL(target, device.base);
+  return new Promise((resolve, reject) => {
+    const req = http.request(url, { method, headers, agent: device.agent, signal: AbortSignal.timeout(30000) }, (resp) => {
+      const chunks = [];
+      resp.on('data', (c) => chunks.push(c));
+      resp.on('error', reject);
+      resp.on('end', () => {
+        const text = Buffer.concat(chunks).toString('utf8');
+        const h = new Headers();
+        for (let i = 0; i < resp.rawHeaders.length; i += 2) h.append(resp.rawHeaders[i], resp.rawHeaders[i + 1]);
+        resolve({ status: resp.statusCode, headers: h, text: async () => text, json: async () => JSON.parse(text) });
+      });
+    });
+    req.on('error', reject);
+    req.end(body);
+  });
+}
+
 // JSON API calls to a device, with its token.
 export async function api(device, method, route, body) {
-  const resp = await fetch(device.base + route, {
-    method,
-    headers: { 'X-CE-Token': device.token, ...(body ? { 'Content-Type': 'application/json' } : {}) },
-    body: body ? JSON.stringify(body) : undefined,
-    signal: AbortSignal.timeout(30000),
-  });
+  const headers = { 'X-CE-Token': device.token, ...(body ? { 'Content-Type': 'application/json' } : {}) };
+  const resp = await request(device, method, route, { headers, body: body ? JSON.stringify(body) : undefined });
   const text = await resp.text();
   let json = null;
   try { json = JSON.parse(text); } catch (_) { /* not JSON */ }
-  if (!resp.ok) throw new Error(`${method} ${route}: HTTP ${resp.status} ${text}`);
+  if (resp.status < 200 || resp.status > 299) throw new Error(`${method} ${route}: HTTP ${resp.status} ${text}`);
   return json;
 }
 
@@ -110,4 +133,37 @@ export function* walkWindows(list, ancestors = []) {
     yield { w, ancestors };
     yield* walkWindows(w.children, [...ancestors, w]);
   }
+}
+
+// The first window of a screen's tree for which pred holds, or null.
+export function findWindow(screen, pred) {
+  for (const { w } of walkWindows(screen.windows)) if (pred(w)) return w;
+  return null;
+}
+
+// Follows a device's screen by long polling until pred(screen) holds; the
+// screen for which it held.
+export async function waitScreen(device, pred, what, ms = 20000) {
+  const end = Date.now() + ms;
+  let screen = await api(device, 'GET', '/api/screen');
+  while (!pred(screen)) {
+    if (Date.now() > end) throw new Error(`${device.profile}: timed out waiting for ${what}`);
+    screen = await api(device, 'GET', `/api/screen?since=${screen.version}`);
+  }
+  return screen;
+}
+
+// Waits until the page has drawn at least the given screen version.
+export function pageAt(page, screen) {
+  return page.waitForFunction((v) => Number(document.getElementById('screen').dataset.version) >= v,
+    screen.version, { timeout: 15000 });
+}
+
+// Collects the page's script errors until the returned stop() (which
+// answers them).
+export function watchErrors(page) {
+  const errors = [];
+  const onError = (e) => errors.push(String(e));
+  page.on('pageerror', onError);
+  return { errors, stop: () => { page.off('pageerror', onError); return errors; } };
 }

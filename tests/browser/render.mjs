@@ -1,39 +1,46 @@
 // The screen page against fixture screens served by a fake device.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser } from './helpers.mjs';
+import { sharedBrowser } from './shared.mjs';
 import { FakeDevice, H, ORIGIN, TOKEN, WS_POPUP, baseScreen, child, win } from './fixtures.mjs';
 
 // ------------------------------------------------------------ helpers
 
 let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser?.close(); });
+before(async () => { browser = await sharedBrowser(); });
+
+// Pages are reused: a page that a test has closed goes back to the pool
+// and the next test loads the page anew in it, with the zoom forgotten, as
+// in a fresh browser.
+const idle = [];
 
 async function openPage(screen, { token = TOKEN, zoom } = {}) {
-  const context = await browser.newContext({ viewport: { width: 800, height: 900 } });
-  const page = await context.newPage();
+  let page = idle.pop();
+  if (!page) {
+    const context = await browser.newContext({ viewport: { width: 800, height: 900 } });
+    await context.addInitScript(() => { try { localStorage.clear(); } catch (_) { /* no storage here */ } });
+    page = await context.newPage();
+  }
   const fake = new FakeDevice(screen);
   await fake.attach(page);
   const errors = [];
-  page.on('pageerror', (e) => errors.push(e));
+  const onError = (e) => errors.push(e);
+  page.on('pageerror', onError);
   await page.goto(`${ORIGIN}/?token=${encodeURIComponent(token)}`);
   if (token === TOKEN) await page.waitForSelector(`#screen[data-version="${screen.version}"]`);
   if (zoom) await setZoom(page, zoom);
-  return { page, fake, errors, close: () => context.close() };
+  const close = async () => {
+    page.off('pageerror', onError);
+    await page.goto('about:blank');
+    await page.unrouteAll({ behavior: 'ignoreErrors' });
+    idle.push(page);
+  };
+  return { page, fake, errors, close };
 }
 
 async function setZoom(page, z) {
   await page.selectOption('#zoom', String(z));
   await page.waitForSelector(`#screen[data-zoom="${z}"]`);
-}
-
-async function until(cond, ms, what) {
-  const end = Date.now() + ms;
-  while (!cond()) {
-    if (Date.now() > end) throw new Error(`timed out waiting: ${what}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
 }
 
 const text = (page, hwnd) => page.locator(`[data-hwnd="${hwnd}"]`).first();
@@ -295,7 +302,7 @@ describe('updates', { timeout: 60000 }, () => {
     try {
       await p.page.evaluate(() => { window.notReloaded = true; });
       // Idle: the first request, then one long poll held by the device.
-      await p.page.waitForTimeout(1500);
+      await p.fake.waitFor(() => p.fake.held.length === 1, 10000, 'a held poll');
       assert.deepEqual(p.fake.screenRequests, ['?delta=1', '?delta=1&since=5']);
       const next = baseScreen(6);
       next.windows[0].title = '新しい題';
@@ -304,7 +311,9 @@ describe('updates', { timeout: 60000 }, () => {
       await p.page.waitForSelector(`[data-hwnd="${H.popup}"][data-text="新しい題"]`, { timeout: 10000 });
       assert.equal(await p.page.locator('[data-text="ポップアップ"]').count(), 0, 'the old title is gone');
       assert.equal(await p.page.evaluate(() => window.notReloaded), true);
-      await until(() => p.fake.screenRequests.at(-1) === '?delta=1&since=6', 5000, 'next poll asks since=6');
+      await p.fake.waitFor(() => p.fake.screenRequests.at(-1) === '?delta=1&since=6', 5000, 'next poll asks since=6');
+      // And nothing in between: one poll per version, each held.
+      assert.deepEqual(p.fake.screenRequests, ['?delta=1', '?delta=1&since=5', '?delta=1&since=6']);
     } finally { await p.close(); }
   });
 

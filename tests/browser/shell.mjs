@@ -1,42 +1,25 @@
 // The Handheld PC's taskbar on the page: a button per application window,
 // whose click brings that window forward, and the スタート button's menu.
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { api, launchBrowser, startDevice } from './helpers.mjs';
-
-const BUILD = process.env.CE_BUILD_DIR;
+import { waitScreen as waitFor } from './helpers.mjs';
+import { BUILD, sharedDevice, sharedPage } from './shared.mjs';
 
 describe('the Handheld PC taskbar on the page', { timeout: 120000 }, () => {
-  let device, browser, page;
+  let device, page;
 
   before(async () => {
-    assert.ok(BUILD, 'CE_BUILD_DIR must name the build folder');
-    device = await startDevice(BUILD, 'hpc');
-    browser = await launchBrowser();
-    page = await (await browser.newContext({ viewport: { width: 1100, height: 600 } })).newPage();
+    device = await sharedDevice('hpc');
+    page = await sharedPage('hpc');
   });
 
-  after(async () => {
-    await browser?.close().catch(() => {});
-    await device?.stop();
-  });
-
-  async function waitScreen(pred, what, ms = 20000) {
-    const end = Date.now() + ms;
-    let screen = await api(device, 'GET', '/api/screen');
-    while (!pred(screen)) {
-      if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-      screen = await api(device, 'GET', `/api/screen?since=${screen.version}`);
-    }
-    return screen;
-  }
+  const waitScreen = (pred, what, ms) => waitFor(device, pred, what, ms);
 
   test('task buttons bring their window forward; スタート opens the programs', async () => {
     // The boot programs' windows: hello, notes and the picker.
     let screen = await waitScreen((s) => s.taskbar.buttons.length === 3, 'three task buttons');
-    await page.goto(device.url);
     for (const b of screen.taskbar.buttons) {
       const shown = page.locator(`[data-role="task-button"][data-window="${b.hwnd}"]`);
       await shown.waitFor({ timeout: 15000 });

@@ -3,53 +3,27 @@
 // texts, the group boxes, the right-aligned figures, the process list's
 // columns and its selection, the OK (Done) button in the caption.
 // Screenshots of each dialog go into $CE_BUILD_DIR/test-artifacts/.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { api, launchBrowser, startDevice, walkWindows } from './helpers.mjs';
+import { api, findWindow as find, pageAt, waitScreen, watchErrors } from './helpers.mjs';
+import { BUILD, sharedDevice, sharedPage } from './shared.mjs';
 
-const BUILD = process.env.CE_BUILD_DIR;
 const ABOUT = 'ﾊﾞｰｼﾞｮﾝ情報';
 const SYSINFO = 'システム情報';
 const PROCESSES = 'ﾌﾟﾛｾｽ情報';
 
 describe("Korvo's dialogs on the page", { timeout: 170000 }, () => {
-  let browser;
   const artifacts = path.join(BUILD || '.', 'test-artifacts');
-
-  before(async () => {
-    assert.ok(BUILD, 'CE_BUILD_DIR must name the build folder');
-    mkdirSync(artifacts, { recursive: true });
-    browser = await launchBrowser();
-  });
-
-  after(async () => {
-    await browser?.close().catch(() => {});
-  });
 
   for (const profile of ['ppc', 'pspc', 'hpc']) {
     test(`about, system information and the process list on ${profile}`, async () => {
-      const device = await startDevice(BUILD, profile);
-      const page = await (await browser.newContext({ viewport: { width: 900, height: 700 } })).newPage();
-      const pageErrors = [];
-      page.on('pageerror', (e) => pageErrors.push(String(e)));
+      mkdirSync(artifacts, { recursive: true });
+      const device = await sharedDevice(profile);
+      const page = await sharedPage(profile);
+      const watch = watchErrors(page);
       try {
-        const waitScreen = async (pred, what, ms = 20000) => {
-          const end = Date.now() + ms;
-          let screen = await api(device, 'GET', '/api/screen');
-          while (!pred(screen)) {
-            if (Date.now() > end) throw new Error(`${profile}: timed out waiting for ${what}`);
-            screen = await api(device, 'GET', `/api/screen?since=${screen.version}`);
-          }
-          return screen;
-        };
-        const pageAt = (screen) => page.waitForFunction(
-          (v) => Number(document.getElementById('screen').dataset.version) >= v, screen.version, { timeout: 15000 });
-        const find = (screen, pred) => {
-          for (const { w } of walkWindows(screen.windows)) if (pred(w)) return w;
-          return null;
-        };
         const dialog = (s, title) => find(s, (w) => w.title === title && w.class === 'Dialog' && w.visible);
         const visibleText = (text) => page.getByText(text, { exact: true }).first().isVisible();
         // How far the drawn text of a control stands from its left and right edges, in device pixels.
@@ -63,10 +37,9 @@ describe("Korvo's dialogs on the page", { timeout: 170000 }, () => {
         }, hwnd);
         const shoot = (name) => page.locator('#screen').screenshot({ path: path.join(artifacts, `korvo-${name}-${profile}.png`) });
 
-        let screen = await waitScreen((s) => s.tray.length >= 1 && find(s, (w) => w.class === 'KorvoWClass'),
+        let screen = await waitScreen(device, (s) => s.tray.length >= 1 && find(s, (w) => w.class === 'KorvoWClass'),
           "Korvo's icon");
-        await page.goto(device.url);
-        await pageAt(screen);
+        await pageAt(page, screen);
         // Each dialog opens as a person opens it: a click on Korvo's icon, then its menu item.
         const items = { 105: 'バージョン情報(&V)', 109: 'システム情報(&S)', 111: 'プロセス情報(&P)' };
         const open = async (command, title) => {
@@ -76,13 +49,13 @@ describe("Korvo's dialogs on the page", { timeout: 170000 }, () => {
           const item = page.locator(`[data-role="menu-item"][data-text="${items[command]}"]`);
           await item.waitFor({ timeout: 15000 });
           await item.click();
-          const s = await waitScreen((x) => dialog(x, title), title);
-          await pageAt(s);
+          const s = await waitScreen(device, (x) => dialog(x, title), title);
+          await pageAt(page, s);
           return s;
         };
         const close = async (title) => {
           await page.locator(`[data-win="${dialog(screen, title).hwnd}"] [data-role="caption-ok"]`).click();
-          screen = await waitScreen((s) => !dialog(s, title), `${title} closed`);
+          screen = await waitScreen(device, (s) => !dialog(s, title), `${title} closed`);
         };
 
         // About: the icon, the name and credit, the version, the notice in its box.
@@ -106,8 +79,8 @@ describe("Korvo's dialogs on the page", { timeout: 170000 }, () => {
         await api(device, 'POST', '/api/ticks', { hold: true, set: 7509000 });
         await api(device, 'POST', '/api/memory', { program_total: 16777216, program_free: 5000000 });
         screen = await open(109, SYSINFO);
-        screen = await waitScreen((s) => find(s, (w) => w.id === 211 && w.title === '29 %'), 'the figures');
-        await pageAt(screen);
+        screen = await waitScreen(device, (s) => find(s, (w) => w.id === 211 && w.title === '29 %'), 'the figures');
+        await pageAt(page, screen);
         const info = dialog(screen, SYSINFO);
         for (const text of ['機器名称', 'ﾘｾｯﾄから', '全実行ﾒﾓﾘ', '残り実行ﾒﾓﾘ', '全ﾌｧｲﾙﾒﾓﾘ', '残りﾌｧｲﾙﾒﾓﾘ',
           '2時間 5分 9秒', '16384 ｷﾛﾊﾞｲﾄ', '4882 ｷﾛﾊﾞｲﾄ', '29 %']) {
@@ -130,8 +103,8 @@ describe("Korvo's dialogs on the page", { timeout: 170000 }, () => {
         // The process list: its columns, a row selected by a click on its count.
         screen = await open(111, PROCESSES);
         const list = () => find(screen, (w) => w.id === 123 && w.visible);
-        screen = await waitScreen((s) => { screen = s; return list() && list().state.items.length >= 4; }, 'the rows');
-        await pageAt(screen);
+        screen = await waitScreen(device, (s) => { screen = s; return list() && list().state.items.length >= 4; }, 'the rows');
+        await pageAt(page, screen);
         assert.equal(await visibleText('ﾌﾟﾛｾｽ名'), true);
         assert.equal(await visibleText('ｽﾚｯﾄﾞ数'), true);
         assert.equal(await visibleText('強制終了'), true);
@@ -145,16 +118,16 @@ describe("Korvo's dialogs on the page", { timeout: 170000 }, () => {
         assert.equal(await cells.nth(1).evaluate((e) => getComputedStyle(e).textAlign), 'right');
         assert.equal(await cells.nth(0).evaluate((e) => getComputedStyle(e).textAlign), 'start');
         await cells.nth(1).click();
-        screen = await waitScreen((s) => { screen = s; return list().state.items[korvoRow].selected; }, 'the selected row');
-        await pageAt(screen);
+        screen = await waitScreen(device, (s) => { screen = s; return list().state.items[korvoRow].selected; }, 'the selected row');
+        await pageAt(page, screen);
         assert.equal(await page.locator(`.lv-row.selected .lv-cell[data-hwnd="${lv.hwnd}"]`).count(), 2);
         assert.equal(await page.locator(`.lv-row.selected .lv-cell[data-hwnd="${lv.hwnd}"]`).first().innerText(), 'Korvo.exe');
         await shoot('processes');
         await close(PROCESSES);
-        assert.deepEqual(pageErrors, []);
+        assert.deepEqual(watch.errors, []);
       } finally {
-        await page.context().close().catch(() => {});
-        await device.stop();
+        watch.stop();
+        await api(device, 'POST', '/api/ticks', { hold: false }).catch(() => {});
       }
     });
   }

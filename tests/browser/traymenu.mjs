@@ -3,62 +3,34 @@
 // screen.test.mjs): a click on the icon opens the menu, its item opens the
 // chooser (the library's on pspc, the system's open-file dialog on hpc),
 // with screenshots into $CE_BUILD_DIR/test-artifacts/.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { api, launchBrowser, startDevice, walkWindows } from './helpers.mjs';
-
-const BUILD = process.env.CE_BUILD_DIR;
+import { api, findWindow as find, pageAt, waitScreen, watchErrors } from './helpers.mjs';
+import { BUILD, sharedDevice, sharedPage } from './shared.mjs';
 
 describe("Korvo's tray menu and the file chooser on the page", { timeout: 170000 }, () => {
-  let browser;
   const artifacts = path.join(BUILD || '.', 'test-artifacts');
-
-  before(async () => {
-    assert.ok(BUILD, 'CE_BUILD_DIR must name the build folder');
-    mkdirSync(artifacts, { recursive: true });
-    browser = await launchBrowser();
-  });
-
-  after(async () => {
-    await browser?.close().catch(() => {});
-  });
 
   for (const profile of ['pspc', 'hpc']) {
     test(`the menu and the chooser on ${profile}`, async () => {
-      const device = await startDevice(BUILD, profile);
-      const page = await (await browser.newContext({ viewport: { width: 900, height: 700 } })).newPage();
-      const pageErrors = [];
-      page.on('pageerror', (e) => pageErrors.push(String(e)));
+      mkdirSync(artifacts, { recursive: true });
+      const device = await sharedDevice(profile);
+      const page = await sharedPage(profile);
+      const watch = watchErrors(page);
       try {
-        const waitScreen = async (pred, what, ms = 20000) => {
-          const end = Date.now() + ms;
-          let screen = await api(device, 'GET', '/api/screen');
-          while (!pred(screen)) {
-            if (Date.now() > end) throw new Error(`${profile}: timed out waiting for ${what}`);
-            screen = await api(device, 'GET', `/api/screen?since=${screen.version}`);
-          }
-          return screen;
-        };
-        const pageAt = (screen) => page.waitForFunction(
-          (v) => Number(document.getElementById('screen').dataset.version) >= v, screen.version, { timeout: 15000 });
-        const find = (screen, pred) => {
-          for (const { w } of walkWindows(screen.windows)) if (pred(w)) return w;
-          return null;
-        };
         const shot = (name) => page.locator('#screen').screenshot({ path: path.join(artifacts, `${name}-${profile}.png`) });
         const menuItem = (text) => page.locator(`[data-role="menu-item"][data-text="${text}"]`);
 
-        let screen = await waitScreen((s) => s.tray.some((t) => t.tip === 'タルヴィナ') &&
+        let screen = await waitScreen(device, (s) => s.tray.some((t) => t.tip === 'タルヴィナ') &&
           find(s, (w) => w.process === 'hello.exe' && w.visible), "Korvo's icon and the boot programs");
-        await page.goto(device.url);
-        await pageAt(screen);
+        await pageAt(page, screen);
         const korvo = screen.tray.find((t) => t.tip === 'タルヴィナ');
         await page.locator(`[data-role="tray"][data-tray-index="${korvo.index}"]`).click();
         await menuItem('終了(&E)').waitFor({ timeout: 15000 });
         // The windows, grayed items absent, separators drawn; on the screen.
-        screen = await waitScreen((s) => find(s, (w) => w.class === '#32768' && w.visible), 'the menu');
+        screen = await waitScreen(device, (s) => find(s, (w) => w.class === '#32768' && w.visible), 'the menu');
         const menu = find(screen, (w) => w.class === '#32768' && w.visible);
         assert.ok(menu.rect[0] >= 0 && menu.rect[2] <= screen.width && menu.rect[1] >= 0 && menu.rect[3] <= screen.height,
           `${profile}: the menu ${menu.rect} lies on the screen`);
@@ -70,12 +42,12 @@ describe("Korvo's tray menu and the file chooser on the page", { timeout: 170000
         await menuItem('新しいﾌﾟﾛｾｽ(&N)').click();
         if (profile === 'hpc') {
           // The system's open-file dialog, naming its one filter.
-          screen = await waitScreen((s) => find(s, (w) => w.title === 'ﾌｧｲﾙ選択' && w.visible), 'the open-file dialog');
-          await pageAt(screen);
+          screen = await waitScreen(device, (s) => find(s, (w) => w.title === 'ﾌｧｲﾙ選択' && w.visible), 'the open-file dialog');
+          await pageAt(page, screen);
           assert.equal(await page.getByText('全てのﾌｧｲﾙ', { exact: true }).isVisible(), true);
         } else {
-          screen = await waitScreen((s) => find(s, (w) => w.title === 'ファイル選択' && w.visible), 'the file chooser');
-          await pageAt(screen);
+          screen = await waitScreen(device, (s) => find(s, (w) => w.title === 'ファイル選択' && w.visible), 'the file chooser');
+          await pageAt(page, screen);
           // The path label shows both its characters on one line.
           const label = page.getByText('パス', { exact: true });
           assert.equal(await label.isVisible(), true);
@@ -91,11 +63,10 @@ describe("Korvo's tray menu and the file chooser on the page", { timeout: 170000
         assert.ok(await page.locator('.tv-box').count() >= 1);
         await shot('filechooser');
         await api(device, 'POST', '/api/key', { key: 'Escape' });
-        await waitScreen((s) => !find(s, (w) => /^(ﾌｧｲﾙ選択|ファイル選択)$/.test(w.title) && w.visible), 'the chooser closed');
-        assert.deepEqual(pageErrors, []);
+        await waitScreen(device, (s) => !find(s, (w) => /^(ﾌｧｲﾙ選択|ファイル選択)$/.test(w.title) && w.visible), 'the chooser closed');
+        assert.deepEqual(watch.errors, []);
       } finally {
-        await page.context().close().catch(() => {});
-        await device.stop();
+        watch.stop();
       }
     });
   }

@@ -1,50 +1,26 @@
 // The screen page against a real device from this build: access control,
 // what a person sees, clicks and keys reaching the device, updates without
 // a reload, and screenshots at 1x and 2x into $CE_BUILD_DIR/test-artifacts/.
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { api, launchBrowser, pngSize, startDevice, walkWindows } from './helpers.mjs';
-
-const BUILD = process.env.CE_BUILD_DIR;
+import { api, pageAt as pageShows, pngSize, request, waitScreen as waitFor, walkWindows, watchErrors } from './helpers.mjs';
+import { BUILD, sharedDevice, sharedPage } from './shared.mjs';
 
 const inside = (r, x, y) => x >= r[0] && x < r[2] && y >= r[1] && y < r[3];
 
 describe('the screen page on a real device', { timeout: 150000 }, () => {
-  let device, browser, page;
-  const pageErrors = [];
+  let device, page, watch;
 
   before(async () => {
-    assert.ok(BUILD, 'CE_BUILD_DIR must name the build folder');
-    device = await startDevice(BUILD, 'ppc');
-    browser = await launchBrowser();
-    const context = await browser.newContext({ viewport: { width: 900, height: 1000 } });
-    page = await context.newPage();
-    page.on('pageerror', (e) => pageErrors.push(String(e)));
+    device = await sharedDevice('ppc');
+    page = await sharedPage('ppc');
+    watch = watchErrors(page);
   });
 
-  after(async () => {
-    await browser?.close().catch(() => {});
-    await device?.stop();
-  });
-
-  // Follows the device's screen by long polling until pred(screen) holds.
-  async function waitScreen(pred, what, ms = 20000) {
-    const end = Date.now() + ms;
-    let screen = await api(device, 'GET', '/api/screen');
-    while (!pred(screen)) {
-      if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-      screen = await api(device, 'GET', `/api/screen?since=${screen.version}`);
-    }
-    return screen;
-  }
-
-  // Waits until the page has drawn at least the given screen version.
-  async function pageAt(screen) {
-    await page.waitForFunction((v) => Number(document.getElementById('screen').dataset.version) >= v,
-      screen.version, { timeout: 15000 });
-  }
+  const waitScreen = (pred, what, ms) => waitFor(device, pred, what, ms);
+  const pageAt = (screen) => pageShows(page, screen);
 
   const programWindow = (screen, process) =>
     screen.windows.find((w) => w.visible && w.process.toLowerCase() === process);
@@ -90,14 +66,13 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
       ['POST', '/api/key', { ...json, Cookie: 'ce_token=wrong' }, '{"key":"a"}'],
     ];
     for (const [method, route, headers, body] of cases) {
-      const resp = await fetch(device.base + route, { method, headers, body, redirect: 'manual', signal: AbortSignal.timeout(10000) });
+      const resp = await request(device, method, route, { headers, body });
       assert.equal(resp.status, 403, `${method} ${route} ${JSON.stringify(headers)}`);
-      await resp.arrayBuffer();
     }
   });
 
   test('the token opens the page, and its cookie loads the script and style', async () => {
-    const resp = await fetch(device.url, { signal: AbortSignal.timeout(10000) });
+    const resp = await request(device, 'GET', device.url);
     assert.equal(resp.status, 200);
     assert.match(await resp.text(), /<script src="app\.js">/);
     const cookie = resp.headers.get('set-cookie') || '';
@@ -105,10 +80,9 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
     assert.match(cookie, /HttpOnly/i);
     assert.match(cookie, /SameSite=Strict/i);
     for (const [file, type] of [['/app.js', /javascript/], ['/style.css', /text\/css/]]) {
-      const r = await fetch(device.base + file, { headers: { Cookie: `ce_token=${device.token}` }, signal: AbortSignal.timeout(10000) });
+      const r = await request(device, 'GET', file, { headers: { Cookie: `ce_token=${device.token}` } });
       assert.equal(r.status, 200, file);
       assert.match(r.headers.get('content-type') || '', type, file);
-      await r.arrayBuffer();
     }
   });
 
@@ -116,7 +90,6 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
     // The boot programs: the samples and the tray icons of the task manager and the picker.
     const screen = await waitScreen((s) => s.tray.length === 2 && programWindow(s, 'hello.exe') && programWindow(s, 'notes.exe') &&
       programWindow(s, 'picker.exe'), 'the boot programs and their tray icons');
-    await page.goto(device.url);
     await pageAt(screen);
     assert.equal(await page.locator('#profile').innerText(), 'PPC');
     assert.equal(await page.locator('#conn').getAttribute('class'), 'conn conn-ok');
@@ -306,6 +279,7 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
     mkdirSync(dir, { recursive: true });
     const screen = await api(device, 'GET', '/api/screen');
     await pageAt(screen);
+    const zoom = await page.locator('#zoom').inputValue();
     for (const z of [1, 2]) {
       await page.selectOption('#zoom', String(z));
       await page.waitForSelector(`#screen[data-zoom="${z}"]`);
@@ -313,6 +287,7 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
       assert.deepEqual(pngSize(png), { width: screen.width * z, height: screen.height * z });
     }
     writeFileSync(path.join(dir, 'page-ppc-2x.png'), await page.screenshot({ fullPage: true }));
-    assert.deepEqual(pageErrors, []);
+    await page.selectOption('#zoom', zoom);
+    assert.deepEqual(watch.stop(), []);
   });
 });

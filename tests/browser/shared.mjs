@@ -1,0 +1,48 @@
+// What the browser tests of one run share: one Chromium, one device per
+// profile with one page on it, each made when a test first asks and ended
+// after the last test. Tests that share a device leave it as they found it
+// (dialogs and menus closed); a test that needs a device or page of its own
+// makes one with startDevice() or sharedBrowser().newContext().
+import { after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, startDevice } from './helpers.mjs';
+
+export const BUILD = process.env.CE_BUILD_DIR;
+
+let browser = null;
+const devices = new Map();   // profile -> Promise of a device
+const pages = new Map();     // profile -> Promise of a page on that device
+
+export function sharedBrowser() {
+  browser ??= launchBrowser();
+  return browser;
+}
+
+export function sharedDevice(profile) {
+  assert.ok(BUILD, 'CE_BUILD_DIR must name the build folder');
+  if (!devices.has(profile)) devices.set(profile, startDevice(BUILD, profile));
+  return devices.get(profile);
+}
+
+// The page showing the shared device of a profile, opened once.
+export function sharedPage(profile) {
+  if (!pages.has(profile)) {
+    pages.set(profile, (async () => {
+      const device = await sharedDevice(profile);
+      const context = await (await sharedBrowser()).newContext({ viewport: { width: 1100, height: 1000 } });
+      const page = await context.newPage();
+      await page.goto(device.url);
+      await page.waitForSelector('#screen[data-version]');
+      return page;
+    })());
+  }
+  return pages.get(profile);
+}
+
+after(async () => {
+  const settled = (m) => Promise.allSettled([...m.values()]);
+  // Pages first: their connections would keep the devices waiting.
+  for (const r of await settled(pages)) if (r.status === 'fulfilled') await r.value.context().close().catch(() => {});
+  await Promise.all((await settled(devices)).map((r) => (r.status === 'fulfilled' ? r.value.stop() : null)));
+  if (browser) await (await browser.catch(() => null))?.close().catch(() => {});
+});
