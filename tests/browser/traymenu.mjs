@@ -1,6 +1,6 @@
 // Korvo's tray menu and the file chooser behind its "新しいﾌﾟﾛｾｽ" on the page,
 // on the Palm-size PC and the Handheld PC (the Pocket PC is in
-// screen.test.mjs): a click on the icon opens the menu, its item opens the
+// screen.mjs): a click on the icon opens the menu, its item opens the
 // chooser (the library's on pspc, the system's open-file dialog on hpc),
 // with screenshots into $CE_BUILD_DIR/test-artifacts/.
 import { describe, test } from 'node:test';
