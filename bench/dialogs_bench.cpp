@@ -7,57 +7,25 @@
 //     and of the device over a quiet window, beside the same window with no
 //     dialog open.
 // Usage: dialogs_bench [--runs N] [--idle-seconds S]
-#include <sys/wait.h>
-#include <unistd.h>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-#include "harness.h"
+#include <unistd.h>
+#include "bench_util.h"
 
 using namespace devtest;
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
 namespace {
 
 constexpr uint32_t WM_COMMAND = 273;
-
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// `ps -e -o comm,nlwp` with its output read to the end, as a user would run it.
-double runPs() {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    auto t0 = Clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        execlp("ps", "ps", "-e", "-o", "comm,nlwp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char buf[4096];
-    while (read(fds[0], buf, sizeof buf) > 0) {
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return msSince(t0);
-}
 
 // User plus system CPU time of a host process, in milliseconds.
 double cpuMs(int hostPid) {
@@ -83,23 +51,30 @@ json processList(const json& s) {
 
 }  // namespace
 
+int run(int runs, int idleSeconds);
+
 int main(int argc, char** argv) {
     int runs = 15, idleSeconds = 60;
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs")) runs = std::max(3, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--idle-seconds")) idleSeconds = std::max(5, std::atoi(argv[++i]));
     }
-    Options o;
-    o.profile = "hpc";
-    o.extra = {"--process-slots", "80"};
-    TestDevice d(o);
-    uint32_t korvo = d.launch("\\Windows\\Korvo.exe");
+    // A failed wait throws; the device is ended on the way out.
+    try {
+        return run(runs, idleSeconds);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "dialogs_bench: %s\n", e.what());
+        return 1;
+    }
+}
+
+int run(int runs, int idleSeconds) {
+    KorvoDevice k("hpc", {"--process-slots", "80"});
+    TestDevice& d = k.device;
+    uint32_t korvo = k.pid, hwnd = k.hwnd;
     d.launchProbe("bench0");  // copies the probe into \Test
     for (int i = 1; i < 59; ++i) d.launch("\\Test\\probe.exe", "bench" + std::to_string(i));
     for (int i = 1; i < 59; ++i) d.waitLog("bench" + std::to_string(i), "HWND ", 0, 30);
-    d.waitScreen([](const json& s) { return s["tray"].size() == 1; });
-    json main = findWindow(d.screen(), [](const json& w) { return w["class"] == "KorvoWClass"; });
-    uint32_t hwnd = main["hwnd"].get<uint32_t>();
     size_t rows = 0;
     json ps0 = d.get("/api/ps");
     for (auto& p : ps0["processes"])
@@ -123,7 +98,7 @@ int main(int argc, char** argv) {
         uint32_t dlg = shownWindow(d.screen(), "ﾌﾟﾛｾｽ情報")["hwnd"].get<uint32_t>();
         d.post(dlg, WM_COMMAND, 1, 0);
         d.waitScreen([](const json& s) { return windowByTitle(s, "ﾌﾟﾛｾｽ情報").is_null(); }, 30);
-        ps.push_back(runPs());
+        ps.push_back(timeCommand({"ps", "-e", "-o", "comm,nlwp"}));
     }
     double f = median(fill), p = median(ps);
     std::printf("process list fill (%d runs, median): %8.2f ms\n", runs, f);

@@ -7,28 +7,15 @@
 // Usage: limits_bench [--runs N]
 #include <signal.h>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-#include "harness.h"
+#include "bench_util.h"
 
 using namespace devtest;
-using Clock = std::chrono::steady_clock;
-
-namespace {
-
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-}  // namespace
+using namespace bench;
 
 int main(int argc, char** argv) {
     int runs = 3;

@@ -8,33 +8,23 @@
 //     (the probe's script line) to the chooser's tree on the screen holding
 //     every row; beside `find DIR -type d` on the same folders.
 // Usage: menu_bench [--runs N]
-#include <sys/wait.h>
-#include <unistd.h>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
-#include "harness.h"
+#include "bench_util.h"
 
 using namespace devtest;
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr uint32_t WM_COMMAND = 273, IDCANCEL = 2;
-
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 json openMenu(const json& s) {
     return findWindow(s, [](const json& w) { return w["class"] == "#32768" && w["visible"].get<bool>(); });
@@ -54,29 +44,6 @@ size_t treeRows(const json& t) {
     const json& st = t["state"];
     if (st.contains("vscroll")) return st["vscroll"]["total"].get<size_t>();
     return st["items"].size();
-}
-
-// `find DIR -type d` with its output read to the end.
-double runFind(const std::string& dir) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    auto t0 = Clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        execlp("find", "find", dir.c_str(), "-type", "d", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char buf[4096];
-    while (read(fds[0], buf, sizeof buf) > 0) {
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return msSince(t0);
 }
 
 }  // namespace
@@ -101,16 +68,10 @@ int run(int runs) {
 
     // ---- 1. tray tap to menu, 20 application windows open
     {
-        Options o;
-        o.profile = "ppc";
-        TestDevice d(o);
-        d.launch("\\Windows\\Korvo.exe");
+        KorvoDevice k("ppc");
+        TestDevice& d = k.device;
         Probe p = d.launchProbe("w");  // one window, and 19 more
         d.script(p, {"toplevels|19|w"});
-        if (!d.waitScreen([](const json& s) { return s["tray"].size() == 1; })) {
-            std::fprintf(stderr, "Korvo's icon did not show\n");
-            return 1;
-        }
         std::vector<double> tap, noop;
         for (int r = 0; r < runs; ++r) {
             auto t0 = Clock::now();
@@ -174,7 +135,7 @@ int run(int runs) {
             uint32_t dlg = shownWindow(d.screen(), "ファイル選択")["hwnd"].get<uint32_t>();
             d.post(dlg, WM_COMMAND, IDCANCEL, 0);
             d.finishScript(p, n, 30);
-            find.push_back(runFind(d.root()));
+            find.push_back(timeCommand({"find", d.root(), "-type", "d"}));
         }
         double f = median(fill), g = median(find);
         std::printf("chooser tree fill, 127 folders (%d runs, median): %8.2f ms\n", runs, f);
