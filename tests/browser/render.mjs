@@ -320,6 +320,7 @@ describe('updates', { timeout: 60000 }, () => {
   test('a long poll that ends with the same version still moves the clock', async () => {
     const p = await openPage(baseScreen(3));
     try {
+      await p.fake.waitFor(() => p.fake.held.length === 1, 10000, 'a held poll');
       const later = baseScreen(3);
       later.clock = '12:35';
       p.fake.setScreen(later);
