@@ -283,8 +283,13 @@ void Device::dropClient(int fd) {
     cleanupProcess(pid);
 }
 
+void Device::destroyWindows(const std::vector<uint32_t>& roots) {
+    auto going = tree_.destroy(roots);
+    if (!going.empty()) timers_.forgetWindows([&](uint32_t h) { return going.count(h) > 0; });
+}
+
 void Device::postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
-    Window* w = window(hwnd);
+    Window* w = tree_.window(hwnd);
     if (!w || w->pid == kShellPid) return;
     sendEvent(w->pid, proto::Op::EvPost, proto::MessageReq{hwnd, msg, wp, lp, 0, {}});
 }

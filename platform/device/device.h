@@ -22,6 +22,7 @@
 #include "device/registry.h"
 #include "device/storagemeter.h"
 #include "device/timers.h"
+#include "device/wintree.h"
 #include "protocol/frame.h"
 
 namespace dev {
@@ -43,42 +44,11 @@ std::optional<Profile> profileByName(const std::string& name);
 // The signals the device's loop takes through its signalfd.
 sigset_t deviceSignals();
 
-struct Rect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-};
-
-constexpr uint32_t kShellPid = 1;  // the device's own windows belong to NK.EXE
-constexpr int kCaptionHeight = 20;
-
-// Limits. The global ones bound the device; each program has its own quota
-// well under them, so that one program cannot starve the others. Child and
-// owned windows nest at most kMaxNesting levels below a top-level window
-// (Win32's default nesting limit).
-constexpr size_t kMaxWindows = 20000, kMaxWindowsPerProcess = 2000;
 constexpr size_t kMaxTrayIcons = 64, kMaxTrayIconsPerProcess = 8;
-constexpr int kMaxNesting = 50;
 // Ended programs whose exit codes are kept, the most recent ones.
 constexpr size_t kKeptExitCodes = 64;
 // Cross-process SendMessage calls one program may have waiting at once.
 constexpr size_t kMaxPendingSendsPerProcess = 64;
-
-struct Window {
-    uint32_t hwnd = 0;
-    uint32_t pid = 0;
-    std::u16string className, title;
-    uint32_t style = 0, exStyle = 0;
-    Rect rect;  // screen coordinates for top-level windows, parent-client coordinates for children
-    uint32_t parent = 0, owner = 0;
-    int32_t id = 0;
-    bool visible = false;
-    int level = 0;                   // 0 for a top-level window; one more for each parent or owner above it
-    std::vector<uint32_t> children;  // topmost first
-    std::vector<uint32_t> owned;     // top-level windows that this one owns
-    std::string stateJson;           // the control's state, as the runtime reported it
-};
 
 struct Client {
     int fd = -1;
@@ -241,37 +211,15 @@ private:
     int msUntilNextTimer();
     void changed();
     void record(const char* event, uint32_t hwnd, uint32_t pid);
-
-    // windows
-    Window* window(uint32_t hwnd);
-    Rect screenRect(const Window& w);
-    Rect clientRect(const Window& w);  // screen coordinates
-    static Rect clientOf(const Window& w, const Rect& screen);  // the client part of a screen rectangle
-    uint32_t createWindow(uint32_t pid, const proto::CreateWindowReq& r, uint32_t& error);
-    void destroyWindow(uint32_t hwnd);
-    // Destroys the windows, their children and the windows they own, at any
-    // depth, in time linear in the number of windows that go.
+    // Destroys windows with everything below them and forgets their timers.
     void destroyWindows(const std::vector<uint32_t>& roots);
-    std::vector<uint32_t>& siblingsOf(const Window& w);
-    void raise(uint32_t hwnd);
-    void setForeground(uint32_t hwnd);
-    void fixForeground();
-    uint32_t rootOf(uint32_t hwnd);
-    bool isVisibleOnScreen(const Window& w);
-    bool setWindowPos(const proto::SetPosReq& r);
-    bool showWindow(uint32_t hwnd, int cmd, bool& wasVisible);
-    uint32_t findWindow(const proto::FindWindowReq& r);
-    Rect workArea() const;
-    void keepInWorkArea(Window& w);
-    struct CaptionParts { bool present = false; Rect bar, ok, close; bool hasOk = false, hasClose = false; };
-    CaptionParts captionOf(const Window& w);
-    static CaptionParts captionOf(const Window& w, const Rect& screen);
+
+    // screen.cpp: the screen as the page and cectl see it
     // The window and everything below it, walked without recursion.
     json windowJson(const Window& w);
     // The control's state as the screen shows it: rows in screen coordinates,
     // from the control's client rectangle on the screen.
     json controlState(const Window& w, const Rect& client);
-    uint32_t hitTest(int x, int y, uint32_t& topLevel);
 
     // shell
     void createShellWindows();
@@ -333,13 +281,9 @@ private:
     std::map<int, std::unique_ptr<Client>> clients_;
     std::map<uint32_t, Process> processes_;
     std::deque<uint32_t> ended_;                   // ended programs, oldest first
-    std::map<uint32_t, size_t> windowsOf_;         // windows per program
     uint32_t nextPid_ = 2;
-    std::map<uint32_t, Window> windows_;
-    std::vector<uint32_t> zorder_;  // top-level windows, topmost first
-    uint32_t nextHwnd_ = 0x10002;
-    uint32_t foreground_ = 0, focus_ = 0, capture_ = 0;
-    uint32_t desktop_ = 0, taskbar_ = 0, sipButton_ = 0, sipPanel_ = 0;
+    WindowTree tree_;
+    uint32_t taskbar_ = 0, sipButton_ = 0, sipPanel_ = 0;
     uint32_t sipFlags_ = 0;
     bool sipKana_ = false, sipCaps_ = false;  // the input panel's layout and letter case
     uint32_t startMenu_ = 0;

@@ -199,8 +199,8 @@ void Device::processEnded(uint32_t pid, std::optional<uint32_t> code) {
 
 void Device::cleanupProcess(uint32_t pid) {
     std::vector<uint32_t> mine;
-    if (windowsOf_.count(pid))
-        for (auto& [h, w] : windows_)
+    if (tree_.hasWindows(pid))
+        for (auto& [h, w] : tree_.all())
             if (w.pid == pid) mine.push_back(h);
     destroyWindows(mine);
     for (auto& t : tray_)
@@ -225,7 +225,7 @@ void Device::cleanupProcess(uint32_t pid) {
             ++s;
         }
     }
-    fixForeground();
+    tree_.fixForeground();
     changed();
 }
 
@@ -286,7 +286,7 @@ json Device::processesJson() {
 }
 
 json Device::postFromOutside(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
-    Window* w = window(hwnd);
+    Window* w = tree_.window(hwnd);
     if (!w) return {{"error", "no window " + std::to_string(hwnd)}};
     if (proto::carryOf(msg) != proto::Carry::Value) {
         const char* name = proto::pointerMessageName(msg);
@@ -299,7 +299,7 @@ json Device::postFromOutside(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t l
 }
 
 json Device::pingStart(uint32_t hwnd) {
-    Window* w = window(hwnd);
+    Window* w = tree_.window(hwnd);
     if (!w) return {{"error", "no window " + std::to_string(hwnd)}};
     auto p = processes_.find(w->pid);
     if (w->pid == kShellPid || p == processes_.end() || p->second.clientFd < 0)

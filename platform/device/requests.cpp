@@ -54,12 +54,12 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
 }
 
 Window* Device::ownWindow(const Caller& c, uint32_t hwnd) {
-    Window* w = window(hwnd);
+    Window* w = tree_.window(hwnd);
     return w && w->pid == c.client.pid ? w : nullptr;
 }
 
 Window* Device::programWindow(uint32_t hwnd) {
-    Window* w = window(hwnd);
+    Window* w = tree_.window(hwnd);
     return w && w->pid != kShellPid ? w : nullptr;
 }
 
@@ -74,7 +74,7 @@ proto::HelloRep Device::onHello(Caller& c, proto::HelloReq& r) {
     rep.osMajor = profile_.osMajor;
     rep.osMinor = profile_.osMinor;
     rep.osBuild = profile_.osBuild;
-    Rect wa = workArea();
+    Rect wa = tree_.workArea();
     rep.workArea = {wa.left, wa.top, wa.right, wa.bottom};
     rep.profile = ce::utf8ToUtf16(profile_.name);
     return rep;
@@ -95,14 +95,14 @@ void Device::onStartFailed(Caller& c, proto::StartFailedReq& r) {
 
 Status Device::onCreateWindow(Caller& c, proto::CreateWindowReq& r) {
     uint32_t error = 0;
-    uint32_t hwnd = createWindow(c.client.pid, r, error);
+    uint32_t hwnd = tree_.create(c.client.pid, r, error);
     changed();
     return {error, hwnd};
 }
 
 Status Device::onDestroyWindow(Caller& c, proto::HwndReq& r) {
     if (!ownWindow(c, r.hwnd)) return {ERROR_ACCESS_DENIED, 0};
-    destroyWindow(r.hwnd);
+    destroyWindows({r.hwnd});
     changed();
     return {0, 1};
 }
@@ -117,7 +117,7 @@ Status Device::onSetWindowText(Caller&, proto::SetTextReq& r) {
 
 Status Device::onSetWindowPos(Caller&, proto::SetPosReq& r) {
     if (!programWindow(r.hwnd)) return {ERROR_INVALID_WINDOW_HANDLE, 0};
-    setWindowPos(r);
+    tree_.setPos(r);
     changed();
     return {0, 1};
 }
@@ -125,7 +125,7 @@ Status Device::onSetWindowPos(Caller&, proto::SetPosReq& r) {
 Status Device::onShowWindow(Caller&, proto::HwndValueReq& r) {
     if (!programWindow(r.hwnd)) return {ERROR_INVALID_WINDOW_HANDLE, 0};
     bool was = false;
-    showWindow(r.hwnd, static_cast<int>(r.value), was);
+    tree_.show(r.hwnd, static_cast<int>(r.value), was);
     changed();
     return {0, was ? 1u : 0u};
 }
@@ -152,7 +152,7 @@ Status Device::onSetStyle(Caller& c, proto::SetStyleReq& r) {
 
 proto::WindowInfoRep Device::onWindowInfo(Caller&, proto::HwndReq& r) {
     proto::WindowInfoRep rep;
-    Window* w = window(r.hwnd);
+    Window* w = tree_.window(r.hwnd);
     if (!w) {
         rep.error = ERROR_INVALID_WINDOW_HANDLE;
         return rep;
@@ -162,49 +162,49 @@ proto::WindowInfoRep Device::onWindowInfo(Caller&, proto::HwndReq& r) {
     rep.title = w->title;
     rep.style = w->style | (w->visible ? WS_VISIBLE : 0u);
     rep.exStyle = w->exStyle;
-    Rect sr = screenRect(*w), cr = clientRect(*w);
+    Rect sr = tree_.screenRect(*w), cr = tree_.clientRect(*w);
     rep.rect = {sr.left, sr.top, sr.right, sr.bottom};
     rep.client = {cr.left, cr.top, cr.right, cr.bottom};
     rep.parent = w->parent;
     rep.owner = w->owner;
     rep.id = w->id;
-    rep.visible = isVisibleOnScreen(*w);
+    rep.visible = tree_.isVisibleOnScreen(*w);
     return rep;
 }
 
-Status Device::onFindWindow(Caller&, proto::FindWindowReq& r) { return {0, findWindow(r)}; }
+Status Device::onFindWindow(Caller&, proto::FindWindowReq& r) { return {0, tree_.find(r)}; }
 
-proto::HwndList Device::onEnumWindows(Caller&, proto::Empty&) { return {zorder_}; }
+proto::HwndList Device::onEnumWindows(Caller&, proto::Empty&) { return {tree_.zorder()}; }
 
 Status Device::onSetForeground(Caller&, proto::HwndReq& r) {
-    if (!window(r.hwnd)) return {ERROR_INVALID_WINDOW_HANDLE, 0};
-    setForeground(r.hwnd);
+    if (!tree_.window(r.hwnd)) return {ERROR_INVALID_WINDOW_HANDLE, 0};
+    tree_.setForeground(r.hwnd);
     changed();
     return {0, 1};
 }
 
-Status Device::onGetForeground(Caller&, proto::Empty&) { return {0, foreground_}; }
+Status Device::onGetForeground(Caller&, proto::Empty&) { return {0, tree_.foreground()}; }
 
 Status Device::onSetFocus(Caller& c, proto::HwndReq& r) {
-    uint32_t prev = focus_;
+    uint32_t prev = tree_.focus();
     if (r.hwnd && !ownWindow(c, r.hwnd)) return {ERROR_ACCESS_DENIED, 0};
-    focus_ = r.hwnd;
+    tree_.setFocus(r.hwnd);
     changed();
     return {0, prev};
 }
 
-Status Device::onGetFocus(Caller&, proto::Empty&) { return {0, focus_}; }
+Status Device::onGetFocus(Caller&, proto::Empty&) { return {0, tree_.focus()}; }
 
 Status Device::onSetCapture(Caller& c, proto::HwndReq& r) {
-    uint32_t prev = capture_;
+    uint32_t prev = tree_.capture();
     if (!ownWindow(c, r.hwnd)) return {ERROR_INVALID_WINDOW_HANDLE, 0};
-    capture_ = r.hwnd;
+    tree_.setCapture(r.hwnd);
     return {0, prev};
 }
 
 Status Device::onReleaseCapture(Caller& c, proto::Empty&) {
-    uint32_t prev = capture_;
-    if (ownWindow(c, capture_)) capture_ = 0;
+    uint32_t prev = tree_.capture();
+    if (ownWindow(c, prev)) tree_.setCapture(0);
     return {0, prev};
 }
 
@@ -220,7 +220,7 @@ void Device::onSetState(Caller& c, proto::SetStateReq& r) {
 // ---- messages and timers ------------------------------------------------------
 
 Status Device::onPostMessage(Caller&, proto::MessageReq& r) {
-    if (!window(r.hwnd)) return {ERROR_INVALID_WINDOW_HANDLE, 0};
+    if (!tree_.window(r.hwnd)) return {ERROR_INVALID_WINDOW_HANDLE, 0};
     // A posted pointer would point at nothing in the receiver.
     if (proto::carryOf(r.msg) != proto::Carry::Value) return {ERROR_MESSAGE_SYNC_ONLY, 0};
     postTo(r.hwnd, r.msg, r.wParam, r.lParam);
@@ -228,7 +228,7 @@ Status Device::onPostMessage(Caller&, proto::MessageReq& r) {
 }
 
 std::optional<proto::SendRep> Device::onSendMessage(Caller& c, proto::MessageReq& r) {
-    Window* w = window(r.hwnd);
+    Window* w = tree_.window(r.hwnd);
     if (!w) return proto::SendRep{ERROR_INVALID_WINDOW_HANDLE, 0, {}};
     if (uint32_t error = checkCarried(r)) return proto::SendRep{error, 0, {}};
     auto tp = processes_.find(w->pid);
@@ -481,8 +481,8 @@ proto::SipRep Device::onSipInfo(Caller&, proto::SipReq& r) {
     }
     proto::SipRep rep;
     rep.flags = sipFlags_;
-    Rect wa = workArea();
-    Window* panel = window(sipPanel_);
+    Rect wa = tree_.workArea();
+    Window* panel = tree_.window(sipPanel_);
     Rect sr = panel ? panel->rect : Rect{};
     rep.sipRect = {sr.left, sr.top, sr.right, sr.bottom};
     if (sipFlags_ & 1) wa.bottom = std::min(wa.bottom, sr.top);

@@ -2,6 +2,7 @@
 // notification area, the input panel and its button, and what a person does
 // to the screen: taps, keys, pressing a visible text, tapping a tray icon.
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include "common/bytes.h"
 #include "common/utf.h"
@@ -47,15 +48,20 @@ void Device::createShellWindows() {
         req.width = r.width();
         req.height = r.height();
         uint32_t err = 0;
-        uint32_t h = createWindow(kShellPid, req, err);
-        windows_[h].visible = visible;
+        uint32_t h = tree_.create(kShellPid, req, err);
+        tree_.window(h)->visible = visible;
         return h;
     };
     int W = profile_.width, H = profile_.height, T = profile_.taskbarHeight;
-    desktop_ = make(u"DesktopExplorerWindow", u"Desktop", Rect{0, 0, W, H}, 0, true);
-    // The desktop stays at the bottom of the Z order.
-    zorder_.erase(std::remove(zorder_.begin(), zorder_.end(), desktop_), zorder_.end());
-    zorder_.push_back(desktop_);
+    // Programs' windows fill the screen but the taskbar by default.
+    Rect workArea{0, 0, W, H};
+    if (profile_.taskbarTop) workArea.top = T;
+    else workArea.bottom = H - T;
+    tree_.configure(workArea, profile_.name == "ppc", [this](const char* event, const Window& w) {
+        record(event, w.hwnd, w.pid);
+        if (std::strcmp(event, "window-create") == 0) journal_.back()["title"] = ce::utf16ToUtf8(w.title);
+    });
+    tree_.setDesktop(make(u"DesktopExplorerWindow", u"Desktop", Rect{0, 0, W, H}, 0, true));
     Rect bar = profile_.taskbarTop ? Rect{0, 0, W, T} : Rect{0, H - T, W, H};
     taskbar_ = make(u"HHTaskBar", u"", bar, WS_EX_TOPMOST | WS_EX_NOACTIVATE, true);
     if (profile_.name == "ppc") {
@@ -66,21 +72,20 @@ void Device::createShellWindows() {
     // The Start menu: filled and placed each time it opens (taskbar.cpp).
     startMenu_ = make(u"StartMenu", u"ﾌﾟﾛｸﾞﾗﾑ", Rect{}, WS_EX_TOPMOST | WS_EX_NOACTIVATE, false);
     layoutSip();
-    foreground_ = desktop_;
 }
 
 void Device::layoutSip() {
-    Window* panel = window(sipPanel_);
+    Window* panel = tree_.window(sipPanel_);
     if (!panel) return;
-    Rect wa = workArea();
+    Rect wa = tree_.workArea();
     int bottom = profile_.name == "ppc" ? profile_.height - 20 : wa.bottom;
     panel->rect = Rect{0, bottom - kSipHeight, profile_.width, bottom};
     panel->visible = (sipFlags_ & 1) != 0;
 }
 
 Rect Device::taskbarOkRect() {
-    Window* bar = window(taskbar_);
-    Window* fg = window(foreground_);
+    Window* bar = tree_.window(taskbar_);
+    Window* fg = tree_.window(tree_.foreground());
     if (profile_.name != "ppc" || !bar || !fg || !fg->visible || (fg->style & WS_CHILD) || fg->pid == kShellPid ||
         !(fg->exStyle & WS_EX_CAPTIONOKBTN) || (fg->style & WS_CAPTION) != WS_CAPTION)
         return Rect{};
@@ -89,7 +94,7 @@ Rect Device::taskbarOkRect() {
 }
 
 Rect Device::trayIconRect(size_t index) {
-    Window* bar = window(taskbar_);
+    Window* bar = tree_.window(taskbar_);
     Rect r = bar ? bar->rect : Rect{};
     int n = static_cast<int>(tray_.size());
     // The icons and the clock sit left of the Done button when it shows.
@@ -104,7 +109,7 @@ Rect Device::trayIconRect(size_t index) {
 uint32_t Device::handleNotifyIcon(uint32_t pid, const proto::NotifyIconReq& r) {
     auto it = std::find_if(tray_.begin(), tray_.end(), [&](const TrayIcon& t) { return t.hwnd == r.hwnd && t.id == r.id; });
     if (r.message == NIM_ADD) {
-        Window* w = window(r.hwnd);
+        Window* w = tree_.window(r.hwnd);
         // Only a program's own window may own its icons; taps must reach someone.
         if (!w) return ERROR_INVALID_WINDOW_HANDLE;
         if (w->pid != pid) return ERROR_ACCESS_DENIED;
@@ -144,20 +149,20 @@ uint32_t Device::handleNotifyIcon(uint32_t pid, const proto::NotifyIconReq& r) {
 
 json Device::tap(int x, int y, bool right) {
     json result = {{"x", x}, {"y", y}};
-    if (Window* cw = window(capture_)) {
+    if (Window* cw = tree_.window(tree_.capture())) {
         // A window that holds the pen (an open menu) gets every tap.
-        Rect cr = clientRect(*cw);
+        Rect cr = tree_.clientRect(*cw);
         int64_t lp = lparamOf(x - cr.left, y - cr.top);
-        postTo(capture_, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? 2 : 1, lp);
-        postTo(capture_, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, lp);
-        result["hwnd"] = capture_;
+        postTo(tree_.capture(), right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? 2 : 1, lp);
+        postTo(tree_.capture(), right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, lp);
+        result["hwnd"] = tree_.capture();
         result["captured"] = true;
         return result;
     }
     if (startMenuOpen()) {
         // The open Start menu takes the tap: a row starts its program, a tap
         // anywhere else only closes the menu.
-        if (window(startMenu_)->rect.contains(x, y)) result.update(startMenuTap(x, y));
+        if (tree_.window(startMenu_)->rect.contains(x, y)) result.update(startMenuTap(x, y));
         else closeStartMenu(), result["startMenu"] = "closed";
         return result;
     }
@@ -169,9 +174,9 @@ json Device::tap(int x, int y, bool right) {
         }
     }
     uint32_t top = 0;
-    uint32_t target = hitTest(x, y, top);
+    uint32_t target = tree_.hitTest(x, y, top);
     result["hwnd"] = target;
-    Window* w = window(target);
+    Window* w = tree_.window(target);
     if (!w) return result;
     if (w->pid == kShellPid) {
         if (target == sipPanel_) {
@@ -187,7 +192,7 @@ json Device::tap(int x, int y, bool right) {
         }
         if (target == taskbar_ && taskbarOkRect().contains(x, y)) {
             // The taskbar's Done button is the foreground dialog's OK.
-            postTo(foreground_, WM_COMMAND, 1, 0);  // IDOK
+            postTo(tree_.foreground(), WM_COMMAND, 1, 0);  // IDOK
             result["taskbar"] = "ok";
             changed();
         }
@@ -198,13 +203,13 @@ json Device::tap(int x, int y, bool right) {
         }
         return result;
     }
-    Window* tw = window(top);
+    Window* tw = tree_.window(top);
     if (tw && (tw->style & WS_DISABLED)) {
         result["ignored"] = "disabled";
         return result;
     }
-    if (top != foreground_ && !(tw->exStyle & WS_EX_NOACTIVATE)) setForeground(top);
-    CaptionParts cap = captionOf(*tw);
+    if (top != tree_.foreground() && !(tw->exStyle & WS_EX_NOACTIVATE)) tree_.setForeground(top);
+    CaptionParts cap = tree_.captionOf(*tw);
     if (target == top && cap.present && cap.bar.contains(x, y)) {
         if (cap.hasOk && cap.ok.contains(x, y)) {
             postTo(top, WM_COMMAND, 1, 0);  // IDOK
@@ -221,7 +226,7 @@ json Device::tap(int x, int y, bool right) {
         changed();
         return result;
     }
-    Rect cr = clientRect(*w);
+    Rect cr = tree_.clientRect(*w);
     int64_t lp = lparamOf(x - cr.left, y - cr.top);
     postTo(target, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? 2 : 1, lp);
     postTo(target, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, lp);
@@ -266,10 +271,10 @@ json Device::key(const std::string& name) {
         vk = (up >= u'A' && up <= u'Z') || (up >= u'0' && up <= u'9') ? up : 0;
     }
     uint32_t target = 0;
-    if (capture_) target = capture_;
-    else if (focus_ && rootOf(focus_) == foreground_) target = focus_;
-    else target = foreground_;
-    Window* w = window(target);
+    if (tree_.capture()) target = tree_.capture();
+    else if (tree_.focus() && tree_.rootOf(tree_.focus()) == tree_.foreground()) target = tree_.focus();
+    else target = tree_.foreground();
+    Window* w = tree_.window(target);
     if (!w || w->pid == kShellPid) return {{"hwnd", 0}, {"ignored", "no program window has the focus"}};
     if (vk) postTo(target, WM_KEYDOWN, vk, 1);
     if (ch) postTo(target, WM_CHAR, ch, 1);
@@ -283,18 +288,18 @@ json Device::press(const std::u16string& text) {
     bool covered = false;
     auto reachable = [&](int x, int y, uint32_t hwnd) {
         uint32_t top = 0;
-        uint32_t hit = hitTest(x, y, top);
+        uint32_t hit = tree_.hitTest(x, y, top);
         if (hit == hwnd) return true;
         covered = true;
         return false;
     };
     std::function<std::optional<std::pair<int, int>>(uint32_t)> search = [&](uint32_t h) -> std::optional<std::pair<int, int>> {
-        Window* w = window(h);
+        Window* w = tree_.window(h);
         if (!w || !w->visible) return std::nullopt;
         for (uint32_t c : w->children)
             if (auto hit = search(c)) return hit;
         if (!w->stateJson.empty()) {
-            json s = controlState(*w, clientRect(*w));
+            json s = controlState(*w, tree_.clientRect(*w));
             if (s.is_object() && s.contains("items") && s["items"].is_array()) {
                 for (auto& item : s["items"]) {
                     if (!item.is_object() || !item.contains("text") || !item.contains("rect")) continue;
@@ -326,19 +331,19 @@ json Device::press(const std::u16string& text) {
             int x = (taskbarOk.left + taskbarOk.right) / 2, y = (taskbarOk.top + taskbarOk.bottom) / 2;
             if (reachable(x, y, h)) return std::pair{x, y};
         }
-        CaptionParts cap = captionOf(*w);
+        CaptionParts cap = tree_.captionOf(*w);
         if (cap.hasOk && text == u"OK" && !(w->style & WS_CHILD)) {
             int x = (cap.ok.left + cap.ok.right) / 2, y = (cap.ok.top + cap.ok.bottom) / 2;
             if (reachable(x, y, h)) return std::pair{x, y};
         }
         if ((w->style & WS_CHILD) && (w->title == text || stripMnemonic(w->title) == text)) {
-            Rect r = screenRect(*w);
+            Rect r = tree_.screenRect(*w);
             int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
             if (reachable(x, y, h)) return std::pair{x, y};
         }
         return std::nullopt;
     };
-    for (uint32_t h : zorder_) {
+    for (uint32_t h : tree_.zorder()) {
         if (auto hit = search(h)) {
             json r = tap(hit->first, hit->second, false);
             r["pressed"] = ce::utf16ToUtf8(text);
@@ -355,15 +360,15 @@ json Device::screenJson() {
     j["profile"] = profile_.name;
     j["width"] = profile_.width;
     j["height"] = profile_.height;
-    j["foreground"] = foreground_;
-    j["focus"] = focus_;
+    j["foreground"] = tree_.foreground();
+    j["focus"] = tree_.focus();
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
     char clock[8];
     std::snprintf(clock, sizeof clock, "%d:%02d", tm.tm_hour, tm.tm_min);
     j["clock"] = clock;
-    Window* panel = window(sipPanel_);
+    Window* panel = tree_.window(sipPanel_);
     Rect sr = panel ? panel->rect : Rect{};
     j["sip"] = {{"on", (sipFlags_ & 1) != 0}, {"rect", json::array({sr.left, sr.top, sr.right, sr.bottom})},
                 {"keys", sipKeysJson()}, {"kana", sipKana_}, {"caps", sipCaps_}};
@@ -381,7 +386,7 @@ json Device::screenJson() {
     // for a dialog with one, its Done (OK) button.
     json bar = {{"hwnd", taskbar_}, {"title", nullptr}, {"ok", nullptr}};
     if (profile_.name == "ppc") {
-        Window* fg = window(foreground_);
+        Window* fg = tree_.window(tree_.foreground());
         if (fg && fg->pid != kShellPid) bar["title"] = ce::utf16ToUtf8(fg->title);
         Rect ok = taskbarOkRect();
         if (ok.width() > 0) bar["ok"] = json::array({ok.left, ok.top, ok.right, ok.bottom});
@@ -389,8 +394,8 @@ json Device::screenJson() {
     bar.update(taskbarJson());
     j["taskbar"] = bar;
     json wins = json::array();
-    for (uint32_t h : zorder_)
-        if (Window* w = window(h)) wins.push_back(windowJson(*w));
+    for (uint32_t h : tree_.zorder())
+        if (Window* w = tree_.window(h)) wins.push_back(windowJson(*w));
     j["windows"] = wins;
     return j;
 }

@@ -60,7 +60,7 @@ bool isLowerLetter(const char* s) { return s[0] >= 'a' && s[0] <= 'z' && s[1] ==
 
 std::vector<Device::SipKey> Device::sipKeys() {
     std::vector<SipKey> out;
-    Window* panel = window(sipPanel_);
+    Window* panel = tree_.window(sipPanel_);
     if (!panel || profile_.name != "ppc") return out;
     const Rect& p = panel->rect;
     int cellW = p.width() / kCols, cellH = p.height() / kRows;

@@ -61,7 +61,7 @@ std::u16string folded(std::u16string s) {
 }  // namespace
 
 Rect Device::startButtonRect() {
-    Window* bar = window(taskbar_);
+    Window* bar = tree_.window(taskbar_);
     if (!bar) return Rect{};
     const Rect& r = bar->rect;
     if (profile_.name == "ppc") return Rect{r.left, r.top, r.left + 22, r.bottom};  // the flag
@@ -69,13 +69,13 @@ Rect Device::startButtonRect() {
 }
 
 bool Device::startMenuOpen() {
-    Window* m = window(startMenu_);
+    Window* m = tree_.window(startMenu_);
     return m && m->visible;
 }
 
 void Device::openStartMenu() {
-    Window* m = window(startMenu_);
-    Window* bar = window(taskbar_);
+    Window* m = tree_.window(startMenu_);
+    Window* bar = tree_.window(taskbar_);
     if (!m || !bar) return;
     std::vector<std::string> found;
     findPrograms(root_ + "/Windows", 0, found);
@@ -108,12 +108,12 @@ void Device::openStartMenu() {
                          {"rect", json::array({r.left + 2, r.top + 2, r.right - 2, r.top + 2 + kStartItemHeight})}});
     m->stateJson = json{{"items", items}}.dump();
     m->visible = true;
-    raise(startMenu_);
+    tree_.raise(startMenu_);
     changed();
 }
 
 void Device::closeStartMenu() {
-    Window* m = window(startMenu_);
+    Window* m = tree_.window(startMenu_);
     if (!m || !m->visible) return;
     m->visible = false;
     startPaths_.clear();
@@ -121,7 +121,7 @@ void Device::closeStartMenu() {
 }
 
 json Device::startMenuTap(int x, int y) {
-    Window* m = window(startMenu_);
+    Window* m = tree_.window(startMenu_);
     json result = {{"startMenu", "closed"}};
     if (!m) return result;
     for (size_t i = 0; i < startPaths_.size(); ++i) {
@@ -140,9 +140,9 @@ json Device::startMenuTap(int x, int y) {
 
 std::vector<Device::TaskButton> Device::taskButtons() {
     std::vector<TaskButton> out;
-    Window* bar = window(taskbar_);
+    Window* bar = tree_.window(taskbar_);
     if (profile_.name != "hpc" || !bar) return out;
-    for (auto& [h, w] : windows_) {
+    for (auto& [h, w] : tree_.all()) {
         if (w.pid == kShellPid || !w.visible || w.level != 0 || (w.style & WS_CHILD) || w.owner != 0) continue;
         if (w.className == u"#32768" || (w.exStyle & kExToolWindow)) continue;
         out.push_back({h, w.title, Rect{}});
@@ -170,7 +170,7 @@ json Device::taskbarTap(int x, int y) {
     }
     for (const TaskButton& b : taskButtons()) {
         if (!b.rect.contains(x, y)) continue;
-        setForeground(b.hwnd);
+        tree_.setForeground(b.hwnd);
         changed();
         return {{"taskbar", "button"}, {"window", b.hwnd}};
     }
@@ -180,7 +180,7 @@ json Device::taskbarTap(int x, int y) {
 json Device::taskbarJson() {
     json buttons = json::array();
     for (const TaskButton& b : taskButtons())
-        buttons.push_back({{"hwnd", b.hwnd}, {"title", ce::utf16ToUtf8(b.title)}, {"active", b.hwnd == foreground_},
+        buttons.push_back({{"hwnd", b.hwnd}, {"title", ce::utf16ToUtf8(b.title)}, {"active", b.hwnd == tree_.foreground()},
                            {"rect", json::array({b.rect.left, b.rect.top, b.rect.right, b.rect.bottom})}});
     Rect s = startButtonRect();
     return {{"start", json::array({s.left, s.top, s.right, s.bottom})}, {"startOpen", startMenuOpen()},

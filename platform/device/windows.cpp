@@ -1,9 +1,7 @@
 // windows.cpp: the window tree: handles, geometry, Z order, visibility, the
 // foreground window and hit testing.
+#include "device/wintree.h"
 #include <algorithm>
-#include <unordered_set>
-#include "common/utf.h"
-#include "device/device.h"
 #include "device/win32.h"
 
 namespace dev {
@@ -27,16 +25,24 @@ int frameWidth(uint32_t style, uint32_t exStyle) {
 }
 }  // namespace
 
-Window* Device::window(uint32_t hwnd) {
+void WindowTree::configure(const Rect& workArea, bool keepDialogsInWorkArea, Journal journal) {
+    workArea_ = workArea;
+    keepDialogsInWorkArea_ = keepDialogsInWorkArea;
+    journal_ = std::move(journal);
+}
+
+Window* WindowTree::window(uint32_t hwnd) {
     auto it = windows_.find(hwnd);
     return it == windows_.end() ? nullptr : &it->second;
 }
 
-Rect Device::workArea() const {
-    Rect r{0, 0, profile_.width, profile_.height};
-    if (profile_.taskbarTop) r.top = profile_.taskbarHeight;
-    else r.bottom = profile_.height - profile_.taskbarHeight;
-    return r;
+void WindowTree::setDesktop(uint32_t hwnd) {
+    // The desktop stays at the bottom of the Z order; it is the foreground
+    // window when no other can be.
+    desktop_ = hwnd;
+    zorder_.erase(std::remove(zorder_.begin(), zorder_.end(), hwnd), zorder_.end());
+    zorder_.push_back(hwnd);
+    foreground_ = hwnd;
 }
 
 // A Pocket PC shell never lets a dialog sit under its taskbar: a top-level
@@ -44,10 +50,10 @@ Rect Device::workArea() const {
 // top-left corner is in the work area and as much of it as fits is too.
 // Only the dialog's frame may lie on the taskbar's bottom edge: its caption
 // and its controls always show.
-void Device::keepInWorkArea(Window& w) {
-    if (profile_.name != "ppc" || (w.style & WS_CHILD) || w.pid == kShellPid || !sameText(w.className, u"Dialog"))
+void WindowTree::keepInWorkArea(Window& w) {
+    if (!keepDialogsInWorkArea_ || (w.style & WS_CHILD) || w.pid == kShellPid || !sameText(w.className, u"Dialog"))
         return;
-    Rect wa = workArea();
+    Rect wa = workArea_;
     wa.top -= frameWidth(w.style, w.exStyle);
     int cx = w.rect.width(), cy = w.rect.height();
     int x = std::clamp(w.rect.left, wa.left, std::max(wa.left, wa.right - cx));
@@ -55,7 +61,7 @@ void Device::keepInWorkArea(Window& w) {
     w.rect = Rect{x, y, x + cx, y + cy};
 }
 
-Rect Device::screenRect(const Window& w) {
+Rect WindowTree::screenRect(const Window& w) {
     // Children are placed in their parent's client area: walk up to the
     // top-level window (at most kMaxNesting steps), then back down.
     const Window* chain[kMaxNesting + 1];
@@ -77,7 +83,7 @@ Rect Device::screenRect(const Window& w) {
     return r;
 }
 
-Rect Device::clientOf(const Window& w, const Rect& screen) {
+Rect WindowTree::clientOf(const Window& w, const Rect& screen) {
     Rect r = screen;
     int f = frameWidth(w.style, w.exStyle);
     r.left += f;
@@ -90,14 +96,14 @@ Rect Device::clientOf(const Window& w, const Rect& screen) {
     return r;
 }
 
-Rect Device::clientRect(const Window& w) { return clientOf(w, screenRect(w)); }
+Rect WindowTree::clientRect(const Window& w) { return clientOf(w, screenRect(w)); }
 
-Device::CaptionParts Device::captionOf(const Window& w) {
+CaptionParts WindowTree::captionOf(const Window& w) {
     if ((w.style & WS_CAPTION) != WS_CAPTION) return {};
     return captionOf(w, screenRect(w));
 }
 
-Device::CaptionParts Device::captionOf(const Window& w, const Rect& r) {
+CaptionParts WindowTree::captionOf(const Window& w, const Rect& r) {
     CaptionParts c;
     if ((w.style & WS_CAPTION) != WS_CAPTION) return c;
     int f = frameWidth(w.style, w.exStyle);
@@ -116,7 +122,7 @@ Device::CaptionParts Device::captionOf(const Window& w, const Rect& r) {
     return c;
 }
 
-bool Device::isVisibleOnScreen(const Window& w) {
+bool WindowTree::isVisibleOnScreen(const Window& w) {
     const Window* cur = &w;
     while (cur) {
         if (!cur->visible) return false;
@@ -126,19 +132,19 @@ bool Device::isVisibleOnScreen(const Window& w) {
     return false;
 }
 
-std::vector<uint32_t>& Device::siblingsOf(const Window& w) {
+std::vector<uint32_t>& WindowTree::siblingsOf(const Window& w) {
     if ((w.style & WS_CHILD) && w.parent)
         if (Window* p = window(w.parent)) return p->children;
     return zorder_;
 }
 
-uint32_t Device::rootOf(uint32_t hwnd) {
+uint32_t WindowTree::rootOf(uint32_t hwnd) {
     Window* w = window(hwnd);
     while (w && (w->style & WS_CHILD) && w->parent) w = window(w->parent);
     return w ? w->hwnd : 0;
 }
 
-uint32_t Device::createWindow(uint32_t pid, const proto::CreateWindowReq& r, uint32_t& error) {
+uint32_t WindowTree::create(uint32_t pid, const proto::CreateWindowReq& r, uint32_t& error) {
     error = 0;
     bool child = (r.style & WS_CHILD) != 0;
     if (r.className.empty() || r.className.size() > 256 || r.title.size() > 32768) {
@@ -185,7 +191,7 @@ uint32_t Device::createWindow(uint32_t pid, const proto::CreateWindowReq& r, uin
     w.level = level;
     int x = r.x, y = r.y, cx = r.width, cy = r.height;
     if (!child) {
-        Rect wa = workArea();
+        const Rect& wa = workArea_;
         if (x == CW_USEDEFAULT) {
             x = wa.left;
             y = wa.top;
@@ -206,8 +212,7 @@ uint32_t Device::createWindow(uint32_t pid, const proto::CreateWindowReq& r, uin
     w.rect = Rect{x, y, x + cx, y + cy};
     keepInWorkArea(w);
     uint32_t hwnd = w.hwnd;
-    record(child ? "child-create" : "window-create", hwnd, pid);
-    if (!child) journal_.back()["title"] = ce::utf16ToUtf8(r.title);
+    journal_(child ? "child-create" : "window-create", w);
     windows_[hwnd] = std::move(w);
     Window& nw = windows_[hwnd];
     if (nw.owner) window(nw.owner)->owned.push_back(hwnd);
@@ -224,9 +229,7 @@ uint32_t Device::createWindow(uint32_t pid, const proto::CreateWindowReq& r, uin
     return hwnd;
 }
 
-void Device::destroyWindow(uint32_t hwnd) { destroyWindows({hwnd}); }
-
-void Device::destroyWindows(const std::vector<uint32_t>& roots) {
+std::unordered_set<uint32_t> WindowTree::destroy(const std::vector<uint32_t>& roots) {
     // Gather what goes: the roots, their children and the windows they own.
     std::vector<uint32_t> order;
     std::unordered_set<uint32_t> going;
@@ -239,7 +242,7 @@ void Device::destroyWindows(const std::vector<uint32_t>& roots) {
         for (uint32_t o : w.owned)
             if (window(o) && going.insert(o).second) order.push_back(o);
     }
-    if (order.empty()) return;
+    if (order.empty()) return going;
     auto gone = [&](uint32_t h) { return going.count(h) > 0; };
     // Lists that stay lose their members that go, in one pass each.
     std::unordered_set<uint32_t> parents, owners;
@@ -258,12 +261,11 @@ void Device::destroyWindows(const std::vector<uint32_t>& roots) {
     for (uint32_t o : owners)
         if (Window* ow = window(o)) std::erase_if(ow->owned, gone);
     if (topLevel) std::erase_if(zorder_, gone);
-    timers_.forgetWindows(gone);
     // Children and owned windows are recorded before the windows above them.
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         auto wit = windows_.find(*it);
         const Window& w = wit->second;
-        record((w.style & WS_CHILD) ? "child-destroy" : "window-destroy", w.hwnd, w.pid);
+        journal_((w.style & WS_CHILD) ? "child-destroy" : "window-destroy", w);
         auto count = windowsOf_.find(w.pid);
         if (count != windowsOf_.end() && count->second > 0 && --count->second == 0) windowsOf_.erase(count);
         windows_.erase(wit);
@@ -274,9 +276,10 @@ void Device::destroyWindows(const std::vector<uint32_t>& roots) {
         foreground_ = 0;
         fixForeground();
     }
+    return going;
 }
 
-void Device::raise(uint32_t hwnd) {
+void WindowTree::raise(uint32_t hwnd) {
     Window* w = window(hwnd);
     if (!w) return;
     auto& sib = siblingsOf(*w);
@@ -287,7 +290,7 @@ void Device::raise(uint32_t hwnd) {
     sib.insert(pos, hwnd);
 }
 
-void Device::setForeground(uint32_t hwnd) {
+void WindowTree::setForeground(uint32_t hwnd) {
     uint32_t root = rootOf(hwnd);
     if (!root) return;
     raise(root);
@@ -300,7 +303,7 @@ void Device::setForeground(uint32_t hwnd) {
     foreground_ = root;
 }
 
-void Device::fixForeground() {
+void WindowTree::fixForeground() {
     // A hidden window may stay the foreground window (it can be activated
     // while hidden); one that has gone hands over to the topmost visible one.
     if (window(foreground_)) return;
@@ -315,14 +318,14 @@ void Device::fixForeground() {
     foreground_ = desktop_;
 }
 
-bool Device::showWindow(uint32_t hwnd, int cmd, bool& wasVisible) {
+bool WindowTree::show(uint32_t hwnd, int cmd, bool& wasVisible) {
     Window* w = window(hwnd);
     if (!w) return false;
     wasVisible = w->visible;
     bool show = cmd != 0;
     w->visible = show;
     bool topLevel = !(w->style & WS_CHILD);
-    if (topLevel && show && !wasVisible) record("window-show", hwnd, w->pid);
+    if (topLevel && show && !wasVisible) journal_("window-show", *w);
     if (topLevel) {
         // Showing activates a top-level window unless asked not to.
         bool activate = show && cmd != 4 && cmd != 8 && !(w->exStyle & WS_EX_NOACTIVATE) && !wasVisible;
@@ -338,7 +341,7 @@ bool Device::showWindow(uint32_t hwnd, int cmd, bool& wasVisible) {
     return true;
 }
 
-bool Device::setWindowPos(const proto::SetPosReq& r) {
+bool WindowTree::setPos(const proto::SetPosReq& r) {
     Window* w = window(r.hwnd);
     if (!w) return false;
     if (!(r.flags & SWP_NOMOVE)) {
@@ -375,12 +378,12 @@ bool Device::setWindowPos(const proto::SetPosReq& r) {
         }
     }
     bool was = false;
-    if (r.flags & SWP_SHOWWINDOW) showWindow(r.hwnd, (r.flags & SWP_NOACTIVATE) ? 8 : 5, was);
-    if (r.flags & SWP_HIDEWINDOW) showWindow(r.hwnd, 0, was);
+    if (r.flags & SWP_SHOWWINDOW) show(r.hwnd, (r.flags & SWP_NOACTIVATE) ? 8 : 5, was);
+    if (r.flags & SWP_HIDEWINDOW) show(r.hwnd, 0, was);
     return true;
 }
 
-uint32_t Device::findWindow(const proto::FindWindowReq& r) {
+uint32_t WindowTree::find(const proto::FindWindowReq& r) {
     for (uint32_t h : zorder_) {
         Window* w = window(h);
         if (!w) continue;
@@ -391,7 +394,7 @@ uint32_t Device::findWindow(const proto::FindWindowReq& r) {
     return 0;
 }
 
-uint32_t Device::hitTest(int x, int y, uint32_t& topLevel) {
+uint32_t WindowTree::hitTest(int x, int y, uint32_t& topLevel) {
     topLevel = 0;
     for (uint32_t h : zorder_) {
         Window* w = window(h);
@@ -414,88 +417,6 @@ uint32_t Device::hitTest(int x, int y, uint32_t& topLevel) {
         }
     }
     return 0;
-}
-
-json Device::controlState(const Window& w, const Rect& client) {
-    if (w.stateJson.empty()) return nullptr;
-    json s = json::parse(w.stateJson, nullptr, false);
-    if (!s.is_object() || !s.contains("clientRects")) return s;
-    // Rows placed in the control's client area go where the control is now,
-    // however it (or its dialog) moved since the control last reported.
-    s.erase("clientRects");
-    if (!s.contains("items") || !s["items"].is_array()) return s;
-    const Rect& c = client;
-    for (auto& item : s["items"]) {
-        if (!item.is_object() || !item.contains("rect")) continue;
-        json& r = item["rect"];
-        if (!r.is_array() || r.size() != 4 || !r[0].is_number_integer() || !r[1].is_number_integer() ||
-            !r[2].is_number_integer() || !r[3].is_number_integer()) {
-            item.erase("rect");
-            continue;
-        }
-        r = json::array({r[0].get<int>() + c.left, r[1].get<int>() + c.top, r[2].get<int>() + c.left,
-                         r[3].get<int>() + c.top});
-    }
-    return s;
-}
-
-json Device::windowJson(const Window& top) {
-    auto rectJson = [](const Rect& r) { return json::array({r.left, r.top, r.right, r.bottom}); };
-    // Depth first with a stack of slots to fill: each window is described
-    // once, with its screen rectangle from its parent's client rectangle, so
-    // the walk is linear in the number of windows.
-    struct Slot {
-        const Window* w;
-        json* out;
-        Rect screen;
-    };
-    json result;
-    std::vector<Slot> stack{{&top, &result, screenRect(top)}};
-    while (!stack.empty()) {
-        Slot s = stack.back();
-        stack.pop_back();
-        const Window& w = *s.w;
-        json& j = *s.out;
-        Rect client = clientOf(w, s.screen);
-        j["hwnd"] = w.hwnd;
-        j["pid"] = w.pid;
-        auto pit = processes_.find(w.pid);
-        j["process"] = w.pid == kShellPid ? "NK.EXE" : pit != processes_.end() ? ce::utf16ToUtf8(pit->second.exeName) : "";
-        j["class"] = ce::utf16ToUtf8(w.className);
-        j["title"] = ce::utf16ToUtf8(w.title);
-        j["id"] = w.id;
-        j["rect"] = rectJson(s.screen);
-        j["client"] = rectJson(client);
-        j["visible"] = w.visible;
-        j["enabled"] = !(w.style & WS_DISABLED);
-        j["parent"] = w.parent;
-        j["owner"] = w.owner;
-        j["style"] = w.style | (w.visible ? WS_VISIBLE : 0u);
-        j["exstyle"] = w.exStyle;
-        CaptionParts c = captionOf(w, s.screen);
-        if (c.present) {
-            j["caption"] = {{"rect", rectJson(c.bar)},
-                            {"ok", c.hasOk ? rectJson(c.ok) : json(nullptr)},
-                            {"close", c.hasClose ? rectJson(c.close) : json(nullptr)}};
-        } else {
-            j["caption"] = nullptr;
-        }
-        j["state"] = controlState(w, client);
-        json& kids = j["children"] = json::array();
-        auto& slots = kids.get_ref<json::array_t&>();
-        slots.reserve(w.children.size());  // the slots below must not move
-        for (uint32_t k : w.children)
-            if (window(k)) slots.emplace_back();
-        size_t i = slots.size();
-        for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
-            const Window* cw = window(*it);
-            if (!cw) continue;
-            Rect r{cw->rect.left + client.left, cw->rect.top + client.top, cw->rect.right + client.left,
-                   cw->rect.bottom + client.top};
-            stack.push_back({cw, &slots[--i], r});
-        }
-    }
-    return result;
 }
 
 }  // namespace dev

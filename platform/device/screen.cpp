@@ -1,0 +1,93 @@
+// screen.cpp: the window tree as the page and cectl see it: each window with
+// its screen and client rectangles, caption parts and control state.
+#include "common/utf.h"
+#include "device/device.h"
+#include "device/win32.h"
+
+namespace dev {
+
+using namespace w32;
+
+json Device::controlState(const Window& w, const Rect& client) {
+    if (w.stateJson.empty()) return nullptr;
+    json s = json::parse(w.stateJson, nullptr, false);
+    if (!s.is_object() || !s.contains("clientRects")) return s;
+    // Rows placed in the control's client area go where the control is now,
+    // however it (or its dialog) moved since the control last reported.
+    s.erase("clientRects");
+    if (!s.contains("items") || !s["items"].is_array()) return s;
+    const Rect& c = client;
+    for (auto& item : s["items"]) {
+        if (!item.is_object() || !item.contains("rect")) continue;
+        json& r = item["rect"];
+        if (!r.is_array() || r.size() != 4 || !r[0].is_number_integer() || !r[1].is_number_integer() ||
+            !r[2].is_number_integer() || !r[3].is_number_integer()) {
+            item.erase("rect");
+            continue;
+        }
+        r = json::array({r[0].get<int>() + c.left, r[1].get<int>() + c.top, r[2].get<int>() + c.left,
+                         r[3].get<int>() + c.top});
+    }
+    return s;
+}
+
+json Device::windowJson(const Window& top) {
+    auto rectJson = [](const Rect& r) { return json::array({r.left, r.top, r.right, r.bottom}); };
+    // Depth first with a stack of slots to fill: each window is described
+    // once, with its screen rectangle from its parent's client rectangle, so
+    // the walk is linear in the number of windows.
+    struct Slot {
+        const Window* w;
+        json* out;
+        Rect screen;
+    };
+    json result;
+    std::vector<Slot> stack{{&top, &result, tree_.screenRect(top)}};
+    while (!stack.empty()) {
+        Slot s = stack.back();
+        stack.pop_back();
+        const Window& w = *s.w;
+        json& j = *s.out;
+        Rect client = tree_.clientOf(w, s.screen);
+        j["hwnd"] = w.hwnd;
+        j["pid"] = w.pid;
+        auto pit = processes_.find(w.pid);
+        j["process"] = w.pid == kShellPid ? "NK.EXE" : pit != processes_.end() ? ce::utf16ToUtf8(pit->second.exeName) : "";
+        j["class"] = ce::utf16ToUtf8(w.className);
+        j["title"] = ce::utf16ToUtf8(w.title);
+        j["id"] = w.id;
+        j["rect"] = rectJson(s.screen);
+        j["client"] = rectJson(client);
+        j["visible"] = w.visible;
+        j["enabled"] = !(w.style & WS_DISABLED);
+        j["parent"] = w.parent;
+        j["owner"] = w.owner;
+        j["style"] = w.style | (w.visible ? WS_VISIBLE : 0u);
+        j["exstyle"] = w.exStyle;
+        CaptionParts c = tree_.captionOf(w, s.screen);
+        if (c.present) {
+            j["caption"] = {{"rect", rectJson(c.bar)},
+                            {"ok", c.hasOk ? rectJson(c.ok) : json(nullptr)},
+                            {"close", c.hasClose ? rectJson(c.close) : json(nullptr)}};
+        } else {
+            j["caption"] = nullptr;
+        }
+        j["state"] = controlState(w, client);
+        json& kids = j["children"] = json::array();
+        auto& slots = kids.get_ref<json::array_t&>();
+        slots.reserve(w.children.size());  // the slots below must not move
+        for (uint32_t k : w.children)
+            if (tree_.window(k)) slots.emplace_back();
+        size_t i = slots.size();
+        for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
+            const Window* cw = tree_.window(*it);
+            if (!cw) continue;
+            Rect r{cw->rect.left + client.left, cw->rect.top + client.top, cw->rect.right + client.left,
+                   cw->rect.bottom + client.top};
+            stack.push_back({cw, &slots[--i], r});
+        }
+    }
+    return result;
+}
+
+}  // namespace dev

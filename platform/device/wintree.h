@@ -1,0 +1,124 @@
+// wintree.h: the device's window tree: every window's handle, owner
+// program, geometry, parent and owner, the Z order, and which window is the
+// foreground, has the focus and has the pen (capture). The desktop window is
+// its bottom; hit testing walks it from the top.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_set>
+#include <vector>
+#include "protocol/protocol.h"
+
+namespace dev {
+
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+constexpr uint32_t kShellPid = 1;  // the device's own windows belong to NK.EXE
+constexpr int kCaptionHeight = 20;
+
+// Limits. The global one bounds the device; each program has its own quota
+// well under it, so that one program cannot starve the others. Child and
+// owned windows nest at most kMaxNesting levels below a top-level window
+// (Win32's default nesting limit).
+constexpr size_t kMaxWindows = 20000, kMaxWindowsPerProcess = 2000;
+constexpr int kMaxNesting = 50;
+
+struct Window {
+    uint32_t hwnd = 0;
+    uint32_t pid = 0;
+    std::u16string className, title;
+    uint32_t style = 0, exStyle = 0;
+    Rect rect;  // screen coordinates for top-level windows, parent-client coordinates for children
+    uint32_t parent = 0, owner = 0;
+    int32_t id = 0;
+    bool visible = false;
+    int level = 0;                   // 0 for a top-level window; one more for each parent or owner above it
+    std::vector<uint32_t> children;  // topmost first
+    std::vector<uint32_t> owned;     // top-level windows that this one owns
+    std::string stateJson;           // the control's state, as the runtime reported it
+};
+
+// The parts of a window's caption, in screen coordinates.
+struct CaptionParts {
+    bool present = false;
+    Rect bar, ok, close;
+    bool hasOk = false, hasClose = false;
+};
+
+class WindowTree {
+public:
+    // What the tree tells its owner: windows made, shown and destroyed
+    // ("window-create", "child-destroy", ...).
+    using Journal = std::function<void(const char* event, const Window& w)>;
+
+    // The work area that new top-level windows fill by default; on a
+    // Pocket PC a top-level dialog is kept inside it.
+    void configure(const Rect& workArea, bool keepDialogsInWorkArea, Journal journal);
+    const Rect& workArea() const { return workArea_; }
+
+    Window* window(uint32_t hwnd);
+    const std::map<uint32_t, Window>& all() const { return windows_; }
+    // Top-level windows, topmost first.
+    const std::vector<uint32_t>& zorder() const { return zorder_; }
+    // Whether the program has any window.
+    bool hasWindows(uint32_t pid) const { return windowsOf_.count(pid) > 0; }
+
+    uint32_t foreground() const { return foreground_; }
+    uint32_t focus() const { return focus_; }
+    uint32_t capture() const { return capture_; }
+    void setFocus(uint32_t hwnd) { focus_ = hwnd; }
+    void setCapture(uint32_t hwnd) { capture_ = hwnd; }
+    uint32_t desktop() const { return desktop_; }
+    // The desktop window: the bottom of the Z order, the foreground window
+    // when no other can be.
+    void setDesktop(uint32_t hwnd);
+
+    // A window of the program, checked (class and title lengths, parent,
+    // owner, nesting, quotas); 0 and a Win32 error when it cannot be made.
+    uint32_t create(uint32_t pid, const proto::CreateWindowReq& r, uint32_t& error);
+    // Destroys the windows, their children and the windows they own, at any
+    // depth, in time linear in the number of windows that go; answers them.
+    std::unordered_set<uint32_t> destroy(const std::vector<uint32_t>& roots);
+    bool show(uint32_t hwnd, int cmd, bool& wasVisible);
+    bool setPos(const proto::SetPosReq& r);
+    void raise(uint32_t hwnd);
+    // Raises the window's top-level window (and the windows it owns above it).
+    void setForeground(uint32_t hwnd);
+    uint32_t find(const proto::FindWindowReq& r);
+    // The window under a point, and its top-level window; 0 when none.
+    uint32_t hitTest(int x, int y, uint32_t& topLevel);
+
+    Rect screenRect(const Window& w);
+    Rect clientRect(const Window& w);                           // screen coordinates
+    static Rect clientOf(const Window& w, const Rect& screen);  // the client part of a screen rectangle
+    CaptionParts captionOf(const Window& w);
+    static CaptionParts captionOf(const Window& w, const Rect& screen);
+    bool isVisibleOnScreen(const Window& w);
+    uint32_t rootOf(uint32_t hwnd);
+    // When the foreground window has gone, the topmost visible program
+    // window (or the desktop) takes its place.
+    void fixForeground();
+
+private:
+    std::vector<uint32_t>& siblingsOf(const Window& w);
+    void keepInWorkArea(Window& w);
+
+    std::map<uint32_t, Window> windows_;
+    std::vector<uint32_t> zorder_;          // top-level windows, topmost first
+    std::map<uint32_t, size_t> windowsOf_;  // windows per program
+    uint32_t nextHwnd_ = 0x10002;
+    uint32_t foreground_ = 0, focus_ = 0, capture_ = 0, desktop_ = 0;
+    Rect workArea_;
+    bool keepDialogsInWorkArea_ = false;
+    Journal journal_;
+};
+
+}  // namespace dev
