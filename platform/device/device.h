@@ -202,6 +202,9 @@ private:
     Window* ownWindow(const Caller& c, uint32_t hwnd);
     Window* programWindow(uint32_t hwnd);
     proto::RegKeyRep openKey(Process& proc, const proto::RegKeyReq& r, bool create);
+    // The program's connection, if it has one.
+    Client* clientOf(uint32_t pid);
+    void send(Client& c, proto::Op op, uint32_t seq, const std::vector<uint8_t>& payload);
     void reply(Client& c, uint32_t seq, const std::vector<uint8_t>& payload);
     template <class T>
     void replyWith(Client& c, uint32_t seq, const T& msg) { reply(c, seq, proto::encode(msg)); }

@@ -212,12 +212,8 @@ void Device::cleanupProcess(uint32_t pid) {
     // Calls waiting on this program get an answer of 0; its own calls are void.
     for (auto s = sends_.begin(); s != sends_.end();) {
         if (s->second.targetPid == pid) {
-            auto cp = processes_.find(s->second.callerPid);
-            if (cp != processes_.end() && cp->second.clientFd >= 0) {
-                auto cc = clients_.find(cp->second.clientFd);
-                if (cc != clients_.end())
-                    replyWith(*cc->second, s->second.seq, proto::SendRep{ERROR_INVALID_WINDOW_HANDLE, 0, {}});
-            }
+            if (Client* caller = clientOf(s->second.callerPid))
+                replyWith(*caller, s->second.seq, proto::SendRep{ERROR_INVALID_WINDOW_HANDLE, 0, {}});
             s = sends_.erase(s);
         } else if (s->second.callerPid == pid) {
             s = sends_.erase(s);

@@ -281,10 +281,7 @@ void Device::onSendReply(Caller& c, proto::SendReplyReq& r) {
     proto::SendRep rep{0, r.result, {}};
     if (proto::carryOf(ps.msg) == proto::Carry::TextOut)
         rep.data.assign(r.data.begin(), r.data.begin() + long(std::min<uint64_t>(r.data.size() / 2, ps.capacity) * 2));
-    auto cp = processes_.find(ps.callerPid);
-    if (cp == processes_.end() || cp->second.clientFd < 0) return;
-    auto cc = clients_.find(cp->second.clientFd);
-    if (cc != clients_.end()) replyWith(*cc->second, ps.seq, rep);
+    if (Client* caller = clientOf(ps.callerPid)) replyWith(*caller, ps.seq, rep);
 }
 
 Status Device::onSetTimer(Caller& c, proto::TimerReq& r) {
