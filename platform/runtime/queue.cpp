@@ -19,6 +19,10 @@ std::deque<proto::MessageReq> gSent;
 bool gQuit = false;
 int gQuitCode = 0;
 std::map<std::pair<uint32_t, UINT_PTR>, TIMERPROC> gTimerProcs;
+// The innermost DispatchMessageW under way and its serial number (0: none),
+// for test programs that tell posted messages from sent ones.
+const MSG* gDispatching = nullptr;
+unsigned long gDispatchSerial = 0, gDispatchCount = 0;
 UINT_PTR gNextThreadTimer = 0x7F00;
 
 bool matches(const MSG& m, HWND filter, UINT lo, UINT hi) {
@@ -168,7 +172,21 @@ LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
     }
     LocalWindow* w = localWindow(lpMsg->hwnd);
     if (!w || !w->proc) return 0;
-    return w->proc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    const MSG* outer = gDispatching;
+    unsigned long outerSerial = gDispatchSerial;
+    gDispatching = lpMsg;
+    gDispatchSerial = ++gDispatchCount;
+    LRESULT r = w->proc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    gDispatching = outer;
+    gDispatchSerial = outerSerial;
+    return r;
+}
+
+// For test programs: the innermost DispatchMessageW under way, its serial
+// number (0 when none) and, in *msg, the message it hands over.
+__attribute__((visibility("default"))) unsigned long CeDiagDispatch(MSG* msg) {
+    if (gDispatching && msg) *msg = *gDispatching;
+    return gDispatching ? gDispatchSerial : 0;
 }
 
 BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {

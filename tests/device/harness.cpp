@@ -234,15 +234,12 @@ std::vector<std::string> TestDevice::finishScript(const Probe& p, int n, double 
     return out;
 }
 
-std::vector<std::array<long long, 3>> TestDevice::messages(const std::string& name, size_t from) {
-    std::vector<std::array<long long, 3>> out;
+std::vector<Msg> TestDevice::messages(const std::string& name, size_t from) {
+    std::vector<Msg> out;
     auto lines = log(name);
     for (size_t i = from; i < lines.size(); ++i) {
-        if (lines[i].rfind("MSG ", 0) != 0) continue;
-        std::istringstream in(lines[i].substr(4));
-        std::array<long long, 3> m{};
-        in >> m[0] >> m[1] >> m[2];
-        out.push_back(m);
+        Msg m;
+        if (parseMessage(lines[i], &m)) out.push_back(m);
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+#include "messages.h"
 
 namespace devtest {
 
@@ -66,8 +67,8 @@ public:
     std::vector<std::string> script(const Probe& p, const std::vector<std::string>& lines) {
         return finishScript(p, startScript(p, lines));
     }
-    // Messages the probe's window received, as {msg, wParam, lParam}, from log index `from`.
-    std::vector<std::array<long long, 3>> messages(const std::string& name, size_t from = 0);
+    // Messages the probe's window received, from log index `from`.
+    std::vector<Msg> messages(const std::string& name, size_t from = 0);
 
     void post(uint32_t hwnd, uint32_t msg, uint64_t wp = 0, int64_t lp = 0);
 

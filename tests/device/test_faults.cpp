@@ -116,7 +116,7 @@ TEST(PointerMessages, AutomationPostRefusesThemWithAReason) {
     EXPECT_NE(out.find("pointer"), std::string::npos) << out;
     // The target never saw them and still runs.
     EXPECT_EQ(d.script(p, {"ticks"}).size(), 1u);
-    for (auto& m : d.messages("target")) EXPECT_NE(m[0], WM_SETTEXT);
+    for (auto& m : d.messages("target")) EXPECT_NE(m.message, WM_SETTEXT);
     EXPECT_TRUE(d.process(p.pid)["running"].get<bool>());
 }
 
@@ -150,7 +150,7 @@ TEST(PointerMessages, SendMessageCarriesTextAndDataAcrossProcesses) {
     EXPECT_EQ(r[5], "rawsend 0 87");  // WM_NOTIFY's structure cannot cross: refused, not delivered
     EXPECT_EQ(windowByTitle(d.screen(), "新しい題名")["hwnd"].get<uint32_t>(), b.hwnd);
     d.waitLog("holder", "COPYDATA 7 hello there");
-    for (auto& m : d.messages("holder")) EXPECT_NE(m[0], WM_NOTIFY);
+    for (auto& m : d.messages("holder")) EXPECT_NE(m.message, WM_NOTIFY);
     EXPECT_TRUE(d.process(b.pid)["running"].get<bool>());
 }
 

@@ -3,13 +3,13 @@
 // Korvo, each program keeps its own icon, menu and notifications.
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <windows.h>
 #include "harness.h"
 
 using namespace devtest;
 
 namespace {
 
-constexpr uint32_t WM_COMMAND = 273;
 const char kTip[] = "ピッカー";
 const char kMisuseText[] = "不正な要求です。要求を無視します";
 
@@ -228,8 +228,6 @@ TEST(Picker, TwoProgramsKeepTheirOwnIconsMenusAndNotifications) {
     EXPECT_EQ(s["tray"][0]["tip"], "タルヴィナ");
     EXPECT_TRUE(d.process(korvo)["running"].get<bool>());
     // The probe got its own tap and nothing of the others' taps and commands.
-    std::vector<std::array<long long, 3>> commands;
-    for (auto& m : d.messages("third", mark))
-        if (m[0] == WM_COMMAND || m[0] == WM_COMMAND + 1) commands.push_back(m);
-    EXPECT_EQ(commands, (std::vector<std::array<long long, 3>>{{WM_COMMAND, 1149, 513}, {WM_COMMAND, 1149, 514}}));
+    EXPECT_MESSAGES(only(d.messages("third", mark), {WM_COMMAND, WM_SYSCOMMAND}),
+                    {{WM_COMMAND, posted, 1149, WM_LBUTTONDOWN}, {WM_COMMAND, posted, 1149, WM_LBUTTONUP}});
 }

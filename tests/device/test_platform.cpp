@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <windows.h>
 #include "harness.h"
 
 using namespace devtest;
@@ -17,35 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t WM_APP = 0x8000;
-constexpr uint32_t WM_CLOSE = 16;
-constexpr uint32_t WM_TIMER = 275;
-constexpr uint32_t WM_COMMAND = 273;
 
 std::string hex(uint32_t v) {
     char b[16];
     std::snprintf(b, sizeof b, "0x%x", v);
     return b;
-}
-
-using Msg = std::array<long long, 3>;
-
-// Compares what a window received with the expected table, printing both.
-void expectMessages(const std::vector<Msg>& got, const std::vector<Msg>& want) {
-    auto show = [](const std::vector<Msg>& v) {
-        std::string s;
-        for (auto& m : v) s += "  " + std::to_string(m[0]) + " " + std::to_string(m[1]) + " " + std::to_string(m[2]) + "\n";
-        return s;
-    };
-    EXPECT_EQ(got, want) << "received:\n" << show(got) << "expected:\n" << show(want);
-}
-
-std::vector<Msg> only(const std::vector<Msg>& v, std::initializer_list<long long> kinds) {
-    std::vector<Msg> out;
-    for (auto& m : v)
-        for (long long k : kinds)
-            if (m[0] == k) out.push_back(m);
-    return out;
 }
 
 }  // namespace
@@ -66,8 +43,8 @@ TEST(Messages, PostAndSendWithinAndAcrossProcesses) {
     EXPECT_EQ(r[3], "post 0 1400");
     d.waitLog("beta", "MSG " + std::to_string(WM_APP + 7), mark);
     // beta was waiting: the post woke it before the send arrived.
-    expectMessages(only(d.messages("beta", mark), {WM_APP + 7, WM_APP + 101}),
-                   {{WM_APP + 7, 11, 22}, {WM_APP + 101, 20, 0}});
+    EXPECT_MESSAGES(only(d.messages("beta", mark), {WM_APP + 7, WM_APP + 101}),
+                    {{WM_APP + 7, posted, 11, 22}, {WM_APP + 101, sent, 20, 0}});
 }
 
 TEST(Messages, SendWaitsWhileServingSendsToTheWaitingThread) {
@@ -132,9 +109,9 @@ TEST(Windows, CreationAndClosingMessagesInOrder) {
     EXPECT_EQ(d.waitExit(p.pid), 7);  // the probe quits with 7 on WM_DESTROY
     auto got = d.messages("closer");
     ASSERT_FALSE(got.empty());
-    EXPECT_NE(got[0][2], 0);  // WM_CREATE carries its CREATESTRUCT
-    got[0][2] = 0;
-    expectMessages(got, {{1, 0, 0}, {WM_CLOSE, 0, 0}, {2, 0, 0}});
+    EXPECT_NE(got[0].lParam, 0);  // WM_CREATE carries its CREATESTRUCT
+    got[0].lParam = 0;
+    EXPECT_MESSAGES(got, {{WM_CREATE, sent, 0, 0}, {WM_CLOSE, posted, 0, 0}, {WM_DESTROY, sent, 0, 0}});
     EXPECT_TRUE(windowByTitle(d.screen(), "closer").is_null());
 }
 
@@ -181,9 +158,9 @@ TEST(NotificationArea, TapsReachTheOwnerAsItsCallbackMessage) {
         std::vector<long long> mouse;
     };
     const Case cases[] = {
-        {{{"index", 0}}, {513, 514}},
-        {{{"index", 0}, {"right", true}}, {516, 517}},
-        {{{"index", 0}, {"double", true}}, {513, 514, 515, 514}},
+        {{{"index", 0}}, {WM_LBUTTONDOWN, WM_LBUTTONUP}},
+        {{{"index", 0}, {"right", true}}, {WM_RBUTTONDOWN, WM_RBUTTONUP}},
+        {{{"index", 0}, {"double", true}}, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
     };
     TestDevice d;
     Probe p = d.launchProbe("trayowner");
@@ -198,15 +175,16 @@ TEST(NotificationArea, TapsReachTheOwnerAsItsCallbackMessage) {
         d.post("/api/tray-tap", c.tap);
         d.script(p, {"ticks"});  // everything posted before has been handled
         std::vector<Msg> want;
-        for (long long m : c.mouse) want.push_back({WM_COMMAND, 1149, m});
-        expectMessages(only(d.messages("trayowner", mark), {WM_COMMAND}), want);
+        for (long long m : c.mouse) want.push_back({WM_COMMAND, posted, 1149, m});
+        EXPECT_MESSAGES(only(d.messages("trayowner", mark), {WM_COMMAND}), want);
     }
     // A tap on the icon's place on the screen is the same pen down and up.
     size_t mark = d.log("trayowner").size();
     auto rect = s["tray"][0]["rect"];
     d.post("/api/tap", {{"x", (rect[0].get<int>() + rect[2].get<int>()) / 2}, {"y", (rect[1].get<int>() + rect[3].get<int>()) / 2}});
     d.script(p, {"ticks"});
-    expectMessages(only(d.messages("trayowner", mark), {WM_COMMAND}), {{WM_COMMAND, 1149, 513}, {WM_COMMAND, 1149, 514}});
+    EXPECT_MESSAGES(only(d.messages("trayowner", mark), {WM_COMMAND}),
+                    {{WM_COMMAND, posted, 1149, WM_LBUTTONDOWN}, {WM_COMMAND, posted, 1149, WM_LBUTTONUP}});
 }
 
 TEST(Processes, StartExitCodesAndTermination) {
@@ -420,10 +398,15 @@ TEST(Input, TapsAndKeysReachTheWindowUnderThePenAndTheFocus) {
     d.post("/api/key", {{"key", "Escape"}});
     d.script(p, {"ticks"});
     // Client coordinates: the window's client area starts below the 26-pixel taskbar.
-    expectMessages(only(d.messages("target", mark), {0x201, 0x202, 0x100, 0x101, 0x102}),
-                   {{0x201, 1, (74 << 16) | 30}, {0x202, 0, (74 << 16) | 30},
-                    {0x100, 'A', 1}, {0x102, 'a', 1}, {0x101, 'A', 0xC0000001LL},
-                    {0x100, 0x1B, 1}, {0x102, 0x1B, 1}, {0x101, 0x1B, 0xC0000001LL}});
+    EXPECT_MESSAGES(only(d.messages("target", mark), {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_KEYUP, WM_CHAR}),
+                    {{WM_LBUTTONDOWN, posted, MK_LBUTTON, MAKELPARAM(30, 74)},
+                     {WM_LBUTTONUP, posted, 0, MAKELPARAM(30, 74)},
+                     {WM_KEYDOWN, posted, 'A', 1},
+                     {WM_CHAR, posted, 'a', 1},
+                     {WM_KEYUP, posted, 'A', 0xC0000001LL},
+                     {WM_KEYDOWN, posted, VK_ESCAPE, 1},
+                     {WM_CHAR, posted, VK_ESCAPE, 1},
+                     {WM_KEYUP, posted, VK_ESCAPE, 0xC0000001LL}});
 }
 
 TEST(Input, PressTapsTheVisibleTextAndTheSipButtonToggles) {
@@ -686,7 +669,7 @@ TEST(Menus, PopupMenuChoosesDismissesAndStaysOnTheScreen) {
     }));
     d.post("/api/key", {{"key", "n"}});
     EXPECT_EQ(d.finishScript(p, n), (std::vector<std::string>{"menu 2 1", "menu 2 1"}));
-    for (auto& m : d.messages("menus", mark)) EXPECT_NE(m[0], 273) << "no WM_COMMAND without a choice or with TPM_RETURNCMD";
+    for (auto& m : d.messages("menus", mark)) EXPECT_NE(m.message, WM_COMMAND) << "no WM_COMMAND without a choice or with TPM_RETURNCMD";
 }
 
 TEST(Controls, TreeViewAndListViewInADialog) {

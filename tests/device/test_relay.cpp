@@ -3,6 +3,7 @@
 // create/delete/create and the case without a menu.
 #include <gtest/gtest.h>
 #include <set>
+#include <windows.h>
 #include "harness.h"
 
 using namespace devtest;
@@ -15,9 +16,9 @@ Options withProfile(const std::string& profile) {
     return o;
 }
 
-using Msg = std::array<long long, 3>;
-constexpr long long WM_COMMAND = 273, WM_SYSCOMMAND = 274, WM_APP7 = 0x8007;
-constexpr long long WM_RUN_SCRIPT = 0x8000 + 50;
+// The relay hands every message on with SendMessage: the owner gets them sent.
+constexpr uint32_t WM_APP7 = WM_APP + 7;
+constexpr uint32_t WM_RUN_SCRIPT = WM_APP + 50;
 const char kMisuseText[] = "不正な要求です。要求を無視します";
 const char kMenu[] = "100=百,4095=最後,4096=システム";
 
@@ -36,16 +37,16 @@ uint32_t relayOf(TestDevice& d) {
 
 // What the owner received from `from` on, without the scripts' own messages
 // and, when only is given, restricted to those message numbers.
-std::vector<Msg> received(TestDevice& d, const Probe& p, size_t from, std::set<long long> only = {}) {
+std::vector<Msg> received(TestDevice& d, const Probe& p, size_t from, std::set<uint32_t> only = {}) {
     std::vector<Msg> out;
     for (auto& m : d.messages(p.name, from))
-        if (m[0] != WM_RUN_SCRIPT && (only.empty() || only.count(m[0]))) out.push_back(m);
+        if (m.message != WM_RUN_SCRIPT && (only.empty() || only.count(m.message))) out.push_back(m);
     return out;
 }
 
 // Waits until the owner has received the message m.
 void waitFor(TestDevice& d, const Probe& p, size_t from, const Msg& m) {
-    std::string line = "MSG " + std::to_string(m[0]) + " " + std::to_string(m[1]) + " " + std::to_string(m[2]);
+    std::string line = "MSG " + std::to_string(m.message) + " " + std::to_string(m.wParam) + " " + std::to_string(m.lParam);
     d.waitLog(p.name, line, from);
 }
 
@@ -72,7 +73,7 @@ TEST(Relay, ForwardsEveryMessageWithWParamCutTo16Bits) {
     size_t mark = d.log(p.name).size();
     EXPECT_EQ(d.script(p, {std::string("traycreateex|") + kMenu + "|relayed"}), std::vector<std::string>{"traycreateex 0"});
     // Nothing of the relay's own creation reaches the owner.
-    EXPECT_EQ(received(d, p, mark), std::vector<Msg>{});
+    EXPECT_MESSAGES(received(d, p, mark), {});
     uint32_t relay = relayOf(d);
     ASSERT_NE(relay, p.hwnd);
     json w = findWindow(d.screen(), [&](const json& x) { return x["hwnd"].get<uint32_t>() == relay; });
@@ -87,14 +88,14 @@ TEST(Relay, ForwardsEveryMessageWithWParamCutTo16Bits) {
         Msg want;
     };
     const Case cases[] = {
-        {273, 1149, 514, {WM_COMMAND, 1149, 514}},               // a left tap: forwarded, no menu
-        {273, (1ull << 16) | 100, 0, {WM_COMMAND, 100, 0}},      // the high half is lost
-        {273, (1ull << 32) | 100, 7, {WM_COMMAND, 100, 7}},      // ... all of it, on this 64-bit build
-        {273, 4095, 0, {WM_COMMAND, 4095, 0}},                   // the last WM_COMMAND id
-        {273, 4096, 0, {WM_SYSCOMMAND, 4096, 0}},                // from 4096 on: WM_SYSCOMMAND
-        {273, 0x1FFFF, 3, {WM_SYSCOMMAND, 0xFFFF, 3}},
-        {0x8007, 0x12345678, 99, {WM_APP7, 0x5678, 99}},         // other messages keep their number
-        {0x8007, 0xFFFF, -5, {WM_APP7, 0xFFFF, -5}},
+        {273, 1149, 514, {WM_COMMAND, sent, 1149, 514}},               // a left tap: forwarded, no menu
+        {273, (1ull << 16) | 100, 0, {WM_COMMAND, sent, 100, 0}},      // the high half is lost
+        {273, (1ull << 32) | 100, 7, {WM_COMMAND, sent, 100, 7}},      // ... all of it, on this 64-bit build
+        {273, 4095, 0, {WM_COMMAND, sent, 4095, 0}},                   // the last WM_COMMAND id
+        {273, 4096, 0, {WM_SYSCOMMAND, sent, 4096, 0}},                // from 4096 on: WM_SYSCOMMAND
+        {273, 0x1FFFF, 3, {WM_SYSCOMMAND, sent, 0xFFFF, 3}},
+        {0x8007, 0x12345678, 99, {WM_APP7, sent, 0x5678, 99}},         // other messages keep their number
+        {0x8007, 0xFFFF, -5, {WM_APP7, sent, 0xFFFF, -5}},
     };
     mark = d.log(p.name).size();
     std::vector<Msg> want;
@@ -103,7 +104,7 @@ TEST(Relay, ForwardsEveryMessageWithWParamCutTo16Bits) {
         want.push_back(c.want);
     }
     waitFor(d, p, mark, want.back());
-    EXPECT_EQ(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND, WM_APP7}), want);
+    EXPECT_MESSAGES(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND, WM_APP7}), want);
     EXPECT_TRUE(popupMenu(d.screen()).is_null());
 }
 
@@ -121,9 +122,9 @@ TEST(Relay, ARightTapShowsTheMenuFirstAndItsCommandsFollow) {
             std::vector<Msg> after;
         };
         const Case cases[] = {
-            {"システム", {{WM_SYSCOMMAND, 4096, 0}}},
-            {"最後", {{WM_COMMAND, 4095, 0}}},
-            {"百", {{WM_COMMAND, 100, 0}}},
+            {"システム", {{WM_SYSCOMMAND, sent, 4096, 0}}},
+            {"最後", {{WM_COMMAND, sent, 4095, 0}}},
+            {"百", {{WM_COMMAND, sent, 100, 0}}},
             {nullptr, {}},
         };
         for (const Case& c : cases) {
@@ -136,15 +137,16 @@ TEST(Relay, ARightTapShowsTheMenuFirstAndItsCommandsFollow) {
             auto items = popupMenu(s)["state"]["items"];
             ASSERT_EQ(items.size(), 3u);
             EXPECT_EQ(items[2]["text"], "システム");
-            EXPECT_EQ(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}), (std::vector<Msg>{{WM_COMMAND, 1149, 516}}))
-                << profile;
+            SCOPED_TRACE(profile);
+            EXPECT_MESSAGES(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}), {{WM_COMMAND, sent, 1149, WM_RBUTTONDOWN}});
             if (c.choose) d.post("/api/press", {{"text", c.choose}});
             else d.post("/api/key", {{"key", "Escape"}});
-            std::vector<Msg> want = {{WM_COMMAND, 1149, 516}, {WM_COMMAND, 1149, 517}};
+            std::vector<Msg> want = {{WM_COMMAND, sent, 1149, WM_RBUTTONDOWN}, {WM_COMMAND, sent, 1149, WM_RBUTTONUP}};
             want.insert(want.end(), c.after.begin(), c.after.end());
             waitFor(d, p, mark, want.back());
             d.script(p, {"ticks"});  // anything still on its way has arrived
-            EXPECT_EQ(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}), want) << profile << " " << (c.choose ? c.choose : "Escape");
+            SCOPED_TRACE(std::string(profile) + " " + (c.choose ? c.choose : "Escape"));
+            EXPECT_MESSAGES(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}), want);
             ASSERT_TRUE(d.waitScreen([](const json& s) { return popupMenu(s).is_null(); }));
         }
     }
@@ -157,11 +159,14 @@ TEST(Relay, WithoutAMenuARightTapIsOnlyForwarded) {
     ASSERT_EQ(d.script(p, {"traycreateex|none|plain"})[0], "traycreateex 0");
     size_t mark = d.log(p.name).size();
     d.post("/api/tray-tap", {{"index", 0}, {"right", true}});
-    waitFor(d, p, mark, {WM_COMMAND, 1149, 517});
+    waitFor(d, p, mark, {WM_COMMAND, sent, 1149, WM_RBUTTONUP});
     d.post("/api/tray-tap", {{"index", 0}});
-    waitFor(d, p, mark, {WM_COMMAND, 1149, 514});
-    EXPECT_EQ(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}),
-              (std::vector<Msg>{{WM_COMMAND, 1149, 516}, {WM_COMMAND, 1149, 517}, {WM_COMMAND, 1149, 513}, {WM_COMMAND, 1149, 514}}));
+    waitFor(d, p, mark, {WM_COMMAND, sent, 1149, WM_LBUTTONUP});
+    EXPECT_MESSAGES(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}),
+                    {{WM_COMMAND, sent, 1149, WM_RBUTTONDOWN},
+                     {WM_COMMAND, sent, 1149, WM_RBUTTONUP},
+                     {WM_COMMAND, sent, 1149, WM_LBUTTONDOWN},
+                     {WM_COMMAND, sent, 1149, WM_LBUTTONUP}});
     json s = d.screen();
     EXPECT_TRUE(popupMenu(s).is_null());
     EXPECT_EQ(s["foreground"].get<uint32_t>(), other.hwnd);  // nothing to show, so nothing comes forward
@@ -209,8 +214,9 @@ TEST(Relay, CreateDeleteCreateUsesTheNewestRelayWindow) {
     uint32_t second = relayOf(d);
     EXPECT_NE(second, first);
     d.post("/api/tray-tap", {{"index", 0}});
-    waitFor(d, p, mark, {WM_COMMAND, 1149, 514});
-    EXPECT_EQ(received(d, p, mark, {WM_COMMAND, WM_APP7}), (std::vector<Msg>{{WM_COMMAND, 1149, 513}, {WM_COMMAND, 1149, 514}}));
+    waitFor(d, p, mark, {WM_COMMAND, sent, 1149, WM_LBUTTONUP});
+    EXPECT_MESSAGES(received(d, p, mark, {WM_COMMAND, WM_APP7}),
+                    {{WM_COMMAND, sent, 1149, WM_LBUTTONDOWN}, {WM_COMMAND, sent, 1149, WM_LBUTTONUP}});
     EXPECT_EQ(d.screen()["tray"][0]["tip"], "b");
 }
 

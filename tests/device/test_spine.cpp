@@ -228,7 +228,7 @@ TEST(Korvo, ASecondStartHandsOverToTheRunningCopy) {
         d->script(running, {"ticks"});  // what was posted to it has arrived
         bool sawTap = false;
         for (auto& m : d->messages("runningcopy", mark))
-            if (m[0] == WM_COMMAND && m[1] == 1149 && m[2] == 514) sawTap = true;
+            if (m.message == WM_COMMAND && m.wParam == 1149 && m.lParam == 514) sawTap = true;
         EXPECT_EQ(sawTap, std::string(profile) == "ppc") << profile;
     }
 }

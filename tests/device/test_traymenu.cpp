@@ -169,7 +169,8 @@ TEST(TrayMenu, ChoosingAWindowBringsItForwardAndPaintsIt) {
     ASSERT_TRUE(d.waitScreen([&](const json& s) { return s["foreground"].get<uint32_t>() == low.hwnd; }));
     d.waitLog("low", "MSG 15 ", mark);
     auto msgs = d.messages("low", mark);
-    EXPECT_NE(std::find(msgs.begin(), msgs.end(), std::array<long long, 3>{WM_PAINT, 0, 0}), msgs.end());
+    EXPECT_NE(std::find_if(msgs.begin(), msgs.end(), [](const Msg& m) { return m.message == WM_PAINT && !m.wParam && !m.lParam; }),
+              msgs.end());
     auto order = topLevelOrder(d.screen());
     EXPECT_LT(std::find(order.begin(), order.end(), low.hwnd), std::find(order.begin(), order.end(), high.hwnd));
 }
@@ -201,7 +202,7 @@ TEST(TrayMenu, CloseTopClosesTheFirstListedWindowOnly) {
     EXPECT_EQ(d.waitExit(top.pid), 7);  // the probe ends when its window is closed
     EXPECT_TRUE(d.process(under.pid)["running"].get<bool>());
     auto msgs = d.messages("under");
-    EXPECT_EQ(std::count_if(msgs.begin(), msgs.end(), [](auto& m) { return m[0] == WM_CLOSE; }), 0);
+    EXPECT_EQ(std::count_if(msgs.begin(), msgs.end(), [](auto& m) { return m.message == WM_CLOSE; }), 0);
 }
 
 TEST(TrayMenu, CloseAllClosesApplicationsOnPocketPcOnly) {
@@ -225,7 +226,7 @@ TEST(TrayMenu, CloseAllClosesApplicationsOnPocketPcOnly) {
             d.script(two, {"ticks"});
             for (const char* n : {"one", "two"}) {
                 auto msgs = d.messages(n);
-                EXPECT_EQ(std::count_if(msgs.begin(), msgs.end(), [](auto& m) { return m[0] == WM_CLOSE; }), 0) << profile;
+                EXPECT_EQ(std::count_if(msgs.begin(), msgs.end(), [](auto& m) { return m.message == WM_CLOSE; }), 0) << profile;
             }
         }
         // Korvo and the shell stay.

@@ -4,7 +4,9 @@
 // the test writes <root>/probe-NAME.cmd.N and posts WM_APP+50 with wParam N;
 // each line's result is appended to <root>/probe-NAME.log as "RESULT ...".
 // The commands are the table kCommands (name, handler, usage; "help" logs
-// the usages). Messages are logged as "MSG <number> <wParam> <lParam>".
+// the usages). Messages are logged as "MSG <number> <wParam> <lParam> <how>",
+// how being "posted" (handed over by DispatchMessageW, from any message
+// loop) or "sent".
 #include <windows.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
@@ -21,6 +23,7 @@
 #include "common/utf.h"
 
 extern "C" int CeDiagIconCount(void);
+extern "C" unsigned long CeDiagDispatch(MSG* msg);
 
 #define WM_RUN_SCRIPT (WM_APP + 50)
 #define WM_ECHO (WM_APP + 101)
@@ -924,9 +927,24 @@ static void runScript(WPARAM n) {
     logLine("DONE " + std::to_string(n));
 }
 
+// Whether a window procedure call is a posted message: the innermost
+// DispatchMessageW hands over this very message and no call has claimed that
+// dispatch yet (a message sent alike from inside it comes later).
+static bool isPosted(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    static unsigned long claimed = 0;
+    MSG d;
+    unsigned long serial = CeDiagDispatch(&d);
+    if (!serial || serial == claimed || d.hwnd != hwnd || d.message != msg || d.wParam != wParam || d.lParam != lParam)
+        return false;
+    claimed = serial;
+    return true;
+}
+
 static LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    bool posted = isPosted(hwnd, msg, wParam, lParam);
     if (hwnd == Main || msg == WM_CREATE)
-        logLine("MSG " + std::to_string(msg) + " " + std::to_string(wParam) + " " + std::to_string(lParam));
+        logLine("MSG " + std::to_string(msg) + " " + std::to_string(wParam) + " " + std::to_string(lParam) +
+                (posted ? " posted" : " sent"));
     switch (msg) {
         case WM_RUN_SCRIPT:
             runScript(wParam);
