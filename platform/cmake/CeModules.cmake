@@ -13,6 +13,7 @@
 
 find_program(CE_WINDRES NAMES x86_64-w64-mingw32-windres windres REQUIRED)
 set(CE_PLATFORM_INCLUDE ${CMAKE_SOURCE_DIR}/platform/include)
+file(GLOB CE_PLATFORM_HEADERS CONFIGURE_DEPENDS ${CE_PLATFORM_INCLUDE}/*.h ${CE_PLATFORM_INCLUDE}/*.rh)
 
 # Compile an .rc file with windres into RES (a build-time output).
 function(ce_compile_rc RC RES)
@@ -23,7 +24,7 @@ function(ce_compile_rc RC RES)
     COMMAND ${CE_WINDRES} --preprocessor=cpp --preprocessor-arg=-E
             --preprocessor-arg=-xc-header --preprocessor-arg=-DRC_INVOKED
             -I ${CE_PLATFORM_INCLUDE} -I ${rc_dir} -O res ${rc_abs} ${RES}
-    DEPENDS ${rc_inputs} ${CE_PLATFORM_INCLUDE}/windows.h ${CE_PLATFORM_INCLUDE}/commctrl.h
+    DEPENDS ${rc_inputs} ${CE_PLATFORM_HEADERS}
     WORKING_DIRECTORY ${rc_dir}
     COMMENT "windres ${RC}")
 endfunction()

@@ -1,16 +1,10 @@
-// shellapi.h: the notification area of the taskbar.
+// shellapi.h: the notification area of the taskbar. Its numbers live in
+// shellapi.rh.
 #ifndef CE_SHELLAPI_H
 #define CE_SHELLAPI_H
 #include <windows.h>
+#include "shellapi.rh"
 #ifndef RC_INVOKED
-
-#define NIM_ADD 0x00000000
-#define NIM_MODIFY 0x00000001
-#define NIM_DELETE 0x00000002
-
-#define NIF_MESSAGE 0x00000001
-#define NIF_ICON 0x00000002
-#define NIF_TIP 0x00000004
 
 // The Windows CE record: 152 bytes on a 32-bit device. On this 64-bit build
 // the handles are wider, so the size differs; code sets cbSize with sizeof.
