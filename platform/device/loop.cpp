@@ -2,7 +2,6 @@
 // blocks in epoll until a program speaks, a child ends, a timer is due or a
 // web request hands it a task; an idle device uses no CPU.
 #include "device/device.h"
-#include "device/win32.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/epoll.h>
@@ -15,13 +14,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <winuser.rh>
 #include "common/utf.h"
 #include "device/hostinfo.h"
 #include "protocol/messages.h"
 
 namespace dev {
-
-using namespace w32;
 
 sigset_t deviceSignals() {
     sigset_t mask;

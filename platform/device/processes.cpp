@@ -10,17 +10,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <winerror.h>
+#include <winuser.rh>
 #include "common/paths.h"
 #include "common/utf.h"
 #include "device/device.h"
-#include "device/win32.h"
 #include "device/hostinfo.h"
 #include "device/numbers.h"
 #include "protocol/messages.h"
 
 namespace dev {
-
-using namespace w32;
 
 namespace {
 // A device program is an ELF executable with an interpreter (PT_INTERP);

@@ -5,17 +5,17 @@
 // the handler answers. Handlers trust nothing in the request: every handle is
 // looked up and checked against the caller.
 #include "device/device.h"
-#include "device/win32.h"
 #include <signal.h>
 #include <unistd.h>
 #include <algorithm>
+#include <winerror.h>
+#include <winuser.rh>
 #include "common/utf.h"
 #include "device/hostinfo.h"
 #include "protocol/messages.h"
 
 namespace dev {
 
-using namespace w32;
 using proto::Status;
 
 template <proto::Op O, auto Handle>

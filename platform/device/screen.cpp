@@ -1,12 +1,10 @@
 // screen.cpp: the window tree as the page and cectl see it: each window with
 // its screen and client rectangles, caption parts and control state.
+#include <winuser.rh>
 #include "common/utf.h"
 #include "device/device.h"
-#include "device/win32.h"
 
 namespace dev {
-
-using namespace w32;
 
 json Device::controlState(const Window& w, const Rect& client) {
     if (w.stateJson.empty()) return nullptr;

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <winerror.h>
+#include <winuser.rh>
+#include <shellapi.rh>
 #include "common/bytes.h"
 #include "common/utf.h"
 #include "device/device.h"
-#include "device/win32.h"
 
 namespace dev {
-
-using namespace w32;
 
 namespace {
 constexpr int kTrayStep = 18, kClockWidth = 36, kSipHeight = 80, kOkWidth = 24;

@@ -5,14 +5,12 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <algorithm>
+#include <winuser.rh>
 #include "common/paths.h"
 #include "common/utf.h"
 #include "device/device.h"
-#include "device/win32.h"
 
 namespace dev {
-
-using namespace w32;
 
 namespace {
 constexpr int kStartItemHeight = 18, kStartMenuWidth = 132;

@@ -2,7 +2,7 @@
 #include "device/timers.h"
 #include <algorithm>
 #include <chrono>
-#include "device/win32.h"
+#include <winerror.h>
 
 namespace dev {
 namespace {
@@ -47,7 +47,7 @@ uint32_t TimerQueue::set(uint32_t pid, uint32_t hwnd, uint64_t id, uint32_t elap
             return 0;
         }
     }
-    if (timers_.size() >= kMaxTimers || mine >= kMaxTimersPerProcess) return w32::ERROR_NOT_ENOUGH_MEMORY;
+    if (timers_.size() >= kMaxTimers || mine >= kMaxTimersPerProcess) return ERROR_NOT_ENOUGH_MEMORY;
     timers_.push_back(Timer{pid, hwnd, id, elapse, now() + elapse});
     return 0;
 }

@@ -2,11 +2,10 @@
 // foreground window and hit testing.
 #include "device/wintree.h"
 #include <algorithm>
-#include "device/win32.h"
+#include <winerror.h>
+#include <winuser.rh>
 
 namespace dev {
-
-using namespace w32;
 
 namespace {
 bool sameText(const std::u16string& a, const std::u16string& b) {
