@@ -55,21 +55,6 @@ std::optional<std::string> findEntry(const std::string& dir, const std::string& 
 
 }  // namespace
 
-char16_t foldNameChar(char16_t c) {
-    if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 0x20);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 0x20);
-    if (c >= 0xFF21 && c <= 0xFF3A) return static_cast<char16_t>(c + 0x20);
-    return c;
-}
-
-bool namesEqual(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (foldNameChar(a[i]) != foldNameChar(b[i])) return false;
-    }
-    return true;
-}
-
 std::vector<std::u16string> splitDevicePath(std::u16string_view path) {
     std::vector<std::u16string> parts;
     size_t i = 0;

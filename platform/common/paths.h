@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "common/casefold.h"
 
 namespace ce {
 
@@ -33,9 +34,5 @@ bool wildcardMatch(std::u16string_view pattern, std::u16string_view name);
 // The device path of a host path inside hostRoot, with backslashes; "\" for
 // the root itself, empty when hostPath is not inside hostRoot.
 std::u16string devicePathOfHost(const std::string& hostRoot, const std::string& hostPath);
-
-// Case folding used for device names: ASCII, Latin-1 and full-width letters.
-char16_t foldNameChar(char16_t c);
-bool namesEqual(std::u16string_view a, std::u16string_view b);
 
 }  // namespace ce

@@ -9,6 +9,7 @@
 //   then DataSize bytes of data at HeaderSize from the record's start.
 // The first record is an empty one (type 0) that marks the file as 32-bit.
 #include "common/bytes.h"
+#include "common/casefold.h"
 #include "common/resources.h"
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,6 @@ namespace ce {
 namespace {
 
 
-char16_t asciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c; }
 
 // Reads a type or name field at p[pos..end); advances pos.
 bool readId(const uint8_t* p, size_t end, size_t& pos, ResId& out) {

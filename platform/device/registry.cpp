@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "common/casefold.h"
 #include "common/utf.h"
 
 namespace dev {
@@ -99,7 +100,7 @@ struct Query {
 };
 
 char16_t foldChar(char16_t c) {
-    if (c < 0x80) return (c >= u'a' && c <= u'z') ? char16_t(c - 0x20) : c;
+    if (c < 0x80) return ce::asciiUpper(c);
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return char16_t(c - 0x20);
     if (c == 0xFF) return 0x178;
     if (c >= 0x100 && c <= 0x17F) {

@@ -8,6 +8,7 @@
 #include <winuser.rh>
 #include <shellapi.rh>
 #include "common/bytes.h"
+#include "common/casefold.h"
 #include "common/utf.h"
 #include "device/device.h"
 
@@ -267,7 +268,7 @@ json Device::key(const std::string& name) {
         std::u16string u = ce::utf8ToUtf16(name);
         if (u.size() != 1) return {{"error", "unknown key: " + name}};
         ch = u[0];
-        char16_t up = (ch >= u'a' && ch <= u'z') ? char16_t(ch - 32) : ch;
+        char16_t up = ce::asciiUpper(ch);
         vk = (up >= u'A' && up <= u'Z') || (up >= u'0' && up <= u'9') ? up : 0;
     }
     uint32_t target = 0;

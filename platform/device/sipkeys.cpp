@@ -4,6 +4,7 @@
 // a key from the page's keyboard does; ｶﾅ and ABC switch the layout, CAP
 // the letters' case.
 #include <cstring>
+#include "common/casefold.h"
 #include "common/utf.h"
 #include "device/device.h"
 
@@ -68,7 +69,7 @@ std::vector<Device::SipKey> Device::sipKeys() {
     for (const KeyCell& c : layout(sipKana_)) {
         SipKey k;
         std::string text = c.text, key = c.key;
-        if (sipCaps_ && isLowerLetter(c.text)) text = key = std::string(1, static_cast<char>(c.text[0] - 32));
+        if (sipCaps_ && isLowerLetter(c.text)) text = key = std::string(1, ce::asciiUpper(c.text[0]));
         k.text = text;
         k.key = key;
         k.rect = Rect{left + c.col * cellW, p.top + c.row * cellH, left + (c.col + c.span) * cellW,

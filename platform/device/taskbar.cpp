@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <winuser.rh>
+#include "common/casefold.h"
 #include "common/paths.h"
 #include "common/utf.h"
 #include "device/device.h"
@@ -19,10 +20,7 @@ constexpr int kTaskButtonWidth = 110, kTaskButtonMin = 28;
 constexpr uint32_t kExToolWindow = 0x80;  // WS_EX_TOOLWINDOW: never on the taskbar
 
 bool endsWithExe(const std::string& name) {
-    if (name.size() < 5) return false;
-    std::string ext = name.substr(name.size() - 4);
-    for (char& c : ext) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return ext == ".exe";
+    return name.size() >= 5 && ce::asciiEqualNoCase(std::string_view(name).substr(name.size() - 4), ".exe");
 }
 
 // The programs in a folder, and with `depth` in its folders too (an
@@ -50,12 +48,6 @@ std::u16string shownName(const std::u16string& devicePath) {
     std::u16string name = slash == std::u16string::npos ? devicePath : devicePath.substr(slash + 1);
     return name.size() > 4 ? name.substr(0, name.size() - 4) : name;
 }
-
-std::u16string folded(std::u16string s) {
-    for (auto& c : s)
-        if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-    return s;
-}
 }  // namespace
 
 Rect Device::startButtonRect() {
@@ -81,8 +73,8 @@ void Device::openStartMenu() {
     std::vector<std::u16string> paths;
     for (auto& host : found) paths.push_back(ce::devicePathOfHost(root_, host));
     std::sort(paths.begin(), paths.end(), [](const std::u16string& a, const std::u16string& b) {
-        std::u16string fa = folded(shownName(a)), fb = folded(shownName(b));
-        return fa != fb ? fa < fb : folded(a) < folded(b);
+        std::u16string fa = ce::asciiLowered(shownName(a)), fb = ce::asciiLowered(shownName(b));
+        return fa != fb ? fa < fb : ce::asciiLowered(a) < ce::asciiLowered(b);
     });
     int room = (profile_.height - bar->rect.height()) / kStartItemHeight - 1;
     size_t fits = std::min<size_t>(kMaxStartItems, static_cast<size_t>(std::max(1, room)));

@@ -4,21 +4,11 @@
 #include <algorithm>
 #include <winerror.h>
 #include <winuser.rh>
+#include "common/casefold.h"
 
 namespace dev {
 
 namespace {
-bool sameText(const std::u16string& a, const std::u16string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z') x = char16_t(x - 32);
-        if (y >= u'a' && y <= u'z') y = char16_t(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 int frameWidth(uint32_t style, uint32_t exStyle) {
     return (style & (WS_BORDER | WS_DLGFRAME)) || (exStyle & WS_EX_DLGMODALFRAME) ? 1 : 0;
 }
@@ -50,7 +40,7 @@ void WindowTree::setDesktop(uint32_t hwnd) {
 // Only the dialog's frame may lie on the taskbar's bottom edge: its caption
 // and its controls always show.
 void WindowTree::keepInWorkArea(Window& w) {
-    if (!keepDialogsInWorkArea_ || (w.style & WS_CHILD) || w.pid == kShellPid || !sameText(w.className, u"Dialog"))
+    if (!keepDialogsInWorkArea_ || (w.style & WS_CHILD) || w.pid == kShellPid || !ce::asciiEqualNoCase(w.className, u"Dialog"))
         return;
     Rect wa = workArea_;
     wa.top -= frameWidth(w.style, w.exStyle);
@@ -386,7 +376,7 @@ uint32_t WindowTree::find(const proto::FindWindowReq& r) {
     for (uint32_t h : zorder_) {
         Window* w = window(h);
         if (!w) continue;
-        if (r.hasClass && !sameText(w->className, r.className)) continue;
+        if (r.hasClass && !ce::asciiEqualNoCase(w->className, r.className)) continue;
         if (r.hasTitle && w->title != r.title) continue;
         return h;
     }

@@ -1,6 +1,7 @@
 // controls.cpp: the STATIC and BUTTON controls. Each window procedure
 // unpacks a message and calls one handler; the state the screen draws
 // (pushed, checked, the icon) goes to the device as JSON.
+#include "common/casefold.h"
 #include "runtime.h"
 
 namespace rt {
@@ -164,8 +165,8 @@ void onEditChar(LocalWindow* w, char16_t c) {
     } else if (c >= 0x20) {
         if ((w->style & ES_NUMBER) && (c < u'0' || c > u'9')) return;
         if (text.size() >= controlData<EditState>(w).limit) return;
-        if (w->style & ES_UPPERCASE && c >= u'a' && c <= u'z') c = char16_t(c - 32);
-        if (w->style & ES_LOWERCASE && c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        if (w->style & ES_UPPERCASE) c = ce::asciiUpper(c);
+        if (w->style & ES_LOWERCASE) c = ce::asciiLower(c);
         text += c;
     } else if (c == u'\r' && (w->style & ES_MULTILINE) && (w->style & ES_WANTRETURN)) {
         text += u"\r\n";

@@ -4,6 +4,7 @@
 // menu is dismissed (a tap outside it, or Escape). The chosen command
 // reaches the owner afterwards as WM_COMMAND, unless TPM_RETURNCMD asks for it.
 #include <algorithm>
+#include "common/casefold.h"
 #include "runtime.h"
 
 namespace rt {
@@ -121,14 +122,11 @@ LRESULT CALLBACK MenuWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_CHAR: {
             // A mnemonic ("&E") chooses the first enabled item that has it.
-            char16_t c = static_cast<char16_t>(wp);
-            if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+            char16_t c = ce::asciiUpper(static_cast<char16_t>(wp));
             for (const MenuItem& it : t.menu->items) {
                 size_t amp = it.text.find(u'&');
                 if (amp == std::u16string::npos || amp + 1 >= it.text.size() || !selectable(it)) continue;
-                char16_t m = it.text[amp + 1];
-                if (m >= u'a' && m <= u'z') m = char16_t(m - 32);
-                if (m == c) {
+                if (ce::asciiUpper(it.text[amp + 1]) == c) {
                     t.chosen = it.id;
                     t.done = true;
                     break;

@@ -4,21 +4,16 @@
 // runs: the window procedure, the class, extra bytes and control state.
 #include <algorithm>
 #include <cstring>
+#include "common/casefold.h"
 #include "common/utf.h"
 #include "runtime.h"
 
 namespace rt {
 namespace {
 
-std::map<std::u16string, std::unique_ptr<WindowClass>> gClasses;  // by folded name
+std::map<std::u16string, std::unique_ptr<WindowClass>> gClasses;  // by name, ASCII upper-cased
 std::map<uint32_t, std::unique_ptr<LocalWindow>> gWindows;
 std::vector<uint32_t> gCreationOrder;
-
-std::u16string fold(std::u16string s) {
-    for (auto& c : s)
-        if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
-    return s;
-}
 
 bool windowInfo(HWND h, proto::WindowInfoRep& info) {
     auto rep = h ? call<proto::Op::WindowInfo>({wire(h)}) : std::nullopt;
@@ -51,7 +46,7 @@ std::vector<HWND> localChildren(HWND parent) {
 }
 
 WindowClass* findClass(const std::u16string& name) {
-    auto it = gClasses.find(fold(name));
+    auto it = gClasses.find(ce::asciiUppered(name));
     return it == gClasses.end() ? nullptr : it->second.get();
 }
 
@@ -62,7 +57,7 @@ void registerSystemClass(const char16_t* name, WNDPROC proc, UINT style, int wnd
     c->wc.style = style;
     c->wc.cbWndExtra = wndExtra;
     c->system = true;
-    gClasses[fold(c->name)] = std::move(c);
+    gClasses[ce::asciiUppered(c->name)] = std::move(c);
 }
 
 void setControlState(HWND h, const std::string& json) {
@@ -125,7 +120,7 @@ ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
         setError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    auto key = fold(name);
+    auto key = ce::asciiUppered(name);
     auto it = gClasses.find(key);
     if (it != gClasses.end() && !it->second->system) {
         setError(ERROR_CLASS_ALREADY_EXISTS);
@@ -146,7 +141,7 @@ ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
 
 BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE) {
     if (!lpClassName || IS_INTRESOURCE(lpClassName)) return FALSE;
-    auto it = gClasses.find(fold(fromW(lpClassName)));
+    auto it = gClasses.find(ce::asciiUppered(fromW(lpClassName)));
     if (it == gClasses.end() || it->second->system) {
         setError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;

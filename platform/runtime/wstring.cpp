@@ -3,20 +3,13 @@
 // family with their Win32 behaviour.
 //
 // Comparisons are ordinal on UTF-16 code units. The case-insensitive ones
-// fold ASCII, Latin-1 and full-width Latin letters to lower case first; that
-// covers the file names and texts device programs compare.
+// fold ASCII, Latin-1 and full-width Latin letters to lower case first (the
+// device's name fold); that covers the file names and texts device programs
+// compare.
 #include <windows.h>
+#include "common/casefold.h"
 
 namespace {
-
-char16_t foldCase(char16_t c) {
-    if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 0x20);
-    // Latin-1 capitals À..Þ, except the multiplication sign.
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 0x20);
-    // Full-width Ａ..Ｚ.
-    if (c >= 0xFF21 && c <= 0xFF3A) return static_cast<char16_t>(c + 0x20);
-    return c;
-}
 
 int sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
@@ -24,8 +17,8 @@ int compareOrdinal(const WCHAR* a, const WCHAR* b, size_t n, bool ignoreCase) {
     for (size_t i = 0; i < n; ++i) {
         char16_t ca = a[i], cb = b[i];
         if (ignoreCase) {
-            ca = foldCase(ca);
-            cb = foldCase(cb);
+            ca = ce::foldNameChar(ca);
+            cb = ce::foldNameChar(cb);
         }
         if (ca != cb) return ca < cb ? -1 : 1;
         if (ca == 0) return 0;

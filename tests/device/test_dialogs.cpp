@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include "common/casefold.h"
 #include "common/dlgtemplate.h"
 #include "common/resources.h"
 #include "common/utf.h"
@@ -229,10 +230,6 @@ TEST(KorvoTemplates, TheSixTemplatesInTheProgramsResources) {
           {"BUTTON", 124, 85, 155, 45, 15, cv | 0x10000, "強制終了"},
           {"SysListView32", 123, 5, 5, 125, 140, list, "List1"}}},
     };
-    auto upper = [](std::string s) {
-        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return s;
-    };
     for (const Template& want : templates) {
         SCOPED_TRACE("template " + std::to_string(want.id));
         const ce::ResourceEntry* e = index.find(ce::ResId::fromInt(ce::kRtDialog), ce::ResId::fromInt(want.id));
@@ -252,7 +249,7 @@ TEST(KorvoTemplates, TheSixTemplatesInTheProgramsResources) {
             SCOPED_TRACE("control " + std::to_string(i + 1));
             const ce::DialogItem& got = t.items[i];
             const Item& w = want.items[i];
-            EXPECT_EQ(upper(ce::utf16ToUtf8(got.className)), upper(w.cls));
+            EXPECT_EQ(ce::asciiUppered(ce::utf16ToUtf8(got.className)), ce::asciiUppered(std::string(w.cls)));
             EXPECT_EQ(got.id, w.id);
             EXPECT_EQ(std::vector<int>({got.x, got.y, got.cx, got.cy}), std::vector<int>({w.x, w.y, w.cx, w.cy}));
             EXPECT_EQ(got.style, w.style) << std::hex << got.style;

@@ -4,6 +4,7 @@
 // and cectl send them.
 #include <gtest/gtest.h>
 #include <filesystem>
+#include "common/casefold.h"
 #include "harness.h"
 
 using namespace devtest;
@@ -53,10 +54,8 @@ TEST_P(StartMenu, ListsTheProgramsAndStartsTheChosenOne) {
     for (const char* name : {"hello", "Korvo", "notes", "picker", "tool"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end()) << name;
     EXPECT_EQ(std::find(texts.begin(), texts.end(), "readme"), texts.end());
-    EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end(), [](std::string a, std::string b) {
-        for (auto& c : a) c = char(tolower(c));
-        for (auto& c : b) c = char(tolower(c));
-        return a < b;
+    EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) {
+        return ce::asciiLowered(a) < ce::asciiLowered(b);
     }));
     // The menu opens from the taskbar: below it at the top, above it at the bottom.
     json bar = findWindow(s, [](const json& w) { return w["class"] == "HHTaskBar"; });

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <windows.h>
+#include "common/casefold.h"
 #include "common/utf.h"
 #include "runtime.h"
 
@@ -105,10 +106,7 @@ TEST_F(Files, SearchPatternsAreCaseInsensitive) {
     EXPECT_EQ(sorted(search(u"*.")), (std::set<std::string>{"Makefile", "Sub Folder", "テスト"}));  // no extension
     EXPECT_EQ(search(u"sub*"), std::vector<std::string>{"Sub Folder"});
     // The folder part is matched without regard to case as well.
-    std::u16string upper = u"\\" + ce::utf8ToUtf16(name) + u"\\テスト\\*.*";
-    for (auto& c : upper) {
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 0x20);
-    }
+    std::u16string upper = ce::asciiUppered(u"\\" + ce::utf8ToUtf16(name) + u"\\テスト\\*.*");
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW(upper.c_str(), &fd);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
