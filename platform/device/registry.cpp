@@ -18,7 +18,7 @@ namespace dev {
 
 namespace {
 
-constexpr int64_t kRootIds[] = {1, 2, 3, 4};  // HKCR, HKCU, HKLM, HKU, in kHkey* order
+constexpr int64_t kRootIds[] = {1, 2, 3, 4};  // HKCR, HKCU, HKLM, HKU, in HKEY_*_NUMBER order
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS reg_keys("
@@ -240,7 +240,7 @@ bool Registry::open(const std::string& path, std::string& error) {
 }
 
 int64_t Registry::rootKey(uint32_t hkey) const {
-    if (hkey >= kHkeyClassesRoot && hkey <= kHkeyUsers) return kRootIds[hkey - kHkeyClassesRoot];
+    if (hkey >= HKEY_CLASSES_ROOT_NUMBER && hkey <= HKEY_USERS_NUMBER) return kRootIds[hkey - HKEY_CLASSES_ROOT_NUMBER];
     return -1;
 }
 
@@ -263,7 +263,7 @@ sqlite3_stmt* Registry::stmt(const char* sql) {
 
 uint32_t Registry::fail() {
     if (db_) lastError_ = sqlite3_errmsg(db_);
-    return regerr::kCantOpen;
+    return ERROR_CANTOPEN;
 }
 
 bool Registry::exec(const char* sql) {
@@ -290,9 +290,9 @@ uint32_t Registry::findChild(int64_t parent, const std::u16string& folded, int64
     int rc = q.step();
     if (rc == SQLITE_ROW) {
         child = sqlite3_column_int64(q.s, 0);
-        return regerr::kSuccess;
+        return ERROR_SUCCESS;
     }
-    return rc == SQLITE_DONE ? regerr::kFileNotFound : fail();
+    return rc == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : fail();
 }
 
 // Inside a transaction: follows (and with `create`, makes) each level of
@@ -300,16 +300,16 @@ uint32_t Registry::findChild(int64_t parent, const std::u16string& folded, int64
 uint32_t Registry::walk(int64_t parent, std::u16string_view subKey, bool create, int64_t& key, bool& created) {
     created = false;
     std::vector<std::u16string_view> levels;
-    if (!splitPath(subKey, levels)) return regerr::kInvalidParameter;
+    if (!splitPath(subKey, levels)) return ERROR_INVALID_PARAMETER;
     bool exists = false;
     if (!existsLocked(parent, exists)) return fail();
-    if (!exists) return regerr::kBadKey;
+    if (!exists) return ERROR_BADKEY;
     int64_t cur = parent;
     for (auto level : levels) {
         std::u16string folded = foldRegName(level);
         int64_t child = 0;
         uint32_t r = findChild(cur, folded, child);
-        if (r == regerr::kFileNotFound && create) {
+        if (r == ERROR_FILE_NOT_FOUND && create) {
             Query q(stmt(kInsertKey));
             if (!q) return fail();
             q.bind(1, cur);
@@ -318,7 +318,7 @@ uint32_t Registry::walk(int64_t parent, std::u16string_view subKey, bool create,
             if (q.step() != SQLITE_DONE) return fail();
             child = sqlite3_last_insert_rowid(db_);
             created = true;
-        } else if (r != regerr::kSuccess) {
+        } else if (r != ERROR_SUCCESS) {
             return r;
         } else {
             created = false;
@@ -326,7 +326,7 @@ uint32_t Registry::walk(int64_t parent, std::u16string_view subKey, bool create,
         cur = child;
     }
     key = cur;
-    return regerr::kSuccess;
+    return ERROR_SUCCESS;
 }
 
 uint32_t Registry::createKey(int64_t parent, std::u16string_view subKey, int64_t& key, bool& created) {
@@ -341,29 +341,29 @@ uint32_t Registry::openKey(int64_t parent, std::u16string_view subKey, int64_t& 
 uint32_t Registry::findKey(int64_t parent, std::u16string_view subKey, bool create, int64_t& key, bool& created) {
     std::lock_guard<std::mutex> lock(mu_);
     created = false;
-    if (!db_) return regerr::kCantOpen;
+    if (!db_) return ERROR_CANTOPEN;
     Txn txn(*this, create);
     if (!txn.ok()) return fail();
     int64_t k = 0;
     bool made = false;
     uint32_t r = walk(parent, subKey, create, k, made);
-    if (r != regerr::kSuccess) return r;
+    if (r != ERROR_SUCCESS) return r;
     if (!txn.commit()) return fail();
     key = k;
     created = made;
-    return regerr::kSuccess;
+    return ERROR_SUCCESS;
 }
 
 uint32_t Registry::deleteKey(int64_t parent, std::u16string_view subKey) {
     std::lock_guard<std::mutex> lock(mu_);
-    if (!db_) return regerr::kCantOpen;
+    if (!db_) return ERROR_CANTOPEN;
     Txn txn(*this, true);
     if (!txn.ok()) return fail();
     int64_t target = 0;
     bool made = false;
     uint32_t r = walk(parent, subKey, false, target, made);
-    if (r != regerr::kSuccess) return r;
-    if (isRoot(target)) return regerr::kInvalidParameter;
+    if (r != ERROR_SUCCESS) return r;
+    if (isRoot(target)) return ERROR_INVALID_PARAMETER;
     for (const char* sql : {kDeleteTreeValues, kDeleteTreeKeys}) {
         Query q(stmt(sql));
         if (!q) return fail();
@@ -371,7 +371,7 @@ uint32_t Registry::deleteKey(int64_t parent, std::u16string_view subKey) {
         if (q.step() != SQLITE_DONE) return fail();
     }
     if (!txn.commit()) return fail();
-    return regerr::kSuccess;
+    return ERROR_SUCCESS;
 }
 
 bool Registry::keyExists(int64_t key) {
@@ -384,15 +384,15 @@ bool Registry::keyExists(int64_t key) {
 template <class F>
 uint32_t Registry::inKey(int64_t key, bool write, bool valid, F&& body) {
     std::lock_guard<std::mutex> lock(mu_);
-    if (!db_) return regerr::kCantOpen;
-    if (!valid) return regerr::kInvalidParameter;
+    if (!db_) return ERROR_CANTOPEN;
+    if (!valid) return ERROR_INVALID_PARAMETER;
     Txn txn(*this, write);
     if (!txn.ok()) return fail();
     bool exists = false;
     if (!existsLocked(key, exists)) return fail();
-    if (!exists) return regerr::kBadKey;
+    if (!exists) return ERROR_BADKEY;
     uint32_t r = body();
-    if (r == regerr::kSuccess && write && !txn.commit()) return fail();
+    if (r == ERROR_SUCCESS && write && !txn.commit()) return fail();
     return r;
 }
 
@@ -403,11 +403,11 @@ uint32_t Registry::queryValue(int64_t key, std::u16string_view name, uint32_t& t
         q.bind(1, key);
         q.bind(2, foldedUtf8(name));
         int rc = q.step();
-        if (rc == SQLITE_DONE) return regerr::kFileNotFound;
+        if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
         if (rc != SQLITE_ROW) return fail();
         type = static_cast<uint32_t>(sqlite3_column_int64(q.s, 0));
         data = q.blob(1);
-        return regerr::kSuccess;
+        return ERROR_SUCCESS;
     });
 }
 
@@ -421,7 +421,7 @@ uint32_t Registry::setValue(int64_t key, std::u16string_view name, uint32_t type
         q.bind(4, static_cast<int64_t>(type));
         q.bindBlob(5, data);
         if (q.step() != SQLITE_DONE) return fail();
-        return regerr::kSuccess;
+        return ERROR_SUCCESS;
     });
 }
 
@@ -432,8 +432,8 @@ uint32_t Registry::deleteValue(int64_t key, std::u16string_view name) {
         q.bind(1, key);
         q.bind(2, foldedUtf8(name));
         if (q.step() != SQLITE_DONE) return fail();
-        if (sqlite3_changes(db_) == 0) return regerr::kFileNotFound;
-        return regerr::kSuccess;
+        if (sqlite3_changes(db_) == 0) return ERROR_FILE_NOT_FOUND;
+        return ERROR_SUCCESS;
     });
 }
 
@@ -446,10 +446,10 @@ uint32_t Registry::enumRow(const char* sql, int64_t key, uint32_t index, F&& rea
         q.bind(1, key);
         q.bind(2, static_cast<int64_t>(index));
         int rc = q.step();
-        if (rc == SQLITE_DONE) return regerr::kNoMoreItems;
+        if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
         if (rc != SQLITE_ROW) return fail();
         read(q);
-        return regerr::kSuccess;
+        return ERROR_SUCCESS;
     });
 }
 
@@ -493,7 +493,7 @@ uint32_t Registry::queryInfoKey(int64_t key, KeyInfo& info) {
             if (rc != SQLITE_DONE) return fail();
         }
         info = out;
-        return regerr::kSuccess;
+        return ERROR_SUCCESS;
     });
 }
 
@@ -503,10 +503,10 @@ uint32_t Registry::resolvePath(std::u16string_view path, bool create, int64_t& k
         uint32_t hkey;
     };
     static constexpr RootName kRoots[] = {
-        {u"HKLM", u"HKEY_LOCAL_MACHINE", kHkeyLocalMachine},
-        {u"HKCU", u"HKEY_CURRENT_USER", kHkeyCurrentUser},
-        {u"HKCR", u"HKEY_CLASSES_ROOT", kHkeyClassesRoot},
-        {u"HKU", u"HKEY_USERS", kHkeyUsers},
+        {u"HKLM", u"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE_NUMBER},
+        {u"HKCU", u"HKEY_CURRENT_USER", HKEY_CURRENT_USER_NUMBER},
+        {u"HKCR", u"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT_NUMBER},
+        {u"HKU", u"HKEY_USERS", HKEY_USERS_NUMBER},
     };
     size_t sep = path.find(u'\\');
     std::u16string rootName = foldRegName(path.substr(0, sep));
@@ -514,7 +514,7 @@ uint32_t Registry::resolvePath(std::u16string_view path, bool create, int64_t& k
     int64_t root = -1;
     for (const auto& r : kRoots)
         if (rootName == r.shortName || rootName == r.longName) root = rootKey(r.hkey);
-    if (root < 0) return regerr::kInvalidParameter;
+    if (root < 0) return ERROR_INVALID_PARAMETER;
     if (create) {
         bool created = false;
         return createKey(root, rest, key, created);

@@ -11,25 +11,13 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+#include <winerror.h>
+#include <winreg.rh>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace dev {
-
-namespace regerr {
-constexpr uint32_t kSuccess = 0;
-constexpr uint32_t kFileNotFound = 2;       // ERROR_FILE_NOT_FOUND
-constexpr uint32_t kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
-constexpr uint32_t kNoMoreItems = 259;      // ERROR_NO_MORE_ITEMS
-constexpr uint32_t kBadKey = 1010;          // ERROR_BADKEY
-constexpr uint32_t kCantOpen = 1011;        // ERROR_CANTOPEN
-}  // namespace regerr
-
-constexpr uint32_t kHkeyClassesRoot = 0x80000000;
-constexpr uint32_t kHkeyCurrentUser = 0x80000001;
-constexpr uint32_t kHkeyLocalMachine = 0x80000002;
-constexpr uint32_t kHkeyUsers = 0x80000003;
 
 constexpr size_t kMaxRegNameLength = 255;          // key and value names, in UTF-16 units
 constexpr size_t kMaxRegValueBytes = 1024 * 1024;  // largest value's data
@@ -54,12 +42,12 @@ public:
     Registry& operator=(const Registry&) = delete;
 
     // Opens (creating if needed) the database at `path`. On failure returns
-    // false with a message in `error`; every other call then returns 1011.
+    // false with a message in `error`; every other call then returns ERROR_CANTOPEN.
     bool open(const std::string& path, std::string& error);
     void close();
     bool isOpen() const { return db_ != nullptr; }
 
-    // The id of one of the four roots (kHkey*), -1 for anything else.
+    // The id of one of the four roots (HKEY_*_NUMBER), -1 for anything else.
     int64_t rootKey(uint32_t hkey) const;
 
     // `subKey` may hold several levels separated by '\'; each missing level
@@ -77,7 +65,7 @@ public:
     uint32_t setValue(int64_t key, std::u16string_view name, uint32_t type, const std::vector<uint8_t>& data);
     uint32_t deleteValue(int64_t key, std::u16string_view name);
 
-    // Enumeration in creation order; 259 past the last entry.
+    // Enumeration in creation order; ERROR_NO_MORE_ITEMS past the last entry.
     uint32_t enumKey(int64_t key, uint32_t index, std::u16string& name);
     uint32_t enumValue(int64_t key, uint32_t index, std::u16string& name, uint32_t& type,
                        std::vector<uint8_t>& data);

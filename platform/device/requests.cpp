@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <winerror.h>
+#include <winreg.rh>
 #include <winuser.rh>
 #include "common/utf.h"
 #include "device/hostinfo.h"
@@ -399,7 +400,7 @@ proto::RegKeyRep Device::openKey(Process& proc, const proto::RegKeyReq& r, bool 
     rep.error = create ? registry_.createKey(parent, r.subKey, key, created) : registry_.openKey(parent, r.subKey, key);
     if (rep.error) return rep;
     if (proc.regKeys.size() >= 4096) {
-        rep.error = 4;  // ERROR_TOO_MANY_OPEN_FILES
+        rep.error = ERROR_TOO_MANY_OPEN_FILES;
         return rep;
     }
     rep.key = proc.nextRegKey++;
@@ -414,7 +415,7 @@ proto::RegKeyRep Device::onRegOpenKey(Caller& c, proto::RegKeyReq& r) { return o
 
 proto::RegKeyRep Device::onRegCloseKey(Caller& c, proto::RegKeyReq& r) {
     proto::RegKeyRep rep;
-    if (r.key >= 0x80000000u && r.key <= 0x80000003u) return rep;
+    if (r.key >= HKEY_CLASSES_ROOT_NUMBER && r.key <= HKEY_USERS_NUMBER) return rep;
     rep.error = c.process.regKeys.erase(r.key) ? 0u : ERROR_INVALID_HANDLE;
     return rep;
 }
@@ -452,7 +453,7 @@ proto::RegValueRep Device::onRegDeleteValue(Caller& c, proto::RegValueReq& r) {
 }
 
 uint32_t Device::regResolve(Process& p, uint32_t key, int64_t& id) {
-    if (key >= 0x80000000u && key <= 0x80000003u) {
+    if (key >= HKEY_CLASSES_ROOT_NUMBER && key <= HKEY_USERS_NUMBER) {
         id = registry_.rootKey(key);
         return id < 0 ? ERROR_BADKEY : 0;
     }

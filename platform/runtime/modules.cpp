@@ -230,7 +230,7 @@ HINSTANCE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
     if (ok && desc->entry) {
         auto dllMain = reinterpret_cast<BOOL (*)(HANDLE, DWORD, LPVOID)>(desc->entry);
         ok = dllMain(reinterpret_cast<HANDLE>(m), DLL_PROCESS_ATTACH, nullptr) != FALSE;
-        if (!ok) code = 1114;  // ERROR_DLL_INIT_FAILED
+        if (!ok) code = ERROR_DLL_INIT_FAILED;
     }
     if (!ok) {
         gModules.erase(std::find_if(gModules.begin(), gModules.end(), [&](auto& p) { return p.get() == m; }));

@@ -226,7 +226,7 @@ BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
     // One thread per process: only this thread's own queue can be reached.
     if (idThread != GetCurrentThreadId()) {
-        setError(1444);  // ERROR_INVALID_THREAD_ID
+        setError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
     return PostMessageW(nullptr, Msg, wParam, lParam);

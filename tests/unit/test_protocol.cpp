@@ -2,6 +2,7 @@
 // refusal of short, long and oversized input without reading past it.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <winreg.rh>
 #include "protocol/frame.h"
 #include "protocol/protocol.h"
 
@@ -11,7 +12,7 @@ TEST(Protocol, EmptyVectorsAndStringsRoundTrip) {
     // Empty byte vectors are the common case (a registry value without data,
     // a control without a picture); reading one copies nothing.
     proto::RegValueReq req;
-    req.key = 0x80000002u;
+    req.key = HKEY_LOCAL_MACHINE_NUMBER;
     req.type = 3;
     std::vector<uint8_t> payload = proto::encode(req);
     proto::RegValueReq back;
@@ -20,7 +21,7 @@ TEST(Protocol, EmptyVectorsAndStringsRoundTrip) {
     ASSERT_TRUE(proto::decode(payload, back));
     EXPECT_TRUE(back.data.empty());
     EXPECT_TRUE(back.name.empty());
-    EXPECT_EQ(back.key, 0x80000002u);
+    EXPECT_EQ(back.key, HKEY_LOCAL_MACHINE_NUMBER);
     EXPECT_EQ(back.type, 3u);
 
     proto::SetStateReq state;
