@@ -252,18 +252,20 @@ json Device::key(const std::string& name) {
         return {{"hwnd", 0}, {"startMenu", "closed"}};
     }
     static const std::map<std::string, uint32_t> keys = {
-        {"Enter", 0x0D}, {"Escape", 0x1B}, {"Tab", 0x09}, {"Up", 0x26}, {"Down", 0x28}, {"Left", 0x25},
-        {"Right", 0x27}, {"Backspace", 0x08}, {"Delete", 0x2E}, {"Space", 0x20}, {"Home", 0x24}, {"End", 0x23}};
+        {"Enter", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},        {"Up", VK_UP},
+        {"Down", VK_DOWN},     {"Left", VK_LEFT},     {"Right", VK_RIGHT},  {"Backspace", VK_BACK},
+        {"Delete", VK_DELETE}, {"Space", VK_SPACE},   {"Home", VK_HOME},    {"End", VK_END}};
     uint32_t vk = 0;
     char16_t ch = 0;
     auto it = keys.find(name);
     if (it != keys.end()) {
         vk = it->second;
-        if (vk == 0x0D) ch = u'\r';
-        if (vk == 0x1B) ch = 0x1B;
-        if (vk == 0x09) ch = u'\t';
-        if (vk == 0x08) ch = 0x08;
-        if (vk == 0x20) ch = u' ';
+        // The keys that also type a character send it as WM_CHAR.
+        if (vk == VK_RETURN) ch = u'\r';
+        if (vk == VK_ESCAPE) ch = 0x1B;
+        if (vk == VK_TAB) ch = u'\t';
+        if (vk == VK_BACK) ch = u'\b';
+        if (vk == VK_SPACE) ch = u' ';
     } else {
         std::u16string u = ce::utf8ToUtf16(name);
         if (u.size() != 1) return {{"error", "unknown key: " + name}};
