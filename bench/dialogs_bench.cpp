@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 #include <unistd.h>
+#include <winuser.rh>
 #include "bench_util.h"
 
 using namespace devtest;
@@ -25,7 +26,6 @@ using namespace bench;
 
 namespace {
 
-constexpr uint32_t WM_COMMAND = 273;
 
 // User plus system CPU time of a host process, in milliseconds.
 double cpuMs(int hostPid) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <winuser.rh>
 #include "bench_util.h"
 
 using namespace devtest;
@@ -24,7 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t WM_COMMAND = 273, IDCANCEL = 2;
 
 json openMenu(const json& s) {
     return findWindow(s, [](const json& w) { return w["class"] == "#32768" && w["visible"].get<bool>(); });

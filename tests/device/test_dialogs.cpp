@@ -8,6 +8,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <winerror.h>
+#include <winuser.rh>
 #include "common/casefold.h"
 #include "common/dlgtemplate.h"
 #include "common/resources.h"
@@ -19,12 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t WM_COMMAND = 273;
-constexpr uint32_t IDOK = 1;
 constexpr uint32_t IDM_ABOUT = 105;
 constexpr uint32_t IDM_SYSINFO = 109;
 constexpr uint32_t IDM_PROCESS_INFO = 111;
-constexpr uint32_t WS_SYSMENU = 0x00080000;
 
 const char kAbout[] = "ﾊﾞｰｼﾞｮﾝ情報";
 const char kSysInfo[] = "システム情報";
@@ -660,7 +659,8 @@ TEST(ProcessList, RefusedAndFailedTerminations) {
     }
     // A host process outside the device cannot be opened or ended.
     Probe p = d.launchProbe("outsider");
-    EXPECT_EQ(d.script(p, {"terminate|" + std::to_string(getpid()) + "|0"})[0], "terminate 0 87");
+    EXPECT_EQ(d.script(p, {"terminate|" + std::to_string(getpid()) + "|0"})[0],
+              "terminate 0 " + std::to_string(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(::kill(getpid(), 0), 0);
 }
 

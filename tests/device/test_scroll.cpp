@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include <winuser.rh>
 #include "harness.h"
 
 using namespace devtest;
@@ -12,8 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t WM_VSCROLL = 0x115;
-constexpr int SB_TOP = 6, SB_BOTTOM = 7;
 
 json control(const json& s, const std::string& cls) {
     return findWindow(s, [&](const json& w) { return w["class"] == cls && w["visible"].get<bool>(); });

@@ -22,6 +22,9 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <commctrl.rh>
+#include <winreg.rh>
+#include <winuser.rh>
 #include "protocol/frame.h"
 #include "protocol/protocol.h"
 
@@ -40,8 +43,10 @@ uint64_t pick(uint64_t n) { return n ? rng() % n : 0; }
 bool chance(int percent) { return pick(100) < uint64_t(percent); }
 
 uint32_t anyNumber() {
-    static const uint32_t edges[] = {0, 1, 2, 0x7F, 0x80, 0xFF, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu,
-                                     0xFFFFFFFEu, 0x8000, 0x400, 0x111, 0x10, 0x0C, 0x0D, 0x4A, 0x4E, 0x1000 + 77};
+    static const uint32_t edges[] = {0,           1,          2,           0x7F,       0x80,        0xFF,
+                                     0xFFFF,      0x10000,    0x7FFFFFFF,  0x80000000u, 0xFFFFFFFFu, 0xFFFFFFFEu,
+                                     WM_APP,      WM_USER,    WM_COMMAND,  WM_CLOSE,    WM_SETTEXT,  WM_GETTEXT,
+                                     WM_COPYDATA, WM_NOTIFY,  LVM_INSERTITEMW};
     if (chance(40)) return edges[pick(sizeof edges / sizeof edges[0])];
     if (chance(50)) return static_cast<uint32_t>(pick(1000));
     return static_cast<uint32_t>(rng());
@@ -143,7 +148,7 @@ std::vector<uint8_t> request(Op op) {
         case Op::RegCreateKey:
         case Op::RegOpenKey:
         case Op::RegDeleteKey: {
-            uint32_t key = chance(50) ? 0x80000000u + static_cast<uint32_t>(pick(5))
+            uint32_t key = chance(50) ? HKEY_CLASSES_ROOT_NUMBER + static_cast<uint32_t>(pick(5))
                                       : (!ownKeys.empty() && chance(60) ? ownKeys[pick(ownKeys.size())] : anyNumber());
             std::u16string sub = chance(60) ? u"Fuzz\\K" + std::u16string(1, char16_t(u'0' + pick(10))) : anyText(300);
             if (op == Op::RegDeleteKey && chance(80)) sub = u"Fuzz\\K" + std::u16string(1, char16_t(u'0' + pick(10)));
