@@ -244,6 +244,16 @@ std::vector<Msg> TestDevice::messages(const std::string& name, size_t from) {
     return out;
 }
 
+Msg TestDevice::waitMessage(const std::string& name, uint32_t message, std::optional<long long> wParam,
+                            std::optional<long long> lParam, size_t from) {
+    std::string prefix = "MSG " + std::to_string(message) + " ";
+    if (wParam) prefix += std::to_string(*wParam) + " ";
+    if (wParam && lParam) prefix += std::to_string(*lParam) + " ";
+    Msg m;
+    parseMessage(waitLog(name, prefix, from), &m);
+    return m;
+}
+
 void TestDevice::post(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
     post("/api/post", {{"hwnd", hwnd}, {"msg", msg}, {"wparam", wp}, {"lparam", lp}});
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 #include "messages.h"
@@ -69,6 +70,10 @@ public:
     }
     // Messages the probe's window received, from log index `from`.
     std::vector<Msg> messages(const std::string& name, size_t from = 0);
+    // Waits until the probe's window has received the message (with that
+    // wParam, and that lParam too, where given) at or after log index `from`.
+    Msg waitMessage(const std::string& name, uint32_t message, std::optional<long long> wParam = {},
+                    std::optional<long long> lParam = {}, size_t from = 0);
 
     void post(uint32_t hwnd, uint32_t msg, uint64_t wp = 0, int64_t lp = 0);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include <windows.h>
 #include "harness.h"
 
 using namespace devtest;
@@ -134,7 +135,7 @@ TEST(DisplayPopupMenu, AnchorsAtTheTaskbarPerProfile) {
         press(*d, "二つ目");
         auto out = d->finishScript(p, n);
         EXPECT_EQ(out[0], "displaymenu 0 1") << profile;
-        d->waitLog("menus", "MSG 273 2 0");
+        d->waitMessage("menus", WM_COMMAND, IDCANCEL, 0);
     }
 }
 

@@ -129,7 +129,7 @@ TEST(PointerMessages, PostingThemFailsWithMessageSyncOnly) {
                           "post|" + hex(b.hwnd) + "|" + std::to_string(LVM_INSERTITEMW) + "|0|0x41414141",
                           "post|" + hex(b.hwnd) + "|" + std::to_string(WM_APP + 3) + "|5|6"});
     EXPECT_EQ(r, (std::vector<std::string>{"post 0 1159", "post 0 1159", "post 0 1159", "post 1 0"}));
-    d.waitLog("receiver", "MSG " + std::to_string(WM_APP + 3) + " 5 6");
+    d.waitMessage("receiver", WM_APP + 3, 5, 6);
     EXPECT_TRUE(d.process(b.pid)["running"].get<bool>());
 }
 
@@ -192,7 +192,7 @@ TEST(Cleanup, EveryWindowOfAKilledProgramGoesAndTheOthersStay) {
     // The other program still runs and gets its messages.
     size_t mark = d.log("small").size();
     d.post(small.hwnd, WM_APP + 4, 1, 2);
-    d.waitLog("small", "MSG " + std::to_string(WM_APP + 4) + " 1 2", mark);
+    d.waitMessage("small", WM_APP + 4, 1, 2, mark);
     // The journal tells of every window that went.
     json events = d.get("/api/events?since=0");
     size_t destroyed = 0;
@@ -321,7 +321,7 @@ TEST(Kill, AProgramKilledWithItsMessageBoxOrMenuOpenTakesThemAlong) {
         size_t mark = d.log("bystander").size();
         json tap = d.post("/api/tap", {{"x", win["client"][0].get<int>() + 20}, {"y", win["client"][1].get<int>() + 20}});
         EXPECT_EQ(tap["hwnd"].get<uint32_t>(), other.hwnd) << c.what << " " << tap.dump();
-        d.waitLog("bystander", "MSG " + std::to_string(WM_LBUTTONDOWN), mark);
+        d.waitMessage("bystander", WM_LBUTTONDOWN, {}, {}, mark);
     }
 }
 

@@ -206,7 +206,7 @@ TEST(Picker, TwoProgramsKeepTheirOwnIconsMenusAndNotifications) {
     // Taps on the probe's icon reach the probe alone.
     size_t mark = d.log("third").size();
     d.post("/api/tray-tap", {{"index", trayIndex(s, "third")}});
-    d.waitLog("third", "MSG 273 1149 514", mark);
+    d.waitMessage("third", WM_COMMAND, 1149, WM_LBUTTONUP, mark);
     // The picker's menu is the picker's; choosing in it changes only its icon.
     choose(d, kTip, "アイコンを変える");
     ASSERT_TRUE(d.waitScreen([](const json& x) { return trayIndex(x, "ピッカー (開)") >= 0; }));

@@ -41,7 +41,7 @@ TEST(Messages, PostAndSendWithinAndAcrossProcesses) {
     EXPECT_EQ(r[1], "send 41");  // computed by beta's window procedure
     EXPECT_EQ(r[2], "send 11");  // alpha's own window, called directly
     EXPECT_EQ(r[3], "post 0 1400");
-    d.waitLog("beta", "MSG " + std::to_string(WM_APP + 7), mark);
+    d.waitMessage("beta", WM_APP + 7, {}, {}, mark);
     // beta was waiting: the post woke it before the send arrived.
     EXPECT_MESSAGES(only(d.messages("beta", mark), {WM_APP + 7, WM_APP + 101}),
                     {{WM_APP + 7, posted, 11, 22}, {WM_APP + 101, sent, 20, 0}});
@@ -123,11 +123,11 @@ TEST(Timers, RunOnTheDeviceClockAndStopWhenKilled) {
     ASSERT_EQ(r[0], "settimer 5");
     size_t mark = d.log("timed").size();
     d.post("/api/ticks", {{"advance", 100000}});
-    d.waitLog("timed", "MSG 275 5", mark);
+    d.waitMessage("timed", WM_TIMER, 5, {}, mark);
     // A large jump brings one WM_TIMER, not a burst.
     mark = d.log("timed").size();
     d.post("/api/ticks", {{"advance", 1000000}});
-    d.waitLog("timed", "MSG 275 5", mark);
+    d.waitMessage("timed", WM_TIMER, 5, {}, mark);
     d.script(p, {"ticks"});
     EXPECT_EQ(only(d.messages("timed", mark), {WM_TIMER}).size(), 1u);
     auto k = d.script(p, {"killtimer|5", "killtimer|5"});
@@ -313,7 +313,7 @@ TEST(MessageBox, IsModalAndReturnsTheButtonPressed) {
     // The probe's window still gets its messages while the box is up.
     size_t mark = d.log("asker").size();
     d.post(p.hwnd, WM_APP + 9, 1, 2);
-    d.waitLog("asker", "MSG " + std::to_string(WM_APP + 9), mark);
+    d.waitMessage("asker", WM_APP + 9, {}, {}, mark);
     d.post("/api/press", {{"text", "いいえ"}});
     // The second box has the platform's default caption; Enter answers OK.
     ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownWindow(s, "エラー").is_null(); }));
@@ -646,7 +646,7 @@ TEST(Menus, PopupMenuChoosesDismissesAndStaysOnTheScreen) {
     EXPECT_FALSE(menuWindow(d.screen()).is_null());
     d.post("/api/press", {{"text", "二番目"}});
     EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"menu 1 1"});
-    d.waitLog("menus", "MSG 273 3 0", mark);  // the command arrives afterwards
+    d.waitMessage("menus", WM_COMMAND, 3, 0, mark);  // the command arrives afterwards
     EXPECT_TRUE(menuWindow(d.screen()).is_null());
 
     // A tap outside dismisses it without a command; so does Escape.

@@ -45,10 +45,7 @@ std::vector<Msg> received(TestDevice& d, const Probe& p, size_t from, std::set<u
 }
 
 // Waits until the owner has received the message m.
-void waitFor(TestDevice& d, const Probe& p, size_t from, const Msg& m) {
-    std::string line = "MSG " + std::to_string(m.message) + " " + std::to_string(m.wParam) + " " + std::to_string(m.lParam);
-    d.waitLog(p.name, line, from);
-}
+void waitFor(TestDevice& d, const Probe& p, size_t from, const Msg& m) { d.waitMessage(p.name, m.message, m.wParam, m.lParam, from); }
 
 void answerMisuse(TestDevice& d, const std::string& caption) {
     ASSERT_TRUE(d.waitScreen([&](const json& s) { return !shownWindow(s, caption).is_null(); })) << caption;

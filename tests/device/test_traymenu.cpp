@@ -167,7 +167,7 @@ TEST(TrayMenu, ChoosingAWindowBringsItForwardAndPaintsIt) {
     size_t mark = d.log("low").size();
     d.post("/api/press", {{"text", "low"}});
     ASSERT_TRUE(d.waitScreen([&](const json& s) { return s["foreground"].get<uint32_t>() == low.hwnd; }));
-    d.waitLog("low", "MSG 15 ", mark);
+    d.waitMessage("low", WM_PAINT, {}, {}, mark);
     auto msgs = d.messages("low", mark);
     EXPECT_NE(std::find_if(msgs.begin(), msgs.end(), [](const Msg& m) { return m.message == WM_PAINT && !m.wParam && !m.lParam; }),
               msgs.end());
@@ -271,7 +271,7 @@ TEST(TrayMenu, SysCommandActsAsCommandAndSystemCommandsAreSwallowed) {
     EXPECT_EQ(d.screen()["tray"].size(), 1u);
     size_t mark = d.log("sys").size();
     k.command(60000, WM_SYSCOMMAND);
-    d.waitLog("sys", "MSG 15 0 0", mark);
+    d.waitMessage("sys", WM_PAINT, 0, 0, mark);
     k.command(106, WM_SYSCOMMAND);
     EXPECT_EQ(d.waitExit(k.pid), 0);
     EXPECT_TRUE(d.screen()["tray"].empty());
