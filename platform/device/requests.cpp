@@ -175,7 +175,20 @@ proto::WindowInfoRep Device::onWindowInfo(Caller&, proto::HwndReq& r) {
 
 Status Device::onFindWindow(Caller&, proto::FindWindowReq& r) { return {0, tree_.find(r)}; }
 
-proto::HwndList Device::onEnumWindows(Caller&, proto::Empty&) { return {tree_.zorder()}; }
+proto::WindowList Device::onEnumWindows(Caller& c, proto::Empty&) {
+    // Titles are what make the reply big: windows past a modest size go by
+    // handle alone, and the program asks about those one by one.
+    constexpr size_t kDescribedBytes = 64 * 1024;
+    proto::WindowList list{tree_.zorder(), {}};
+    size_t bytes = 0;
+    for (uint32_t hwnd : list.hwnds) {
+        if (bytes > kDescribedBytes) break;
+        proto::HwndReq q{hwnd};
+        list.infos.push_back(onWindowInfo(c, q));
+        bytes += 96 + 2 * (list.infos.back().title.size() + list.infos.back().className.size());
+    }
+    return list;
+}
 
 Status Device::onSetForeground(Caller&, proto::HwndReq& r) {
     if (!tree_.window(r.hwnd)) return {ERROR_INVALID_WINDOW_HANDLE, 0};

@@ -16,7 +16,7 @@
 
 namespace proto {
 
-constexpr uint32_t kVersion = 4;
+constexpr uint32_t kVersion = 5;
 constexpr uint32_t kMaxPayload = 4u << 20;
 constexpr uint32_t kMaxString = 64u << 10;  // UTF-16 units
 constexpr uint32_t kMaxList = 1u << 16;
@@ -246,15 +246,19 @@ struct WindowInfoRep {
     }
 };
 
+// The reply to EnumWindows: the top-level windows, topmost first, and what
+// the first infos.size() of them look like now (as many as fit a modest
+// reply), so that a program walking the list need not ask about each one.
+struct WindowList {
+    std::vector<uint32_t> hwnds;
+    std::vector<WindowInfoRep> infos;
+    template <class V> void visit(V& v) { v(hwnds); v(infos); }
+};
+
 struct FindWindowReq {
     bool hasClass = false, hasTitle = false;
     std::u16string className, title;
     template <class V> void visit(V& v) { v(hasClass); v(hasTitle); v(className); v(title); }
-};
-
-struct HwndList {
-    std::vector<uint32_t> hwnds;
-    template <class V> void visit(V& v) { v(hwnds); }
 };
 
 struct MessageReq {  // PostMessage, SendMessage, EvPost, EvSend

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -16,6 +18,23 @@ namespace {
 int gFd = -1;
 uint32_t gSeq = 0;
 proto::HelloRep gInfo;
+uint64_t gFrames = 0;       // frames written and read so far
+uint64_t gEventsTaken = 0;  // events queued so far
+
+struct Deferred {
+    uint32_t key;
+    std::function<void()> work;
+};
+std::vector<Deferred> gDeferred;  // in the order first asked for
+
+// Runs what beforeNextSend held back. The list is taken first, so that the
+// work may itself talk to the device.
+void runDeferred() {
+    if (gDeferred.empty()) return;
+    std::vector<Deferred> due;
+    due.swap(gDeferred);
+    for (Deferred& d : due) d.work();
+}
 
 [[noreturn]] void deviceLost() {
     // The device has shut down or dropped us: a device program cannot go on.
@@ -25,6 +44,7 @@ proto::HelloRep gInfo;
 
 // Handles one incoming frame that is not the reply being waited for.
 void takeEvent(const proto::FrameHeader& h, const std::vector<uint8_t>& payload) {
+    ++gEventsTaken;
     proto::MessageReq m;
     if (!proto::decode(payload, m)) return;
     if (h.op == uint16_t(proto::Op::EvPost)) {
@@ -80,16 +100,20 @@ bool connectToDevice(const char* socketPath, const std::u16string& devicePath, s
 }
 
 bool connected() { return gFd >= 0; }
+uint64_t framesSoFar() { return gFrames; }
 const proto::HelloRep& deviceInfo() { return gInfo; }
 
 bool callRaw(proto::Op op, const std::vector<uint8_t>& payload, std::vector<uint8_t>& reply, bool dispatchSent) {
     if (gFd < 0) return false;
+    runDeferred();
     uint32_t seq = ++gSeq;
     if (!proto::writeFrame(gFd, op, seq, payload)) deviceLost();
+    ++gFrames;
     for (;;) {
         proto::FrameHeader h{};
         std::vector<uint8_t> body;
         if (!proto::readFrame(gFd, h, body)) deviceLost();
+        ++gFrames;
         if (h.op == uint16_t(proto::Op::Reply) && h.seq == seq) {
             reply = std::move(body);
             return true;
@@ -101,14 +125,31 @@ bool callRaw(proto::Op op, const std::vector<uint8_t>& payload, std::vector<uint
 
 void notifyRaw(proto::Op op, const std::vector<uint8_t>& payload) {
     if (gFd < 0) return;
+    runDeferred();
     if (!proto::writeFrame(gFd, op, 0, payload)) deviceLost();
+    ++gFrames;
+}
+
+void beforeNextSend(uint32_t key, std::function<void()> work) {
+    for (Deferred& d : gDeferred)
+        if (d.key == key) {
+            d.work = std::move(work);
+            return;
+        }
+    gDeferred.push_back(Deferred{key, std::move(work)});
 }
 
 bool waitForEvent() {
     if (gFd < 0) return false;
+    // Held-back work may talk to the device, and events that arrive
+    // meanwhile are queued: then there is something to do already.
+    uint64_t before = gEventsTaken;
+    runDeferred();
+    if (gEventsTaken != before) return true;
     proto::FrameHeader h{};
     std::vector<uint8_t> body;
     if (!proto::readFrame(gFd, h, body)) deviceLost();
+    ++gFrames;
     takeEvent(h, body);
     return true;
 }

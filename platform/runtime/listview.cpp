@@ -66,7 +66,7 @@ int columnWidthInList(LocalWindow* w) {
     return std::max(60, (static_cast<int>(clientOf(w->hwnd).right) - barWidth(w)) / 2);
 }
 
-void push(LocalWindow* w) {
+void report(LocalWindow* w) {
     ListView& lv = data(w);
     lv.top = std::clamp(lv.top, 0, std::max(0, static_cast<int>(lv.items.size()) - itemsPerPage(w)));
     std::string json = std::string("{\"mode\":\"") + (reportMode(w) ? "report" : "list") + "\",\"top\":" +
@@ -108,6 +108,8 @@ void push(LocalWindow* w) {
     }
     setControlState(w->hwnd, json + "]}");
 }
+
+void push(LocalWindow* w) { stateChanged(w, report); }
 
 void notify(LocalWindow* w, UINT code, int item, UINT newState = 0, UINT oldState = 0) {
     if (!w->parent) return;

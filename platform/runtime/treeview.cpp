@@ -71,7 +71,7 @@ ScrollRange rangeOf(LocalWindow* w, size_t rows) {
     return ScrollRange{data(w).top, pageRows(w->hwnd), static_cast<int>(rows)};
 }
 
-void push(LocalWindow* w) {
+void report(LocalWindow* w) {
     Tree& t = data(w);
     std::vector<Row> rows;
     visibleRows(t, kRoot, 0, rows);
@@ -105,6 +105,8 @@ void push(LocalWindow* w) {
     }
     setControlState(w->hwnd, json + "]}");
 }
+
+void push(LocalWindow* w) { stateChanged(w, report); }
 
 void fillItem(Tree& t, uintptr_t h, TVITEMW& it) {
     const Node& n = t.nodes[h];
@@ -309,6 +311,8 @@ LRESULT CALLBACK TreeViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 if (code >= 0) SendMessageW(h, WM_VSCROLL, MAKEWPARAM(code, 0), 0);
                 return 0;
             }
+            // The rows on the screen start at the top as last reported.
+            t.top = std::clamp(t.top, 0, std::max(0, static_cast<int>(rows.size()) - range.page));
             int i = t.top + GET_Y_LPARAM(lp) / kRowHeight;
             if (GET_Y_LPARAM(lp) < 0 || i >= static_cast<int>(rows.size())) return 0;
             const Row& row = rows[size_t(i)];

@@ -4,6 +4,7 @@
 // runs: the window procedure, the class, extra bytes and control state.
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include "common/casefold.h"
 #include "common/utf.h"
 #include "runtime.h"
@@ -15,7 +16,22 @@ std::map<std::u16string, std::unique_ptr<WindowClass>> gClasses;  // by name, AS
 std::map<uint32_t, std::unique_ptr<LocalWindow>> gWindows;
 std::vector<uint32_t> gCreationOrder;
 
+// What EnumWindows's reply said about each window, good while the program
+// has not talked to the device since: the window queries a program makes
+// from its enumeration callback are answered from it.
+struct {
+    uint64_t at = ~uint64_t(0);
+    std::unordered_map<uint32_t, proto::WindowInfoRep> infos;
+} gEnumerated;
+
 bool windowInfo(HWND h, proto::WindowInfoRep& info) {
+    if (gEnumerated.at == framesSoFar()) {
+        auto it = gEnumerated.infos.find(wire(h));
+        if (it != gEnumerated.infos.end()) {
+            info = it->second;
+            return true;
+        }
+    }
     auto rep = h ? call<proto::Op::WindowInfo>({wire(h)}) : std::nullopt;
     if (!rep) {
         setError(ERROR_INVALID_WINDOW_HANDLE);
@@ -58,6 +74,13 @@ void registerSystemClass(const char16_t* name, WNDPROC proc, UINT style, int wnd
     c->wc.cbWndExtra = wndExtra;
     c->system = true;
     gClasses[ce::asciiUppered(c->name)] = std::move(c);
+}
+
+void stateChanged(LocalWindow* w, void (*report)(LocalWindow*)) {
+    HWND h = w->hwnd;
+    beforeNextSend(wire(h), [h, report] {
+        if (LocalWindow* now = localWindow(h)) report(now);
+    });
 }
 
 void setControlState(HWND h, const std::string& json) {
@@ -330,6 +353,10 @@ BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
     if (!lpEnumFunc) return FALSE;
     auto list = call<proto::Op::EnumWindows>({});
     if (!list) return FALSE;
+    gEnumerated.infos.clear();
+    for (size_t i = 0; i < list->infos.size() && i < list->hwnds.size(); ++i)
+        gEnumerated.infos.emplace(list->hwnds[i], std::move(list->infos[i]));
+    gEnumerated.at = framesSoFar();
     for (uint32_t h : list->hwnds)
         if (!lpEnumFunc(hwndOf(h), lParam)) return FALSE;
     return TRUE;

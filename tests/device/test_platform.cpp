@@ -83,6 +83,27 @@ TEST(Windows, FindWindowAndEnumWindowsFollowTheZOrder) {
     EXPECT_EQ(s["foreground"].get<uint32_t>(), a.hwnd);
 }
 
+// The queries a program makes from its EnumWindows callback see each window
+// as it is, also right after the program changed it.
+TEST(Windows, QueriesFromTheEnumerationCallbackSeeTheWindowsAsTheyAre) {
+    TestDevice d;
+    Probe a = d.launchProbe("first");
+    Probe b = d.launchProbe("second");
+    d.script(a, {"show|0"});
+    auto r = d.script(b, {"enumwindows|describe", "enumwindows|hide"});
+    json s = d.screen();
+    std::string want;
+    for (auto& w : s["windows"]) {
+        auto u = [](const json& v) { return v.get<std::string>(); };
+        uint32_t parent = w["style"].get<uint32_t>() & 0x40000000u ? w["parent"].get<uint32_t>() : w["owner"].get<uint32_t>();
+        want += " " + hex(w["hwnd"].get<uint32_t>()) + ":" + (w["visible"].get<bool>() ? "1" : "0") + ":" + hex(parent) +
+                ":" + u(w["title"]).substr(0, 63) + ":" + u(w["class"]).substr(0, 63);
+    }
+    EXPECT_EQ(r[0], "enumwindows" + want);
+    EXPECT_NE(r[0].find(hex(a.hwnd) + ":0:"), std::string::npos) << r[0];  // the hidden one is listed as hidden
+    EXPECT_EQ(r[1], "enumwindows 1 0");  // not the answer from before the change
+}
+
 TEST(Windows, QueriesAcrossProcesses) {
     TestDevice d;
     Probe a = d.launchProbe("asker");

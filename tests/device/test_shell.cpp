@@ -127,7 +127,9 @@ TEST(TaskButtons, OnePerApplicationWindowOnAHandheldPcAndATapBringsItForward) {
         uint32_t hwnd = w["hwnd"].get<uint32_t>();
         for (uint32_t h : order) {
             json x = findWindow(now, [&](const json& y) { return y["hwnd"] == h; });
-            if (x["pid"] == 1) continue;  // the shell's own windows stay above
+            // The shell's own windows stay above; hidden ones (Korvo's main
+            // window, made whenever its start-up gets there) are not seen.
+            if (x["pid"] == 1 || !x["visible"].get<bool>()) continue;
             EXPECT_EQ(h, hwnd) << title << ": the first program window is the one brought forward";
             break;
         }

@@ -254,7 +254,7 @@ bool drain(int waitMs) {
                 if (proto::decode(payload, st) && !st.error && knownHwnds.size() < 4096)
                     knownHwnds.push_back(static_cast<uint32_t>(st.value));
             } else if (asked == Op::EnumWindows) {
-                proto::HwndList list;
+                proto::WindowList list;
                 if (proto::decode(payload, list))
                     for (uint32_t h : list.hwnds)
                         if (h != avoidHwnd && knownHwnds.size() < 4096) knownHwnds.push_back(h);

@@ -171,8 +171,35 @@ static void cmdFindWindow(Line& l) {
     l.r += " " + hex(reinterpret_cast<uintptr_t>(FindWindowW(optional(cls), optional(title))));
 }
 
+// Each window as the queries made from the callback see it:
+// " hwnd:visible:parent:title:class".
+static BOOL CALLBACK describe(HWND h, LPARAM lp) {
+    WCHAR title[64], cls[64];
+    GetWindowTextW(h, title, 64);
+    GetClassNameW(h, cls, 64);
+    reinterpret_cast<std::string*>(lp)->append(" " + hex(reinterpret_cast<uintptr_t>(h)) + ":" +
+                                               std::to_string(IsWindowVisible(h)) + ":" +
+                                               hex(reinterpret_cast<uintptr_t>(GetParent(h))) + ":" + narrow(title) +
+                                               ":" + narrow(cls));
+    return TRUE;
+}
+
+// Hides the probe's window from inside the callback and asks again.
+static BOOL CALLBACK hideAndAsk(HWND h, LPARAM lp) {
+    if (h != Main) return TRUE;
+    auto r = reinterpret_cast<std::string*>(lp);
+    r->append(" " + std::to_string(IsWindowVisible(h)));
+    ShowWindow(h, SW_HIDE);
+    r->append(" " + std::to_string(IsWindowVisible(h)));
+    ShowWindow(h, SW_SHOW);
+    return FALSE;
+}
+
+// arg 1: "describe" (each window's visibility, parent, title and class) or
+// "hide" (the probe's own window hidden from inside the callback).
 static void cmdEnumWindows(Line& l) {
-    EnumWindows(collect, reinterpret_cast<LPARAM>(&l.r));
+    WNDENUMPROC how = l.arg(1) == "describe" ? describe : l.arg(1) == "hide" ? hideAndAsk : collect;
+    EnumWindows(how, reinterpret_cast<LPARAM>(&l.r));
 }
 
 static void cmdPost(Line& l) {

@@ -74,7 +74,7 @@ TEST(Protocol, LengthsBeyondTheFrameOrTheLimitsAreRefused) {
     std::vector<uint8_t> list(4, 0);
     uint32_t n = 1000;
     std::memcpy(list.data(), &n, 4);
-    proto::HwndList hl;
+    proto::WindowList hl;
     EXPECT_FALSE(proto::decode(list, hl));
 }
 

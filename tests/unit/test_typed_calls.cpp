@@ -27,6 +27,6 @@ static_assert(!Notifies<Op::GetTicks, proto::Empty>, "a reply that would be lost
 
 static_assert(std::is_same_v<decltype(rt::call<Op::SendMessage>(proto::MessageReq{})), std::optional<proto::SendRep>>);
 static_assert(std::is_same_v<decltype(rt::call<Op::RegOpenKey>(proto::RegKeyReq{})), std::optional<proto::RegKeyRep>>);
-static_assert(std::is_same_v<decltype(rt::call<Op::EnumWindows>({})), std::optional<proto::HwndList>>);
+static_assert(std::is_same_v<decltype(rt::call<Op::EnumWindows>({})), std::optional<proto::WindowList>>);
 
 }  // namespace
