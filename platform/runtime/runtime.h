@@ -32,7 +32,8 @@ bool callRaw(proto::Op op, const std::vector<uint8_t>& payload, std::vector<uint
              bool dispatchSent = false);
 void notifyRaw(proto::Op op, const std::vector<uint8_t>& payload);
 // Work held back until the program next talks to the device or waits for an
-// event; a later call with the same key replaces an earlier one. Controls
+// event (requests that only ask about windows or the time do not count); a
+// later call with the same key replaces an earlier one. Controls
 // report their state this way, so that a control filled item by item reports
 // itself once, and the device still sees it before anything the program
 // says afterwards.

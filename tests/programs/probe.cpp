@@ -838,7 +838,7 @@ static void cmdHelp(Line& l);
 
 static const Command kCommands[] = {
     {"findwindow", cmdFindWindow, "findwindow|CLASS|TITLE: FindWindowW (\"-\" for no class or title)"},
-    {"enumwindows", cmdEnumWindows, "enumwindows: the windows EnumWindows gives"},
+    {"enumwindows", cmdEnumWindows, "enumwindows[|describe|hide]: the windows EnumWindows gives; described, or the probe hidden from the callback"},
     {"post", cmdPost, "post|HWND|MSG|WPARAM|LPARAM: PostMessageW; the result and the error"},
     {"send", cmdSend, "send|HWND|MSG|WPARAM|LPARAM: SendMessageW's result"},
     {"settimer", cmdSetTimer, "settimer|ID|MS: a timer of the main window"},
