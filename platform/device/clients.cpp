@@ -20,7 +20,7 @@ void Device::acceptClient() {
         ucred cred{};
         socklen_t len = sizeof cred;
         Process* p = nullptr;
-        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0) p = processByHost(cred.pid);
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0) p = procs_.byHost(cred.pid);
         if (!p || p->connected || !p->running) {
             // Only programs that this device started may connect, once each.
             ::close(fd);
@@ -100,8 +100,8 @@ void appendFrame(std::vector<uint8_t>& out, proto::Op op, uint32_t seq, const st
 }  // namespace
 
 Client* Device::clientOf(uint32_t pid) {
-    auto pit = processes_.find(pid);
-    if (pit == processes_.end() || pit->second.clientFd < 0) return nullptr;
+    auto pit = procs_.all().find(pid);
+    if (pit == procs_.all().end() || pit->second.clientFd < 0) return nullptr;
     auto cit = clients_.find(pit->second.clientFd);
     return cit == clients_.end() ? nullptr : cit->second.get();
 }
@@ -129,8 +129,8 @@ void Device::dropClient(int fd) {
     epoll_ctl(epollFd_, EPOLL_CTL_DEL, fd, nullptr);
     ::close(fd);
     clients_.erase(it);
-    auto pit = processes_.find(pid);
-    if (pit != processes_.end()) pit->second.clientFd = -1;
+    auto pit = procs_.all().find(pid);
+    if (pit != procs_.all().end()) pit->second.clientFd = -1;
     // The program has gone (or misbehaved): its windows and icons go at once.
     cleanupProcess(pid);
 }

@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "device/proctable.h"
 #include "device/registry.h"
 #include "device/storagemeter.h"
 #include "device/timers.h"
@@ -45,8 +46,6 @@ std::optional<Profile> profileByName(const std::string& name);
 sigset_t deviceSignals();
 
 constexpr size_t kMaxTrayIcons = 64, kMaxTrayIconsPerProcess = 8;
-// Ended programs whose exit codes are kept, the most recent ones.
-constexpr size_t kKeptExitCodes = 64;
 // Cross-process SendMessage calls one program may have waiting at once.
 constexpr size_t kMaxPendingSendsPerProcess = 64;
 
@@ -56,22 +55,6 @@ struct Client {
     proto::FrameParser parser;
     std::vector<uint8_t> out;
     bool dead = false;
-};
-
-struct Process {
-    uint32_t pid = 0;
-    pid_t hostPid = 0;
-    uint32_t parent = 0;
-    std::u16string devicePath, exeName;
-    bool running = true;
-    bool connected = false;
-    uint32_t exitCode = 0x103;
-    bool exitReported = false;
-    bool terminated = false;
-    std::string failure;
-    int clientFd = -1;
-    std::map<uint32_t, int64_t> regKeys;
-    uint32_t nextRegKey = 0x1000;
 };
 
 struct TrayIcon {
@@ -261,9 +244,7 @@ private:
                uint32_t& error);
     void processEnded(uint32_t pid, std::optional<uint32_t> code);
     void cleanupProcess(uint32_t pid);
-    Process* processByHost(pid_t host);
     void startupPrograms();
-    uint64_t privateBytesOf(uint32_t pid);
 
     // Checks a message sent across processes and what its pointer parameter
     // carries; a Win32 error when it cannot cross.
@@ -282,9 +263,7 @@ private:
     int lockFd_ = -1, listenFd_ = -1, epollFd_ = -1, wakeFd_ = -1, signalFd_ = -1;
     std::atomic<bool> stopping_{false};
     std::map<int, std::unique_ptr<Client>> clients_;
-    std::map<uint32_t, Process> processes_;
-    std::deque<uint32_t> ended_;                   // ended programs, oldest first
-    uint32_t nextPid_ = 2;
+    ProcessTable procs_;
     WindowTree tree_;
     uint32_t taskbar_ = 0, sipButton_ = 0, sipPanel_ = 0;
     uint32_t sipFlags_ = 0;

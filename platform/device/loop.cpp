@@ -130,17 +130,17 @@ int Device::run() {
         for (int fd : dead) dropClient(fd);
     }
     // Shutting down: end every program, then let the waiting web requests go.
-    for (auto& [pid, p] : processes_)
+    for (auto& [pid, p] : procs_.all())
         if (p.running && p.hostPid > 0) ::kill(p.hostPid, SIGTERM);
     for (int i = 0; i < 50; ++i) {
         bool any = false;
-        for (auto& [pid, p] : processes_)
+        for (auto& [pid, p] : procs_.all())
             if (p.running && p.hostPid > 0 && ::waitpid(p.hostPid, nullptr, WNOHANG) == 0) any = true;
             else p.running = false;
         if (!any) break;
         usleep(20000);
     }
-    for (auto& [pid, p] : processes_)
+    for (auto& [pid, p] : procs_.all())
         if (p.running && p.hostPid > 0) {
             ::kill(p.hostPid, SIGKILL);
             ::waitpid(p.hostPid, nullptr, 0);

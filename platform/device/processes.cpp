@@ -1,10 +1,7 @@
 // processes.cpp: device programs as real host processes: starting them,
 // noticing their end, and taking their windows, icons, timers and registry
 // handles away when they go.
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -21,136 +18,9 @@
 
 namespace dev {
 
-namespace {
-// A device program is an ELF executable with an interpreter (PT_INTERP);
-// anything else (a DLL, a text file, a folder) is not a program.
-bool isProgramFile(const std::string& host) {
-    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    unsigned char eh[64] = {};
-    bool ok = ::read(fd, eh, sizeof eh) == sizeof eh && std::memcmp(eh, "\x7f" "ELF", 4) == 0 && eh[4] == 2;
-    if (ok) {
-        uint64_t phoff;
-        uint16_t phentsize, phnum;
-        std::memcpy(&phoff, eh + 32, 8);
-        std::memcpy(&phentsize, eh + 54, 2);
-        std::memcpy(&phnum, eh + 56, 2);
-        ok = false;
-        for (uint16_t i = 0; i < phnum && i < 256 && phentsize >= 4; ++i) {
-            uint32_t type = 0;
-            if (::pread(fd, &type, 4, static_cast<off_t>(phoff + uint64_t(i) * phentsize)) != 4) break;
-            if (type == 3) {  // PT_INTERP
-                ok = true;
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    return ok;
-}
-
-std::u16string fileName(const std::u16string& path) {
-    size_t p = path.find_last_of(u"\\/");
-    return p == std::u16string::npos ? path : path.substr(p + 1);
-}
-}  // namespace
-
-Process* Device::processByHost(pid_t host) {
-    for (auto& [pid, p] : processes_)
-        if (p.hostPid == host && p.running) return &p;
-    return nullptr;
-}
-
-uint64_t Device::privateBytesOf(uint32_t pid) {
-    auto it = processes_.find(pid);
-    return it == processes_.end() || !it->second.running ? 0 : processPrivateBytes(it->second.hostPid);
-}
-
-bool Device::spawn(const std::u16string& pathIn, const std::u16string& cmdLine, uint32_t parent, uint32_t& pid,
+bool Device::spawn(const std::u16string& path, const std::u16string& cmdLine, uint32_t parent, uint32_t& pid,
                    uint32_t& error) {
-    std::u16string path = pathIn;
-    if (path.empty() || path.size() > 259) {
-        error = ERROR_INVALID_PARAMETER;
-        return false;
-    }
-    if (ce::hasLoneSurrogate(path)) {
-        error = ERROR_INVALID_NAME;
-        return false;
-    }
-    // A bare name is looked up in \Windows; ".exe" is added when missing.
-    if (path.find_first_of(u"\\/") == std::u16string::npos) path = u"\\Windows\\" + path;
-    auto host = ce::mapDevicePath(root_, path);
-    struct stat st{};
-    if (host && ::stat(host->c_str(), &st) != 0 && fileName(path).find(u'.') == std::u16string::npos) {
-        path += u".exe";
-        host = ce::mapDevicePath(root_, path);
-    }
-    if (!host || ::stat(host->c_str(), &st) != 0) {
-        error = ERROR_FILE_NOT_FOUND;
-        return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        error = ERROR_ACCESS_DENIED;
-        return false;
-    }
-    if (!S_ISREG(st.st_mode) || !isProgramFile(*host) || ::access(host->c_str(), X_OK) != 0) {
-        error = ERROR_BAD_EXE_FORMAT;
-        return false;
-    }
-    size_t running = std::count_if(processes_.begin(), processes_.end(), [](auto& kv) { return kv.second.running; });
-    if (running >= static_cast<size_t>(opt_.processSlots)) {  // the device's process slots (32 by default)
-        error = ERROR_NOT_ENOUGH_MEMORY;
-        return false;
-    }
-    std::u16string devicePath = ce::devicePathOfHost(root_, *host);
-    std::string envSocket = "CE_DEVICE_SOCKET=" + socketPath_;
-    std::string envRoot = "CE_DEVICE_ROOT=" + root_;
-    std::string envPath = "CE_DEVICE_PATH=" + ce::utf16ToUtf8(devicePath);
-    std::string envCmd = "CE_CMDLINE=" + ce::utf16ToUtf8(cmdLine);
-    std::string envLang = "LANG=C.UTF-8";
-    std::string envHostPath = std::string("PATH=") + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
-    std::string logPath = opt_.stateDir + "/device.log";
-    // A sanitizer build's settings reach its programs too (null when unset).
-    std::string envAsan, envUbsan;
-    char* sanitizer[2] = {nullptr, nullptr};
-    int nSan = 0;
-    if (const char* a = getenv("ASAN_OPTIONS")) sanitizer[nSan++] = (envAsan = std::string("ASAN_OPTIONS=") + a).data();
-    if (const char* u = getenv("UBSAN_OPTIONS")) sanitizer[nSan++] = (envUbsan = std::string("UBSAN_OPTIONS=") + u).data();
-    pid_t devicePid = getpid();
-    pid_t child = fork();
-    if (child < 0) {
-        error = ERROR_NOT_ENOUGH_MEMORY;
-        return false;
-    }
-    if (child == 0) {
-        // The program dies with the device, and talks only to it.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != devicePid) _exit(127);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        int in = ::open("/dev/null", O_RDONLY);
-        int log = ::open(logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
-        if (in >= 0) dup2(in, 0);
-        if (log >= 0) {
-            dup2(log, 1);
-            dup2(log, 2);
-        }
-        if (chdir(root_.c_str()) != 0) _exit(127);
-        char* argv[] = {const_cast<char*>(host->c_str()), nullptr};
-        char* envp[] = {envSocket.data(), envRoot.data(), envPath.data(), envCmd.data(), envLang.data(),
-                        envHostPath.data(), sanitizer[0], sanitizer[1], nullptr};
-        execve(host->c_str(), argv, envp);
-        _exit(127);
-    }
-    Process p;
-    p.pid = nextPid_++;
-    p.hostPid = child;
-    p.parent = parent;
-    p.devicePath = devicePath;
-    p.exeName = fileName(devicePath);
-    processes_[p.pid] = p;
-    pid = p.pid;
+    if (!procs_.spawn(path, cmdLine, parent, pid, error)) return false;
     record("process-start", 0, pid);
     return true;
 }
@@ -160,7 +30,7 @@ void Device::reapChildren() {
         int status = 0;
         pid_t host = ::waitpid(-1, &status, WNOHANG);
         if (host <= 0) break;
-        Process* p = processByHost(host);
+        Process* p = procs_.byHost(host);
         if (!p) continue;
         std::optional<uint32_t> code;
         if (!p->exitReported) {
@@ -173,27 +43,12 @@ void Device::reapChildren() {
 }
 
 void Device::processEnded(uint32_t pid, std::optional<uint32_t> code) {
-    auto it = processes_.find(pid);
-    if (it == processes_.end()) return;
-    Process& p = it->second;
-    if (p.running) {
-        p.running = false;
-        if (code) p.exitCode = *code;
-        record("process-end", 0, pid);
-    }
-    if (p.clientFd >= 0) {
-        int fd = p.clientFd;
-        auto cit = clients_.find(fd);
-        if (cit != clients_.end()) cit->second->dead = true;
-    }
+    Process* p = procs_.find(pid);
+    if (!p) return;
+    if (procs_.markEnded(pid, code)) record("process-end", 0, pid);
+    if (Client* c = clientOf(pid)) c->dead = true;
     cleanupProcess(pid);
-    // Exit codes are kept for the most recent ended programs only.
-    if (std::find(ended_.begin(), ended_.end(), pid) == ended_.end()) ended_.push_back(pid);
-    while (ended_.size() > kKeptExitCodes) {
-        auto old = processes_.find(ended_.front());
-        if (old != processes_.end() && !old->second.running) processes_.erase(old);
-        ended_.pop_front();
-    }
+    procs_.forgetOldEnded(pid);
 }
 
 void Device::cleanupProcess(uint32_t pid) {
@@ -206,8 +61,8 @@ void Device::cleanupProcess(uint32_t pid) {
         if (t.pid == pid) record("tray-delete", t.hwnd, pid);
     std::erase_if(tray_, [&](const TrayIcon& t) { return t.pid == pid; });
     timers_.forgetProcess(pid);
-    auto it = processes_.find(pid);
-    if (it != processes_.end()) it->second.regKeys.clear();
+    auto it = procs_.all().find(pid);
+    if (it != procs_.all().end()) it->second.regKeys.clear();
     // Calls waiting on this program get an answer of 0; its own calls are void.
     for (auto s = sends_.begin(); s != sends_.end();) {
         if (s->second.targetPid == pid) {
@@ -255,14 +110,14 @@ json Device::launch(const std::u16string& path, const std::u16string& args) {
     if (!spawn(path, args, kShellPid, pid, error))
         return {{"error", "cannot start " + ce::utf16ToUtf8(path) + " (error " + std::to_string(error) + ")"}, {"code", error}};
     changed();
-    return {{"pid", pid}, {"host_pid", processes_[pid].hostPid}};
+    return {{"pid", pid}, {"host_pid", procs_.all()[pid].hostPid}};
 }
 
 json Device::processesJson() {
     json list = json::array();
     list.push_back({{"pid", kShellPid}, {"host_pid", getpid()}, {"name", "NK.EXE"}, {"threads", processThreadCount(getpid())},
                     {"running", true}, {"exit_code", nullptr}});
-    for (auto& [pid, p] : processes_) {
+    for (auto& [pid, p] : procs_.all()) {
         json e = {{"pid", pid},
                   {"host_pid", p.hostPid},
                   {"name", ce::utf16ToUtf8(p.exeName)},
@@ -296,8 +151,8 @@ json Device::postFromOutside(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t l
 json Device::pingStart(uint32_t hwnd) {
     Window* w = tree_.window(hwnd);
     if (!w) return {{"error", "no window " + std::to_string(hwnd)}};
-    auto p = processes_.find(w->pid);
-    if (w->pid == kShellPid || p == processes_.end() || p->second.clientFd < 0)
+    auto p = procs_.all().find(w->pid);
+    if (w->pid == kShellPid || p == procs_.all().end() || p->second.clientFd < 0)
         return {{"error", "window " + std::to_string(hwnd) + " belongs to no running program"}};
     uint32_t call = nextCall_++;
     sends_[call] = PendingSend{0, 0, w->pid, 0, 0};

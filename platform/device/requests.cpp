@@ -45,8 +45,8 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
 #undef OP
     };
     static_assert(std::size(kServe) == proto::kRequestCount + 1u);
-    auto pit = processes_.find(c.pid);
-    if (pit == processes_.end() || h.op == 0 || h.op > proto::kRequestCount) {
+    auto pit = procs_.all().find(c.pid);
+    if (pit == procs_.all().end() || h.op == 0 || h.op > proto::kRequestCount) {
         c.dead = true;  // nonsense ends the conversation
         return;
     }
@@ -245,8 +245,8 @@ std::optional<proto::SendRep> Device::onSendMessage(Caller& c, proto::MessageReq
     Window* w = tree_.window(r.hwnd);
     if (!w) return proto::SendRep{ERROR_INVALID_WINDOW_HANDLE, 0, {}};
     if (uint32_t error = checkCarried(r)) return proto::SendRep{error, 0, {}};
-    auto tp = processes_.find(w->pid);
-    if (w->pid == kShellPid || tp == processes_.end() || tp->second.clientFd < 0) return proto::SendRep{};
+    auto tp = procs_.all().find(w->pid);
+    if (w->pid == kShellPid || tp == procs_.all().end() || tp->second.clientFd < 0) return proto::SendRep{};
     size_t waiting = std::count_if(sends_.begin(), sends_.end(), [&](auto& kv) { return kv.second.callerPid == c.client.pid; });
     if (waiting >= kMaxPendingSendsPerProcess) return proto::SendRep{ERROR_NOT_ENOUGH_MEMORY, 0, {}};
     uint32_t call = nextCall_++;
@@ -315,7 +315,7 @@ Status Device::onGetTicks(Caller&, proto::Empty&) { return {0, static_cast<uint6
 proto::MemoryRep Device::onMemoryStatus(Caller& c, proto::Empty&) {
     proto::MemoryRep rep;
     uint64_t used = 0;
-    for (auto& [pid, p] : processes_)
+    for (auto& [pid, p] : procs_.all())
         if (p.running && p.hostPid > 0) used += processPrivateBytes(p.hostPid);
     rep.totalPhys = profile_.programMemory;
     rep.availPhys = profile_.programMemory - std::min(used, profile_.programMemory);
@@ -351,8 +351,8 @@ proto::ProcessStateRep Device::onProcessState(Caller&, proto::PidReq& r) {
         rep.running = true;
         return rep;
     }
-    auto it = processes_.find(r.pid);
-    if (it == processes_.end()) {
+    auto it = procs_.all().find(r.pid);
+    if (it == procs_.all().end()) {
         rep.error = ERROR_INVALID_PARAMETER;
     } else {
         rep.running = it->second.running;
@@ -363,8 +363,8 @@ proto::ProcessStateRep Device::onProcessState(Caller&, proto::PidReq& r) {
 
 Status Device::onTerminateProcess(Caller&, proto::PidReq& r) {
     if (r.pid == kShellPid) return {ERROR_ACCESS_DENIED, 0};
-    auto it = processes_.find(r.pid);
-    if (it == processes_.end()) return {ERROR_INVALID_HANDLE, 0};
+    auto it = procs_.all().find(r.pid);
+    if (it == procs_.all().end()) return {ERROR_INVALID_HANDLE, 0};
     // As in Win32: a process that has ended cannot be terminated again.
     if (!it->second.running) return {ERROR_ACCESS_DENIED, 0};
     it->second.terminated = true;
@@ -389,7 +389,7 @@ proto::ProcessListRep Device::onProcessList(Caller&, proto::Empty&) {
     nk.threads = static_cast<uint32_t>(std::max(1, processThreadCount(getpid())));
     nk.exeName = u"NK.EXE";
     rep.processes.push_back(nk);
-    for (auto& [pid, p] : processes_) {
+    for (auto& [pid, p] : procs_.all()) {
         if (!p.running || p.exitReported) continue;
         proto::ProcessEntry e;
         e.pid = pid;

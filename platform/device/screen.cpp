@@ -49,8 +49,8 @@ json Device::windowJson(const Window& top) {
         Rect client = tree_.clientOf(w, s.screen);
         j["hwnd"] = w.hwnd;
         j["pid"] = w.pid;
-        auto pit = processes_.find(w.pid);
-        j["process"] = w.pid == kShellPid ? "NK.EXE" : pit != processes_.end() ? ce::utf16ToUtf8(pit->second.exeName) : "";
+        auto pit = procs_.all().find(w.pid);
+        j["process"] = w.pid == kShellPid ? "NK.EXE" : pit != procs_.all().end() ? ce::utf16ToUtf8(pit->second.exeName) : "";
         j["class"] = ce::utf16ToUtf8(w.className);
         j["title"] = ce::utf16ToUtf8(w.title);
         j["id"] = w.id;

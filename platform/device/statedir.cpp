@@ -220,6 +220,7 @@ bool Device::boot(std::string& error) {
     storage_.open(root_, [this](const std::string& p) { return romFiles_.count(p) > 0; });
     timers_.boot();
     socketPath_ = opt_.stateDir + "/device.sock";
+    procs_.configure({root_, socketPath_, opt_.stateDir + "/device.log", static_cast<size_t>(std::max(0, opt_.processSlots))});
     ::unlink(socketPath_.c_str());
     listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_un addr{};
