@@ -10,6 +10,7 @@
 #include "common/bytes.h"
 #include "common/casefold.h"
 #include "common/utf.h"
+#include "device/controljson.h"
 #include "device/device.h"
 
 namespace dev {
@@ -363,6 +364,7 @@ json Device::screenJson() {
     j["profile"] = profile_.name;
     j["width"] = profile_.width;
     j["height"] = profile_.height;
+    j["metrics"] = metricsJson();
     j["foreground"] = tree_.foreground();
     j["focus"] = tree_.focus();
     std::time_t now = std::time(nullptr);

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
+#include "common/metrics.h"
 #include "protocol/protocol.h"
 
 namespace dev {
@@ -22,7 +23,7 @@ struct Rect {
 };
 
 constexpr uint32_t kShellPid = 1;  // the device's own windows belong to NK.EXE
-constexpr int kCaptionHeight = 20;
+constexpr int kCaptionHeight = ce::metrics::kCaptionHeight;
 
 // Limits. The global one bounds the device; each program has its own quota
 // well under it, so that one program cannot starve the others. Child and

@@ -1,13 +1,76 @@
 // dialogs.cpp: the dialog manager's core: the "Dialog" class whose window
 // procedure hands messages to the dialog procedure, the modal loop that keeps
 // dispatching every window of the thread, keyboard handling (Enter, Escape,
-// Tab) and the dialog-item helpers.
+// Tab), the DWL_* window longs and the dialog-item helpers.
 #include <algorithm>
-#include "runtime.h"
+#include "dialogs.h"
 
 namespace rt {
 
+DialogInfo* dialogInfo(HWND dlg) {
+    LocalWindow* w = localWindow(dlg);
+    return w ? w->dialog.get() : nullptr;
+}
+
+DialogInfo& attachDialog(LocalWindow* w, DLGPROC proc, LONG_PTR user) {
+    w->dialog = std::make_unique<DialogInfo>();
+    w->dialog->proc = proc;
+    w->dialog->user = user;
+    return *w->dialog;
+}
+
+bool dialogLong(LocalWindow* w, int index, bool set, LONG_PTR value, LONG_PTR& old) {
+    DialogInfo* d = w ? w->dialog.get() : nullptr;
+    if (!d) return false;
+    switch (index) {
+        case DWL_MSGRESULT:
+            old = d->msgResult;
+            if (set) d->msgResult = value;
+            return true;
+        case DWL_DLGPROC:
+            old = reinterpret_cast<LONG_PTR>(d->proc);
+            if (set) d->proc = reinterpret_cast<DLGPROC>(value);
+            return true;
+        case DWL_USER:
+            old = d->user;
+            if (set) d->user = value;
+            return true;
+        default:
+            return false;
+    }
+}
+
+SIZE dialogWindowSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle) {
+    bool framed = (style & (WS_BORDER | WS_DLGFRAME)) || (exStyle & WS_EX_DLGMODALFRAME);
+    bool caption = (style & WS_CAPTION) == WS_CAPTION;
+    return SIZE{clientWidth + (framed ? 2 : 0),
+                clientHeight + (framed ? 2 : 0) + (caption ? ce::metrics::kCaptionHeight : 0)};
+}
+
+HWND createModalFrame(HWND owner, const std::u16string& title, RECT where, DLGPROC proc, LONG_PTR user) {
+    HWND dlg = CreateWindowExW(WS_EX_DLGMODALFRAME, u"Dialog", title.c_str(), WS_POPUP | WS_CAPTION | DS_MODALFRAME,
+                               where.left, where.top, where.right - where.left, where.bottom - where.top, owner,
+                               nullptr, nullptr, nullptr);
+    if (dlg) attachDialog(localWindow(dlg), proc, user);
+    return dlg;
+}
+
+INT_PTR showModal(HWND dlg, HWND owner, HWND focus) {
+    SendMessageW(dlg, WM_INITDIALOG, 0, 0);
+    ShowWindow(dlg, SW_SHOW);
+    SetForegroundWindow(dlg);
+    if (focus) SetFocus(focus);
+    return runModalLoop(dlg, owner);
+}
+
+namespace {
 LRESULT CALLBACK DialogWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefDlgProcW(h, msg, wp, lp); }
+}  // namespace
+
+// The dialog class keeps room for the DWL_* longs (DLGWINDOWEXTRA), which a
+// window of the class that the dialog manager did not make uses as its
+// extra bytes.
+void registerDialogClass() { registerSystemClass(u"Dialog", DialogWndProc, 0, 12); }
 
 bool isDescendant(HWND child, HWND ancestor) {
     for (LocalWindow* w = localWindow(child); w; w = localWindow(w->parent))
@@ -29,8 +92,8 @@ INT_PTR runModalLoop(HWND dlg, HWND owner) {
     if (reenable) EnableWindow(owner, FALSE);
     MSG m;
     for (;;) {
-        LocalWindow* w = localWindow(dlg);
-        if (!w || w->dialogEnded) break;
+        DialogInfo* d = dialogInfo(dlg);
+        if (!d || d->ended) break;
         BOOL r = GetMessageW(&m, nullptr, 0, 0);
         if (r <= 0) {
             // WM_QUIT ends the modal loop and stays for the outer loop.
@@ -42,10 +105,10 @@ INT_PTR runModalLoop(HWND dlg, HWND owner) {
             DispatchMessageW(&m);
         }
     }
-    LocalWindow* w = localWindow(dlg);
-    INT_PTR result = w ? w->dialogResult : IDCANCEL;
+    DialogInfo* d = dialogInfo(dlg);
+    INT_PTR result = d ? d->result : IDCANCEL;
     if (reenable) EnableWindow(owner, TRUE);
-    if (w) DestroyWindow(dlg);
+    if (localWindow(dlg)) DestroyWindow(dlg);
     if (owner && IsWindowVisible(owner)) SetForegroundWindow(owner);
     return result;
 }
@@ -57,11 +120,10 @@ using namespace rt;
 extern "C" {
 
 LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
-    LocalWindow* w = localWindow(hDlg);
-    if (!w) return 0;
-    if (w->dlgProc) {
-        w->msgResult = 0;
-        if (w->dlgProc(hDlg, msg, wp, lp)) {
+    DialogInfo* d = dialogInfo(hDlg);
+    if (d && d->proc) {
+        d->msgResult = 0;
+        if (d->proc(hDlg, msg, wp, lp)) {
             switch (msg) {
                 case WM_INITDIALOG:
                 case WM_CTLCOLORSTATIC:
@@ -70,10 +132,13 @@ LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
                 case WM_CTLCOLOREDIT:
                     return TRUE;
                 default:
-                    return localWindow(hDlg) ? localWindow(hDlg)->msgResult : TRUE;
+                    // The procedure may have destroyed the dialog.
+                    d = dialogInfo(hDlg);
+                    return d ? d->msgResult : TRUE;
             }
         }
     }
+    if (!localWindow(hDlg)) return 0;
     switch (msg) {
         case WM_CLOSE:
             // Closing a dialog is its Cancel.
@@ -87,13 +152,13 @@ LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult) {
-    LocalWindow* w = localWindow(hDlg);
-    if (!w) {
+    DialogInfo* d = dialogInfo(hDlg);
+    if (!d) {
         setError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    w->dialogEnded = true;
-    w->dialogResult = nResult;
+    d->ended = true;
+    d->result = nResult;
     // The modal loop wakes up for this message and sees the dialog ended.
     PostMessageW(hDlg, WM_NULL, 0, 0);
     return TRUE;
@@ -178,15 +243,17 @@ LRESULT WINAPI SendDlgItemMessageW(HWND hDlg, int id, UINT msg, WPARAM wp, LPARA
     return c ? SendMessageW(c, msg, wp, lp) : 0;
 }
 
-LONG WINAPI GetDialogBaseUnits(void) { return MAKELONG(6, 12); }
+LONG WINAPI GetDialogBaseUnits(void) {
+    return MAKELONG(ce::metrics::kDialogBaseUnitX, ce::metrics::kDialogBaseUnitY);
+}
 
 BOOL WINAPI MapDialogRect(HWND, LPRECT r) {
     if (!r) return FALSE;
-    // 9-point face: 6 x 12 pixel base units, so one dialog unit is 1.5 pixels.
-    r->left = r->left * 6 / 4;
-    r->right = r->right * 6 / 4;
-    r->top = r->top * 12 / 8;
-    r->bottom = r->bottom * 12 / 8;
+    using namespace ce::metrics;
+    r->left = dialogUnitsToPixelsX(r->left);
+    r->right = dialogUnitsToPixelsX(r->right);
+    r->top = dialogUnitsToPixelsY(r->top);
+    r->bottom = dialogUnitsToPixelsY(r->bottom);
     return TRUE;
 }
 

@@ -1,51 +1,41 @@
-// dlgtemplates.cpp: dialogs from in-memory templates. The template is
-// parsed, the dialog window is created, then its controls; dialog units are
-// 1.5 pixels both ways (the 9-point face's 6 x 12 base units). A modal
-// dialog runs the thread's nested loop until EndDialog.
+// dlgtemplates.cpp: dialogs from in-memory templates, made in three steps:
+// the template is parsed, the dialog window is created, then its controls;
+// then WM_INITDIALOG. A modal dialog runs the thread's nested loop until
+// EndDialog.
 #include <algorithm>
 #include "common/dlgtemplate.h"
-#include "runtime.h"
+#include "dialogs.h"
 
 namespace rt {
-
-INT_PTR runModalLoop(HWND dlg, HWND owner);
-
 namespace {
 
+using ce::metrics::dialogUnitsToPixelsX;
+using ce::metrics::dialogUnitsToPixelsY;
+
 constexpr size_t kUnknownTemplateBound = 64 * 1024;
-constexpr int kCaption = 20;
 
-int dluToPixels(int v) { return v * 3 / 2; }
-
-// Creates the dialog and its controls and sends WM_INITDIALOG. Null when the
-// template is unreadable or a control cannot be made (unless DS_NOFAILCREATE).
-HWND createFromTemplate(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND owner, DLGPROC proc, LPARAM init,
-                        bool* visible = nullptr) {
-    if (!tmpl) {
-        setError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    // A template from the resources has a known size; one the program built
-    // in memory is read as Win32 reads it, up to its end.
+// A template from the resources has a known size; one the program built in
+// memory is read as Win32 reads it, up to its end.
+bool parseTemplate(LPCDLGTEMPLATEW tmpl, ce::DialogTemplate& t) {
+    if (!tmpl) return false;
     size_t bound = resourceSizeOf(tmpl);
     if (!bound) bound = kUnknownTemplateBound;
-    ce::DialogTemplate t;
-    if (!ce::parseDialogTemplate(reinterpret_cast<const uint8_t*>(tmpl), bound, t)) {
-        setError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    if (visible) *visible = (t.style & WS_VISIBLE) != 0;
+    return ce::parseDialogTemplate(reinterpret_cast<const uint8_t*>(tmpl), bound, t);
+}
+
+// The dialog window itself, hidden, sized from the template's dialog units
+// plus its frame and caption, and placed in the work area's centre
+// (DS_CENTER) or relative to its owner's client area.
+HWND createDialogWindow(HINSTANCE inst, const ce::DialogTemplate& t, HWND owner, DLGPROC proc) {
     uint32_t style = t.style & ~(WS_VISIBLE | WS_CHILD);
     uint32_t exStyle = t.exStyle | ((t.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0);
-    bool framed = (style & (WS_BORDER | WS_DLGFRAME)) || (exStyle & WS_EX_DLGMODALFRAME);
-    int width = dluToPixels(t.cx) + (framed ? 2 : 0);
-    int height = dluToPixels(t.cy) + (framed ? 2 : 0) + ((style & WS_CAPTION) == WS_CAPTION ? kCaption : 0);
-    int x = dluToPixels(t.x), y = dluToPixels(t.y);
+    SIZE size = dialogWindowSize(dialogUnitsToPixelsX(t.cx), dialogUnitsToPixelsY(t.cy), style, exStyle);
+    int x = dialogUnitsToPixelsX(t.x), y = dialogUnitsToPixelsY(t.y);
     if (t.style & DS_CENTER) {
         RECT work;
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-        x = work.left + std::max(0, static_cast<int>(work.right - work.left - width) / 2);
-        y = work.top + std::max(0, static_cast<int>(work.bottom - work.top - height) / 2);
+        x = work.left + std::max(0, static_cast<int>(work.right - work.left - size.cx) / 2);
+        y = work.top + std::max(0, static_cast<int>(work.bottom - work.top - size.cy) / 2);
     } else if (owner && !(t.style & DS_ABSALIGN)) {
         POINT origin{0, 0};
         ClientToScreen(owner, &origin);
@@ -54,38 +44,60 @@ HWND createFromTemplate(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND owner, DLGPRO
     }
     std::u16string cls = u"Dialog";
     if (!t.windowClass.isInt) cls = t.windowClass.name;
-    HWND dlg = CreateWindowExW(exStyle, cls.c_str(), t.title.c_str(), style, x, y, width, height, owner, nullptr, inst,
-                               nullptr);
-    if (!dlg) return nullptr;
-    LocalWindow* w = localWindow(dlg);
-    w->dlgProc = proc;
+    HWND dlg = CreateWindowExW(exStyle, cls.c_str(), t.title.c_str(), style, x, y, size.cx, size.cy, owner, nullptr,
+                               inst, nullptr);
+    if (dlg) attachDialog(localWindow(dlg), proc);
+    return dlg;
+}
 
-    HWND firstTab = nullptr;
+// A control's window text from its template title: a resource ordinal
+// becomes "#n" (an icon static loads it), a string stays as it is.
+std::u16string itemText(const ce::DialogItem& item) {
+    if (!item.title.isInt) return item.title.name;
+    if (!item.title.id) return {};
+    std::string digits = std::to_string(item.title.id);
+    return u"#" + std::u16string(digits.begin(), digits.end());
+}
+
+// The controls, in template order. False when one cannot be made and the
+// template does not say DS_NOFAILCREATE; `firstTab` gets the first enabled
+// tab stop.
+bool createControls(HINSTANCE inst, const ce::DialogTemplate& t, HWND dlg, HWND& firstTab) {
+    firstTab = nullptr;
     for (const ce::DialogItem& item : t.items) {
-        std::u16string text;
-        if (item.title.isInt) {
-            if (item.title.id) {
-                std::string digits = std::to_string(item.title.id);
-                text = u"#" + std::u16string(digits.begin(), digits.end());
-            }
-        } else {
-            text = item.title.name;
-        }
-        HWND c = CreateWindowExW(item.exStyle, item.className.c_str(), text.c_str(), item.style | WS_CHILD,
-                                 dluToPixels(item.x), dluToPixels(item.y), dluToPixels(item.cx), dluToPixels(item.cy),
-                                 dlg, reinterpret_cast<HMENU>(static_cast<intptr_t>(item.id)), inst, nullptr);
-        if (!c && !(t.style & DS_NOFAILCREATE)) {
-            DWORD e = GetLastError();
-            DestroyWindow(dlg);
-            setError(e ? e : ERROR_CANNOT_FIND_WND_CLASS);
-            return nullptr;
-        }
+        HWND c = CreateWindowExW(item.exStyle, item.className.c_str(), itemText(item).c_str(), item.style | WS_CHILD,
+                                 dialogUnitsToPixelsX(item.x), dialogUnitsToPixelsY(item.y),
+                                 dialogUnitsToPixelsX(item.cx), dialogUnitsToPixelsY(item.cy), dlg,
+                                 reinterpret_cast<HMENU>(static_cast<intptr_t>(item.id)), inst, nullptr);
+        if (!c && !(t.style & DS_NOFAILCREATE)) return false;
         if (c && !firstTab && (item.style & WS_TABSTOP) && !(item.style & WS_DISABLED)) firstTab = c;
     }
+    return true;
+}
+
+// Parses, creates the dialog, creates its controls and sends WM_INITDIALOG.
+// Null when the template is unreadable or a control cannot be made.
+HWND createFromTemplate(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND owner, DLGPROC proc, LPARAM init,
+                        bool* visible = nullptr) {
+    ce::DialogTemplate t;
+    if (!parseTemplate(tmpl, t)) {
+        setError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (visible) *visible = (t.style & WS_VISIBLE) != 0;
+    HWND dlg = createDialogWindow(inst, t, owner, proc);
+    if (!dlg) return nullptr;
+    HWND firstTab = nullptr;
+    if (!createControls(inst, t, dlg, firstTab)) {
+        DWORD e = GetLastError();
+        DestroyWindow(dlg);
+        setError(e ? e : ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
     LRESULT focusDefault = SendMessageW(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTab), init);
-    w = localWindow(dlg);
-    if (!w) return nullptr;
-    if (w->dialogEnded) return dlg;  // ended during WM_INITDIALOG: never shown
+    DialogInfo* d = dialogInfo(dlg);
+    if (!d) return nullptr;
+    if (d->ended) return dlg;  // ended during WM_INITDIALOG: never shown
     if (focusDefault && firstTab) SetFocus(firstTab);
     return dlg;
 }
@@ -105,8 +117,7 @@ INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW tmpl
     }
     HWND dlg = createFromTemplate(hInstance, tmpl, owner, proc, init);
     if (!dlg) return -1;
-    LocalWindow* w = localWindow(dlg);
-    if (!w->dialogEnded) {
+    if (!dialogInfo(dlg)->ended) {
         ShowWindow(dlg, SW_SHOW);
         SetForegroundWindow(dlg);
     }
@@ -125,9 +136,8 @@ HWND WINAPI CreateDialogIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW tmpl
     bool visible = false;
     HWND dlg = createFromTemplate(hInstance, tmpl, owner, proc, init, &visible);
     if (!dlg) return nullptr;
-    LocalWindow* w = localWindow(dlg);
     // A modeless dialog shows itself when its template asks to be visible.
-    if (!w->dialogEnded && visible) ShowWindow(dlg, SW_SHOW);
+    if (!dialogInfo(dlg)->ended && visible) ShowWindow(dlg, SW_SHOW);
     return dlg;
 }
 

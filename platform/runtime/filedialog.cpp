@@ -7,12 +7,9 @@
 #include <algorithm>
 #include <cstring>
 #include "common/paths.h"
-#include "runtime.h"
+#include "dialogs.h"
 
 namespace rt {
-
-INT_PTR runModalLoop(HWND dlg, HWND owner);
-
 namespace {
 
 constexpr int kTree = 100, kList = 101, kName = 102, kType = 103;
@@ -27,8 +24,8 @@ struct OpenState {
 };
 
 OpenState* stateOf(HWND dlg) {
-    LocalWindow* w = localWindow(dlg);
-    return w ? reinterpret_cast<OpenState*>(w->dlgUser) : nullptr;
+    DialogInfo* d = dialogInfo(dlg);
+    return d ? reinterpret_cast<OpenState*>(d->user) : nullptr;
 }
 
 void addFolders(HWND tree, OpenState& st, HTREEITEM parent, const std::u16string& path, int depth) {
@@ -194,13 +191,9 @@ extern "C" BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW ofn) {
     int height = std::min(270, static_cast<int>(work.bottom - work.top) - 8);
     int x = work.left + (work.right - work.left - width) / 2, y = work.top + (work.bottom - work.top - height) / 2;
     std::u16string title = ofn->lpstrTitle ? fromW(ofn->lpstrTitle) : u"開く";
-    HWND dlg = CreateWindowExW(WS_EX_DLGMODALFRAME, u"Dialog", title.c_str(),
-                               WS_POPUP | WS_CAPTION | DS_MODALFRAME, x, y, width, height, ofn->hwndOwner, nullptr,
-                               nullptr, nullptr);
+    HWND dlg = createModalFrame(ofn->hwndOwner, title, RECT{x, y, x + width, y + height}, OpenDlgProc,
+                                reinterpret_cast<LONG_PTR>(&st));
     if (!dlg) return FALSE;
-    LocalWindow* w = localWindow(dlg);
-    w->dlgProc = OpenDlgProc;
-    w->dlgUser = reinterpret_cast<LONG_PTR>(&st);
     RECT rc;
     GetClientRect(dlg, &rc);
     int cw = rc.right, ch = rc.bottom, half = (ch - 58) / 2;
@@ -218,8 +211,5 @@ extern "C" BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW ofn) {
     child(u"EDIT", u"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 40, ch - 46, cw - 44, 18, kName);
     child(u"BUTTON", u"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, cw - 136, ch - 24, 64, 20, IDOK);
     child(u"BUTTON", u"キャンセル", WS_TABSTOP | BS_PUSHBUTTON, cw - 68, ch - 24, 64, 20, IDCANCEL);
-    SendMessageW(dlg, WM_INITDIALOG, 0, 0);
-    ShowWindow(dlg, SW_SHOW);
-    SetForegroundWindow(dlg);
-    return runModalLoop(dlg, ofn->hwndOwner) == IDOK;
+    return showModal(dlg, ofn->hwndOwner) == IDOK;
 }

@@ -10,8 +10,8 @@
 namespace rt {
 namespace {
 
-constexpr int kItemHeight = 18;
-constexpr int kSeparatorHeight = 7;
+constexpr int kItemHeight = ce::metrics::kMenuItemHeight;
+constexpr int kSeparatorHeight = ce::metrics::kMenuSeparatorHeight;
 constexpr int kTextMargin = 12;
 
 struct MenuItem {
@@ -89,9 +89,9 @@ void moveHighlight(HWND h, Tracking& t, int step) {
 }
 
 LRESULT CALLBACK MenuWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    LocalWindow* w = localWindow(h);
-    if (!w || !w->control) return DefWindowProcW(h, msg, wp, lp);
-    Tracking& t = *static_cast<Tracking*>(w->control.get());
+    Tracking* open = findControlState<Tracking>(localWindow(h));
+    if (!open) return DefWindowProcW(h, msg, wp, lp);
+    Tracking& t = *open;
     switch (msg) {
         case WM_LBUTTONUP:
         case WM_RBUTTONUP: {
@@ -266,7 +266,7 @@ BOOL WINAPI TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hWnd, 
     HWND menuWnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, u"#32768", u"", WS_POPUP | WS_BORDER, x, y, width,
                                    height, hWnd, nullptr, nullptr, nullptr);
     if (!menuWnd) return FALSE;
-    localWindow(menuWnd)->control = tracking;
+    adoptControlState(localWindow(menuWnd), tracking);
     pushMenuState(menuWnd, *tracking);
     // The menu holds the pen before it shows, so no tap can slip past it.
     SetCapture(menuWnd);

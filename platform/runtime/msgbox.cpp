@@ -2,19 +2,15 @@
 // time: the icon of its style, the text, and the buttons of its style,
 // centred in the work area. It returns the id of the button pressed.
 #include <algorithm>
-#include "runtime.h"
+#include "dialogs.h"
 
 namespace rt {
-
-INT_PTR runModalLoop(HWND dlg, HWND owner);
-
 namespace {
 
 constexpr int kMargin = 8;
 constexpr int kLineHeight = 14;
 constexpr int kButtonHeight = 20;
 constexpr int kButtonGap = 6;
-constexpr int kCaption = 20;
 const char16_t kDefaultCaption[] = u"エラー";
 
 struct Button {
@@ -60,9 +56,9 @@ std::vector<Button> buttonsFor(UINT type) {
 
 BOOL CALLBACK MsgBoxDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
     if (msg != WM_COMMAND) return msg == WM_INITDIALOG;
-    LocalWindow* w = localWindow(dlg);
-    if (!w) return FALSE;
-    UINT type = static_cast<UINT>(w->dlgUser);
+    DialogInfo* d = dialogInfo(dlg);
+    if (!d) return FALSE;
+    UINT type = static_cast<UINT>(d->user);
     int id = LOWORD(wp);
     auto buttons = buttonsFor(type);
     bool known = std::any_of(buttons.begin(), buttons.end(), [&](const Button& b) { return b.id == id; });
@@ -109,18 +105,12 @@ extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
     clientW = std::min(clientW, maxWidth - 2);
     int bodyH = std::max(textH, iconId ? 32 : 0);
     int clientH = kMargin + bodyH + kMargin + kButtonHeight + kMargin;
-    int winW = clientW + 2;
-    int winH = clientH + 2 + kCaption;
-    int x = work.left + ((work.right - work.left) - winW) / 2;
-    int y = work.top + ((work.bottom - work.top) - winH) / 2;
-
-    HWND dlg = CreateWindowExW(WS_EX_DLGMODALFRAME, u"Dialog", caption.c_str(),
-                               WS_POPUP | WS_CAPTION | DS_MODALFRAME, x, std::max<int>(y, work.top), winW, winH,
-                               hWnd, nullptr, nullptr, nullptr);
+    SIZE win = dialogWindowSize(clientW, clientH, WS_POPUP | WS_CAPTION, WS_EX_DLGMODALFRAME);
+    int x = work.left + ((work.right - work.left) - win.cx) / 2;
+    int y = std::max<int>(work.top + ((work.bottom - work.top) - win.cy) / 2, work.top);
+    HWND dlg = createModalFrame(hWnd, caption, RECT{x, y, x + win.cx, y + win.cy}, MsgBoxDlgProc,
+                                static_cast<LONG_PTR>(uType));
     if (!dlg) return 0;
-    LocalWindow* w = localWindow(dlg);
-    w->dlgProc = MsgBoxDlgProc;
-    w->dlgUser = static_cast<LONG_PTR>(uType);
 
     if (iconId) {
         HWND ic = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE | SS_ICON, kMargin, kMargin, 32, 32, dlg,
@@ -144,9 +134,5 @@ extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
                                  reinterpret_cast<HMENU>(static_cast<intptr_t>(buttons[i].id)), nullptr, nullptr);
         if (def) focus = b;
     }
-    SendMessageW(dlg, WM_INITDIALOG, 0, 0);
-    ShowWindow(dlg, SW_SHOW);
-    SetForegroundWindow(dlg);
-    if (focus) SetFocus(focus);
-    return static_cast<int>(runModalLoop(dlg, hWnd));
+    return static_cast<int>(showModal(dlg, hWnd, focus));
 }

@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 #include "common/icon.h"
+#include "common/metrics.h"
 #include "common/resources.h"
 #include "protocol/protocol.h"
 
@@ -85,6 +87,17 @@ struct WindowClass {
     bool system = false;
 };
 
+// What a dialog adds to its window: made by the dialog manager for the
+// windows it creates as dialogs, and nothing for other windows. Its fields
+// are the DWL_* window longs and the modal loop's result.
+struct DialogInfo {
+    DLGPROC proc = nullptr;  // DWL_DLGPROC
+    LONG_PTR msgResult = 0;  // DWL_MSGRESULT
+    LONG_PTR user = 0;       // DWL_USER
+    bool ended = false;
+    INT_PTR result = 0;
+};
+
 struct LocalWindow {
     HWND hwnd = nullptr;
     WindowClass* cls = nullptr;
@@ -97,15 +110,12 @@ struct LocalWindow {
     HWND owner = nullptr;
     std::vector<uint8_t> extra;
     std::u16string text;
-    // dialogs
-    DLGPROC dlgProc = nullptr;
-    LONG_PTR msgResult = 0;
-    LONG_PTR dlgUser = 0;
-    bool dialogEnded = false;
-    INT_PTR dialogResult = 0;
     bool destroying = false;
-    // control data owned by the control's implementation
+    std::unique_ptr<DialogInfo> dialog;  // dialogs only
+    // The state of a control, owned by the control's implementation; see
+    // controlState().
     std::shared_ptr<void> control;
+    const std::type_info* controlType = nullptr;
 };
 
 LocalWindow* localWindow(HWND h);
@@ -118,10 +128,31 @@ void setControlState(HWND h, const std::string& json);
 // to the device or waits, once however many changes come before that.
 void stateChanged(LocalWindow* w, void (*report)(LocalWindow*));
 
+// Gives the window a state made elsewhere (kept alive by its maker too).
+template <class T>
+void adoptControlState(LocalWindow* w, std::shared_ptr<T> state) {
+    w->control = std::move(state);
+    w->controlType = &typeid(T);
+}
+// A control's state of type T, made on first use. A window holds one
+// control state; asking for another type replaces it.
+template <class T>
+T& controlState(LocalWindow* w) {
+    if (!w->control || w->controlType != &typeid(T)) adoptControlState(w, std::make_shared<T>());
+    return *static_cast<T*>(w->control.get());
+}
+// The state when the window holds a T, else null.
+template <class T>
+T* findControlState(LocalWindow* w) {
+    return w && w->control && w->controlType == &typeid(T) ? static_cast<T*>(w->control.get()) : nullptr;
+}
+// Sends the control's parent WM_COMMAND with the control's id and `code`.
+void notifyParent(LocalWindow* w, WORD code);
+
 // The vertical scroll bar of list and tree views: positions in the control's
 // own units (rows, or items), the bar kScrollBarWidth pixels wide at the
 // client's right edge.
-constexpr int kScrollBarWidth = 13;
+constexpr int kScrollBarWidth = ce::metrics::kScrollBarWidth;
 struct ScrollRange {
     int pos = 0;
     int page = 1;

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include "common/casefold.h"
 #include "common/utf.h"
-#include "runtime.h"
+#include "dialogs.h"
 
 namespace rt {
 namespace {
@@ -95,7 +95,10 @@ std::u16string fromW(LPCWSTR s) {
     return std::u16string(s, ce::u16len(s, proto::kMaxString));
 }
 
-int charWidth(char16_t c) { return (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) ? 6 : 12; }
+int charWidth(char16_t c) {
+    bool half = c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F);
+    return half ? ce::metrics::kHalfWidthChar : ce::metrics::kFullWidthChar;
+}
 
 int textWidth(const std::u16string& s, bool skipMnemonic) {
     int w = 0;
@@ -600,23 +603,7 @@ static LONG_PTR windowLong(HWND hWnd, int nIndex, bool set, LONG_PTR value) {
         default:
             break;
     }
-    if (w->dlgProc) {
-        if (nIndex == DWL_MSGRESULT) {
-            old = w->msgResult;
-            if (set) w->msgResult = value;
-            return old;
-        }
-        if (nIndex == DWL_DLGPROC) {
-            old = reinterpret_cast<LONG_PTR>(w->dlgProc);
-            if (set) w->dlgProc = reinterpret_cast<DLGPROC>(value);
-            return old;
-        }
-        if (nIndex == DWL_USER) {
-            old = w->dlgUser;
-            if (set) w->dlgUser = value;
-            return old;
-        }
-    }
+    if (dialogLong(w, nIndex, set, value, old)) return old;
     if (nIndex >= 0 && size_t(nIndex) + sizeof(LONG) <= w->extra.size()) {
         LONG v;
         std::memcpy(&v, w->extra.data() + nIndex, sizeof v);
@@ -696,7 +683,7 @@ int WINAPI GetSystemMetrics(int nIndex) {
     switch (nIndex) {
         case SM_CXSCREEN: return static_cast<int>(d.screenWidth);
         case SM_CYSCREEN: return static_cast<int>(d.screenHeight);
-        case SM_CYCAPTION: return 20;
+        case SM_CYCAPTION: return ce::metrics::kCaptionHeight;
         case SM_CXBORDER:
         case SM_CYBORDER: return 1;
         case SM_CXDLGFRAME:
@@ -706,8 +693,8 @@ int WINAPI GetSystemMetrics(int nIndex) {
         case SM_CXSMICON:
         case SM_CYSMICON: return 16;
         case SM_CXVSCROLL:
-        case SM_CYHSCROLL: return 13;
-        case SM_CYMENU: return 20;
+        case SM_CYHSCROLL: return ce::metrics::kScrollBarWidth;
+        case SM_CYMENU: return ce::metrics::kMenuBarHeight;
         default: return 0;
     }
 }

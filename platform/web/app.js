@@ -26,6 +26,7 @@
 
   let zoom = loadZoom();
   let current = null;                   // the last screen JSON drawn
+  let metrics = {};                     // the sizes controls are laid out with, from the device
   // The device sends what changed since the screen the page has (its id),
   // with icons named by a hash of their pixels, each sent once and kept here.
   let raw = null, rawId = null;         // the screen as the device sent it (icons by hash), and its id
@@ -537,13 +538,13 @@
   function drawListView(w, client) {
     const s = w.state;
     if (!s || !Array.isArray(s.items)) return;
-    const rowH = s.itemHeight || 16;
+    const rowH = s.itemHeight || metrics.rowHeight;
     const top = Math.max(0, s.top | 0);
     const items = s.items.slice(top);
     const columns = Array.isArray(s.columns) ? s.columns : [];
     drawVScroll(client, s.vscroll, s.mode === 'report' ? (s.headerHeight || 0) : 0);
     if (s.mode === 'report') {
-      const headH = s.headerHeight || 16;
+      const headH = s.headerHeight ?? metrics.headerHeight;
       const head = el('div', 'lv-header', client);
       head.style.height = `${headH}px`;
       for (const col of columns) {
@@ -568,7 +569,7 @@
       });
     } else {
       // List mode: one column of item names, wrapping into further columns.
-      const colW = s.columnWidth || Math.max(60, Math.floor(rw(w.client) / 2));
+      const colW = s.columnWidth || metrics.listColumnMinWidth;
       const perCol = Math.max(1, Math.floor(rh(w.client) / rowH));
       items.forEach((item, i) => {
         const text = (item.texts || [])[0] || '';
@@ -588,7 +589,7 @@
   // device, which scrolls the control).
   function drawVScroll(client, v, top) {
     if (!v || !Array.isArray(v.thumb)) return 0;
-    const wpx = v.width || 13;
+    const wpx = v.width || metrics.scrollBarWidth;
     const bar = el('div', 'vscroll', client);
     bar.dataset.role = 'vscroll';
     bar.style.top = `${top}px`;
@@ -609,8 +610,8 @@
   function drawTreeView(w, client) {
     const s = w.state;
     if (!s || !Array.isArray(s.items)) return;
-    const rowH = s.itemHeight || 16;
-    const indent = s.indent || 12;
+    const rowH = s.itemHeight || metrics.rowHeight;
+    const indent = s.indent || metrics.treeIndent;
     const barW = drawVScroll(client, s.vscroll, 0);
     const buttons = s.buttons !== false;
     s.items.forEach((item, i) => {
@@ -739,6 +740,7 @@
 
   function render(screen) {
     current = screen;
+    metrics = screen.metrics || {};
     profileEl.textContent = screen.profile || '?';
     document.title = `CE device (${screen.profile || '?'})`;
     const ctx = { screen, byHwnd: indexWindows(screen.windows, new Map()), trayDrawn: new Set() };

@@ -1,0 +1,29 @@
+// metrics.h: the sizes the screen is laid out with. The runtime lays out and
+// hit-tests its controls and dialogs with them, the device lays out captions
+// with them and sends them to the page in the screen description, so that
+// every drawing of a control agrees with where it answers taps.
+#pragma once
+
+namespace ce::metrics {
+
+constexpr int kCaptionHeight = 20;   // a window's caption bar (SM_CYCAPTION)
+constexpr int kMenuBarHeight = 20;   // SM_CYMENU
+constexpr int kRowHeight = 16;       // a list or tree view row
+constexpr int kHeaderHeight = 16;    // a report list view's column header
+constexpr int kTreeIndent = 12;      // a tree view level, and the width of its +/- box column
+constexpr int kScrollBarWidth = 13;  // the vertical bar of list and tree views (SM_CXVSCROLL)
+constexpr int kListColumnMinWidth = 60;  // a list-mode list view column, at the narrowest
+constexpr int kMenuItemHeight = 18, kMenuSeparatorHeight = 7;
+
+// The 9-point face: half-width characters (ASCII, half-width katakana) are
+// 6 pixels wide, the others 12; its average character is 6 x 12 pixels,
+// which makes the dialog base units.
+constexpr int kHalfWidthChar = 6, kFullWidthChar = 12;
+constexpr int kDialogBaseUnitX = 6, kDialogBaseUnitY = 12;
+
+// Dialog units to pixels: a horizontal unit is a quarter of the base width,
+// a vertical unit an eighth of the base height.
+constexpr int dialogUnitsToPixelsX(int v) { return v * kDialogBaseUnitX / 4; }
+constexpr int dialogUnitsToPixelsY(int v) { return v * kDialogBaseUnitY / 8; }
+
+}  // namespace ce::metrics

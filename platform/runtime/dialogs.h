@@ -1,0 +1,31 @@
+// dialogs.h: the dialog manager's pieces shared by the dialogs the runtime
+// makes: from templates, message boxes and the open-file dialog.
+#pragma once
+#include "runtime.h"
+
+namespace rt {
+
+// The dialog information of a window the dialog manager made; null for any
+// other window.
+DialogInfo* dialogInfo(HWND dlg);
+// Makes the window a dialog run by `proc`, with `user` as its DWL_USER.
+DialogInfo& attachDialog(LocalWindow* w, DLGPROC proc, LONG_PTR user = 0);
+// The DWL_* window longs of a dialog: false when the window is no dialog or
+// the index is none of them.
+bool dialogLong(LocalWindow* w, int index, bool set, LONG_PTR value, LONG_PTR& old);
+
+// The window size for a dialog client area: the frame's pixel on each side
+// when it is framed, and the caption bar when it has one.
+SIZE dialogWindowSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle);
+
+// A modal frame dialog window ("Dialog" class, caption, modal frame) owned by
+// `owner` and run by `proc`; the caller adds its controls. Null on failure.
+HWND createModalFrame(HWND owner, const std::u16string& title, RECT where, DLGPROC proc, LONG_PTR user);
+// Sends WM_INITDIALOG, shows the dialog in front with `focus` focused (when
+// given) and runs the modal loop; the result EndDialog gave.
+INT_PTR showModal(HWND dlg, HWND owner, HWND focus = nullptr);
+// The thread's nested loop until the dialog ends; destroys the dialog and
+// gives its result (IDCANCEL when it went without ending).
+INT_PTR runModalLoop(HWND dlg, HWND owner);
+
+}  // namespace rt
