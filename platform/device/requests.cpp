@@ -4,6 +4,7 @@
 // operation that does not exist, ends the conversation) and sends back what
 // the handler answers. Handlers trust nothing in the request: every handle is
 // looked up and checked against the caller.
+#include "device/controljson.h"
 #include "device/device.h"
 #include <signal.h>
 #include <unistd.h>
@@ -225,9 +226,7 @@ Status Device::onReleaseCapture(Caller& c, proto::Empty&) {
 void Device::onSetState(Caller& c, proto::SetStateReq& r) {
     Window* w = ownWindow(c, r.hwnd);
     if (!w) return;
-    std::string text = ce::utf16ToUtf8(r.json);
-    if (!json::accept(text)) return;  // unreadable state is ignored
-    w->stateJson = std::move(text);
+    w->stateJson = controlStateJson(r.state).dump(-1, ' ', false, json::error_handler_t::replace);
     changed();
 }
 

@@ -105,6 +105,8 @@ public:
     void operator()(uint64_t& v) { raw(&v, 8); }
     void operator()(int64_t& v) { raw(&v, 8); }
     void operator()(bool& v) { uint8_t b = 0; raw(&b, 1); v = b != 0; }
+    // For a payload whose content is not one it can hold.
+    void fail() { ok_ = false; }
     void operator()(std::u16string& s) {
         uint32_t n = 0;
         (*this)(n);
@@ -290,13 +292,6 @@ struct TimerReq {
     template <class V> void visit(V& v) { v(hwnd); v(id); v(elapse); }
 };
 
-struct SetStateReq {  // a control's state for the screen, as JSON text
-    uint32_t hwnd = 0;
-    std::u16string json;
-    std::vector<uint8_t> image;  // optional picture: width, height (u16 each) then RGBA
-    template <class V> void visit(V& v) { v(hwnd); v(json); v(image); }
-};
-
 struct MemoryRep {
     uint64_t totalPhys = 0, availPhys = 0, processBytes = 0;
     template <class V> void visit(V& v) { v(totalPhys); v(availPhys); v(processBytes); }
@@ -395,6 +390,14 @@ struct StartFailedReq {
     std::u16string message;
     template <class V> void visit(V& v) { v(code); v(message); }
 };
+
+}  // namespace proto
+
+// A control's state for the screen (SetStateReq): one payload per kind of
+// control, in a file of its own.
+#include "protocol/controlstate.h"
+
+namespace proto {
 
 // ---- the operation table, as types -------------------------------------------
 

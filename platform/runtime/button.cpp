@@ -64,8 +64,7 @@ private:
         notifyParent(w_, BN_CLICKED);
     }
     void push() {
-        setControlState(w_->hwnd, std::string("{\"pushed\":") + (s_.pushed ? "true" : "false") +
-                                      ",\"checked\":" + std::to_string(s_.checked) + "}");
+        setControlState(w_->hwnd, {proto::ButtonState{s_.pushed, s_.checked}});
     }
 
     LocalWindow* w_;

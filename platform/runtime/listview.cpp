@@ -33,19 +33,6 @@ struct ListViewState {
     int top = 0;
 };
 
-RECT clientOf(HWND h) {
-    RECT rc{};
-    GetClientRect(h, &rc);
-    return rc;
-}
-
-void copyText(const std::u16string& s, LPWSTR buf, int max) {
-    if (!buf || max <= 0) return;
-    size_t n = std::min(s.size(), size_t(max - 1));
-    std::memcpy(buf, s.data(), n * 2);
-    buf[n] = 0;
-}
-
 class ListView {
 public:
     explicit ListView(LocalWindow* w) : w_(w), lv_(controlState<ListViewState>(w)) {}
@@ -107,9 +94,7 @@ public:
     }
     LRESULT onGetItemText(size_t index, LVITEMW* it) const {
         if (!it || index >= lv_.items.size()) return 0;
-        std::u16string s = subText(lv_.items[index], it->iSubItem);
-        copyText(s, it->pszText, it->cchTextMax);
-        return static_cast<LRESULT>(std::min<size_t>(s.size(), it->cchTextMax > 0 ? size_t(it->cchTextMax - 1) : 0));
+        return static_cast<LRESULT>(copyText(subText(lv_.items[index], it->iSubItem), it->pszText, it->cchTextMax));
     }
     LRESULT onGetItemCount() const { return static_cast<LRESULT>(lv_.items.size()); }
     LRESULT onDeleteAllItems() {
@@ -162,10 +147,8 @@ public:
     // selection, a tap on no row clears the selection).
     LRESULT onPenDown(int x, int y) {
         SetFocus(w_->hwnd);
-        RECT rc = clientOf(w_->hwnd);
         if (onBar(x) && y >= headerHeight()) {
-            int code = scrollBarHit(y - headerHeight(), static_cast<int>(rc.bottom) - headerHeight(), range());
-            if (code >= 0) SendMessageW(w_->hwnd, WM_VSCROLL, MAKEWPARAM(code, 0), 0);
+            tapScrollBar(w_->hwnd, y - headerHeight(), static_cast<int>(clientRect(w_->hwnd).bottom) - headerHeight(), range());
             return 0;
         }
         int index = itemAt(x, y);
@@ -178,14 +161,11 @@ public:
     LRESULT onDoubleTap(int x, int y) { return onBar(x) ? onPenDown(x, y) : 0; }
     // NM_CLICK for a tap that did not land on the bar.
     LRESULT onPenUp(int x, int y) {
-        if (onBar(x) || !w_->parent) return 0;
+        if (onBar(x)) return 0;
         NMITEMACTIVATE nm{};
-        nm.hdr.hwndFrom = w_->hwnd;
-        nm.hdr.idFrom = static_cast<UINT_PTR>(w_->id);
-        nm.hdr.code = NM_CLICK;
         nm.iItem = itemAt(x, y);
         nm.ptAction = POINT{x, y};
-        SendMessageW(w_->parent, WM_NOTIFY, static_cast<WPARAM>(w_->id), reinterpret_cast<LPARAM>(&nm));
+        notifyParent(w_, NM_CLICK, nm);
         return 0;
     }
     // Up and Down move the selection and keep it in view.
@@ -206,7 +186,7 @@ private:
     bool reportMode() const { return (w_->style & LVS_TYPEMASK) == LVS_REPORT; }
     int headerHeight() const { return reportMode() && !(w_->style & LVS_NOCOLUMNHEADER) ? kHeaderHeight : 0; }
     int rowsPerPage() const {
-        return std::max(1, static_cast<int>(clientOf(w_->hwnd).bottom - headerHeight()) / kRowHeight);
+        return std::max(1, static_cast<int>(clientRect(w_->hwnd).bottom - headerHeight()) / kRowHeight);
     }
     // Items in view at once: the rows of a page, or two columns of them in list mode.
     int itemsPerPage() const { return reportMode() ? rowsPerPage() : rowsPerPage() * 2; }
@@ -214,23 +194,19 @@ private:
     ScrollRange range() const { return ScrollRange{lv_.top, itemsPerPage(), static_cast<int>(lv_.items.size())}; }
     int scrollLine() const { return reportMode() ? 1 : rowsPerPage(); }
     int barWidth() const { return scrollBarShown(range()) ? kScrollBarWidth : 0; }
-    bool onBar(int x) const { return barWidth() && x >= clientOf(w_->hwnd).right - kScrollBarWidth; }
+    bool onBar(int x) const { return barWidth() && x >= clientRect(w_->hwnd).right - kScrollBarWidth; }
     int columnWidthInList() const {
-        return std::max(ce::metrics::kListColumnMinWidth, (static_cast<int>(clientOf(w_->hwnd).right) - barWidth()) / 2);
+        return std::max(ce::metrics::kListColumnMinWidth, (static_cast<int>(clientRect(w_->hwnd).right) - barWidth()) / 2);
     }
 
     void notify(UINT code, int item, UINT newState, UINT oldState) {
-        if (!w_->parent) return;
         NMLISTVIEW nm{};
-        nm.hdr.hwndFrom = w_->hwnd;
-        nm.hdr.idFrom = static_cast<UINT_PTR>(w_->id);
-        nm.hdr.code = code;
         nm.iItem = item;
         nm.uNewState = newState;
         nm.uOldState = oldState;
         nm.uChanged = LVIF_STATE;
         if (item >= 0 && size_t(item) < lv_.items.size()) nm.lParam = lv_.items[size_t(item)].param;
-        SendMessageW(w_->parent, WM_NOTIFY, static_cast<WPARAM>(w_->id), reinterpret_cast<LPARAM>(&nm));
+        notifyParent(w_, code, nm);
     }
 
     // Each item whose state changes tells the parent LVN_ITEMCHANGED.
@@ -274,19 +250,15 @@ private:
 
     void push() {
         lv_.top = std::clamp(lv_.top, 0, std::max(0, static_cast<int>(lv_.items.size()) - itemsPerPage()));
-        std::string json = std::string("{\"mode\":\"") + (reportMode() ? "report" : "list") + "\",\"top\":" +
-                           std::to_string(lv_.top) + ",\"itemHeight\":" + std::to_string(kRowHeight) +
-                           ",\"headerHeight\":" + std::to_string(headerHeight()) +
-                           ",\"columnWidth\":" + std::to_string(columnWidthInList()) +
-                           scrollBarJson(static_cast<int>(clientOf(w_->hwnd).bottom - headerHeight()), range()) +
-                           ",\"fullRowSelect\":" + ((lv_.exStyle & LVS_EX_FULLROWSELECT) ? "true" : "false") +
-                           ",\"clientRects\":true,\"columns\":[";
-        for (size_t i = 0; i < lv_.columns.size(); ++i) {
-            const Column& c = lv_.columns[i];
-            json += (i ? "," : "") + std::string("{\"text\":") + jsonString(c.text) +
-                    ",\"width\":" + std::to_string(c.width) + ",\"fmt\":" + std::to_string(c.fmt) + "}";
-        }
-        json += "],\"items\":[";
+        proto::ListViewState st;
+        st.report = reportMode();
+        st.top = lv_.top;
+        st.itemHeight = kRowHeight;
+        st.headerHeight = headerHeight();
+        st.columnWidth = columnWidthInList();
+        st.vscroll = scrollBarState(static_cast<int>(clientRect(w_->hwnd).bottom - headerHeight()), range());
+        st.fullRowSelect = (lv_.exStyle & LVS_EX_FULLROWSELECT) != 0;
+        for (const Column& c : lv_.columns) st.columns.push_back({c.text, c.width, c.fmt});
         // Rows in view carry their place in the control's client area; the
         // device turns it into a place on the screen wherever the control
         // moves, so that a tap can find them by text.
@@ -294,10 +266,9 @@ private:
         for (const Column& c : lv_.columns) rowW += c.width;
         for (size_t i = 0; i < lv_.items.size(); ++i) {
             const Item& it = lv_.items[i];
-            json += (i ? ",{\"texts\":[" : "{\"texts\":[");
-            for (size_t k = 0; k < it.texts.size(); ++k) json += (k ? "," : "") + jsonString(it.texts[k]);
-            json += std::string("],\"text\":") + jsonString(it.texts.empty() ? u"" : it.texts[0]);
-            json += std::string(",\"selected\":") + ((it.state & LVIS_SELECTED) ? "true" : "false");
+            proto::ListItemState item;
+            item.texts = it.texts;
+            item.selected = (it.state & LVIS_SELECTED) != 0;
             int rel = static_cast<int>(i) - lv_.top;
             int x = -1, y = 0, width = 0;
             if (reportMode() && rel >= 0 && rel < page) {
@@ -305,12 +276,13 @@ private:
             } else if (!reportMode() && rel >= 0 && rel < page * 2) {
                 x = (rel / page) * colW, y = (rel % page) * kRowHeight, width = colW;
             }
-            if (x >= 0)
-                json += ",\"rect\":[" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(x + width) +
-                        "," + std::to_string(y + kRowHeight) + "]";
-            json += "}";
+            if (x >= 0) {
+                item.inView = true;
+                item.rect = proto::Rect{x, y, x + width, y + kRowHeight};
+            }
+            st.items.push_back(std::move(item));
         }
-        setControlState(w_->hwnd, json + "]}");
+        setControlState(w_->hwnd, {std::move(st)});
     }
 
     LocalWindow* w_;

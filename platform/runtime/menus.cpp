@@ -51,19 +51,15 @@ struct Tracking {
 };
 
 void pushMenuState(HWND h, const Tracking& t) {
-    std::string json = "{\"items\":[";
+    proto::MenuState state;
     for (size_t i = 0; i < t.menu->items.size(); ++i) {
         const MenuItem& it = t.menu->items[i];
         const RECT& r = t.rects[i];
-        if (i) json += ",";
-        json += "{\"text\":" + jsonString(it.text) + ",\"separator\":" + ((it.flags & MF_SEPARATOR) ? "true" : "false") +
-                ",\"grayed\":" + ((it.flags & (MF_GRAYED | MF_DISABLED)) ? "true" : "false") +
-                ",\"checked\":" + ((it.flags & MF_CHECKED) ? "true" : "false") +
-                ",\"highlighted\":" + (static_cast<int>(i) == t.highlighted ? "true" : "false") + ",\"rect\":[" +
-                std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-                std::to_string(r.bottom) + "]}";
+        state.items.push_back({it.text, (it.flags & MF_SEPARATOR) != 0, (it.flags & (MF_GRAYED | MF_DISABLED)) != 0,
+                               (it.flags & MF_CHECKED) != 0, static_cast<int>(i) == t.highlighted,
+                               proto::Rect{r.left, r.top, r.right, r.bottom}});
     }
-    setControlState(h, json + "]}");
+    setControlState(h, {std::move(state)});
 }
 
 bool selectable(const MenuItem& it) { return !(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED | MF_POPUP)); }

@@ -131,11 +131,6 @@ HICON systemIcon(uintptr_t id) {
     return h;
 }
 
-std::string iconJson(const ce::IconImage& img) {
-    return "{\"width\":" + std::to_string(img.width) + ",\"height\":" + std::to_string(img.height) + ",\"rgba\":\"" +
-           ce::base64(img.rgba.data(), img.rgba.size()) + "\"}";
-}
-
 }  // namespace rt
 
 using namespace rt;

@@ -23,23 +23,12 @@ const std::string& deviceRoot();
 // ---- the connection to the device --------------------------------------
 
 bool connected();
-// Counts every frame to and from the device: an answer taken when the count
-// was n still holds while the count is n, since the program has neither
-// changed anything on the device nor heard of a change since.
-uint64_t framesSoFar();
 // Sends a request and waits for its reply. While waiting, events are queued;
 // messages sent to this thread from other processes are dispatched at once
 // when `dispatchSent` is set (cross-process SendMessage waits this way).
 bool callRaw(proto::Op op, const std::vector<uint8_t>& payload, std::vector<uint8_t>& reply,
              bool dispatchSent = false);
 void notifyRaw(proto::Op op, const std::vector<uint8_t>& payload);
-// Work held back until the program next talks to the device or waits for an
-// event (requests that only ask about windows or the time do not count); a
-// later call with the same key replaces an earlier one. Controls
-// report their state this way, so that a control filled item by item reports
-// itself once, and the device still sees it before anything the program
-// says afterwards.
-void beforeNextSend(uint32_t key, std::function<void()> work);
 
 // A request of the operation table and its reply, both of the operation's
 // own types; empty when the device is not there or its answer is unreadable.
@@ -122,11 +111,8 @@ LocalWindow* localWindow(HWND h);
 std::vector<HWND> localChildren(HWND parent);  // in creation order
 WindowClass* findClass(const std::u16string& name);
 void registerSystemClass(const char16_t* name, WNDPROC proc, UINT style = 0, int wndExtra = 0);
-// Pushes a control's state (JSON text) to the device for the screen.
-void setControlState(HWND h, const std::string& json);
-// Reports a control's state through `report` before the program next talks
-// to the device or waits, once however many changes come before that.
-void stateChanged(LocalWindow* w, void (*report)(LocalWindow*));
+// Pushes a control's state to the device for the screen.
+void setControlState(HWND h, proto::ControlState state);
 
 // Gives the window a state made elsewhere (kept alive by its maker too).
 template <class T>
@@ -148,6 +134,17 @@ T* findControlState(LocalWindow* w) {
 }
 // Sends the control's parent WM_COMMAND with the control's id and `code`.
 void notifyParent(LocalWindow* w, WORD code);
+// Sends the control's parent WM_NOTIFY with `nm`, whose header it fills.
+template <class NM>
+void notifyParent(LocalWindow* w, UINT code, NM& nm) {
+    if (!w->parent) return;
+    nm.hdr.hwndFrom = w->hwnd;
+    nm.hdr.idFrom = static_cast<UINT_PTR>(w->id);
+    nm.hdr.code = code;
+    SendMessageW(w->parent, WM_NOTIFY, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&nm));
+}
+// The window's client rectangle; empty when it has none.
+RECT clientRect(HWND h);
 
 // The vertical scroll bar of list and tree views: positions in the control's
 // own units (rows, or items), the bar kScrollBarWidth pixels wide at the
@@ -164,8 +161,11 @@ bool scrollBarShown(const ScrollRange& r);
 int scrollBarHit(int y, int height, const ScrollRange& r);
 // The position after an SB_ code, kept within 0 .. total - page.
 int scrollPosAfter(int code, int thumbPos, const ScrollRange& r, int line);
-// The bar for the screen (",\"vscroll\":{...}"), or "" when every item fits.
-std::string scrollBarJson(int height, const ScrollRange& r);
+// A tap at y on the bar: the control gets the WM_VSCROLL it means (none on
+// the thumb).
+void tapScrollBar(HWND control, int y, int height, const ScrollRange& r);
+// The bar for the screen, not shown when every item fits.
+proto::ScrollBarState scrollBarState(int height, const ScrollRange& r);
 
 // ---- modules and resources -------------------------------------------------
 
@@ -189,8 +189,6 @@ Icon* iconOf(HICON h);
 const ce::IconImage* iconImageForSize(const Icon& icon, int size);
 // A system icon (IDI_HAND and the rest), drawn by the runtime.
 HICON systemIcon(uintptr_t id);
-// The picture as the screen wants it: {"width","height","rgba"} JSON.
-std::string iconJson(const ce::IconImage& img);
 
 // Width in pixels of a text in the 9-point face: half-width characters
 // (ASCII, half-width katakana) are 6 pixels, the others 12. With
@@ -200,7 +198,9 @@ int textWidth(const std::u16string& s, bool skipMnemonic = false);
 
 // Small helpers.
 std::u16string fromW(LPCWSTR s);
-std::string jsonString(const std::u16string& s);
+// Copies as much of s as fits with its terminator into buf (max characters);
+// the characters copied.
+size_t copyText(const std::u16string& s, LPWSTR buf, int max);
 void setError(DWORD e);
 
 }  // namespace rt

@@ -38,6 +38,11 @@ int scrollBarHit(int y, int height, const ScrollRange& r) {
     return -1;  // the thumb itself: a tap does not move it
 }
 
+void tapScrollBar(HWND control, int y, int height, const ScrollRange& r) {
+    int code = scrollBarHit(y, height, r);
+    if (code >= 0) SendMessageW(control, WM_VSCROLL, MAKEWPARAM(code, 0), 0);
+}
+
 int scrollPosAfter(int code, int thumbPos, const ScrollRange& r, int line) {
     int last = std::max(0, r.total - r.page);
     int pos = r.pos;
@@ -55,12 +60,18 @@ int scrollPosAfter(int code, int thumbPos, const ScrollRange& r, int line) {
     return std::clamp(pos, 0, last);
 }
 
-std::string scrollBarJson(int height, const ScrollRange& r) {
-    if (!scrollBarShown(r)) return "";
+proto::ScrollBarState scrollBarState(int height, const ScrollRange& r) {
+    proto::ScrollBarState s;
+    if (!scrollBarShown(r)) return s;
     Thumb t = thumbOf(height, r);
-    return ",\"vscroll\":{\"pos\":" + std::to_string(r.pos) + ",\"page\":" + std::to_string(r.page) +
-           ",\"total\":" + std::to_string(r.total) + ",\"width\":" + std::to_string(kScrollBarWidth) +
-           ",\"thumb\":[" + std::to_string(t.top) + "," + std::to_string(t.height) + "]}";
+    s.shown = true;
+    s.pos = r.pos;
+    s.page = r.page;
+    s.total = r.total;
+    s.width = kScrollBarWidth;
+    s.thumbTop = t.top;
+    s.thumbHeight = t.height;
+    return s;
 }
 
 }  // namespace rt

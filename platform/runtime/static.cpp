@@ -47,7 +47,9 @@ private:
         s_.icon = icon;
         Icon* ic = iconOf(icon);
         const ce::IconImage* img = ic ? iconImageForSize(*ic, 32) : nullptr;
-        setControlState(w_->hwnd, img ? "{\"icon\":" + iconJson(*img) + "}" : "{\"icon\":null}");
+        proto::StaticIconState state;
+        if (img) state = {true, uint32_t(img->width), uint32_t(img->height), img->rgba};
+        setControlState(w_->hwnd, {state});
         if (img && isIcon() && !(w_->style & SS_CENTERIMAGE))
             SetWindowPos(w_->hwnd, nullptr, 0, 0, img->width, img->height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }

@@ -40,12 +40,6 @@ struct Row {
     std::string lines;  // per level above it: '1' where that ancestor has a later sibling
 };
 
-RECT clientOf(HWND h) {
-    RECT rc{};
-    GetClientRect(h, &rc);
-    return rc;
-}
-
 class TreeView {
 public:
     explicit TreeView(LocalWindow* w) : w_(w), t_(controlState<TreeState>(w)) {}
@@ -142,11 +136,7 @@ public:
     LRESULT onGetItem(TVITEMW* it) {
         Node* n = it ? node(itemHandle(it->hItem)) : nullptr;
         if (!n) return FALSE;
-        if ((it->mask & TVIF_TEXT) && it->pszText && it->cchTextMax > 0) {
-            size_t len = std::min(n->text.size(), size_t(it->cchTextMax - 1));
-            std::memcpy(it->pszText, n->text.data(), len * 2);
-            it->pszText[len] = 0;
-        }
+        if (it->mask & TVIF_TEXT) copyText(n->text, it->pszText, it->cchTextMax);
         if (it->mask & TVIF_PARAM) it->lParam = n->param;
         if (it->mask & TVIF_STATE)
             it->state = (n->state | (itemHandle(it->hItem) == t_.selected ? TVIS_SELECTED : 0)) & it->stateMask;
@@ -166,11 +156,10 @@ public:
     LRESULT onPenDown(int x, int y) {
         SetFocus(w_->hwnd);
         std::vector<Row> rows = visibleRows();
-        RECT rc = clientOf(w_->hwnd);
+        RECT rc = clientRect(w_->hwnd);
         ScrollRange r = range(rows.size());
         if (scrollBarShown(r) && x >= rc.right - kScrollBarWidth) {
-            int code = scrollBarHit(y, static_cast<int>(rc.bottom), r);
-            if (code >= 0) SendMessageW(w_->hwnd, WM_VSCROLL, MAKEWPARAM(code, 0), 0);
+            tapScrollBar(w_->hwnd, y, static_cast<int>(rc.bottom), r);
             return 0;
         }
         int i = t_.top + y / kRowHeight;
@@ -185,7 +174,7 @@ public:
     // A second tap on the scroll bar scrolls again; elsewhere it folds the
     // selected item.
     LRESULT onDoubleTap(int x, int y) {
-        if (x >= clientOf(w_->hwnd).right - kScrollBarWidth && scrollBarShown(range(visibleRows().size())))
+        if (x >= clientRect(w_->hwnd).right - kScrollBarWidth && scrollBarShown(range(visibleRows().size())))
             return onPenDown(x, y);
         if (Node* n = node(t_.selected)) {
             if (!n->children.empty()) setExpanded(t_.selected, TVE_TOGGLE, true);
@@ -232,7 +221,7 @@ private:
         return rows;
     }
 
-    int pageRows() const { return std::max(1, static_cast<int>(clientOf(w_->hwnd).bottom) / kRowHeight); }
+    int pageRows() const { return std::max(1, static_cast<int>(clientRect(w_->hwnd).bottom) / kRowHeight); }
     ScrollRange range(size_t rows) const { return ScrollRange{t_.top, pageRows(), static_cast<int>(rows)}; }
 
     void fillItem(uintptr_t h, TVITEMW& it) {
@@ -244,15 +233,11 @@ private:
     }
 
     void notify(UINT code, UINT action, uintptr_t oldItem, uintptr_t newItem) {
-        if (!w_->parent) return;
         NMTREEVIEWW nm{};
-        nm.hdr.hwndFrom = w_->hwnd;
-        nm.hdr.idFrom = static_cast<UINT_PTR>(w_->id);
-        nm.hdr.code = code;
         nm.action = action;
         if (node(oldItem)) fillItem(oldItem, nm.itemOld);
         if (node(newItem)) fillItem(newItem, nm.itemNew);
-        SendMessageW(w_->parent, WM_NOTIFY, static_cast<WPARAM>(w_->id), reinterpret_cast<LPARAM>(&nm));
+        notifyParent(w_, code, nm);
     }
 
     // Selects the item, opens its ancestors and scrolls it into view, then
@@ -308,33 +293,37 @@ private:
         std::vector<Row> rows = visibleRows();
         int page = pageRows();
         t_.top = std::clamp(t_.top, 0, std::max(0, static_cast<int>(rows.size()) - page));
-        RECT rc = clientOf(w_->hwnd);
+        RECT rc = clientRect(w_->hwnd);
         ScrollRange r = range(rows.size());
         int right = static_cast<int>(rc.right) - (scrollBarShown(r) ? kScrollBarWidth : 0);
-        std::string json = "{\"itemHeight\":" + std::to_string(kRowHeight) + ",\"indent\":" + std::to_string(kIndent) +
-                           ",\"top\":" + std::to_string(t_.top) +
-                           ",\"buttons\":" + ((w_->style & TVS_HASBUTTONS) ? "true" : "false") +
-                           ",\"lines\":" + ((w_->style & TVS_HASLINES) ? "true" : "false") +
-                           ",\"linesAtRoot\":" + ((w_->style & TVS_LINESATROOT) ? "true" : "false") +
-                           scrollBarJson(static_cast<int>(rc.bottom), r) + ",\"clientRects\":true,\"items\":[";
+        proto::TreeViewState st;
+        st.itemHeight = kRowHeight;
+        st.indent = kIndent;
+        st.top = t_.top;
+        st.buttons = (w_->style & TVS_HASBUTTONS) != 0;
+        st.lines = (w_->style & TVS_HASLINES) != 0;
+        st.linesAtRoot = (w_->style & TVS_LINESATROOT) != 0;
+        st.vscroll = scrollBarState(static_cast<int>(rc.bottom), r);
         // Rows carry their place in the control's client area; the device
         // puts them on the screen wherever the control has moved.
         for (int i = t_.top; i < static_cast<int>(rows.size()) && i < t_.top + page; ++i) {
             const Row& row = rows[size_t(i)];
             const Node& n = t_.nodes[row.item];
+            proto::TreeRowState out;
             // The text's place (right of the item's box), for taps by text.
             int left = (row.depth + 1) * kIndent, top = (i - t_.top) * kRowHeight;
-            json += (i > t_.top ? "," : "") + std::string("{\"rect\":[") + std::to_string(left) + "," +
-                    std::to_string(top) + "," + std::to_string(std::max(left + 1, right)) + "," +
-                    std::to_string(top + kRowHeight) + "],\"text\":" + jsonString(n.text) +
-                    ",\"depth\":" + std::to_string(row.depth) +
-                    ",\"expanded\":" + ((n.state & TVIS_EXPANDED) ? "true" : "false") +
-                    ",\"hasChildren\":" + (n.children.empty() ? "false" : "true") +
-                    ",\"first\":" + (i == 0 ? "true" : "false") + ",\"last\":" + (row.last ? "true" : "false") +
-                    ",\"levels\":\"" + row.lines + "\"" +
-                    ",\"selected\":" + (row.item == t_.selected ? "true" : "false") + "}";
+            out.rect = proto::Rect{left, top, std::max(left + 1, right), top + kRowHeight};
+            out.text = n.text;
+            out.depth = row.depth;
+            out.expanded = (n.state & TVIS_EXPANDED) != 0;
+            out.hasChildren = !n.children.empty();
+            out.first = i == 0;
+            out.last = row.last;
+            out.selected = row.item == t_.selected;
+            out.levels = std::u16string(row.lines.begin(), row.lines.end());
+            st.items.push_back(std::move(out));
         }
-        setControlState(w_->hwnd, json + "]}");
+        setControlState(w_->hwnd, {std::move(st)});
     }
 
     LocalWindow* w_;

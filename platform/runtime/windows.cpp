@@ -3,8 +3,8 @@
 // rectangles, parent and owner, Z order, visibility); this process keeps what
 // runs: the window procedure, the class, extra bytes and control state.
 #include <algorithm>
+#include <climits>
 #include <cstring>
-#include <unordered_map>
 #include "common/casefold.h"
 #include "common/utf.h"
 #include "dialogs.h"
@@ -16,22 +16,7 @@ std::map<std::u16string, std::unique_ptr<WindowClass>> gClasses;  // by name, AS
 std::map<uint32_t, std::unique_ptr<LocalWindow>> gWindows;
 std::vector<uint32_t> gCreationOrder;
 
-// What EnumWindows's reply said about each window, good while the program
-// has not talked to the device since: the window queries a program makes
-// from its enumeration callback are answered from it.
-struct {
-    uint64_t at = ~uint64_t(0);
-    std::unordered_map<uint32_t, proto::WindowInfoRep> infos;
-} gEnumerated;
-
 bool windowInfo(HWND h, proto::WindowInfoRep& info) {
-    if (gEnumerated.at == framesSoFar()) {
-        auto it = gEnumerated.infos.find(wire(h));
-        if (it != gEnumerated.infos.end()) {
-            info = it->second;
-            return true;
-        }
-    }
     auto rep = h ? call<proto::Op::WindowInfo>({wire(h)}) : std::nullopt;
     if (!rep) {
         setError(ERROR_INVALID_WINDOW_HANDLE);
@@ -76,23 +61,30 @@ void registerSystemClass(const char16_t* name, WNDPROC proc, UINT style, int wnd
     gClasses[ce::asciiUppered(c->name)] = std::move(c);
 }
 
-void stateChanged(LocalWindow* w, void (*report)(LocalWindow*)) {
-    HWND h = w->hwnd;
-    beforeNextSend(wire(h), [h, report] {
-        if (LocalWindow* now = localWindow(h)) report(now);
-    });
-}
-
-void setControlState(HWND h, const std::string& json) {
+void setControlState(HWND h, proto::ControlState state) {
     proto::SetStateReq req;
     req.hwnd = wire(h);
-    req.json = ce::utf8ToUtf16(json);
+    req.state = std::move(state);
     notify<proto::Op::SetState>(req);
 }
 
 std::u16string fromW(LPCWSTR s) {
     if (!s) return {};
     return std::u16string(s, ce::u16len(s, proto::kMaxString));
+}
+
+size_t copyText(const std::u16string& s, LPWSTR buf, int max) {
+    if (!buf || max <= 0) return 0;
+    size_t n = std::min(s.size(), size_t(max - 1));
+    std::memcpy(buf, s.data(), n * 2);
+    buf[n] = 0;
+    return n;
+}
+
+RECT clientRect(HWND h) {
+    RECT rc{};
+    GetClientRect(h, &rc);
+    return rc;
 }
 
 int charWidth(char16_t c) {
@@ -105,29 +97,6 @@ int textWidth(const std::u16string& s, bool skipMnemonic) {
     for (char16_t c : s)
         if (!skipMnemonic || c != u'&') w += charWidth(c);
     return w;
-}
-
-std::string jsonString(const std::u16string& s) {
-    std::string u = ce::utf16ToUtf8(s);
-    std::string out = "\"";
-    for (unsigned char c : u) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += char(c);
-                }
-        }
-    }
-    return out + "\"";
 }
 
 }  // namespace rt
@@ -356,10 +325,6 @@ BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
     if (!lpEnumFunc) return FALSE;
     auto list = call<proto::Op::EnumWindows>({});
     if (!list) return FALSE;
-    gEnumerated.infos.clear();
-    for (size_t i = 0; i < list->infos.size() && i < list->hwnds.size(); ++i)
-        gEnumerated.infos.emplace(list->hwnds[i], std::move(list->infos[i]));
-    gEnumerated.at = framesSoFar();
     for (uint32_t h : list->hwnds)
         if (!lpEnumFunc(hwndOf(h), lParam)) return FALSE;
     return TRUE;
@@ -644,12 +609,9 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         case WM_GETTEXT: {
-            auto buf = reinterpret_cast<LPWSTR>(lParam);
-            if (!w || !buf || wParam == 0) return 0;
-            size_t n = std::min(w->text.size(), size_t(wParam - 1));
-            std::memcpy(buf, w->text.data(), n * 2);
-            buf[n] = 0;
-            return static_cast<LRESULT>(n);
+            if (!w) return 0;
+            int max = static_cast<int>(std::min<WPARAM>(wParam, INT_MAX));
+            return static_cast<LRESULT>(copyText(w->text, reinterpret_cast<LPWSTR>(lParam), max));
         }
         case WM_GETTEXTLENGTH:
             return w ? static_cast<LRESULT>(w->text.size()) : 0;

@@ -60,7 +60,63 @@ uint32_t anyHwnd() {
     return h == avoidHwnd ? 0 : h;
 }
 
-std::u16string anyText(size_t most = 40) {
+std::u16string anyText(size_t most = 40);
+std::vector<uint8_t> anyBytes(size_t most = 64);
+
+proto::Rect anyRect() {
+    auto n = [] { return static_cast<int32_t>(anyNumber()); };
+    return proto::Rect{n(), n(), n(), n()};
+}
+
+// A control's state of any kind with odd figures, or bytes that are no
+// state at all (an unknown kind among them).
+std::vector<uint8_t> anyControlState() {
+    proto::SetStateReq r;
+    r.hwnd = anyHwnd();
+    switch (pick(6)) {
+        case 0: r.state.value = proto::ButtonState{chance(50), static_cast<int32_t>(anyNumber())}; break;
+        case 1: {
+            uint32_t side = static_cast<uint32_t>(pick(40));
+            r.state.value = proto::StaticIconState{chance(80), side, side, anyBytes(chance(50) ? side * side * 4 : 64)};
+            break;
+        }
+        case 2: {
+            proto::ListViewState lv;
+            lv.vscroll.shown = chance(50);
+            lv.columns.push_back({anyText(), static_cast<int32_t>(anyNumber()), 0});
+            for (uint64_t i = pick(5); i > 0; --i) lv.items.push_back({{anyText(), anyText()}, chance(50), chance(50), anyRect()});
+            r.state.value = lv;
+            break;
+        }
+        case 3: {
+            proto::TreeViewState tv;
+            for (uint64_t i = pick(5); i > 0; --i) {
+                proto::TreeRowState row;
+                row.rect = anyRect();
+                row.text = anyText();
+                row.levels = anyText(8);
+                tv.items.push_back(row);
+            }
+            r.state.value = tv;
+            break;
+        }
+        case 4: {
+            proto::MenuState m;
+            m.items.push_back({anyText(), chance(50), chance(50), false, chance(50), anyRect()});
+            r.state.value = m;
+            break;
+        }
+        default: {
+            std::vector<uint8_t> raw = proto::encode(r.hwnd);
+            std::vector<uint8_t> junk = anyBytes(40);
+            raw.insert(raw.end(), junk.begin(), junk.end());
+            return raw;
+        }
+    }
+    return encode(r);
+}
+
+std::u16string anyText(size_t most) {
     // Now and then a long one; a dirty round also goes past the protocol's limit.
     size_t n = chance(3) ? pick(proto::kMaxString + (dirty ? 2 : 1)) : pick(most);
     std::u16string s(n, u'a');
@@ -76,7 +132,7 @@ std::u16string anyText(size_t most = 40) {
     return s;
 }
 
-std::vector<uint8_t> anyBytes(size_t most = 64) {
+std::vector<uint8_t> anyBytes(size_t most) {
     std::vector<uint8_t> v(pick(most + 1));
     for (auto& b : v) b = static_cast<uint8_t>(rng());
     return v;
@@ -134,10 +190,7 @@ std::vector<uint8_t> request(Op op) {
         case Op::SendReply: return encode(SendReplyReq{anyNumber(), static_cast<int64_t>(rng()), anyBytes(40)});
         case Op::SetTimer:
         case Op::KillTimer: return encode(TimerReq{chance(30) ? 0 : anyHwnd(), pick(20), anyNumber()});
-        case Op::SetState: {
-            SetStateReq r{anyHwnd(), chance(50) ? u"{\"items\":[{\"text\":\"x\",\"rect\":[1,2,3,4]}]}" : anyText(), anyBytes(40)};
-            return encode(r);
-        }
+        case Op::SetState: return anyControlState();
         case Op::SetStyle: return encode(SetStyleReq{anyHwnd(), anyNumber(), anyNumber()});
         case Op::CreateProcess: return encode(CreateProcessReq{u"\\Nowhere\\" + anyText(20), anyText()});
         case Op::ProcessState: return encode(PidReq{static_cast<uint32_t>(pick(300)), anyNumber()});

@@ -26,14 +26,58 @@ TEST(Protocol, EmptyVectorsAndStringsRoundTrip) {
 
     proto::SetStateReq state;
     state.hwnd = 7;
-    state.json = u"{}";
+    state.state.value = proto::StaticIconState{};
     proto::SetStateReq stateBack;
+    stateBack.state.value = proto::ButtonState{true, 1};
     ASSERT_TRUE(proto::decode(proto::encode(state), stateBack));
-    EXPECT_TRUE(stateBack.image.empty());
-    EXPECT_EQ(stateBack.json, u"{}");
+    const auto* icon = std::get_if<proto::StaticIconState>(&stateBack.state.value);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->hasIcon);
+    EXPECT_TRUE(icon->rgba.empty());
 
     proto::Empty e;
     EXPECT_TRUE(proto::decode(std::vector<uint8_t>{}, e));
+}
+
+// A control's state arrives as the kind it was sent as, whatever the reader
+// held before; a kind the reader does not know is refused.
+TEST(Protocol, ControlStatesKeepTheirKind) {
+    proto::TreeViewState tree;
+    tree.indent = 12;
+    tree.vscroll.shown = true;
+    tree.vscroll.thumbHeight = 40;
+    proto::TreeRowState row;
+    row.rect = proto::Rect{12, 0, 100, 16};
+    row.text = u"フォルダ";
+    row.levels = u"10";
+    row.last = true;
+    tree.items.push_back(row);
+    proto::SetStateReq req;
+    req.hwnd = 9;
+    req.state.value = tree;
+    std::vector<uint8_t> payload = proto::encode(req);
+
+    proto::SetStateReq back;  // holds a button until it reads
+    ASSERT_TRUE(proto::decode(payload, back));
+    const auto* t = std::get_if<proto::TreeViewState>(&back.state.value);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->indent, 12);
+    EXPECT_TRUE(t->vscroll.shown);
+    EXPECT_EQ(t->vscroll.thumbHeight, 40);
+    ASSERT_EQ(t->items.size(), 1u);
+    EXPECT_EQ(t->items[0].text, u"フォルダ");
+    EXPECT_EQ(t->items[0].levels, u"10");
+    EXPECT_EQ(t->items[0].rect.right, 100);
+    EXPECT_TRUE(t->items[0].last);
+
+    // The kind follows the window handle: one past the last kind is none.
+    std::vector<uint8_t> unknown = payload;
+    unknown[4] = static_cast<uint8_t>(std::variant_size_v<decltype(req.state.value)>);
+    EXPECT_FALSE(proto::decode(unknown, back));
+    for (size_t n = 0; n < payload.size(); ++n) {
+        std::vector<uint8_t> cut(payload.begin(), payload.begin() + static_cast<long>(n));
+        EXPECT_FALSE(proto::decode(cut, back)) << "decoded " << n << " of " << payload.size() << " bytes";
+    }
 }
 
 TEST(Protocol, EveryTruncationAndAnyTrailingByteIsRefused) {
