@@ -1,6 +1,6 @@
 // controls.cpp: what the built-in controls share: their registration as
-// system classes (each control lives in its own file) and the notification
-// of their parent.
+// system classes (each control lives in its own file), the report of their
+// state to the device and the notification of their parent.
 #include "runtime.h"
 
 namespace rt {
@@ -12,6 +12,13 @@ void registerEditClass();
 void registerMenuClass();
 void registerListViewClass();
 void registerTreeViewClass();
+
+void setControlState(HWND h, proto::ControlState state) {
+    proto::SetStateReq req;
+    req.hwnd = wire(h);
+    req.state = std::move(state);
+    notify<proto::Op::SetState>(req);
+}
 
 void notifyParent(LocalWindow* w, WORD code) {
     if (w->parent) SendMessageW(w->parent, WM_COMMAND, MAKEWPARAM(w->id, code), reinterpret_cast<LPARAM>(w->hwnd));

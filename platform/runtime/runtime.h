@@ -109,8 +109,14 @@ struct LocalWindow {
 
 LocalWindow* localWindow(HWND h);
 std::vector<HWND> localChildren(HWND parent);  // in creation order
+// Whether a window of this process has the class.
+bool classInUse(const WindowClass* cls);
 WindowClass* findClass(const std::u16string& name);
 void registerSystemClass(const char16_t* name, WNDPROC proc, UINT style = 0, int wndExtra = 0);
+// What the device knows of any window; false (and the last error set) when
+// it is none.
+bool windowInfo(HWND h, proto::WindowInfoRep& info);
+inline RECT toRECT(const proto::Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 // Pushes a control's state to the device for the screen.
 void setControlState(HWND h, proto::ControlState state);
 

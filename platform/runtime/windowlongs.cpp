@@ -1,0 +1,68 @@
+// windowlongs.cpp: GetWindowLong and SetWindowLong: the window's procedure,
+// user data, id, instance and styles (a style change goes to the device for
+// the screen), a dialog's DWL_* longs, and the class's extra bytes.
+#include <cstring>
+#include "dialogs.h"
+
+using namespace rt;
+
+extern "C" {
+
+static LONG_PTR windowLong(HWND hWnd, int nIndex, bool set, LONG_PTR value) {
+    LocalWindow* w = localWindow(hWnd);
+    if (!w) {
+        setError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    LONG_PTR old = 0;
+    switch (nIndex) {
+        case GWL_WNDPROC:
+            old = reinterpret_cast<LONG_PTR>(w->proc);
+            if (set) w->proc = reinterpret_cast<WNDPROC>(value);
+            return old;
+        case GWL_USERDATA:
+            old = w->userData;
+            if (set) w->userData = value;
+            return old;
+        case GWL_ID:
+            old = w->id;
+            if (set) w->id = static_cast<int32_t>(value);
+            return old;
+        case GWL_HINSTANCE:
+            return reinterpret_cast<LONG_PTR>(w->instance);
+        case GWL_STYLE:
+        case GWL_EXSTYLE: {
+            bool ex = nIndex == GWL_EXSTYLE;
+            old = ex ? static_cast<LONG>(w->exStyle) : static_cast<LONG>(w->style);
+            if (set) {
+                (ex ? w->exStyle : w->style) = static_cast<uint32_t>(value);
+                call<proto::Op::SetStyle>({wire(hWnd), w->style, w->exStyle});
+            }
+            return old;
+        }
+        default:
+            break;
+    }
+    if (dialogLong(w, nIndex, set, value, old)) return old;
+    if (nIndex >= 0 && size_t(nIndex) + sizeof(LONG) <= w->extra.size()) {
+        LONG v;
+        std::memcpy(&v, w->extra.data() + nIndex, sizeof v);
+        if (set) {
+            LONG nv = static_cast<LONG>(value);
+            std::memcpy(w->extra.data() + nIndex, &nv, sizeof nv);
+        }
+        return v;
+    }
+    setError(ERROR_INVALID_PARAMETER);
+    return 0;
+}
+
+LONG WINAPI GetWindowLongW(HWND hWnd, int nIndex) { return static_cast<LONG>(windowLong(hWnd, nIndex, false, 0)); }
+
+LONG WINAPI SetWindowLongW(HWND hWnd, int nIndex, LONG v) { return static_cast<LONG>(windowLong(hWnd, nIndex, true, v)); }
+
+LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex) { return windowLong(hWnd, nIndex, false, 0); }
+
+LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR v) { return windowLong(hWnd, nIndex, true, v); }
+
+}  // extern "C"
