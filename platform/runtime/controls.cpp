@@ -20,6 +20,13 @@ void setControlState(HWND h, proto::ControlState state) {
     notify<proto::Op::SetState>(req);
 }
 
+void stateChanged(LocalWindow* w, void (*report)(LocalWindow*)) {
+    HWND h = w->hwnd;
+    beforeNextSend(wire(h), [h, report] {
+        if (LocalWindow* now = localWindow(h)) report(now);
+    });
+}
+
 void notifyParent(LocalWindow* w, WORD code) {
     if (w->parent) SendMessageW(w->parent, WM_COMMAND, MAKEWPARAM(w->id, code), reinterpret_cast<LPARAM>(w->hwnd));
 }

@@ -248,7 +248,10 @@ private:
         return index >= 0 && size_t(index) < lv_.items.size() ? index : -1;
     }
 
-    void push() {
+    // Held back until the program next talks to the device or waits, so a
+    // control filled item by item reports itself once.
+    void push() { stateChanged(w_, [](LocalWindow* w) { ListView(w).report(); }); }
+    void report() {
         lv_.top = std::clamp(lv_.top, 0, std::max(0, static_cast<int>(lv_.items.size()) - itemsPerPage()));
         proto::ListViewState st;
         st.report = reportMode();

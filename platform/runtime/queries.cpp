@@ -4,11 +4,31 @@
 // rectangles. The device answers for every window; a window of this process
 // answers its text itself (WM_GETTEXT), as its procedure may.
 #include <algorithm>
+#include <unordered_map>
 #include "runtime.h"
 
 namespace rt {
 
+namespace {
+
+// What EnumWindows's reply said about each window, good while the program
+// has not talked to the device since: the window queries a program makes
+// from its enumeration callback are answered from it.
+struct {
+    uint64_t at = ~uint64_t(0);
+    std::unordered_map<uint32_t, proto::WindowInfoRep> infos;
+} gEnumerated;
+
+}  // namespace
+
 bool windowInfo(HWND h, proto::WindowInfoRep& info) {
+    if (gEnumerated.at == framesSoFar()) {
+        auto it = gEnumerated.infos.find(wire(h));
+        if (it != gEnumerated.infos.end()) {
+            info = it->second;
+            return true;
+        }
+    }
     auto rep = h ? call<proto::Op::WindowInfo>({wire(h)}) : std::nullopt;
     if (!rep) {
         setError(ERROR_INVALID_WINDOW_HANDLE);
@@ -68,6 +88,10 @@ BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
     if (!lpEnumFunc) return FALSE;
     auto list = call<proto::Op::EnumWindows>({});
     if (!list) return FALSE;
+    gEnumerated.infos.clear();
+    for (size_t i = 0; i < list->infos.size() && i < list->hwnds.size(); ++i)
+        gEnumerated.infos.emplace(list->hwnds[i], std::move(list->infos[i]));
+    gEnumerated.at = framesSoFar();
     for (uint32_t h : list->hwnds)
         if (!lpEnumFunc(hwndOf(h), lParam)) return FALSE;
     return TRUE;

@@ -23,12 +23,23 @@ const std::string& deviceRoot();
 // ---- the connection to the device --------------------------------------
 
 bool connected();
+// Counts every frame to and from the device: an answer taken when the count
+// was n still holds while the count is n, since the program has neither
+// changed anything on the device nor heard of a change since.
+uint64_t framesSoFar();
 // Sends a request and waits for its reply. While waiting, events are queued;
 // messages sent to this thread from other processes are dispatched at once
 // when `dispatchSent` is set (cross-process SendMessage waits this way).
 bool callRaw(proto::Op op, const std::vector<uint8_t>& payload, std::vector<uint8_t>& reply,
              bool dispatchSent = false);
 void notifyRaw(proto::Op op, const std::vector<uint8_t>& payload);
+// Work held back until the program next talks to the device or waits for an
+// event (requests that only ask about windows or the time do not count); a
+// later call with the same key replaces an earlier one. Controls report
+// their state this way, so that a control filled item by item reports
+// itself once, and the device still sees it before anything the program
+// says afterwards.
+void beforeNextSend(uint32_t key, std::function<void()> work);
 
 // A request of the operation table and its reply, both of the operation's
 // own types; empty when the device is not there or its answer is unreadable.
@@ -119,6 +130,9 @@ bool windowInfo(HWND h, proto::WindowInfoRep& info);
 inline RECT toRECT(const proto::Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 // Pushes a control's state to the device for the screen.
 void setControlState(HWND h, proto::ControlState state);
+// Reports a control's state through `report` before the program next talks
+// to the device or waits, once however many changes come before that.
+void stateChanged(LocalWindow* w, void (*report)(LocalWindow*));
 
 // Gives the window a state made elsewhere (kept alive by its maker too).
 template <class T>

@@ -162,6 +162,8 @@ public:
             tapScrollBar(w_->hwnd, y, static_cast<int>(rc.bottom), r);
             return 0;
         }
+        // The rows on the screen start at the top as last reported.
+        t_.top = std::clamp(t_.top, 0, std::max(0, static_cast<int>(rows.size()) - r.page));
         int i = t_.top + y / kRowHeight;
         if (y < 0 || i >= static_cast<int>(rows.size())) return 0;
         const Row& row = rows[size_t(i)];
@@ -289,7 +291,10 @@ private:
         t_.nodes.erase(h);
     }
 
-    void push() {
+    // Held back until the program next talks to the device or waits, so a
+    // control filled item by item reports itself once.
+    void push() { stateChanged(w_, [](LocalWindow* w) { TreeView(w).report(); }); }
+    void report() {
         std::vector<Row> rows = visibleRows();
         int page = pageRows();
         t_.top = std::clamp(t_.top, 0, std::max(0, static_cast<int>(rows.size()) - page));
