@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <pthread.h>
 #include <unistd.h>
 #include <string>
@@ -745,50 +746,42 @@ static void cmdNest(Line& l) {
     l.r += " " + std::to_string(made) + " " + std::to_string(error) + " " + hex(reinterpret_cast<uintptr_t>(parent));
 }
 
-static void cmdWindows(Line& l) {
+// Makes up to arg 1 of something, one by one, until one fails; the result
+// is how many were made and the error of the one that failed (0 if none).
+static void makeUntilFailure(Line& l, const std::function<bool(long long)>& make) {
     int made = 0;
     DWORD error = 0;
-    HWND owner = l.arg(2) == "owned" ? Main : nullptr;
     for (long long i = 0; i < num(l.arg(1)); ++i) {
-        if (!CreateWindowExW(0, u"ProbeWindow", u"many", WS_POPUP, 0, 0, 10, 10, owner, nullptr, Instance, nullptr)) {
+        if (!make(i)) {
             error = GetLastError();
             break;
         }
         ++made;
     }
     l.r += " " + std::to_string(made) + " " + std::to_string(error);
+}
+
+static void cmdWindows(Line& l) {
+    HWND owner = l.arg(2) == "owned" ? Main : nullptr;
+    makeUntilFailure(l, [&](long long) {
+        return CreateWindowExW(0, u"ProbeWindow", u"many", WS_POPUP, 0, 0, 10, 10, owner, nullptr, Instance, nullptr) != nullptr;
+    });
 }
 
 static void cmdTimers(Line& l) {
-    int made = 0;
-    DWORD error = 0;
-    for (long long i = 0; i < num(l.arg(1)); ++i) {
-        if (!SetTimer(Main, static_cast<UINT_PTR>(1000 + i), 3600000, nullptr)) {
-            error = GetLastError();
-            break;
-        }
-        ++made;
-    }
-    l.r += " " + std::to_string(made) + " " + std::to_string(error);
+    makeUntilFailure(l, [](long long i) { return SetTimer(Main, static_cast<UINT_PTR>(1000 + i), 3600000, nullptr) != 0; });
 }
 
 static void cmdIcons(Line& l) {
-    int made = 0;
-    DWORD error = 0;
-    for (long long i = 0; i < num(l.arg(1)); ++i) {
+    makeUntilFailure(l, [](long long i) {
         NOTIFYICONDATAW nid = {};
         nid.cbSize = sizeof nid;
         nid.hWnd = Main;
         nid.uID = static_cast<UINT>(i + 1);
         nid.uFlags = NIF_MESSAGE;
         nid.uCallbackMessage = WM_APP + 7;
-        if (!Shell_NotifyIconW(NIM_ADD, &nid)) {
-            error = GetLastError();
-            break;
-        }
-        ++made;
-    }
-    l.r += " " + std::to_string(made) + " " + std::to_string(error);
+        return Shell_NotifyIconW(NIM_ADD, &nid) != FALSE;
+    });
 }
 
 static void cmdSetText(Line& l) {
