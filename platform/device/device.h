@@ -13,6 +13,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <winreg.rh>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -252,6 +253,10 @@ private:
 
     // registry
     uint32_t regResolve(Process& p, uint32_t key, int64_t& id);
+    template <class Act>
+    proto::RegValueRep onValue(Caller& c, const proto::RegValueReq& r, Act act);
+    // The predefined roots (HKEY_CLASSES_ROOT to HKEY_USERS), never opened or closed.
+    static bool isRootKey(uint32_t key) { return key >= HKEY_CLASSES_ROOT_NUMBER && key <= HKEY_USERS_NUMBER; }
 
     // state
     bool prepareState(std::string& error);

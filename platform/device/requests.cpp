@@ -427,7 +427,7 @@ proto::RegKeyRep Device::onRegOpenKey(Caller& c, proto::RegKeyReq& r) { return o
 
 proto::RegKeyRep Device::onRegCloseKey(Caller& c, proto::RegKeyReq& r) {
     proto::RegKeyRep rep;
-    if (r.key >= HKEY_CLASSES_ROOT_NUMBER && r.key <= HKEY_USERS_NUMBER) return rep;
+    if (isRootKey(r.key)) return rep;
     rep.error = c.process.regKeys.erase(r.key) ? 0u : ERROR_INVALID_HANDLE;
     return rep;
 }
@@ -440,32 +440,31 @@ proto::RegKeyRep Device::onRegDeleteKey(Caller& c, proto::RegKeyReq& r) {
     return rep;
 }
 
-proto::RegValueRep Device::onRegQueryValue(Caller& c, proto::RegValueReq& r) {
+// The three value requests resolve the key alike and differ only in what
+// they do with it.
+template <class Act>
+proto::RegValueRep Device::onValue(Caller& c, const proto::RegValueReq& r, Act act) {
     proto::RegValueRep rep;
     int64_t key = -1;
     rep.error = regResolve(c.process, r.key, key);
-    if (!rep.error) rep.error = registry_.queryValue(key, r.name, rep.type, rep.data);
+    if (!rep.error) rep.error = act(key, rep);
     return rep;
+}
+
+proto::RegValueRep Device::onRegQueryValue(Caller& c, proto::RegValueReq& r) {
+    return onValue(c, r, [&](int64_t key, proto::RegValueRep& rep) { return registry_.queryValue(key, r.name, rep.type, rep.data); });
 }
 
 proto::RegValueRep Device::onRegSetValue(Caller& c, proto::RegValueReq& r) {
-    proto::RegValueRep rep;
-    int64_t key = -1;
-    rep.error = regResolve(c.process, r.key, key);
-    if (!rep.error) rep.error = registry_.setValue(key, r.name, r.type, r.data);
-    return rep;
+    return onValue(c, r, [&](int64_t key, proto::RegValueRep&) { return registry_.setValue(key, r.name, r.type, r.data); });
 }
 
 proto::RegValueRep Device::onRegDeleteValue(Caller& c, proto::RegValueReq& r) {
-    proto::RegValueRep rep;
-    int64_t key = -1;
-    rep.error = regResolve(c.process, r.key, key);
-    if (!rep.error) rep.error = registry_.deleteValue(key, r.name);
-    return rep;
+    return onValue(c, r, [&](int64_t key, proto::RegValueRep&) { return registry_.deleteValue(key, r.name); });
 }
 
 uint32_t Device::regResolve(Process& p, uint32_t key, int64_t& id) {
-    if (key >= HKEY_CLASSES_ROOT_NUMBER && key <= HKEY_USERS_NUMBER) {
+    if (isRootKey(key)) {
         id = registry_.rootKey(key);
         return id < 0 ? ERROR_BADKEY : 0;
     }
