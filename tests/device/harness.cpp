@@ -112,13 +112,23 @@ void TestDevice::stop(bool hard) {
     }
 }
 
+// Why a request got no answer: what failed (connect, read, ...) and after how
+// long, so that a failure under load says where the time went.
+static std::string noAnswer(const std::string& request, httplib::Error e,
+                            std::chrono::steady_clock::time_point begin) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    return "the device does not answer " + request + ": " + httplib::to_string(e) + " after " + std::to_string(ms) +
+           " ms";
+}
+
 int TestDevice::rawGet(const std::string& path, const std::string& token, std::string* body) {
     httplib::Client cli("127.0.0.1", port_);
     cli.set_read_timeout(30, 0);
     httplib::Headers h;
     if (!token.empty()) h.emplace("X-CE-Token", token);
+    auto begin = std::chrono::steady_clock::now();
     auto r = cli.Get(path, h);
-    if (!r) fail("the device does not answer");
+    if (!r) fail(noAnswer("GET " + path, r.error(), begin));
     if (body) *body = r->body;
     return r->status;
 }
@@ -134,8 +144,9 @@ json TestDevice::get(const std::string& path) {
 json TestDevice::post(const std::string& path, const json& body) {
     httplib::Client cli("127.0.0.1", port_);
     cli.set_read_timeout(30, 0);
+    auto begin = std::chrono::steady_clock::now();
     auto r = cli.Post(path, {{"X-CE-Token", token_}}, body.dump(), "application/json");
-    if (!r) fail("the device does not answer");
+    if (!r) fail(noAnswer("POST " + path, r.error(), begin));
     json j = json::parse(r->body, nullptr, false);
     // 400 answers carry {"error": ...} for the test to look at.
     if (r->status != 200 && r->status != 400) fail("POST " + path + " -> " + std::to_string(r->status) + " " + r->body);
