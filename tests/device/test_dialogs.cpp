@@ -676,6 +676,9 @@ TEST(ProcessList, BoundsOfTheTable) {
     d.waitLog("long", "HWND ");
     fs::copy_file(CE_BUILD_DIR "/testimage/Test/probe.exe", d.root() + "/Test/probe.exe", fs::copy_options::overwrite_existing);
     for (int i = 0; i < 60; ++i) d.launch("\\Test\\probe.exe", "many" + std::to_string(i));
+    // Every window is up before the dialog opens: one that came later would
+    // come up over the dialog and take the taps meant for its list.
+    for (int i = 0; i < 60; ++i) d.waitLog("many" + std::to_string(i), "HWND ", 0, 30);
     auto procs = running(d);
     ASSERT_EQ(procs.size(), 63u);  // NK.EXE, Korvo, the long one and 60 more
 

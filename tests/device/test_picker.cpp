@@ -36,10 +36,13 @@ json pickerWindow(const json& s) {
     return findWindow(s, [](const json& w) { return w["class"] == "PickerWClass"; });
 }
 
-// Starts the picker and waits for its window and icon.
+// Starts the picker and waits for its icon and its window, shown.
 uint32_t startPicker(TestDevice& d) {
     uint32_t pid = d.launch("\\Windows\\picker.exe");
-    EXPECT_TRUE(d.waitScreen([](const json& s) { return trayIndex(s, kTip) >= 0 && !pickerWindow(s).is_null(); }));
+    EXPECT_TRUE(d.waitScreen([](const json& s) {
+        json w = pickerWindow(s);
+        return trayIndex(s, kTip) >= 0 && !w.is_null() && w["visible"].get<bool>();
+    }));
     return pid;
 }
 
