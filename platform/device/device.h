@@ -20,8 +20,11 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "device/automation.h"
 #include "device/proctable.h"
+#include "device/profile.h"
 #include "device/registry.h"
+#include "device/shell.h"
 #include "device/storagemeter.h"
 #include "device/timers.h"
 #include "device/wintree.h"
@@ -29,24 +32,9 @@
 
 namespace dev {
 
-using json = nlohmann::json;
-
-struct Profile {
-    std::string name;          // ppc, pspc, hpc
-    std::u16string platformName;
-    int width = 240, height = 320;
-    uint32_t osMajor = 3, osMinor = 0, osBuild = 126;
-    bool taskbarTop = true;
-    int taskbarHeight = 26;
-    bool aygshell = true;
-    uint64_t programMemory = 32ull << 20;
-    uint64_t storageMemory = 32ull << 20;
-};
-std::optional<Profile> profileByName(const std::string& name);
 // The signals the device's loop takes through its signalfd.
 sigset_t deviceSignals();
 
-constexpr size_t kMaxTrayIcons = 64, kMaxTrayIconsPerProcess = 8;
 // Cross-process SendMessage calls one program may have waiting at once.
 constexpr size_t kMaxPendingSendsPerProcess = 64;
 
@@ -56,13 +44,6 @@ struct Client {
     proto::FrameParser parser;
     std::vector<uint8_t> out;
     bool dead = false;
-};
-
-struct TrayIcon {
-    uint32_t hwnd = 0, id = 0, pid = 0, callbackMessage = 0;
-    std::u16string tip;
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
 };
 
 struct PendingSend {
@@ -120,11 +101,8 @@ public:
     const std::string& profileName() const { return profile_.name; }
 
     // ---- automation (called on the loop) -----------------------------
-    json screenJson();
-    json tap(int x, int y, bool right);
-    json key(const std::string& name);
-    json press(const std::u16string& text);
-    json trayTap(int index, bool right, bool twice);
+    // Taps, keys, presses and the screen.
+    Automation& automation() { return automation_; }
     json launch(const std::u16string& path, const std::u16string& args);
     json processesJson();
     json postFromOutside(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp);
@@ -193,6 +171,8 @@ private:
     template <class T>
     void replyWith(Client& c, uint32_t seq, const T& msg) { reply(c, seq, proto::encode(msg)); }
     void sendEvent(uint32_t pid, proto::Op op, const proto::MessageReq& m);
+    // Posts a message to a program's window (never to the shell's).
+    void postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp);
     void reapChildren();
     void fireTimers();
     int msUntilNextTimer();
@@ -200,45 +180,6 @@ private:
     void record(const char* event, uint32_t hwnd, uint32_t pid);
     // Destroys windows with everything below them and forgets their timers.
     void destroyWindows(const std::vector<uint32_t>& roots);
-
-    // screen.cpp: the screen as the page and cectl see it
-    // The window and everything below it, walked without recursion.
-    json windowJson(const Window& w);
-    // The control's state as the screen shows it: rows in screen coordinates,
-    // from the control's client rectangle on the screen.
-    json controlState(const Window& w, const Rect& client);
-
-    // shell
-    void createShellWindows();
-    Rect trayIconRect(size_t index);
-    // The Done (OK) button that a Pocket PC taskbar shows for the foreground
-    // window when that window has one in its caption; empty otherwise.
-    Rect taskbarOkRect();
-    void postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp);
-    uint32_t handleNotifyIcon(uint32_t pid, const proto::NotifyIconReq& r);
-    void layoutSip();
-    // taskbar.cpp: the Start button and menu, the task buttons (Handheld PC)
-    struct TaskButton {
-        uint32_t hwnd = 0;
-        std::u16string title;
-        Rect rect;
-    };
-    Rect startButtonRect();
-    bool startMenuOpen();
-    void openStartMenu();
-    void closeStartMenu();
-    json startMenuTap(int x, int y);
-    std::vector<TaskButton> taskButtons();
-    json taskbarTap(int x, int y);  // null when the tap hit none of these parts
-    json taskbarJson();
-    // sipkeys.cpp: the input panel's keys (Pocket PC)
-    struct SipKey {
-        std::string text, key;  // key: a key name or character for key(); empty for a layout switch
-        Rect rect;
-    };
-    std::vector<SipKey> sipKeys();
-    json sipKeyTap(int x, int y);
-    json sipKeysJson();
 
     // processes
     bool spawn(const std::u16string& path, const std::u16string& cmdLine, uint32_t parent, uint32_t& pid,
@@ -270,12 +211,16 @@ private:
     std::map<int, std::unique_ptr<Client>> clients_;
     ProcessTable procs_;
     WindowTree tree_;
-    uint32_t taskbar_ = 0, sipButton_ = 0, sipPanel_ = 0;
-    uint32_t sipFlags_ = 0;
-    bool sipKana_ = false, sipCaps_ = false;  // the input panel's layout and letter case
-    uint32_t startMenu_ = 0;
-    std::vector<std::u16string> startPaths_;  // the Start menu's programs, in its order
-    std::vector<TrayIcon> tray_;
+    // The shell and the automation see the tree (and the process table),
+    // and reach the rest of the device only through these callbacks.
+    Shell shell_{tree_, profile_, root_,
+                 {[this] { changed(); }, [this](const char* e, uint32_t h, uint32_t p) { record(e, h, p); },
+                  [this](const std::u16string& path, uint32_t& pid, uint32_t& error) {
+                      return spawn(path, u"", kShellPid, pid, error);
+                  }}};
+    Automation automation_{tree_, shell_, procs_, profile_,
+                           {[this](uint32_t h, uint32_t m, uint64_t wp, int64_t lp) { postTo(h, m, wp, lp); },
+                            [this] { changed(); }, [this] { return version_.load(); }}};
     TimerQueue timers_;  // and the clock
     std::map<uint32_t, PendingSend> sends_;
     std::set<uint32_t> pings_;  // pings (sends from the device itself) that were answered

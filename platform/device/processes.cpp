@@ -57,9 +57,7 @@ void Device::cleanupProcess(uint32_t pid) {
         for (auto& [h, w] : tree_.all())
             if (w.pid == pid) mine.push_back(h);
     destroyWindows(mine);
-    for (auto& t : tray_)
-        if (t.pid == pid) record("tray-delete", t.hwnd, pid);
-    std::erase_if(tray_, [&](const TrayIcon& t) { return t.pid == pid; });
+    shell_.forgetProcess(pid);
     timers_.forgetProcess(pid);
     auto it = procs_.all().find(pid);
     if (it != procs_.all().end()) it->second.regKeys.clear();

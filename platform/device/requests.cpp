@@ -477,26 +477,11 @@ uint32_t Device::regResolve(Process& p, uint32_t key, int64_t& id) {
 // ---- the shell ---------------------------------------------------------------------
 
 Status Device::onNotifyIcon(Caller& c, proto::NotifyIconReq& r) {
-    uint32_t error = handleNotifyIcon(c.client.pid, r);
+    uint32_t error = shell_.notifyIcon(c.client.pid, r);
     changed();
     return {error, error ? 0u : 1u};
 }
 
-proto::SipRep Device::onSipInfo(Caller&, proto::SipReq& r) {
-    if (r.set) {
-        sipFlags_ = r.flags & 0x7;
-        layoutSip();
-        changed();
-    }
-    proto::SipRep rep;
-    rep.flags = sipFlags_;
-    Rect wa = tree_.workArea();
-    Window* panel = tree_.window(sipPanel_);
-    Rect sr = panel ? panel->rect : Rect{};
-    rep.sipRect = {sr.left, sr.top, sr.right, sr.bottom};
-    if (sipFlags_ & 1) wa.bottom = std::min(wa.bottom, sr.top);
-    rep.visibleDesktop = {wa.left, wa.top, wa.right, wa.bottom};
-    return rep;
-}
+proto::SipRep Device::onSipInfo(Caller&, proto::SipReq& r) { return shell_.sipInfo(r); }
 
 }  // namespace dev

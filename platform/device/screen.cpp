@@ -1,12 +1,14 @@
-// screen.cpp: the window tree as the page and cectl see it: each window with
-// its screen and client rectangles, caption parts and control state.
+// screen.cpp: the screen as the page and cectl see it: the profile and
+// metrics, the shell's parts, and the window tree with each window's screen
+// and client rectangles, caption parts and control state.
 #include <winuser.rh>
 #include "common/utf.h"
-#include "device/device.h"
+#include "device/automation.h"
+#include "device/controljson.h"
 
 namespace dev {
 
-json Device::controlState(const Window& w, const Rect& client) {
+json Automation::controlState(const Window& w, const Rect& client) {
     if (w.stateJson.empty()) return nullptr;
     json s = json::parse(w.stateJson, nullptr, false);
     if (!s.is_object() || !s.contains("clientRects")) return s;
@@ -29,7 +31,7 @@ json Device::controlState(const Window& w, const Rect& client) {
     return s;
 }
 
-json Device::windowJson(const Window& top) {
+json Automation::windowJson(const Window& top) {
     auto rectJson = [](const Rect& r) { return json::array({r.left, r.top, r.right, r.bottom}); };
     // Depth first with a stack of slots to fill: each window is described
     // once, with its screen rectangle from its parent's client rectangle, so
@@ -86,6 +88,23 @@ json Device::windowJson(const Window& top) {
         }
     }
     return result;
+}
+
+json Automation::screenJson() {
+    json j;
+    j["version"] = host_.version();
+    j["profile"] = profile_.name;
+    j["width"] = profile_.width;
+    j["height"] = profile_.height;
+    j["metrics"] = metricsJson();
+    j["foreground"] = tree_.foreground();
+    j["focus"] = tree_.focus();
+    shell_.describe(j);
+    json wins = json::array();
+    for (uint32_t h : tree_.zorder())
+        if (Window* w = tree_.window(h)) wins.push_back(windowJson(*w));
+    j["windows"] = wins;
+    return j;
 }
 
 }  // namespace dev

@@ -1,12 +1,12 @@
 // sipkeys.cpp: the keys of the input panel: a small keyboard of Latin
 // letters, digits and signs, or of half-width katakana, with backspace,
-// enter and space. A tap on a key types into the focused control exactly as
-// a key from the page's keyboard does; ｶﾅ and ABC switch the layout, CAP
-// the letters' case.
+// enter and space. A tapped key types into the focused control exactly as
+// a key from the page's keyboard does (automation.cpp); ｶﾅ and ABC switch
+// the layout, CAP the letters' case.
 #include <cstring>
 #include "common/casefold.h"
 #include "common/utf.h"
-#include "device/device.h"
+#include "device/shell.h"
 
 namespace dev {
 
@@ -59,7 +59,7 @@ const std::vector<KeyCell>& layout(bool kana) {
 bool isLowerLetter(const char* s) { return s[0] >= 'a' && s[0] <= 'z' && s[1] == 0; }
 }  // namespace
 
-std::vector<Device::SipKey> Device::sipKeys() {
+std::vector<Shell::SipKey> Shell::sipKeys() {
     std::vector<SipKey> out;
     Window* panel = tree_.window(sipPanel_);
     if (!panel || profile_.name != "ppc") return out;
@@ -79,28 +79,10 @@ std::vector<Device::SipKey> Device::sipKeys() {
     return out;
 }
 
-json Device::sipKeyTap(int x, int y) {
-    for (const SipKey& k : sipKeys()) {
-        if (!k.rect.contains(x, y)) continue;
-        if (k.key.empty()) {
-            if (k.text == "CAP") sipCaps_ = !sipCaps_;
-            else sipKana_ = !sipKana_;
-            changed();
-            return {{"sip", k.text}};
-        }
-        json r = key(k.key);
-        r["sip"] = k.text;
-        return r;
-    }
-    return {{"sip", nullptr}};
-}
-
-json Device::sipKeysJson() {
-    json keys = json::array();
-    for (const SipKey& k : sipKeys())
-        keys.push_back({{"text", k.text}, {"key", k.key},
-                        {"rect", json::array({k.rect.left, k.rect.top, k.rect.right, k.rect.bottom})}});
-    return keys;
+void Shell::switchSipLayout(const std::string& keyText) {
+    if (keyText == "CAP") sipCaps_ = !sipCaps_;
+    else sipKana_ = !sipKana_;
+    host_.changed();
 }
 
 }  // namespace dev

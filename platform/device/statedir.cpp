@@ -235,7 +235,11 @@ bool Device::boot(std::string& error) {
         return false;
     }
     ::chmod(socketPath_.c_str(), 0600);
-    createShellWindows();
+    tree_.configure(shell_.workArea(), profile_.name == "ppc", [this](const char* event, const Window& w) {
+        record(event, w.hwnd, w.pid);
+        if (std::strcmp(event, "window-create") == 0) journal_.back()["title"] = ce::utf16ToUtf8(w.title);
+    });
+    shell_.createWindows();
     // The boot programs start now, before the web server's threads: they load
     // while the device finishes starting, and their connections wait in the
     // socket's backlog until the loop runs.

@@ -9,7 +9,7 @@
 #include "common/casefold.h"
 #include "common/paths.h"
 #include "common/utf.h"
-#include "device/device.h"
+#include "device/shell.h"
 
 namespace dev {
 
@@ -50,7 +50,7 @@ std::u16string shownName(const std::u16string& devicePath) {
 }
 }  // namespace
 
-Rect Device::startButtonRect() {
+Rect Shell::startButtonRect() {
     Window* bar = tree_.window(taskbar_);
     if (!bar) return Rect{};
     const Rect& r = bar->rect;
@@ -58,12 +58,12 @@ Rect Device::startButtonRect() {
     return Rect{r.left + 2, r.top + 2, r.left + 58, r.bottom - 2};
 }
 
-bool Device::startMenuOpen() {
+bool Shell::startMenuOpen() {
     Window* m = tree_.window(startMenu_);
     return m && m->visible;
 }
 
-void Device::openStartMenu() {
+void Shell::openStartMenu() {
     Window* m = tree_.window(startMenu_);
     Window* bar = tree_.window(taskbar_);
     if (!m || !bar) return;
@@ -99,18 +99,18 @@ void Device::openStartMenu() {
     m->stateJson = json{{"items", items}}.dump();
     m->visible = true;
     tree_.raise(startMenu_);
-    changed();
+    host_.changed();
 }
 
-void Device::closeStartMenu() {
+void Shell::closeStartMenu() {
     Window* m = tree_.window(startMenu_);
     if (!m || !m->visible) return;
     m->visible = false;
     startPaths_.clear();
-    changed();
+    host_.changed();
 }
 
-json Device::startMenuTap(int x, int y) {
+json Shell::startMenuTap(int x, int y) {
     Window* m = tree_.window(startMenu_);
     json result = {{"startMenu", "closed"}};
     if (!m) return result;
@@ -120,15 +120,15 @@ json Device::startMenuTap(int x, int y) {
         std::u16string path = startPaths_[i];
         closeStartMenu();
         uint32_t pid = 0, error = 0;
-        if (!spawn(path, u"", kShellPid, pid, error))
+        if (!host_.start(path, pid, error))
             return {{"startMenu", "failed"}, {"path", ce::utf16ToUtf8(path)}, {"code", error}};
-        changed();
+        host_.changed();
         return {{"startMenu", "started"}, {"path", ce::utf16ToUtf8(path)}, {"pid", pid}};
     }
     return {{"startMenu", "open"}};  // a tap on the frame or a grayed row
 }
 
-std::vector<Device::TaskButton> Device::taskButtons() {
+std::vector<Shell::TaskButton> Shell::taskButtons() {
     std::vector<TaskButton> out;
     Window* bar = tree_.window(taskbar_);
     if (profile_.name != "hpc" || !bar) return out;
@@ -152,7 +152,7 @@ std::vector<Device::TaskButton> Device::taskButtons() {
     return out;
 }
 
-json Device::taskbarTap(int x, int y) {
+json Shell::taskbarTap(int x, int y) {
     if (startButtonRect().contains(x, y)) {
         if (startMenuOpen()) closeStartMenu();
         else openStartMenu();
@@ -161,13 +161,13 @@ json Device::taskbarTap(int x, int y) {
     for (const TaskButton& b : taskButtons()) {
         if (!b.rect.contains(x, y)) continue;
         tree_.setForeground(b.hwnd);
-        changed();
+        host_.changed();
         return {{"taskbar", "button"}, {"window", b.hwnd}};
     }
     return nullptr;
 }
 
-json Device::taskbarJson() {
+json Shell::taskbarJson() {
     json buttons = json::array();
     for (const TaskButton& b : taskButtons())
         buttons.push_back({{"hwnd", b.hwnd}, {"title", ce::utf16ToUtf8(b.title)}, {"active", b.hwnd == tree_.foreground()},

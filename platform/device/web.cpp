@@ -175,7 +175,7 @@ bool WebServer::start(int port, std::string& error) {
             }
             d.waitForChange(since, waitMs);
         }
-        json screen = d.runOnLoop([&d] { return d.screenJson(); });
+        json screen = d.runOnLoop([&d] { return d.automation().screenJson(); });
         // The page asks for what changed since the screen it has (delta=1,
         // base=its id), icons by hash; everyone else gets the whole screen.
         if (req.has_param("delta")) return sendJson(req, res, feed.answer(screen, req.get_param_value("base")));
@@ -194,25 +194,25 @@ bool WebServer::start(int port, std::string& error) {
         auto x = field<int>(b, "x"), y = field<int>(b, "y");
         if (!x || !y) return sendJson(res, {{"error", "tap needs x and y"}});
         bool right = field<std::string>(b, "button").value_or("") == "right";
-        sendJson(res, d.runOnLoop([&] { return d.tap(*x, *y, right); }));
+        sendJson(res, d.runOnLoop([&] { return d.automation().tap(*x, *y, right); }));
     });
     s.Post("/api/key", [&d](const httplib::Request& req, httplib::Response& res) {
         auto k = field<std::string>(body(req), "key");
         if (!k) return sendJson(res, {{"error", "key needs a name"}});
-        sendJson(res, d.runOnLoop([&] { return d.key(*k); }));
+        sendJson(res, d.runOnLoop([&] { return d.automation().key(*k); }));
     });
     s.Post("/api/press", [&d](const httplib::Request& req, httplib::Response& res) {
         auto t = field<std::string>(body(req), "text");
         if (!t) return sendJson(res, {{"error", "press needs a text"}});
         std::u16string text = ce::utf8ToUtf16(*t);
-        sendJson(res, d.runOnLoop([&] { return d.press(text); }));
+        sendJson(res, d.runOnLoop([&] { return d.automation().press(text); }));
     });
     s.Post("/api/tray-tap", [&d](const httplib::Request& req, httplib::Response& res) {
         json b = body(req);
         auto i = field<int>(b, "index");
         if (!i) return sendJson(res, {{"error", "tray-tap needs an index"}});
         bool right = field<bool>(b, "right").value_or(false), twice = field<bool>(b, "double").value_or(false);
-        sendJson(res, d.runOnLoop([&] { return d.trayTap(*i, right, twice); }));
+        sendJson(res, d.runOnLoop([&] { return d.automation().trayTap(*i, right, twice); }));
     });
     s.Post("/api/launch", [&d](const httplib::Request& req, httplib::Response& res) {
         json b = body(req);

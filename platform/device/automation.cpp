@@ -1,0 +1,248 @@
+// automation.cpp: taps, keys, pressing a visible text and tapping a
+// notification icon, as a person does them to the screen.
+#include "device/automation.h"
+#include <map>
+#include <winuser.rh>
+#include "common/casefold.h"
+#include "common/utf.h"
+
+namespace dev {
+
+namespace {
+
+int64_t lparamOf(int x, int y) {
+    return static_cast<int64_t>(static_cast<uint32_t>((static_cast<uint16_t>(y) << 16) | static_cast<uint16_t>(x)));
+}
+
+std::u16string stripMnemonic(const std::u16string& s) {
+    std::u16string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == u'&') {
+            if (i + 1 < s.size() && s[i + 1] == u'&') {
+                out += u'&';
+                ++i;
+            }
+            continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+std::pair<int, int> centre(const Rect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+}  // namespace
+
+void Automation::click(uint32_t hwnd, int x, int y, bool right) {
+    Rect cr = tree_.clientRect(*tree_.window(hwnd));
+    int64_t lp = lparamOf(x - cr.left, y - cr.top);
+    host_.post(hwnd, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? 2 : 1, lp);
+    host_.post(hwnd, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, lp);
+}
+
+json Automation::tap(int x, int y, bool right) {
+    json result = {{"x", x}, {"y", y}};
+    if (uint32_t capture = tree_.capture(); tree_.window(capture)) {
+        // A window that holds the pen (an open menu) gets every tap.
+        click(capture, x, y, right);
+        result["hwnd"] = capture;
+        result["captured"] = true;
+        return result;
+    }
+    if (shell_.startMenuOpen()) {
+        // The open Start menu takes the tap: a row starts its program, a tap
+        // anywhere else only closes the menu.
+        if (tree_.window(shell_.startMenu())->rect.contains(x, y)) result.update(shell_.startMenuTap(x, y));
+        else shell_.closeStartMenu(), result["startMenu"] = "closed";
+        return result;
+    }
+    for (size_t i = 0; i < shell_.tray().size(); ++i) {
+        if (shell_.trayIconRect(i).contains(x, y)) {
+            trayTap(static_cast<int>(i), right, false);
+            result["tray"] = i;
+            return result;
+        }
+    }
+    uint32_t top = 0;
+    uint32_t target = tree_.hitTest(x, y, top);
+    result["hwnd"] = target;
+    Window* w = tree_.window(target);
+    if (!w) return result;
+    if (w->pid == kShellPid) return tapShell(target, x, y, std::move(result));
+    Window* tw = tree_.window(top);
+    if (tw && (tw->style & WS_DISABLED)) {
+        result["ignored"] = "disabled";
+        return result;
+    }
+    if (top != tree_.foreground() && !(tw->exStyle & WS_EX_NOACTIVATE)) tree_.setForeground(top);
+    CaptionParts cap = tree_.captionOf(*tw);
+    if (target == top && cap.present && cap.bar.contains(x, y)) {
+        if (cap.hasOk && cap.ok.contains(x, y)) {
+            host_.post(top, WM_COMMAND, IDOK, 0);
+            result["caption"] = "ok";
+        } else if (cap.hasClose && cap.close.contains(x, y)) {
+            host_.post(top, WM_CLOSE, 0, 0);
+            result["caption"] = "close";
+        }
+        host_.changed();
+        return result;
+    }
+    if (w->style & WS_DISABLED) {
+        result["ignored"] = "disabled";
+        host_.changed();
+        return result;
+    }
+    click(target, x, y, right);
+    host_.changed();
+    return result;
+}
+
+json Automation::tapShell(uint32_t target, int x, int y, json result) {
+    if (target == shell_.sipPanel()) {
+        result.update(tapSipKey(x, y));
+        return result;
+    }
+    if (target == shell_.taskbar()) {
+        json part = shell_.taskbarTap(x, y);
+        if (!part.is_null()) {
+            result.update(part);
+            return result;
+        }
+        if (shell_.taskbarOkRect().contains(x, y)) {
+            // The taskbar's Done button is the foreground dialog's OK.
+            host_.post(tree_.foreground(), WM_COMMAND, IDOK, 0);
+            result["taskbar"] = "ok";
+            host_.changed();
+        }
+    }
+    if (target == shell_.sipButton()) shell_.toggleSip();
+    return result;
+}
+
+json Automation::tapSipKey(int x, int y) {
+    for (const Shell::SipKey& k : shell_.sipKeys()) {
+        if (!k.rect.contains(x, y)) continue;
+        if (k.key.empty()) {
+            shell_.switchSipLayout(k.text);
+            return {{"sip", k.text}};
+        }
+        json r = key(k.key);
+        r["sip"] = k.text;
+        return r;
+    }
+    return {{"sip", nullptr}};
+}
+
+json Automation::trayTap(int index, bool right, bool twice) {
+    const auto& tray = shell_.tray();
+    if (index < 0 || size_t(index) >= tray.size()) return {{"error", "no notification icon at that index"}};
+    const TrayIcon& t = tray[size_t(index)];
+    std::vector<uint32_t> seq;
+    if (right) seq = {WM_RBUTTONDOWN, WM_RBUTTONUP};
+    else if (twice) seq = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+    else seq = {WM_LBUTTONDOWN, WM_LBUTTONUP};
+    for (uint32_t m : seq) host_.post(t.hwnd, t.callbackMessage, t.id, m);
+    return {{"hwnd", t.hwnd}, {"id", t.id}, {"messages", seq}};
+}
+
+json Automation::key(const std::string& name) {
+    if (name == "Escape" && shell_.startMenuOpen()) {
+        shell_.closeStartMenu();
+        return {{"hwnd", 0}, {"startMenu", "closed"}};
+    }
+    static const std::map<std::string, uint32_t> keys = {
+        {"Enter", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},        {"Up", VK_UP},
+        {"Down", VK_DOWN},     {"Left", VK_LEFT},     {"Right", VK_RIGHT},  {"Backspace", VK_BACK},
+        {"Delete", VK_DELETE}, {"Space", VK_SPACE},   {"Home", VK_HOME},    {"End", VK_END}};
+    uint32_t vk = 0;
+    char16_t ch = 0;
+    auto it = keys.find(name);
+    if (it != keys.end()) {
+        vk = it->second;
+        // The keys that also type a character send it as WM_CHAR.
+        if (vk == VK_RETURN) ch = u'\r';
+        if (vk == VK_ESCAPE) ch = 0x1B;
+        if (vk == VK_TAB) ch = u'\t';
+        if (vk == VK_BACK) ch = u'\b';
+        if (vk == VK_SPACE) ch = u' ';
+    } else {
+        std::u16string u = ce::utf8ToUtf16(name);
+        if (u.size() != 1) return {{"error", "unknown key: " + name}};
+        ch = u[0];
+        char16_t up = ce::asciiUpper(ch);
+        vk = (up >= u'A' && up <= u'Z') || (up >= u'0' && up <= u'9') ? up : 0;
+    }
+    uint32_t target = 0;
+    if (tree_.capture()) target = tree_.capture();
+    else if (tree_.focus() && tree_.rootOf(tree_.focus()) == tree_.foreground()) target = tree_.focus();
+    else target = tree_.foreground();
+    Window* w = tree_.window(target);
+    if (!w || w->pid == kShellPid) return {{"hwnd", 0}, {"ignored", "no program window has the focus"}};
+    if (vk) host_.post(target, WM_KEYDOWN, vk, 1);
+    if (ch) host_.post(target, WM_CHAR, ch, 1);
+    if (vk) host_.post(target, WM_KEYUP, vk, static_cast<int64_t>(0xC0000001u));
+    return {{"hwnd", target}, {"vk", vk}};
+}
+
+json Automation::press(const std::u16string& text) {
+    // The topmost element that shows the text and that a tap at its centre
+    // would reach, as a person sees it; covered elements are passed over.
+    bool covered = false;
+    for (uint32_t h : tree_.zorder()) {
+        if (auto hit = findShown(h, text, covered)) {
+            json r = tap(hit->first, hit->second, false);
+            r["pressed"] = ce::utf16ToUtf8(text);
+            return r;
+        }
+    }
+    std::string what = "\"" + ce::utf16ToUtf8(text) + "\"";
+    return {{"error", covered ? what + " is covered by another window" : "nothing visible shows " + what}};
+}
+
+std::optional<std::pair<int, int>> Automation::findShown(uint32_t h, const std::u16string& text, bool& covered) {
+    Window* w = tree_.window(h);
+    if (!w || !w->visible) return std::nullopt;
+    for (uint32_t c : w->children)
+        if (auto hit = findShown(c, text, covered)) return hit;
+    // Every place in this window that shows the text, in the order a person
+    // would look: control rows, the shell's buttons and keys, OK, the window.
+    std::vector<Rect> shown;
+    if (!w->stateJson.empty()) {
+        json s = controlState(*w, tree_.clientRect(*w));
+        if (s.is_object() && s.contains("items") && s["items"].is_array()) {
+            for (auto& item : s["items"]) {
+                if (!item.is_object() || !item.contains("text") || !item.contains("rect")) continue;
+                if (!item["text"].is_string() || !item["rect"].is_array() || item["rect"].size() != 4) continue;
+                std::u16string t = ce::utf8ToUtf16(item["text"].get<std::string>());
+                if (t != text && stripMnemonic(t) != text) continue;
+                auto& r = item["rect"];
+                if (!r[0].is_number() || !r[1].is_number() || !r[2].is_number() || !r[3].is_number()) continue;
+                shown.push_back(Rect{r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()});
+            }
+        }
+    }
+    // The taskbar's Start button, task buttons and Done button, the input
+    // panel's keys: those that show at all.
+    auto part = [&](const std::u16string& shows, const Rect& r) {
+        if (shows == text && r.width() > 0) shown.push_back(r);
+    };
+    if (h == shell_.taskbar()) {
+        part(u"スタート", shell_.startButtonRect());
+        for (const Shell::TaskButton& b : shell_.taskButtons()) part(b.title, b.rect);
+    }
+    if (h == shell_.sipPanel())
+        for (const Shell::SipKey& k : shell_.sipKeys()) part(ce::utf8ToUtf16(k.text), k.rect);
+    if (h == shell_.taskbar()) part(u"OK", shell_.taskbarOkRect());
+    CaptionParts cap = tree_.captionOf(*w);
+    if (cap.hasOk && text == u"OK" && !(w->style & WS_CHILD)) shown.push_back(cap.ok);
+    if ((w->style & WS_CHILD) && (w->title == text || stripMnemonic(w->title) == text)) shown.push_back(tree_.screenRect(*w));
+    for (const Rect& r : shown) {
+        auto [x, y] = centre(r);
+        uint32_t top = 0;
+        if (tree_.hitTest(x, y, top) == h) return std::pair{x, y};
+        covered = true;
+    }
+    return std::nullopt;
+}
+
+}  // namespace dev

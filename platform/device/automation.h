@@ -1,0 +1,62 @@
+// automation.h: what a person does to the screen, as the page and cectl ask
+// for it: taps, keys, pressing a visible text, tapping a notification icon,
+// and the screen as they see it. Taps and keys become the messages a program
+// would get; the shell's parts (taskbar, Start menu, input panel) answer
+// their own taps.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include "device/proctable.h"
+#include "device/profile.h"
+#include "device/shell.h"
+#include "device/wintree.h"
+
+namespace dev {
+
+class Automation {
+public:
+    // What the automation asks of the device around it.
+    struct Host {
+        std::function<void(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp)> post;  // to a program's window
+        std::function<void()> changed;                                                  // the screen is different now
+        std::function<uint64_t()> version;                                              // the screen's version
+    };
+    Automation(WindowTree& tree, Shell& shell, ProcessTable& procs, const Profile& profile, Host host)
+        : tree_(tree), shell_(shell), procs_(procs), profile_(profile), host_(std::move(host)) {}
+
+    // automation.cpp
+    json tap(int x, int y, bool right);
+    json key(const std::string& name);
+    json press(const std::u16string& text);
+    json trayTap(int index, bool right, bool twice);
+
+    // screen.cpp: the whole screen, windows topmost first.
+    json screenJson();
+
+private:
+    // The parts of tap: the shell's windows, a caption, a program's window.
+    json tapShell(uint32_t target, int x, int y, json result);
+    json tapSipKey(int x, int y);
+    void click(uint32_t hwnd, int x, int y, bool right);
+    // Where a tap would reach the element of `hwnd` showing `text`; `covered`
+    // is set when one shows it but another window lies over it.
+    std::optional<std::pair<int, int>> findShown(uint32_t hwnd, const std::u16string& text, bool& covered);
+
+    // The window and everything below it, walked without recursion.
+    json windowJson(const Window& w);
+    // The control's state as the screen shows it: rows in screen coordinates,
+    // from the control's client rectangle on the screen.
+    json controlState(const Window& w, const Rect& client);
+
+    WindowTree& tree_;
+    Shell& shell_;
+    ProcessTable& procs_;
+    const Profile& profile_;
+    Host host_;
+};
+
+}  // namespace dev
