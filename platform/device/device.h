@@ -135,6 +135,7 @@ public:
 
 private:
     // loop plumbing
+    bool openLoop(std::string& error);
     void wake();
     void acceptClient();
     void readClient(int fd);

@@ -70,17 +70,31 @@ void Device::stop() {
     versionCv_.notify_all();
 }
 
-int Device::run() {
+bool Device::openLoop(std::string& error) {
+    // Made at boot, before the web server's threads can hand the loop a task:
+    // a wake-up written before the loop first waits stays readable, so the
+    // loop runs that task at once instead of at its next timer.
     epollFd_ = epoll_create1(EPOLL_CLOEXEC);
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     sigset_t mask = deviceSignals();
     signalFd_ = signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (epollFd_ < 0 || wakeFd_ < 0 || signalFd_ < 0) {
+        error = std::string("cannot set up the event loop: ") + std::strerror(errno);
+        return false;
+    }
     for (int fd : {listenFd_, wakeFd_, signalFd_}) {
         epoll_event ev{};
         ev.events = EPOLLIN;
         ev.data.fd = fd;
-        epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev);
+        if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev) != 0) {
+            error = std::string("cannot set up the event loop: ") + std::strerror(errno);
+            return false;
+        }
     }
+    return true;
+}
+
+int Device::run() {
     long long lastMinute = std::chrono::duration_cast<std::chrono::minutes>(std::chrono::system_clock::now().time_since_epoch()).count();
     while (!stopping_) {
         epoll_event events[32];
