@@ -32,6 +32,9 @@
 
 namespace dev {
 
+// The reply of most requests: a Win32 error or 0, and a value.
+using proto::Status;
+
 // The signals the device's loop takes through its signalfd.
 sigset_t deviceSignals();
 
@@ -143,9 +146,9 @@ private:
     void dropClient(int fd);
     void handleFrame(Client& c, const proto::FrameHeader& h, const std::vector<uint8_t>& payload);
 
-    // requests.cpp: one handler per operation of protocol/ops.def, given the
-    // decoded request; what it returns is the reply (none for NoReply, and
-    // for Later<R> none yet when it is empty).
+    // requests/*.cpp: one handler per operation of protocol/ops.def, given
+    // the decoded request; what it returns is the reply (none for NoReply,
+    // and for Later<R> none yet when it is empty). requests.cpp dispatches.
     struct Caller {
         Client& client;
         Process& process;

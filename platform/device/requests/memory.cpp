@@ -1,0 +1,33 @@
+// requests/memory.cpp: program memory and the object store: the real figures,
+// or the test figures set in their place.
+#include <algorithm>
+#include "device/device.h"
+#include "device/hostinfo.h"
+
+namespace dev {
+
+proto::MemoryRep Device::onMemoryStatus(Caller& c, proto::Empty&) {
+    proto::MemoryRep rep;
+    uint64_t used = 0;
+    for (auto& [pid, p] : procs_.all())
+        if (p.running && p.hostPid > 0) used += processPrivateBytes(p.hostPid);
+    rep.totalPhys = profile_.programMemory;
+    rep.availPhys = profile_.programMemory - std::min(used, profile_.programMemory);
+    if (memoryOverride_.programTotal) rep.totalPhys = *memoryOverride_.programTotal;
+    if (memoryOverride_.programFree) rep.availPhys = *memoryOverride_.programFree;
+    rep.processBytes = processPrivateBytes(c.process.hostPid);
+    return rep;
+}
+
+proto::StoreRep Device::onStoreInfo(Caller&, proto::Empty&) {
+    proto::StoreRep rep;
+    uint64_t used = storage_.usedBytes();
+    rep.storeSize = profile_.storageMemory;
+    rep.freeSize = profile_.storageMemory - std::min(used, profile_.storageMemory);
+    if (memoryOverride_.storeTotal) rep.storeSize = *memoryOverride_.storeTotal;
+    if (memoryOverride_.storeFree) rep.freeSize = *memoryOverride_.storeFree;
+    rep.error = memoryOverride_.storeError;
+    return rep;
+}
+
+}  // namespace dev

@@ -1,0 +1,35 @@
+// requests/program.cpp: the program's own requests: the version greeting, its
+// exit code and why it could not start.
+#include <winerror.h>
+#include "common/utf.h"
+#include "device/device.h"
+
+namespace dev {
+
+proto::HelloRep Device::onHello(Caller& c, proto::HelloReq& r) {
+    proto::HelloRep rep;
+    if (r.version != proto::kVersion) rep.error = ERROR_INVALID_PARAMETER;
+    rep.pid = c.client.pid;
+    rep.screenWidth = static_cast<uint32_t>(profile_.width);
+    rep.screenHeight = static_cast<uint32_t>(profile_.height);
+    rep.osMajor = profile_.osMajor;
+    rep.osMinor = profile_.osMinor;
+    rep.osBuild = profile_.osBuild;
+    Rect wa = tree_.workArea();
+    rep.workArea = {wa.left, wa.top, wa.right, wa.bottom};
+    rep.profile = ce::utf8ToUtf16(profile_.name);
+    return rep;
+}
+
+void Device::onExiting(Caller& c, proto::ExitingReq& r) {
+    c.process.exitCode = r.code;
+    c.process.exitReported = true;
+}
+
+void Device::onStartFailed(Caller& c, proto::StartFailedReq& r) {
+    c.process.failure = ce::utf16ToUtf8(r.message.substr(0, 1000));  // cut as UTF-16: the UTF-8 stays whole
+    c.process.exitCode = r.code;
+    c.process.exitReported = true;
+}
+
+}  // namespace dev

@@ -1,0 +1,19 @@
+// requests/timers.cpp: timers and the tick count.
+#include <winerror.h>
+#include "device/device.h"
+
+namespace dev {
+
+Status Device::onSetTimer(Caller& c, proto::TimerReq& r) {
+    if (r.hwnd && !ownWindow(c, r.hwnd)) return {ERROR_INVALID_WINDOW_HANDLE, 0};
+    uint32_t error = timers_.set(c.client.pid, r.hwnd, r.id, r.elapse);
+    return {error, error ? 0 : r.id};
+}
+
+Status Device::onKillTimer(Caller& c, proto::TimerReq& r) {
+    return {timers_.kill(c.client.pid, r.hwnd, r.id) ? 0u : ERROR_INVALID_PARAMETER, 0};
+}
+
+Status Device::onGetTicks(Caller&, proto::Empty&) { return {0, static_cast<uint64_t>(timers_.now())}; }
+
+}  // namespace dev
