@@ -97,6 +97,8 @@ public:
         return fut.get();
     }
     uint64_t screenVersion() const { return version_.load(); }
+    // Whether the device is ending: waits end at once then, and stay ended.
+    bool stopping() const { return stopping_.load(); }
     // Waits until the screen version differs from `seen` or the timeout passes.
     void waitForChange(uint64_t seen, int timeoutMs);
     const std::string& token() const { return token_; }

@@ -1,8 +1,13 @@
 // web.cpp: the screen page and the automation interface, HTTP and JSON on
-// loopback. Every request must carry the device's token (header, query or
-// the page's cookie); the handlers run device work on the device's loop.
+// loopback. The routes are a table (method, path, function); every request
+// must carry the device's token (header, query or the page's cookie), checked
+// once before routing; the functions run device work on the device's loop.
 #include "device/web.h"
+#include <dirent.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <zlib.h>
 #include <algorithm>
 #include <chrono>
@@ -101,19 +106,264 @@ std::optional<T> field(const json& j, const char* name) {
     return std::nullopt;
 }
 
+// ---- the routes: one function per request, the table below ----------------
+
+// What a route's function works with.
+struct Api {
+    Device& d;
+    ScreenFeed& feed;  // the page's screen answers
+};
+
+using Request = httplib::Request;
+using Response = httplib::Response;
+
+// Whether the request carries the device's token: the X-CE-Token header, the
+// token parameter, a bearer authorisation or the page's cookie.
+bool hasToken(const Device& d, const Request& req) {
+    std::string given = req.get_header_value("X-CE-Token");
+    if (given.empty() && req.has_param("token")) given = req.get_param_value("token");
+    if (given.empty()) {
+        std::string auth = req.get_header_value("Authorization");
+        if (auth.rfind("Bearer ", 0) == 0) given = auth.substr(7);
+    }
+    if (given.empty()) given = cookieToken(req);
+    return constantTimeEquals(given, d.token());
+}
+
+// One of the page's files; the address that carries the token sets the cookie.
+void serveFile(Api& a, const std::string& name, const Request& req, Response& res) {
+    for (const EmbeddedFile* f = kWebFiles; f->name; ++f) {
+        if (name != f->name) continue;
+        // text/* files the HTTP library compresses by itself for clients that take it.
+        res.set_content(std::string(reinterpret_cast<const char*>(f->data), f->size), mimeOf(name));
+        res.set_header("Cache-Control", "no-store");
+        if (req.has_param("token"))
+            res.set_header("Set-Cookie", "ce_token=" + a.d.token() + "; HttpOnly; SameSite=Strict; Path=/");
+        return;
+    }
+    res.status = 404;
+}
+
+void getPage(Api& a, const Request& req, Response& res) { serveFile(a, "index.html", req, res); }
+
+void getPageFile(Api& a, const Request& req, Response& res) { serveFile(a, req.matches[1], req, res); }
+
+// The screen, at once or (with since) once it differs from that version.
+void getScreen(Api& a, const Request& req, Response& res) {
+    Device& d = a.d;
+    if (req.has_param("since")) {
+        uint64_t since = 0;
+        try {
+            since = std::stoull(req.get_param_value("since"));
+        } catch (...) {
+        }
+        int waitMs = 25000;
+        if (req.has_param("wait")) {
+            try {
+                waitMs = std::clamp(std::stoi(req.get_param_value("wait")), 0, 25000);
+            } catch (...) {
+            }
+        }
+        d.waitForChange(since, waitMs);
+    }
+    json screen = d.runOnLoop([&d] { return d.automation().screenJson(); });
+    // The page asks for what changed since the screen it has (delta=1,
+    // base=its id), icons by hash; everyone else gets the whole screen.
+    if (req.has_param("delta")) return sendJson(req, res, a.feed.answer(screen, req.get_param_value("base")));
+    sendJson(req, res, screen);
+}
+
+void getEvents(Api& a, const Request& req, Response& res) {
+    uint64_t since = 0;
+    try {
+        if (req.has_param("since")) since = std::stoull(req.get_param_value("since"));
+    } catch (...) {
+    }
+    sendJson(res, a.d.runOnLoop([&] { return a.d.eventsSince(since); }));
+}
+
+void postTap(Api& a, const Request& req, Response& res) {
+    json b = body(req);
+    auto x = field<int>(b, "x"), y = field<int>(b, "y");
+    if (!x || !y) return sendJson(res, {{"error", "tap needs x and y"}});
+    bool right = field<std::string>(b, "button").value_or("") == "right";
+    sendJson(res, a.d.runOnLoop([&] { return a.d.automation().tap(*x, *y, right); }));
+}
+
+void postKey(Api& a, const Request& req, Response& res) {
+    auto k = field<std::string>(body(req), "key");
+    if (!k) return sendJson(res, {{"error", "key needs a name"}});
+    sendJson(res, a.d.runOnLoop([&] { return a.d.automation().key(*k); }));
+}
+
+void postPress(Api& a, const Request& req, Response& res) {
+    auto t = field<std::string>(body(req), "text");
+    if (!t) return sendJson(res, {{"error", "press needs a text"}});
+    std::u16string text = ce::utf8ToUtf16(*t);
+    sendJson(res, a.d.runOnLoop([&] { return a.d.automation().press(text); }));
+}
+
+void postTrayTap(Api& a, const Request& req, Response& res) {
+    json b = body(req);
+    auto i = field<int>(b, "index");
+    if (!i) return sendJson(res, {{"error", "tray-tap needs an index"}});
+    bool right = field<bool>(b, "right").value_or(false), twice = field<bool>(b, "double").value_or(false);
+    sendJson(res, a.d.runOnLoop([&] { return a.d.automation().trayTap(*i, right, twice); }));
+}
+
+void postLaunch(Api& a, const Request& req, Response& res) {
+    json b = body(req);
+    auto p = field<std::string>(b, "path");
+    if (!p) return sendJson(res, {{"error", "launch needs a device path"}});
+    std::u16string path = ce::utf8ToUtf16(*p), args = ce::utf8ToUtf16(field<std::string>(b, "args").value_or(""));
+    sendJson(res, a.d.runOnLoop([&] { return a.d.launch(path, args); }));
+}
+
+void getProcesses(Api& a, const Request&, Response& res) {
+    sendJson(res, a.d.runOnLoop([&] { return a.d.processesJson(); }));
+}
+
+void postMessage(Api& a, const Request& req, Response& res) {
+    json b = body(req);
+    auto h = field<uint32_t>(b, "hwnd");
+    auto m = field<uint32_t>(b, "msg");
+    auto wp = field<uint64_t>(b, "wparam");
+    auto lp = field<int64_t>(b, "lparam");
+    if (!h || !m) return sendJson(res, {{"error", "post needs hwnd and msg"}});
+    sendJson(res, a.d.runOnLoop([&] { return a.d.postFromOutside(*h, *m, wp.value_or(0), lp.value_or(0)); }));
+}
+
+// Whether the window's program still takes sent messages, within the timeout.
+void postPing(Api& a, const Request& req, Response& res) {
+    Device& d = a.d;
+    json b = body(req);
+    auto h = field<uint32_t>(b, "hwnd");
+    int timeoutMs = std::clamp(field<int>(b, "timeout").value_or(5000), 0, 30000);
+    if (!h) return sendJson(res, {{"error", "ping needs hwnd"}});
+    json started = d.runOnLoop([&] { return d.pingStart(*h); });
+    if (started.contains("error")) return sendJson(res, started);
+    uint32_t call = started["call"].get<uint32_t>();
+    auto begin = std::chrono::steady_clock::now();
+    auto deadline = begin + std::chrono::milliseconds(timeoutMs);
+    int state = 0;
+    for (;;) {
+        uint64_t seen = d.screenVersion();
+        bool late = std::chrono::steady_clock::now() >= deadline;
+        state = d.runOnLoop([&] { return d.pingState(call, late); });
+        if (state != 0 || late || d.stopping()) break;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        d.waitForChange(seen, static_cast<int>(std::max<long long>(1, left.count())));
+    }
+    long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    sendJson(res, {{"answered", state == 1}, {"ended", state == -1}, {"ms", ms}});
+}
+
+void getTicks(Api& a, const Request&, Response& res) {
+    sendJson(res, a.d.runOnLoop([&] { return a.d.ticksJson(); }));
+}
+
+void postTicks(Api& a, const Request& req, Response& res) {
+    Device& d = a.d;
+    json b = body(req);
+    auto set = field<int64_t>(b, "set"), adv = field<int64_t>(b, "advance");
+    auto hold = field<bool>(b, "hold");
+    if ((b.contains("set") && !set) || (b.contains("advance") && !adv))
+        return sendJson(res, {{"error", "ticks: set and advance take a whole number of milliseconds"}});
+    if (b.contains("hold") && !hold) return sendJson(res, {{"error", "ticks: hold is true or false"}});
+    if (!set && !adv && !hold) return sendJson(res, {{"error", "ticks needs set, advance or hold"}});
+    sendJson(res, d.runOnLoop([&] {
+        if (hold) d.holdTicks(*hold);
+        json r = set ? d.setTicks(*set) : d.ticksJson();
+        if (adv && !r.contains("error")) r = d.advanceTicks(*adv);
+        return r;
+    }));
+}
+
+void getMemory(Api& a, const Request&, Response& res) {
+    sendJson(res, a.d.runOnLoop([&] { return a.d.memoryJson(); }));
+}
+
+void postMemory(Api& a, const Request& req, Response& res) {
+    json b = body(req);
+    if (!b.is_object()) return sendJson(res, {{"error", "memory needs an object of figures"}});
+    sendJson(res, a.d.runOnLoop([&] { return a.d.setMemory(b); }));
+}
+
+void postSnapshot(Api& a, const Request& req, Response& res) {
+    json b = body(req);
+    auto count = field<uint32_t>(b, "fail"), error = field<uint32_t>(b, "error");
+    if (!count) return sendJson(res, {{"error", "snapshot needs fail (a count) and error (a Win32 error number)"}});
+    sendJson(res, a.d.runOnLoop([&] { return a.d.failSnapshots(*count, error.value_or(0)); }));
+}
+
+void getRegistry(Api& a, const Request& req, Response& res) {
+    std::u16string path = ce::utf8ToUtf16(req.get_param_value("path"));
+    std::u16string name = ce::utf8ToUtf16(req.get_param_value("name"));
+    sendJson(res, a.d.runOnLoop([&] { return a.d.regGet(path, name); }));
+}
+
+void postRegistry(Api& a, const Request& req, Response& res) {
+    Device& d = a.d;
+    json b = body(req);
+    auto op = field<std::string>(b, "op");
+    auto path = field<std::string>(b, "path");
+    if (!op || !path) return sendJson(res, {{"error", "reg needs op and path"}});
+    std::u16string p = ce::utf8ToUtf16(*path);
+    std::optional<std::u16string> name;
+    if (auto n = field<std::string>(b, "name")) name = ce::utf8ToUtf16(*n);
+    if (*op == "set") {
+        json value = b.contains("value") ? b["value"] : json(nullptr);
+        std::string type = field<std::string>(b, "type").value_or("sz");
+        return sendJson(res, d.runOnLoop([&] { return d.regSet(p, name.value_or(u""), value, type); }));
+    }
+    if (*op == "delete") return sendJson(res, d.runOnLoop([&] { return d.regDelete(p, name); }));
+    sendJson(res, {{"error", "op must be set or delete"}});
+}
+
+enum class Method { Get, Post };
+
+struct Route {
+    Method method;
+    const char* path;  // a pattern of the HTTP library: the whole path must match
+    void (*answer)(Api&, const Request&, Response&);
+};
+
+const Route kRoutes[] = {
+    {Method::Get, "/", getPage},
+    {Method::Get, R"(/([A-Za-z0-9_\-]+\.(?:js|css|html)))", getPageFile},
+    {Method::Get, "/api/screen", getScreen},
+    {Method::Get, "/api/events", getEvents},
+    {Method::Post, "/api/tap", postTap},
+    {Method::Post, "/api/key", postKey},
+    {Method::Post, "/api/press", postPress},
+    {Method::Post, "/api/tray-tap", postTrayTap},
+    {Method::Post, "/api/launch", postLaunch},
+    {Method::Get, "/api/ps", getProcesses},
+    {Method::Post, "/api/post", postMessage},
+    {Method::Post, "/api/ping", postPing},
+    {Method::Get, "/api/ticks", getTicks},
+    {Method::Post, "/api/ticks", postTicks},
+    {Method::Get, "/api/memory", getMemory},
+    {Method::Post, "/api/memory", postMemory},
+    {Method::Post, "/api/snapshot", postSnapshot},
+    {Method::Get, "/api/reg", getRegistry},
+    {Method::Post, "/api/reg", postRegistry},
+};
+
 }  // namespace
 
 struct WebServer::Impl {
+    explicit Impl(Device& d) : api{d, feed} {}
     httplib::Server server;
-    ScreenFeed feed;  // the page's screen answers
+    ScreenFeed feed;
+    Api api;
 };
 
-WebServer::WebServer(Device& d) : device_(d), impl_(std::make_unique<Impl>()) {}
+WebServer::WebServer(Device& d) : device_(d), impl_(std::make_unique<Impl>(d)) {}
 WebServer::~WebServer() { stop(); }
 
 bool WebServer::start(int port, std::string& error) {
     auto& s = impl_->server;
-    Device& d = device_;
     s.new_task_queue = [] { return new httplib::ThreadPool(16); };
     // Small answers on a kept-alive connection must not wait for Nagle's
     // delayed acknowledgement: every tap and poll of the page is one.
@@ -125,190 +375,18 @@ bool WebServer::start(int port, std::string& error) {
     // No request of this interface needs more; bigger bodies are refused unread.
     s.set_payload_max_length(1u << 20);
 
-    s.set_pre_routing_handler([&d](const httplib::Request& req, httplib::Response& res) {
-        std::string given = req.get_header_value("X-CE-Token");
-        if (given.empty() && req.has_param("token")) given = req.get_param_value("token");
-        if (given.empty()) {
-            std::string auth = req.get_header_value("Authorization");
-            if (auth.rfind("Bearer ", 0) == 0) given = auth.substr(7);
-        }
-        if (given.empty()) given = cookieToken(req);
-        if (!constantTimeEquals(given, d.token())) {
-            res.status = 403;
-            res.set_content("{\"error\":\"this device answers only with its token\"}", "application/json");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
+    // Every route answers only with the token: checked here, before routing.
+    s.set_pre_routing_handler([&d = device_](const Request& req, Response& res) {
+        if (hasToken(d, req)) return httplib::Server::HandlerResponse::Unhandled;
+        res.status = 403;
+        res.set_content("{\"error\":\"this device answers only with its token\"}", "application/json");
+        return httplib::Server::HandlerResponse::Handled;
     });
-
-    auto serveFile = [&d](const std::string& name, const httplib::Request& req, httplib::Response& res) {
-        for (const EmbeddedFile* f = kWebFiles; f->name; ++f) {
-            if (name != f->name) continue;
-            // text/* files the HTTP library compresses by itself for clients that take it.
-            res.set_content(std::string(reinterpret_cast<const char*>(f->data), f->size), mimeOf(name));
-            res.set_header("Cache-Control", "no-store");
-            if (req.has_param("token"))
-                res.set_header("Set-Cookie", "ce_token=" + d.token() + "; HttpOnly; SameSite=Strict; Path=/");
-            return;
-        }
-        res.status = 404;
-    };
-    s.Get("/", [serveFile](const httplib::Request& req, httplib::Response& res) { serveFile("index.html", req, res); });
-    s.Get(R"(/([A-Za-z0-9_\-]+\.(?:js|css|html)))", [serveFile](const httplib::Request& req, httplib::Response& res) {
-        serveFile(req.matches[1], req, res);
-    });
-
-    ScreenFeed& feed = impl_->feed;
-    s.Get("/api/screen", [&d, &feed](const httplib::Request& req, httplib::Response& res) {
-        if (req.has_param("since")) {
-            uint64_t since = 0;
-            try {
-                since = std::stoull(req.get_param_value("since"));
-            } catch (...) {
-            }
-            int waitMs = 25000;
-            if (req.has_param("wait")) {
-                try {
-                    waitMs = std::clamp(std::stoi(req.get_param_value("wait")), 0, 25000);
-                } catch (...) {
-                }
-            }
-            d.waitForChange(since, waitMs);
-        }
-        json screen = d.runOnLoop([&d] { return d.automation().screenJson(); });
-        // The page asks for what changed since the screen it has (delta=1,
-        // base=its id), icons by hash; everyone else gets the whole screen.
-        if (req.has_param("delta")) return sendJson(req, res, feed.answer(screen, req.get_param_value("base")));
-        sendJson(req, res, screen);
-    });
-    s.Get("/api/events", [&d](const httplib::Request& req, httplib::Response& res) {
-        uint64_t since = 0;
-        try {
-            if (req.has_param("since")) since = std::stoull(req.get_param_value("since"));
-        } catch (...) {
-        }
-        sendJson(res, d.runOnLoop([&] { return d.eventsSince(since); }));
-    });
-    s.Post("/api/tap", [&d](const httplib::Request& req, httplib::Response& res) {
-        json b = body(req);
-        auto x = field<int>(b, "x"), y = field<int>(b, "y");
-        if (!x || !y) return sendJson(res, {{"error", "tap needs x and y"}});
-        bool right = field<std::string>(b, "button").value_or("") == "right";
-        sendJson(res, d.runOnLoop([&] { return d.automation().tap(*x, *y, right); }));
-    });
-    s.Post("/api/key", [&d](const httplib::Request& req, httplib::Response& res) {
-        auto k = field<std::string>(body(req), "key");
-        if (!k) return sendJson(res, {{"error", "key needs a name"}});
-        sendJson(res, d.runOnLoop([&] { return d.automation().key(*k); }));
-    });
-    s.Post("/api/press", [&d](const httplib::Request& req, httplib::Response& res) {
-        auto t = field<std::string>(body(req), "text");
-        if (!t) return sendJson(res, {{"error", "press needs a text"}});
-        std::u16string text = ce::utf8ToUtf16(*t);
-        sendJson(res, d.runOnLoop([&] { return d.automation().press(text); }));
-    });
-    s.Post("/api/tray-tap", [&d](const httplib::Request& req, httplib::Response& res) {
-        json b = body(req);
-        auto i = field<int>(b, "index");
-        if (!i) return sendJson(res, {{"error", "tray-tap needs an index"}});
-        bool right = field<bool>(b, "right").value_or(false), twice = field<bool>(b, "double").value_or(false);
-        sendJson(res, d.runOnLoop([&] { return d.automation().trayTap(*i, right, twice); }));
-    });
-    s.Post("/api/launch", [&d](const httplib::Request& req, httplib::Response& res) {
-        json b = body(req);
-        auto p = field<std::string>(b, "path");
-        if (!p) return sendJson(res, {{"error", "launch needs a device path"}});
-        std::u16string path = ce::utf8ToUtf16(*p), args = ce::utf8ToUtf16(field<std::string>(b, "args").value_or(""));
-        sendJson(res, d.runOnLoop([&] { return d.launch(path, args); }));
-    });
-    s.Get("/api/ps", [&d](const httplib::Request&, httplib::Response& res) {
-        sendJson(res, d.runOnLoop([&] { return d.processesJson(); }));
-    });
-    s.Post("/api/post", [&d](const httplib::Request& req, httplib::Response& res) {
-        json b = body(req);
-        auto h = field<uint32_t>(b, "hwnd");
-        auto m = field<uint32_t>(b, "msg");
-        auto wp = field<uint64_t>(b, "wparam");
-        auto lp = field<int64_t>(b, "lparam");
-        if (!h || !m) return sendJson(res, {{"error", "post needs hwnd and msg"}});
-        sendJson(res, d.runOnLoop([&] { return d.postFromOutside(*h, *m, wp.value_or(0), lp.value_or(0)); }));
-    });
-    s.Post("/api/ping", [&d](const httplib::Request& req, httplib::Response& res) {
-        // Whether the window's program still takes sent messages, within the timeout.
-        json b = body(req);
-        auto h = field<uint32_t>(b, "hwnd");
-        int timeoutMs = std::clamp(field<int>(b, "timeout").value_or(5000), 0, 30000);
-        if (!h) return sendJson(res, {{"error", "ping needs hwnd"}});
-        json started = d.runOnLoop([&] { return d.pingStart(*h); });
-        if (started.contains("error")) return sendJson(res, started);
-        uint32_t call = started["call"].get<uint32_t>();
-        auto begin = std::chrono::steady_clock::now();
-        auto deadline = begin + std::chrono::milliseconds(timeoutMs);
-        int state = 0;
-        for (;;) {
-            uint64_t seen = d.screenVersion();
-            bool late = std::chrono::steady_clock::now() >= deadline;
-            state = d.runOnLoop([&] { return d.pingState(call, late); });
-            if (state != 0 || late) break;
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            d.waitForChange(seen, static_cast<int>(std::max<long long>(1, left.count())));
-        }
-        long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
-        sendJson(res, {{"answered", state == 1}, {"ended", state == -1}, {"ms", ms}});
-    });
-    s.Get("/api/ticks", [&d](const httplib::Request&, httplib::Response& res) {
-        sendJson(res, d.runOnLoop([&] { return d.ticksJson(); }));
-    });
-    s.Post("/api/ticks", [&d](const httplib::Request& req, httplib::Response& res) {
-        json b = body(req);
-        auto set = field<int64_t>(b, "set"), adv = field<int64_t>(b, "advance");
-        auto hold = field<bool>(b, "hold");
-        if ((b.contains("set") && !set) || (b.contains("advance") && !adv))
-            return sendJson(res, {{"error", "ticks: set and advance take a whole number of milliseconds"}});
-        if (b.contains("hold") && !hold) return sendJson(res, {{"error", "ticks: hold is true or false"}});
-        if (!set && !adv && !hold) return sendJson(res, {{"error", "ticks needs set, advance or hold"}});
-        sendJson(res, d.runOnLoop([&] {
-            if (hold) d.holdTicks(*hold);
-            json r = set ? d.setTicks(*set) : d.ticksJson();
-            if (adv && !r.contains("error")) r = d.advanceTicks(*adv);
-            return r;
-        }));
-    });
-    s.Get("/api/memory", [&d](const httplib::Request&, httplib::Response& res) {
-        sendJson(res, d.runOnLoop([&] { return d.memoryJson(); }));
-    });
-    s.Post("/api/memory", [&d](const httplib::Request& req, httplib::Response& res) {
-        json b = body(req);
-        if (!b.is_object()) return sendJson(res, {{"error", "memory needs an object of figures"}});
-        sendJson(res, d.runOnLoop([&] { return d.setMemory(b); }));
-    });
-    s.Post("/api/snapshot", [&d](const httplib::Request& req, httplib::Response& res) {
-        json b = body(req);
-        auto count = field<uint32_t>(b, "fail"), error = field<uint32_t>(b, "error");
-        if (!count) return sendJson(res, {{"error", "snapshot needs fail (a count) and error (a Win32 error number)"}});
-        sendJson(res, d.runOnLoop([&] { return d.failSnapshots(*count, error.value_or(0)); }));
-    });
-    s.Get("/api/reg", [&d](const httplib::Request& req, httplib::Response& res) {
-        std::u16string path = ce::utf8ToUtf16(req.get_param_value("path"));
-        std::u16string name = ce::utf8ToUtf16(req.get_param_value("name"));
-        sendJson(res, d.runOnLoop([&] { return d.regGet(path, name); }));
-    });
-    s.Post("/api/reg", [&d](const httplib::Request& req, httplib::Response& res) {
-        json b = body(req);
-        auto op = field<std::string>(b, "op");
-        auto path = field<std::string>(b, "path");
-        if (!op || !path) return sendJson(res, {{"error", "reg needs op and path"}});
-        std::u16string p = ce::utf8ToUtf16(*path);
-        std::optional<std::u16string> name;
-        if (auto n = field<std::string>(b, "name")) name = ce::utf8ToUtf16(*n);
-        if (*op == "set") {
-            json value = b.contains("value") ? b["value"] : json(nullptr);
-            std::string type = field<std::string>(b, "type").value_or("sz");
-            return sendJson(res, d.runOnLoop([&] { return d.regSet(p, name.value_or(u""), value, type); }));
-        }
-        if (*op == "delete") return sendJson(res, d.runOnLoop([&] { return d.regDelete(p, name); }));
-        sendJson(res, {{"error", "op must be set or delete"}});
-    });
+    for (const Route& r : kRoutes) {
+        auto handler = [&api = impl_->api, answer = r.answer](const Request& req, Response& res) { answer(api, req, res); };
+        if (r.method == Method::Get) s.Get(r.path, handler);
+        else s.Post(r.path, handler);
+    }
 
     if (port == 0) {
         port_ = s.bind_to_any_port("127.0.0.1");
@@ -327,9 +405,39 @@ bool WebServer::start(int port, std::string& error) {
     return true;
 }
 
+// Ends the open connections to the port at once. The HTTP library lets a
+// connection's thread go only when a new request comes or the keep-alive
+// time (a minute) has passed, and stop() waits for every such thread: an
+// open page would hold the device's end that long. A socket shut down for
+// reading looks to the library like a client that closed: it closes the
+// connection straight away. Answers still being written are not cut off.
+// The library does not hand out its sockets, so they are found among the
+// process's open files: TCP sockets on the port that have a peer.
+static void endConnections(int port) {
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return;
+    while (dirent* e = ::readdir(dir)) {
+        char* end = nullptr;
+        long fd = std::strtol(e->d_name, &end, 10);
+        if (end == e->d_name || *end || fd == ::dirfd(dir)) continue;
+        struct stat st;
+        if (::fstat(static_cast<int>(fd), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        sockaddr_in local{}, peer{};
+        socklen_t n = sizeof local, m = sizeof peer;
+        if (::getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &n) != 0 ||
+            local.sin_family != AF_INET || ntohs(local.sin_port) != port)
+            continue;
+        if (::getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &m) != 0) continue;
+        ::shutdown(static_cast<int>(fd), SHUT_RD);
+    }
+    ::closedir(dir);
+}
+
 void WebServer::stop() {
     if (thread_.joinable()) {
+        // No new connections first, then the open ones end.
         impl_->server.stop();
+        endConnections(port_);
         thread_.join();
     }
 }

@@ -91,11 +91,12 @@ void TestDevice::start() {
     fail("cedevice did not come up");
 }
 
-void TestDevice::stop(bool hard) {
-    if (pid_ <= 0) return;
+int TestDevice::stop(bool hard) {
+    if (pid_ <= 0) return -1;
+    int status = -1;
     kill(pid_, hard ? SIGKILL : SIGTERM);
     for (int i = 0; i < 250; ++i) {
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
             break;
         }
@@ -103,13 +104,14 @@ void TestDevice::stop(bool hard) {
     }
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        waitpid(pid_, &status, 0);
         pid_ = -1;
     }
     if (hard) {
         // The programs die with the device; give them a moment to go.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    return status;
 }
 
 // Why a request got no answer: what failed (connect, read, ...) and after how

@@ -33,9 +33,10 @@ public:
     TestDevice(const TestDevice&) = delete;
     TestDevice& operator=(const TestDevice&) = delete;
 
-    // Ends the device (SIGTERM, or SIGKILL when hard) and boots it again on
-    // the same state folder.
-    void stop(bool hard = false);
+    // Ends the device (SIGTERM, or SIGKILL when hard; SIGKILL too when it
+    // has not ended 5 s after SIGTERM); its wait status, or -1 when it was
+    // not running. start() boots it again on the same state folder.
+    int stop(bool hard = false);
     void start();
 
     const std::string& stateDir() const { return state_; }
