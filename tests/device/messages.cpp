@@ -1,6 +1,6 @@
 #include "messages.h"
 #include <sstream>
-#include <windows.h>
+#include <winuser.rh>
 
 namespace devtest {
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <commctrl.rh>
 #include <winerror.h>
 #include <winuser.rh>
 #include "common/casefold.h"
@@ -154,123 +155,161 @@ std::vector<json> events(TestDevice& d, uint64_t since) {
 
 // ---- templates ---------------------------------------------------------
 
-TEST(KorvoTemplates, TheSixTemplatesInTheProgramsResources) {
-    std::ifstream in(CE_BUILD_DIR "/app/Korvo.res", std::ios::binary);
-    ASSERT_TRUE(in) << "Korvo.res";
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ce::ResourceIndex index;
-    ASSERT_TRUE(index.parse(bytes.data(), bytes.size()));
+namespace {
 
-    struct Item {
+struct TemplateItem {
+    const char* cls;
+    int id;
+    int x, y, cx, cy;
+    uint32_t style;
+    const char* text;  // null: not compared
+};
+
+// One dialog template of the program's resources, as it must be.
+struct KorvoTemplate {
+    const char* name;  // the test's name
+    uint16_t id;
+    int cx, cy;
+    uint32_t style;
+    const char* caption;
+    std::vector<TemplateItem> items;
+    bool about;  // the About dialog: its texts are checked beyond the items
+};
+
+constexpr uint32_t kChild = WS_CHILD | WS_VISIBLE;
+constexpr uint32_t kLabel = kChild | WS_GROUP | SS_LEFT, kValue = kChild | WS_GROUP | SS_RIGHT;
+constexpr uint32_t kBox = kChild | BS_GROUPBOX;
+constexpr uint32_t kList = kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+constexpr uint32_t kAboutStyle = WS_POPUP | WS_CAPTION | DS_CENTER | DS_MODALFRAME | DS_SETFONT;
+constexpr uint32_t kFrameStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_3DLOOK;
+
+std::vector<TemplateItem> aboutItems() {
+    return {{"STATIC", -1, 5, 10, 20, 20, kChild | SS_ICON, nullptr},
+            {"STATIC", -1, 30, 10, 90, 20, kChild | WS_GROUP | SS_NOPREFIX, nullptr},
+            {"STATIC", -1, 25, 35, 100, 10, kValue, nullptr},
+            {"STATIC", -1, 10, 55, 110, 20, kLabel, nullptr},
+            {"BUTTON", -1, 5, 45, 120, 35, kChild | BS_CENTER | BS_GROUPBOX, ""}};
+}
+
+// The 19 controls of the system information dialog: only the positions
+// differ between the portrait and the landscape form.
+std::vector<TemplateItem> sysinfoItems(bool portrait) {
+    struct Row {
         const char* cls;
-        int id;
-        int x, y, cx, cy;
+        int id, cx, cy;
         uint32_t style;
-        const char* text;  // null: not compared
+        const char* text;
+        int px, py, lx, ly;  // portrait and landscape positions
     };
-    struct Template {
-        uint16_t id;
-        int cx, cy;
-        uint32_t style;
-        const char* caption;
-        std::vector<Item> items;
+    const Row rows[] = {
+        {"STATIC", -1, 35, 10, kLabel, "機器名称", 10, 15, 10, 15},
+        {"STATIC", -1, 40, 10, kLabel, "ﾘｾｯﾄから", 10, 31, 10, 31},
+        {"STATIC", -1, 40, 10, kLabel, "全ﾌｧｲﾙﾒﾓﾘ", 10, 132, 145, 72},
+        {"STATIC", -1, 40, 10, kLabel, "残りﾌｧｲﾙﾒﾓﾘ", 10, 145, 145, 85},
+        {"STATIC", -1, 40, 10, kLabel, "全実行ﾒﾓﾘ", 10, 65, 10, 70},
+        {"STATIC", -1, 40, 10, kLabel, "残り実行ﾒﾓﾘ", 10, 81, 10, 86},
+        {"STATIC", -1, 40, 10, kLabel, "残りﾒﾓﾘ", 10, 95, 10, 100},
+        {"STATIC", -1, 40, 10, kLabel, "残りﾒﾓﾘ", 10, 160, 145, 100},
+        {"STATIC", 219, 70, 10, kValue, "", 55, 31, 55, 31},
+        {"STATIC", 217, 70, 10, kValue, "", 55, 130, 190, 70},
+        {"STATIC", 125, 70, 10, kValue, "", 55, 145, 190, 85},
+        {"STATIC", 212, 70, 10, kValue, "", 55, 65, 55, 70},
+        {"STATIC", 211, 70, 10, kValue, "", 55, 95, 55, 100},
+        {"STATIC", 216, 70, 10, kValue, "", 55, 160, 190, 100},
+        {"STATIC", 126, 70, 10, kValue, "", 55, 81, 55, 86},
+        {"STATIC", 1015, 70, 10, kValue, "NO NAME", 55, 15, 55, 15},
+        {"BUTTON", -1, 125, 40, kBox, "CE情報", 5, 5, 5, 5},
+        {"BUTTON", -1, 125, 55, kBox, "実行ﾒﾓﾘ", 5, 55, 5, 60},
+        {"BUTTON", -1, 125, 55, kBox, "ﾌｧｲﾙﾒﾓﾘ", 5, 120, 140, 60},
     };
-    const uint32_t cv = 0x50000000;  // WS_CHILD | WS_VISIBLE
-    const uint32_t label = cv | 0x20000, value = cv | 0x20002, box = cv | 0x7;
-    auto about = [&](uint16_t id, uint32_t style) {
-        return Template{id, 129, 85, style, kAbout,
-                        {{"STATIC", -1, 5, 10, 20, 20, cv | 0x3, nullptr},
-                         {"STATIC", -1, 30, 10, 90, 20, cv | 0x20080, nullptr},
-                         {"STATIC", -1, 25, 35, 100, 10, cv | 0x20002, nullptr},
-                         {"STATIC", -1, 10, 55, 110, 20, cv | 0x20000, nullptr},
-                         {"BUTTON", -1, 5, 45, 120, 35, cv | 0x307, ""}}};
+    std::vector<TemplateItem> items;
+    for (const Row& r : rows)
+        items.push_back({r.cls, r.id, portrait ? r.px : r.lx, portrait ? r.py : r.ly, r.cx, r.cy, r.style, r.text});
+    return items;
+}
+
+const char kKillText[] = "強制終了";
+
+std::vector<KorvoTemplate> korvoTemplates() {
+    return {
+        {"AboutWithSystemMenu", 101, 129, 85, kAboutStyle | WS_SYSMENU, kAbout, aboutItems(), true},
+        {"AboutWithoutSystemMenu", 125, 129, 85, kAboutStyle, kAbout, aboutItems(), true},
+        {"SysInfoPortrait", 103, 134, 180, kFrameStyle, kSysInfo, sysinfoItems(true), false},
+        {"SysInfoLandscape", 124, 270, 125, kFrameStyle, kSysInfo, sysinfoItems(false), false},
+        {"ProcessesLandscape", 123, 270, 125, kFrameStyle, kProcesses,
+         {{"STATIC", -1, 185, 75, 80, 25, kLabel, "強制終了させたいﾌﾟﾛｾｽを反転させ、下のﾎﾞﾀﾝを押して下さい."},
+          {"BUTTON", 124, 220, 105, 45, 15, kChild | WS_TABSTOP | BS_PUSHBUTTON, kKillText},
+          {"SysListView32", 123, 5, 5, 175, 115, kList, "List1"}},
+         false},
+        {"ProcessesPortrait", 221, 134, 180, kFrameStyle, kProcesses,
+         {{"STATIC", -1, 5, 150, 80, 25, kLabel, "強制終了させたいﾌﾟﾛｾｽを反転させ、右のﾎﾞﾀﾝを押して下さい."},
+          {"BUTTON", 124, 85, 155, 45, 15, kChild | WS_TABSTOP | BS_PUSHBUTTON, kKillText},
+          {"SysListView32", 123, 5, 5, 125, 140, kList, "List1"}},
+         false},
     };
-    // The 19 controls of the system information dialog: only the positions differ.
-    auto sysinfo = [&](uint16_t id, int cx, int cy, bool portrait) {
-        auto at = [&](int px, int py, int lx, int ly) { return portrait ? std::pair{px, py} : std::pair{lx, ly}; };
-        struct Row { const char* cls; int id, cx, cy; uint32_t style; const char* text; std::pair<int, int> p; };
-        const Row rows[] = {
-            {"STATIC", -1, 35, 10, label, "機器名称", at(10, 15, 10, 15)},
-            {"STATIC", -1, 40, 10, label, "ﾘｾｯﾄから", at(10, 31, 10, 31)},
-            {"STATIC", -1, 40, 10, label, "全ﾌｧｲﾙﾒﾓﾘ", at(10, 132, 145, 72)},
-            {"STATIC", -1, 40, 10, label, "残りﾌｧｲﾙﾒﾓﾘ", at(10, 145, 145, 85)},
-            {"STATIC", -1, 40, 10, label, "全実行ﾒﾓﾘ", at(10, 65, 10, 70)},
-            {"STATIC", -1, 40, 10, label, "残り実行ﾒﾓﾘ", at(10, 81, 10, 86)},
-            {"STATIC", -1, 40, 10, label, "残りﾒﾓﾘ", at(10, 95, 10, 100)},
-            {"STATIC", -1, 40, 10, label, "残りﾒﾓﾘ", at(10, 160, 145, 100)},
-            {"STATIC", 219, 70, 10, value, "", at(55, 31, 55, 31)},
-            {"STATIC", 217, 70, 10, value, "", at(55, 130, 190, 70)},
-            {"STATIC", 125, 70, 10, value, "", at(55, 145, 190, 85)},
-            {"STATIC", 212, 70, 10, value, "", at(55, 65, 55, 70)},
-            {"STATIC", 211, 70, 10, value, "", at(55, 95, 55, 100)},
-            {"STATIC", 216, 70, 10, value, "", at(55, 160, 190, 100)},
-            {"STATIC", 126, 70, 10, value, "", at(55, 81, 55, 86)},
-            {"STATIC", 1015, 70, 10, value, "NO NAME", at(55, 15, 55, 15)},
-            {"BUTTON", -1, 125, 40, box, "CE情報", at(5, 5, 5, 5)},
-            {"BUTTON", -1, 125, 55, box, "実行ﾒﾓﾘ", at(5, 55, 5, 60)},
-            {"BUTTON", -1, 125, 55, box, "ﾌｧｲﾙﾒﾓﾘ", at(5, 120, 140, 60)},
-        };
-        Template t{id, cx, cy, 0x80C800C4, kSysInfo, {}};
-        for (const Row& r : rows) t.items.push_back({r.cls, r.id, r.p.first, r.p.second, r.cx, r.cy, r.style, r.text});
-        return t;
-    };
-    const uint32_t list = cv | 0x800000 | 0x10000 | 0x1 | 0x4 | 0x8;
-    const std::vector<Template> templates = {
-        about(101, 0x80C808C0),  // with WS_SYSMENU
-        about(125, 0x80C008C0),  // without
-        sysinfo(103, 134, 180, true),
-        sysinfo(124, 270, 125, false),
-        {123, 270, 125, 0x80C800C4, kProcesses,
-         {{"STATIC", -1, 185, 75, 80, 25, label, "強制終了させたいﾌﾟﾛｾｽを反転させ、下のﾎﾞﾀﾝを押して下さい."},
-          {"BUTTON", 124, 220, 105, 45, 15, cv | 0x10000, "強制終了"},
-          {"SysListView32", 123, 5, 5, 175, 115, list, "List1"}}},
-        {221, 134, 180, 0x80C800C4, kProcesses,
-         {{"STATIC", -1, 5, 150, 80, 25, label, "強制終了させたいﾌﾟﾛｾｽを反転させ、右のﾎﾞﾀﾝを押して下さい."},
-          {"BUTTON", 124, 85, 155, 45, 15, cv | 0x10000, "強制終了"},
-          {"SysListView32", 123, 5, 5, 125, 140, list, "List1"}}},
-    };
-    for (const Template& want : templates) {
-        SCOPED_TRACE("template " + std::to_string(want.id));
-        const ce::ResourceEntry* e = index.find(ce::ResId::fromInt(ce::kRtDialog), ce::ResId::fromInt(want.id));
-        ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->language, ce::kLangJapanese);
-        ce::DialogTemplate t;
-        ASSERT_TRUE(ce::parseDialogTemplate(e->data, e->size, t));
-        EXPECT_EQ(t.cx, want.cx);
-        EXPECT_EQ(t.cy, want.cy);
-        EXPECT_EQ(t.style, want.style) << std::hex << t.style;
-        EXPECT_EQ(t.exStyle, 0x80000000u);
-        EXPECT_EQ(ce::utf16ToUtf8(t.title), want.caption);
-        EXPECT_EQ(t.pointSize, 9);
-        EXPECT_EQ(ce::utf16ToUtf8(t.faceName), "ＭＳ Ｐゴシック");
-        ASSERT_EQ(t.items.size(), want.items.size());
-        for (size_t i = 0; i < want.items.size(); ++i) {
-            SCOPED_TRACE("control " + std::to_string(i + 1));
-            const ce::DialogItem& got = t.items[i];
-            const Item& w = want.items[i];
-            EXPECT_EQ(ce::asciiUppered(ce::utf16ToUtf8(got.className)), ce::asciiUppered(std::string(w.cls)));
-            EXPECT_EQ(got.id, w.id);
-            EXPECT_EQ(std::vector<int>({got.x, got.y, got.cx, got.cy}), std::vector<int>({w.x, w.y, w.cx, w.cy}));
-            EXPECT_EQ(got.style, w.style) << std::hex << got.style;
-            if (w.text) {
-                ASSERT_FALSE(got.title.isInt);
-                EXPECT_EQ(ce::utf16ToUtf8(got.title.name), w.text);
-            }
-        }
-        if (want.id == 101 || want.id == 125) {
-            // The icon is the program's own; the name comes first with the
-            // credit pushed right on the second line; the version is 3.00.
-            EXPECT_TRUE(t.items[0].title.isInt);
-            EXPECT_EQ(t.items[0].title.id, 102);
-            std::string name = ce::utf16ToUtf8(t.items[1].title.name);
-            ASSERT_EQ(name.rfind("タルヴィナ\n", 0), 0u) << name;
-            std::string credit = name.substr(std::string("タルヴィナ\n").size());
-            EXPECT_TRUE(credit.rfind(" ", 0) == 0 || credit.rfind("　", 0) == 0) << credit;
-            EXPECT_NE(ce::utf16ToUtf8(t.items[2].title.name).find("3.00"), std::string::npos);
-            EXPECT_FALSE(t.items[3].title.name.empty());
+}
+
+// The program's compiled resources, read once.
+const ce::ResourceIndex& korvoResources() {
+    static std::vector<uint8_t> bytes;
+    static ce::ResourceIndex index;
+    static bool parsed = [] {
+        std::ifstream in(CE_BUILD_DIR "/app/Korvo.res", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return !bytes.empty() && index.parse(bytes.data(), bytes.size());
+    }();
+    if (!parsed) ADD_FAILURE() << "Korvo.res is missing or does not parse";
+    return index;
+}
+
+class KorvoTemplates : public ::testing::TestWithParam<KorvoTemplate> {};
+
+}  // namespace
+
+TEST_P(KorvoTemplates, InTheProgramsResources) {
+    const KorvoTemplate& want = GetParam();
+    const ce::ResourceEntry* e = korvoResources().find(ce::ResId::fromInt(ce::kRtDialog), ce::ResId::fromInt(want.id));
+    ASSERT_NE(e, nullptr) << "template " << want.id;
+    EXPECT_EQ(e->language, ce::kLangJapanese);
+    ce::DialogTemplate t;
+    ASSERT_TRUE(ce::parseDialogTemplate(e->data, e->size, t));
+    EXPECT_EQ(t.cx, want.cx);
+    EXPECT_EQ(t.cy, want.cy);
+    EXPECT_EQ(t.style, want.style) << std::hex << t.style;
+    EXPECT_EQ(t.exStyle, static_cast<uint32_t>(WS_EX_CAPTIONOKBTN));
+    EXPECT_EQ(ce::utf16ToUtf8(t.title), want.caption);
+    EXPECT_EQ(t.pointSize, 9);
+    EXPECT_EQ(ce::utf16ToUtf8(t.faceName), "ＭＳ Ｐゴシック");
+    ASSERT_EQ(t.items.size(), want.items.size());
+    for (size_t i = 0; i < want.items.size(); ++i) {
+        SCOPED_TRACE("control " + std::to_string(i + 1));
+        const ce::DialogItem& got = t.items[i];
+        const TemplateItem& w = want.items[i];
+        EXPECT_EQ(ce::asciiUppered(ce::utf16ToUtf8(got.className)), ce::asciiUppered(std::string(w.cls)));
+        EXPECT_EQ(got.id, w.id);
+        EXPECT_EQ(std::vector<int>({got.x, got.y, got.cx, got.cy}), std::vector<int>({w.x, w.y, w.cx, w.cy}));
+        EXPECT_EQ(got.style, w.style) << std::hex << got.style;
+        if (w.text) {
+            ASSERT_FALSE(got.title.isInt);
+            EXPECT_EQ(ce::utf16ToUtf8(got.title.name), w.text);
         }
     }
+    if (want.about) {
+        // The icon is the program's own; the name comes first with the
+        // credit pushed right on the second line; the version is 3.00.
+        EXPECT_TRUE(t.items[0].title.isInt);
+        EXPECT_EQ(t.items[0].title.id, 102);
+        std::string name = ce::utf16ToUtf8(t.items[1].title.name);
+        ASSERT_EQ(name.rfind("タルヴィナ\n", 0), 0u) << name;
+        std::string credit = name.substr(std::string("タルヴィナ\n").size());
+        EXPECT_TRUE(credit.rfind(" ", 0) == 0 || credit.rfind("　", 0) == 0) << credit;
+        EXPECT_NE(ce::utf16ToUtf8(t.items[2].title.name).find("3.00"), std::string::npos);
+        EXPECT_FALSE(t.items[3].title.name.empty());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Korvo, KorvoTemplates, ::testing::ValuesIn(korvoTemplates()),
+                         [](const ::testing::TestParamInfo<KorvoTemplate>& info) { return std::string(info.param.name); });
 
 // ---- frame: the template per device class and the placement -------------
 

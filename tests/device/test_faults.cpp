@@ -12,6 +12,9 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <commctrl.rh>
+#include <winerror.h>
+#include <winuser.rh>
 #include "harness.h"
 
 using namespace devtest;
@@ -19,9 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t WM_APP = 0x8000;
-constexpr uint32_t WM_SETTEXT = 0x000C, WM_GETTEXT = 0x000D, WM_NOTIFY = 0x004E, WM_LBUTTONDOWN = 0x0201;
-constexpr uint32_t LVM_INSERTITEMW = 0x1000 + 77;
 
 std::string hex(uint32_t v) {
     char b[16];
@@ -74,7 +74,7 @@ TEST(Nesting, ChildWindowsNestAtMostFiftyLevelsAndTheScreenDescribesThemAll) {
     auto w = words(d.script(p, {"nest|60"})[0]);
     ASSERT_EQ(w.size(), 4u);
     EXPECT_EQ(w[1], "50");
-    EXPECT_EQ(w[2], "87");  // ERROR_INVALID_PARAMETER
+    EXPECT_EQ(w[2], std::to_string(ERROR_INVALID_PARAMETER));
     uint32_t deepest = static_cast<uint32_t>(std::stoul(w[3], nullptr, 16));
 
     // Each child sits at (1,1) in its parent's client area (no frames).
@@ -124,11 +124,13 @@ TEST(PointerMessages, PostingThemFailsWithMessageSyncOnly) {
     TestDevice d;
     Probe a = d.launchProbe("poster");
     Probe b = d.launchProbe("receiver");
-    auto r = d.script(a, {"post|" + hex(b.hwnd) + "|12|0|0x41414141",         // WM_SETTEXT to another program
-                          "post|" + hex(a.hwnd) + "|12|0|0x41414141",         // even to its own window
+    const std::string setText = "|" + std::to_string(WM_SETTEXT) + "|0|0x41414141";
+    auto r = d.script(a, {"post|" + hex(b.hwnd) + setText,  // to another program
+                          "post|" + hex(a.hwnd) + setText,  // even to its own window
                           "post|" + hex(b.hwnd) + "|" + std::to_string(LVM_INSERTITEMW) + "|0|0x41414141",
                           "post|" + hex(b.hwnd) + "|" + std::to_string(WM_APP + 3) + "|5|6"});
-    EXPECT_EQ(r, (std::vector<std::string>{"post 0 1159", "post 0 1159", "post 0 1159", "post 1 0"}));
+    const std::string refused = "post 0 " + std::to_string(ERROR_MESSAGE_SYNC_ONLY);
+    EXPECT_EQ(r, (std::vector<std::string>{refused, refused, refused, "post 1 0"}));
     d.waitMessage("receiver", WM_APP + 3, 5, 6);
     EXPECT_TRUE(d.process(b.pid)["running"].get<bool>());
 }
@@ -139,7 +141,7 @@ TEST(PointerMessages, SendMessageCarriesTextAndDataAcrossProcesses) {
     Probe b = d.launchProbe("holder");
     std::string B = hex(b.hwnd);
     auto r = d.script(a, {"settext|" + B + "|新しい題名", "sendgettext|" + B + "|4", "sendgettext|" + B + "|64",
-                          "copydata|" + B + "|7|hello there", "copydata|" + B + "|0|", "rawsend|" + B + "|78|0|0x41414141"});
+                          "copydata|" + B + "|7|hello there", "copydata|" + B + "|0|", "rawsend|" + B + "|" + std::to_string(WM_NOTIFY) + "|0|0x41414141"});
     ASSERT_EQ(r.size(), 6u);
     EXPECT_EQ(r[0], "settext 1 0");
     // A 4-character buffer takes 3 characters and the terminator, and nothing past it is written.
@@ -147,7 +149,7 @@ TEST(PointerMessages, SendMessageCarriesTextAndDataAcrossProcesses) {
     EXPECT_EQ(r[2], "sendgettext 5 [新しい題名] intact");
     EXPECT_EQ(r[3], "copydata 1011");
     EXPECT_EQ(r[4], "copydata 1000");
-    EXPECT_EQ(r[5], "rawsend 0 87");  // WM_NOTIFY's structure cannot cross: refused, not delivered
+    EXPECT_EQ(r[5], "rawsend 0 " + std::to_string(ERROR_INVALID_PARAMETER));  // WM_NOTIFY's structure cannot cross: refused, not delivered
     EXPECT_EQ(windowByTitle(d.screen(), "新しい題名")["hwnd"].get<uint32_t>(), b.hwnd);
     d.waitLog("holder", "COPYDATA 7 hello there");
     for (auto& m : d.messages("holder")) EXPECT_NE(m.message, WM_NOTIFY);
@@ -162,7 +164,8 @@ TEST(Quotas, OneProgramCannotTakeEveryWindowTimerOrIcon) {
     Probe other = d.launchProbe("other");
     // 2000 windows a program (its main window is one), 1000 timers, 8 icons; then ERROR_NOT_ENOUGH_MEMORY.
     auto r = d.finishScript(greedy, d.startScript(greedy, {"windows|2100", "timers|1100", "icons|20"}), 60);
-    EXPECT_EQ(r, (std::vector<std::string>{"windows 1999 8", "timers 1000 8", "icons 8 8"}));
+    const std::string full = " " + std::to_string(ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(r, (std::vector<std::string>{"windows 1999" + full, "timers 1000" + full, "icons 8" + full}));
     // Another program still gets its own.
     r = d.script(other, {"windows|50", "timers|20", "icons|2"});
     EXPECT_EQ(r, (std::vector<std::string>{"windows 50 0", "timers 20 0", "icons 2 0"}));

@@ -40,7 +40,7 @@ TEST(Messages, PostAndSendWithinAndAcrossProcesses) {
     EXPECT_EQ(r[0], "post 1 0");
     EXPECT_EQ(r[1], "send 41");  // computed by beta's window procedure
     EXPECT_EQ(r[2], "send 11");  // alpha's own window, called directly
-    EXPECT_EQ(r[3], "post 0 1400");
+    EXPECT_EQ(r[3], "post 0 " + std::to_string(ERROR_INVALID_WINDOW_HANDLE));
     d.waitMessage("beta", WM_APP + 7, {}, {}, mark);
     // beta was waiting: the post woke it before the send arrived.
     EXPECT_MESSAGES(only(d.messages("beta", mark), {WM_APP + 7, WM_APP + 101}),
@@ -214,9 +214,9 @@ TEST(Processes, StartExitCodesAndTermination) {
     std::ofstream(d.root() + "/My Documents/readme.exe") << "not a program\n";
     auto r = d.script(p, {"createprocess|\\My Documents\\readme.exe", "createprocess|\\Windows\\nothere.exe",
                           "createprocess|\\Windows\\Quillet.dll", "createprocess|\\Test\\probe.exe"});
-    EXPECT_EQ(r[0], "createprocess fail 193");
-    EXPECT_EQ(r[1], "createprocess fail 2");
-    EXPECT_EQ(r[2], "createprocess fail 193");
+    EXPECT_EQ(r[0], "createprocess fail " + std::to_string(ERROR_BAD_EXE_FORMAT));
+    EXPECT_EQ(r[1], "createprocess fail " + std::to_string(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(r[2], "createprocess fail " + std::to_string(ERROR_BAD_EXE_FORMAT));
     ASSERT_EQ(r[3].substr(0, 17), "createprocess ok ");
     uint32_t child = static_cast<uint32_t>(std::stoul(r[3].substr(17)));
     EXPECT_TRUE(d.process(child)["running"].get<bool>());
@@ -224,8 +224,9 @@ TEST(Processes, StartExitCodesAndTermination) {
                           "terminate|" + std::to_string(child) + "|1", "terminate|1|0"});
     EXPECT_EQ(t[0], "terminate 1 0");
     EXPECT_EQ(t[1], "exitcode 55");
-    EXPECT_EQ(t[2], "terminate 0 5");  // already ended: access denied, as in Win32
-    EXPECT_EQ(t[3], "terminate 0 5");  // the kernel itself
+    const std::string denied = "terminate 0 " + std::to_string(ERROR_ACCESS_DENIED);
+    EXPECT_EQ(t[2], denied);  // already ended: access denied, as in Win32
+    EXPECT_EQ(t[3], denied);  // the kernel itself
     EXPECT_EQ(d.waitExit(child), 55);
 
     Probe q = d.launchProbe("leaver");
@@ -284,21 +285,22 @@ TEST(Registry, KeepsEveryWriteAcrossRestartAndKill) {
     Probe p = d.launchProbe("writer");
     auto r = d.script(p, {"regset|Software\\Test|Colour|青", "regget|Software\\Test|Colour", "regget|Software\\Test|Nothing",
                           "regget|Platform|Name"});
-    EXPECT_EQ(r[0], "regset 0 1");  // created the key
+    const std::string missing = "regget " + std::to_string(ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(r[0], "regset 0 " + std::to_string(REG_CREATED_NEW_KEY));
     EXPECT_EQ(r[1], "regget 0 青");
-    EXPECT_EQ(r[2], "regget 2");
+    EXPECT_EQ(r[2], missing);
     EXPECT_EQ(r[3], "regget 0 Pocket PC");  // seeded from the profile
     d.stop(false);
     d.start();
     p = d.launchProbe("reader");
     r = d.script(p, {"regget|software\\test|colour", "regset|Software\\Test|Size|L"});
     EXPECT_EQ(r[0], "regget 0 青");
-    EXPECT_EQ(r[1], "regset 0 2");  // the key was already there
+    EXPECT_EQ(r[1], "regset 0 " + std::to_string(REG_OPENED_EXISTING_KEY));
     d.stop(true);  // kill -9
     d.start();
     p = d.launchProbe("again");
     r = d.script(p, {"regget|Software\\Test|Size", "regdelete|Software\\Test|Size", "regget|Software\\Test|Size"});
-    EXPECT_EQ(r, (std::vector<std::string>{"regget 0 L", "regdelete 0", "regget 2"}));
+    EXPECT_EQ(r, (std::vector<std::string>{"regget 0 L", "regdelete 0", missing}));
     EXPECT_EQ(d.get("/api/reg?path=HKLM%5CSoftware%5CTest&name=Colour")["value"], "青");
 }
 
@@ -315,7 +317,7 @@ TEST(Files, SearchMapsDevicePathsIntoTheRoot) {
     EXPECT_EQ(r[2], r[0]);  // ".." never leaves the root
     EXPECT_EQ(r[3], "attributes 0x10");
     EXPECT_EQ(r[4], "attributes 0xffffffff");
-    EXPECT_EQ(r[5], "findfiles none 3");
+    EXPECT_EQ(r[5], "findfiles none " + std::to_string(ERROR_PATH_NOT_FOUND));
 }
 
 TEST(MessageBox, IsModalAndReturnsTheButtonPressed) {
@@ -405,7 +407,7 @@ TEST(Modules, TheOptionalShellLibraryFollowsTheProfile) {
             EXPECT_EQ(r[2], "loadlibrary 1 0 proc 1");
         } else {
             EXPECT_EQ(r[0], "attributes 0xffffffff") << profile;
-            EXPECT_EQ(r[1], "loadlibrary 0 126");
+            EXPECT_EQ(r[1], "loadlibrary 0 " + std::to_string(ERROR_MOD_NOT_FOUND));
         }
     }
 }
@@ -555,7 +557,7 @@ TEST(Cectl, DrivesTheDeviceAndReportsFailures) {
     EXPECT_EQ(d.waitExit(pid), 0);
     // Failures: a clear message and a non-zero status.
     EXPECT_NE(run("launch '\\Windows\\nothing.exe'", &out), 0);
-    EXPECT_NE(out.find("error 2"), std::string::npos) << out;
+    EXPECT_NE(out.find("error " + std::to_string(ERROR_FILE_NOT_FOUND)), std::string::npos) << out;
     EXPECT_NE(run("press 'no such text'", &out), 0);
     EXPECT_NE(run("wait 'never shown' --timeout 1", &out), 0);
     EXPECT_NE(out.find("timed out"), std::string::npos);

@@ -242,7 +242,7 @@ TEST(Relay, ARelayWindowThatCannotBeCreatedPutsNoIconUp) {
     // The program's window quota is used up: no relay window can be made.
     auto r = d.finishScript(p, d.startScript(p, {"fillwindows", "traycreateex|none|crowded"}), 60);
     ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(r[0].substr(r[0].rfind(' ')), " 8");  // ERROR_NOT_ENOUGH_MEMORY
+    EXPECT_EQ(r[0].substr(r[0].rfind(' ')), " " + std::to_string(ERROR_NOT_ENOUGH_MEMORY));
     EXPECT_EQ(r[1], "traycreateex 1");
     EXPECT_TRUE(d.screen()["tray"].empty());
     // With room again the service is still without an icon: a create succeeds at once.

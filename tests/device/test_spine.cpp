@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include <winerror.h>
+#include <winuser.rh>
 #include "harness.h"
 
 using namespace devtest;
@@ -10,8 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t WM_CLOSE = 16;
-constexpr uint32_t WM_COMMAND = 273;
 const char kMisuseText[] = "不正な要求です。要求を無視します";
 
 TestDevice* boot(const std::string& profile, std::vector<std::string> extra = {}) {
@@ -98,7 +98,7 @@ TEST(ExportTable, OrdinalsBindAcrossTheEmptySlots) {
     EXPECT_EQ(r[3], "loadlibrary 1 0 proc 0");
     EXPECT_EQ(r[4], "loadlibrary 1 0 proc 1");
     EXPECT_EQ(r[5], "loadlibrary 1 0 proc 0");
-    EXPECT_EQ(r[6], "loadlibrary 0 126");
+    EXPECT_EQ(r[6], "loadlibrary 0 " + std::to_string(ERROR_MOD_NOT_FOUND));
     EXPECT_EQ(r[7], std::string("loadstring 16 ") + kMisuseText);
     EXPECT_EQ(r[8], "loadstring 14 TrayIconCreate");
     EXPECT_EQ(r[9], "loadstring 0 ");
