@@ -649,6 +649,24 @@ static void cmdGetForeground(Line& l) {
     l.r += " " + hex(reinterpret_cast<uintptr_t>(GetForegroundWindow()));
 }
 
+static void cmdSetFocus(Line& l) {
+    SetLastError(0);
+    HWND prev = SetFocus(reinterpret_cast<HWND>(num(l.arg(1))));
+    l.r += " " + hex(reinterpret_cast<uintptr_t>(prev)) + " " + std::to_string(GetLastError());
+}
+
+static void cmdGetFocus(Line& l) {
+    l.r += " " + hex(reinterpret_cast<uintptr_t>(GetFocus()));
+}
+
+static void cmdSetCapture(Line& l) {
+    l.r += " " + hex(reinterpret_cast<uintptr_t>(SetCapture(reinterpret_cast<HWND>(num(l.arg(1))))));
+}
+
+static void cmdReleaseCapture(Line& l) {
+    l.r += " " + std::to_string(ReleaseCapture());
+}
+
 static void cmdParent(Line& l) {
     l.r += " " + hex(reinterpret_cast<uintptr_t>(GetParent(reinterpret_cast<HWND>(num(l.arg(1))))));
 }
@@ -886,6 +904,10 @@ static const Command kCommands[] = {
     {"visible", cmdVisible, "visible|HWND: IsWindowVisible"},
     {"foreground", cmdForeground, "foreground|HWND: SetForegroundWindow"},
     {"getforeground", cmdGetForeground, "getforeground: GetForegroundWindow"},
+    {"setfocus", cmdSetFocus, "setfocus|HWND: SetFocus; the window it returned and the error"},
+    {"getfocus", cmdGetFocus, "getfocus: GetFocus"},
+    {"setcapture", cmdSetCapture, "setcapture|HWND: SetCapture; the window it returned"},
+    {"releasecapture", cmdReleaseCapture, "releasecapture: ReleaseCapture"},
     {"parent", cmdParent, "parent|HWND: GetParent"},
     {"rect", cmdRect, "rect|HWND: the window rectangle, the client width and height"},
     {"move", cmdMove, "move|X|Y|W|H: SetWindowPos of the main window"},
