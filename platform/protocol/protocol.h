@@ -41,6 +41,20 @@ constexpr uint16_t kRequestCount = 0
     ;
 static_assert(uint16_t(Op::Hello) == 1 && kRequestCount < uint16_t(Op::EvPost));
 
+// Whether a request only asks (ASK in ops.def).
+constexpr bool onlyAsks(Op op) {
+    switch (op) {
+#define OP(name, request, reply)
+#define ASK(name, request, reply) case Op::name:
+#include "protocol/ops.def"
+#undef ASK
+#undef OP
+        return true;
+        default:
+            return false;
+    }
+}
+
 
 struct FrameHeader {
     uint32_t length;

@@ -27,22 +27,6 @@ struct Deferred {
 };
 std::vector<Deferred> gDeferred;  // in the order first asked for
 
-// Requests that change nothing and that nobody else sees: held-back work
-// need not go before them. A control asks its size in the middle of a
-// change, and must not report itself half changed.
-bool onlyAsks(proto::Op op) {
-    switch (op) {
-        case proto::Op::WindowInfo:
-        case proto::Op::EnumWindows:
-        case proto::Op::GetForeground:
-        case proto::Op::GetFocus:
-        case proto::Op::GetTicks:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Runs what beforeNextSend held back. The list is taken first, so that the
 // work may itself talk to the device.
 void runDeferred() {
@@ -121,7 +105,9 @@ const proto::HelloRep& deviceInfo() { return gInfo; }
 
 bool callRaw(proto::Op op, const std::vector<uint8_t>& payload, std::vector<uint8_t>& reply, bool dispatchSent) {
     if (gFd < 0) return false;
-    if (!onlyAsks(op)) runDeferred();
+    // A request that only asks (ASK in ops.def) changes nothing and nobody
+    // else sees it: held-back work need not go before it.
+    if (!proto::onlyAsks(op)) runDeferred();
     uint32_t seq = ++gSeq;
     if (!proto::writeFrame(gFd, op, seq, payload)) deviceLost();
     ++gFrames;
