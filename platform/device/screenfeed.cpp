@@ -53,18 +53,28 @@ json compact(const json& screen, json& icons, std::set<std::string>& used) {
 
 }  // namespace
 
-json ScreenFeed::answer(const json& screen, const std::string& base) {
+json ScreenFeed::answer(const json& screen, const std::string& base) { return make(screen, base, false); }
+
+json ScreenFeed::answerIfChanged(const json& screen, const std::string& base) { return make(screen, base, true); }
+
+json ScreenFeed::make(const json& screen, const std::string& base, bool onlyIfChanged) {
     json icons = json::object();
     std::set<std::string> used;
     json now = compact(screen, icons, used);
+    // What the screen shows, apart from the version every change moves on.
+    json version = now.contains("version") ? now["version"] : json(0);
+    now.erase("version");
+    std::string shows = fnv64(now.dump());
+    now["version"] = version;
     std::string text = now.dump();
     std::string id = fnv64(text);
-    json out = {{"id", id}, {"version", screen.value("version", json(0))}};
 
     std::lock_guard<std::mutex> lock(mu_);
     const Kept* from = nullptr;
     for (const Kept& k : kept_)
         if (!base.empty() && k.id == base) from = &k;
+    if (onlyIfChanged && from && from->shows == shows) return nullptr;
+    json out = {{"id", id}, {"version", version}};
     bool patched = false;
     if (from) {
         json patch = json::diff(from->screen, now);
@@ -82,7 +92,7 @@ json ScreenFeed::answer(const json& screen, const std::string& base) {
     bool known = false;
     for (const Kept& k : kept_) known = known || k.id == id;
     if (!known) {
-        kept_.push_back({id, std::move(now), std::move(used)});
+        kept_.push_back({id, shows, std::move(now), std::move(used)});
         if (kept_.size() > kKept) kept_.pop_front();
     }
     return out;

@@ -23,12 +23,20 @@ public:
     // In either, an icon is {"hash", "width", "height"}.
     nlohmann::json answer(const nlohmann::json& screen, const std::string& base);
 
+    // The same answer, or null when `base` is a kept screen that shows what
+    // `screen` shows (only the version moved on): a page holding `base` has
+    // nothing to redraw, so its poll can keep waiting.
+    nlohmann::json answerIfChanged(const nlohmann::json& screen, const std::string& base);
+
     // Screens kept as bases, the most recent ones.
     static constexpr size_t kKept = 16;
 
 private:
+    nlohmann::json make(const nlohmann::json& screen, const std::string& base, bool onlyIfChanged);
+
     struct Kept {
         std::string id;
+        std::string shows;  // a hash of the screen without its version
         nlohmann::json screen;
         std::set<std::string> icons;
     };

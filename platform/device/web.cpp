@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include "common/utf.h"
 #include "device/numbers.h"
 #include "device/screenfeed.h"
@@ -20,6 +23,9 @@
 namespace dev {
 
 namespace {
+
+// How long a page's poll is held after a change that shows nothing new.
+constexpr int kHoldUnchangedMs = 100;
 
 bool constantTimeEquals(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -112,6 +118,10 @@ std::optional<T> field(const json& j, const char* name) {
 struct Api {
     Device& d;
     ScreenFeed& feed;  // the page's screen answers
+    // The page's files gzip-compressed, made at their first request (null
+    // where compressing does not make them smaller).
+    std::mutex packedMu;
+    std::map<std::string, std::shared_ptr<const std::string>> packed;
 };
 
 using Request = httplib::Request;
@@ -134,8 +144,27 @@ bool hasToken(const Device& d, const Request& req) {
 void serveFile(Api& a, const std::string& name, const Request& req, Response& res) {
     for (const EmbeddedFile* f = kWebFiles; f->name; ++f) {
         if (name != f->name) continue;
-        // text/* files the HTTP library compresses by itself for clients that take it.
-        res.set_content(std::string(reinterpret_cast<const char*>(f->data), f->size), mimeOf(name));
+        // Compressed once and kept: the HTTP library would compress a text
+        // file again for every load (with brotli, slowly). A body given
+        // through a content provider of known length it sends as it is.
+        auto body = std::make_shared<const std::string>(reinterpret_cast<const char*>(f->data), f->size);
+        if (acceptsGzip(req)) {
+            std::lock_guard<std::mutex> lock(a.packedMu);
+            auto it = a.packed.find(name);
+            if (it == a.packed.end()) {
+                std::string z;
+                auto packed = gzip(*body, z) && z.size() < body->size() ? std::make_shared<const std::string>(std::move(z)) : nullptr;
+                it = a.packed.emplace(name, std::move(packed)).first;
+            }
+            if (it->second) {
+                body = it->second;
+                res.set_header("Content-Encoding", "gzip");
+            }
+        }
+        res.set_header("Vary", "Accept-Encoding");
+        res.set_content_provider(body->size(), mimeOf(name), [body](size_t offset, size_t length, httplib::DataSink& sink) {
+            return offset <= body->size() && sink.write(body->data() + offset, std::min(length, body->size() - offset));
+        });
         res.set_header("Cache-Control", "no-store");
         if (req.has_param("token"))
             res.set_header("Set-Cookie", "ce_token=" + a.d.token() + "; HttpOnly; SameSite=Strict; Path=/");
@@ -149,28 +178,46 @@ void getPage(Api& a, const Request& req, Response& res) { serveFile(a, "index.ht
 void getPageFile(Api& a, const Request& req, Response& res) { serveFile(a, req.matches[1], req, res); }
 
 // The screen, at once or (with since) once it differs from that version.
+// The page asks for what changed since the screen it has (delta=1, base=its
+// id), icons by hash; everyone else gets the whole screen.
 void getScreen(Api& a, const Request& req, Response& res) {
     Device& d = a.d;
-    if (req.has_param("since")) {
-        uint64_t since = 0;
+    bool delta = req.has_param("delta");
+    std::string base = req.get_param_value("base");
+    if (!req.has_param("since")) {
+        json screen = d.runOnLoop([&d] { return d.automation().screenJson(); });
+        return sendJson(req, res, delta ? a.feed.answer(screen, base) : screen);
+    }
+    uint64_t since = 0;
+    try {
+        since = std::stoull(req.get_param_value("since"));
+    } catch (...) {
+    }
+    int waitMs = 25000;
+    if (req.has_param("wait")) {
         try {
-            since = std::stoull(req.get_param_value("since"));
+            waitMs = std::clamp(std::stoi(req.get_param_value("wait")), 0, 25000);
         } catch (...) {
         }
-        int waitMs = 25000;
-        if (req.has_param("wait")) {
-            try {
-                waitMs = std::clamp(std::stoi(req.get_param_value("wait")), 0, 25000);
-            } catch (...) {
-            }
-        }
-        d.waitForChange(since, waitMs);
     }
-    json screen = d.runOnLoop([&d] { return d.automation().screenJson(); });
-    // The page asks for what changed since the screen it has (delta=1,
-    // base=its id), icons by hash; everyone else gets the whole screen.
-    if (req.has_param("delta")) return sendJson(req, res, a.feed.answer(screen, req.get_param_value("base")));
-    sendJson(req, res, screen);
+    using Clock = std::chrono::steady_clock;
+    auto until = Clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        d.waitForChange(since, static_cast<int>(std::max<long long>(0, left.count())));
+        bool moved = d.screenVersion() != since && !d.stopping();
+        json screen = d.runOnLoop([&d] { return d.automation().screenJson(); });
+        if (!delta) return sendJson(req, res, screen);
+        // A change the page's screen already shows (an input's own version
+        // step, a report of an unchanged control) is held back a little
+        // while: the visible change an input causes usually follows within
+        // milliseconds and then goes out alone, saving the page a round trip
+        // and a redraw.
+        json answer = moved ? a.feed.answerIfChanged(screen, base) : a.feed.answer(screen, base);
+        if (!answer.is_null()) return sendJson(req, res, answer);
+        since = screen.value("version", since);
+        until = std::min(until, Clock::now() + std::chrono::milliseconds(kHoldUnchangedMs));
+    }
 }
 
 void getEvents(Api& a, const Request& req, Response& res) {

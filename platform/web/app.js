@@ -26,6 +26,7 @@
 
   let zoom = loadZoom();
   let current = null;                   // the last screen JSON drawn
+  let drawnVersion = null, drawnClock = null;   // what it showed when drawn (it is patched in place)
   let metrics = {};                     // the sizes controls are laid out with, from the device
   // The device sends what changed since the screen the page has (its id),
   // with icons named by a hash of their pixels, each sent once and kept here.
@@ -95,23 +96,12 @@
     return root.v;
   }
 
-  // A copy of the screen with each icon hash replaced by the icon it names.
-  function withIcons(screen) {
-    const s = structuredClone(screen);
-    const named = (icon) => (icon && typeof icon.hash === 'string' ? iconCache.get(icon.hash) || null : icon);
-    for (const t of s.tray || []) if (t) t.icon = named(t.icon);
-    const stack = [...(s.windows || [])];
-    while (stack.length) {
-      const w = stack.pop();
-      if (!w) continue;
-      if (w.state && w.state.icon) w.state.icon = named(w.state.icon);
-      stack.push(...(w.children || []));
-    }
-    return s;
-  }
+  // The icon an icon hash names (icons are drawn from the cache, so the
+  // screen is patched and drawn as it came, without a copy).
+  const named = (icon) => (icon && typeof icon.hash === 'string' ? iconCache.get(icon.hash) || null : icon);
 
-  // The screen an answer gives: a whole screen, or the kept one patched;
-  // null when the answer patches a screen the page does not have.
+  // The screen an answer gives: a whole screen, or the kept one patched in
+  // place; null when the answer patches a screen the page does not have.
   function takeAnswer(a) {
     if (!a || typeof a !== 'object' || !('id' in a)) return a;   // the whole screen, icons inline
     for (const [hash, icon] of Object.entries(a.icons || {})) {
@@ -121,12 +111,21 @@
     }
     let next;
     if (a.screen) next = a.screen;
-    else if (Array.isArray(a.patch) && raw && a.base === rawId) next = applyPatch(structuredClone(raw), a.patch);
-    else return null;
+    else if (Array.isArray(a.patch) && raw && a.base === rawId) {
+      try {
+        next = applyPatch(raw, a.patch);
+      } catch (e) {
+        raw = rawId = null;                              // half patched: start again from a whole screen
+        throw e;
+      }
+    } else return null;
     raw = next;
     rawId = a.id;
-    return withIcons(next);
+    return next;
   }
+
+  // Whether an answer is a patch that changes nothing but the version.
+  const isVersionOnly = (a) => !!a && Array.isArray(a.patch) && a.patch.every((op) => op.path === '/version');
 
   // The long-poll loop: each answer either carries a new screen or, after
   // the device's wait, the same version again; either way ask once more.
@@ -147,12 +146,19 @@
           continue;
         }
         if (!resp.ok) throw new Error(await errorText(resp));
-        const screen = takeAnswer(await resp.json());
+        const answer = await resp.json();
+        const screen = takeAnswer(answer);
         if (!screen) { since = null; continue; }            // ask for the whole screen
         setConn('ok', 'connected');
         backoff = 0;
         // The clock moves without a new version: redraw when it changed too.
-        if (!current || screen.version !== current.version || screen.clock !== current.clock) render(screen);
+        // An answer that only moves the version on needs no redraw.
+        if (current && isVersionOnly(answer) && screen.clock === drawnClock) {
+          drawnVersion = screen.version;
+          screenEl.dataset.version = String(screen.version);
+        } else if (!current || screen.version !== drawnVersion || screen.clock !== drawnClock) {
+          render(screen);
+        }
         since = screen.version;
       } catch (e) {
         setConn('down', 'reconnecting…');
@@ -286,22 +292,29 @@
 
   // A canvas holding an icon given as {width, height, rgba: base64 RGBA
   // top-down}; null when the data is missing or the wrong length.
-  function iconCanvas(icon, boxW, boxH) {
+  const iconPixels = new WeakMap();     // icon -> its decoded ImageData
+  function iconCanvas(given, boxW, boxH) {
+    const icon = named(given);
     if (!icon || !(icon.width > 0) || !(icon.height > 0) || typeof icon.rgba !== 'string') return null;
-    let bytes;
-    try {
-      const bin = atob(icon.rgba);
-      bytes = new Uint8ClampedArray(bin.length);
-      for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
-    } catch (_) { return null; }
-    if (bytes.length !== icon.width * icon.height * 4) return null;
+    let pixels = iconPixels.get(icon);
+    if (!pixels) {
+      let bytes;
+      try {
+        const bin = atob(icon.rgba);
+        bytes = new Uint8ClampedArray(bin.length);
+        for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
+      } catch (_) { return null; }
+      if (bytes.length !== icon.width * icon.height * 4) return null;
+      pixels = new ImageData(bytes, icon.width, icon.height);
+      iconPixels.set(icon, pixels);
+    }
     const c = document.createElement('canvas');
     c.width = icon.width;
     c.height = icon.height;
     c.className = 'icon-canvas';
     c.style.width = `${boxW || icon.width}px`;
     c.style.height = `${boxH || icon.height}px`;
-    c.getContext('2d').putImageData(new ImageData(bytes, icon.width, icon.height), 0, 0);
+    c.getContext('2d').putImageData(pixels, 0, 0);
     return c;
   }
 
@@ -740,6 +753,8 @@
 
   function render(screen) {
     current = screen;
+    drawnVersion = screen.version;
+    drawnClock = screen.clock;
     metrics = screen.metrics || {};
     profileEl.textContent = screen.profile || '?';
     document.title = `CE device (${screen.profile || '?'})`;

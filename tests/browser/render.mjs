@@ -328,6 +328,35 @@ describe('updates', { timeout: 60000 }, () => {
     } finally { await p.close(); }
   });
 
+  test('patches redraw what they change; a patch of the version alone redraws nothing', async () => {
+    // The device's answers: a whole screen with its icon named by a hash, then patches of it.
+    const whole = baseScreen(5);
+    const pixels = whole.tray[0].icon;
+    whole.tray[0].icon = { hash: 'h1', width: 16, height: 16 };
+    const p = await openPage({ id: 'a', version: 5, icons: { h1: pixels }, screen: whole });
+    const trayIcon = '[data-role="tray"] canvas';
+    const drawnNodes = () => p.page.evaluate(() => document.querySelector('[data-win="256"]').dataset.seen === 'yes');
+    try {
+      await p.page.locator(trayIcon).waitFor();
+      await p.page.evaluate(() => { document.querySelector('[data-win="256"]').dataset.seen = 'yes'; });
+      await p.fake.waitFor(() => p.fake.held.length === 1, 10000, 'a held poll');
+
+      p.fake.setScreen({ id: 'b', version: 6, base: 'a', icons: {}, patch: [{ op: 'replace', path: '/version', value: 6 }] });
+      await p.page.waitForSelector('#screen[data-version="6"]');
+      assert.equal(await drawnNodes(), true, 'the same drawing: nothing was redrawn');
+      await p.fake.waitFor(() => p.fake.screenRequests.at(-1) === '?delta=1&since=6&base=b', 5000, 'the next poll from the new base');
+
+      p.fake.setScreen({ id: 'c', version: 7, base: 'b', icons: {},
+        patch: [{ op: 'replace', path: '/version', value: 7 }, { op: 'replace', path: '/windows/0/title', value: '新しい題' }] });
+      await p.page.waitForSelector(`[data-hwnd="${H.popup}"][data-text="新しい題"]`);
+      assert.equal(await p.page.locator('[data-text="ポップアップ"]').count(), 0, 'the old title is gone');
+      assert.equal(await drawnNodes(), false, 'redrawn');
+      assert.equal(await p.page.locator(trayIcon).count(), 1, 'the icon drawn again from the pixels the page keeps');
+      await p.fake.waitFor(() => p.fake.screenRequests.at(-1) === '?delta=1&since=7&base=c', 5000, 'the next poll from the patched base');
+      assert.deepEqual(p.errors, []);
+    } finally { await p.close(); }
+  });
+
   test('the indicator shows a lost connection and its recovery', async () => {
     const p = await openPage(baseScreen(1));
     try {

@@ -112,4 +112,36 @@ TEST(ScreenFeed, AnUnknownOrForgottenBaseOrABigChangeGetsTheWholeScreen) {
     EXPECT_TRUE(feed.answer(screen(1), first["id"]).contains("screen"));
 }
 
+// A poll from a page that holds a screen is answered only for a change that
+// shows: a step of the version alone is nothing to redraw.
+TEST(ScreenFeed, OnlyAVisibleChangeAnswersAPageThatHasItsScreen) {
+    ScreenFeed feed;
+    json first = feed.answer(screen(1), "");
+    EXPECT_TRUE(feed.answerIfChanged(screen(2), first["id"]).is_null()) << "only the version moved";
+    EXPECT_TRUE(feed.answerIfChanged(screen(7), first["id"]).is_null()) << "however far";
+
+    json retitled = screen(3);
+    retitled["windows"][0]["title"] = "A2";
+    json newIcon = screen(3);
+    newIcon["tray"][0]["icon"] = icon(9);
+    json clock = screen(3);
+    clock["clock"] = "12:35";
+    for (const json* changed : {&retitled, &newIcon, &clock}) {
+        json a = feed.answerIfChanged(*changed, first["id"]);
+        ASSERT_FALSE(a.is_null()) << changed->dump();
+        ASSERT_TRUE(a.contains("patch"));
+        EXPECT_EQ(a["version"], 3);
+        EXPECT_EQ(pageView(a, first["screen"]), ScreenFeed().answer(*changed, "")["screen"]);
+    }
+    // A page without a base, or with one no longer kept, gets its screen.
+    json whole = feed.answerIfChanged(screen(4), "");
+    ASSERT_FALSE(whole.is_null());
+    EXPECT_TRUE(whole.contains("screen"));
+    EXPECT_FALSE(feed.answerIfChanged(screen(4), "0123456789abcdef").is_null());
+    // The plain answer still carries a version-only step, as a patch of the version.
+    json step = feed.answer(screen(5), first["id"]);
+    ASSERT_TRUE(step.contains("patch"));
+    EXPECT_EQ(step["patch"], json::parse(R"([{"op":"replace","path":"/version","value":5}])"));
+}
+
 }  // namespace
