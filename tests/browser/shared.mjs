@@ -28,8 +28,8 @@ export function sharedDevice(profile) {
 export function sharedPage(profile) {
   if (!pages.has(profile)) {
     pages.set(profile, (async () => {
-      const device = await sharedDevice(profile);
-      const context = await (await sharedBrowser()).newContext({ viewport: { width: 1100, height: 1000 } });
+      const [device, browser] = await Promise.all([sharedDevice(profile), sharedBrowser()]);
+      const context = await browser.newContext({ viewport: { width: 1100, height: 1000 } });
       const page = await context.newPage();
       await page.goto(device.url);
       await page.waitForSelector('#screen[data-version]');
@@ -37,6 +37,15 @@ export function sharedPage(profile) {
     })());
   }
   return pages.get(profile);
+}
+
+// Starts Chromium and the shared devices and pages of these profiles at
+// once, so that they come up together and while the first tests run; the
+// tests take them as before. A failure to start shows in the first test that
+// takes the device or page.
+export function startEarly(profiles) {
+  sharedBrowser().catch(() => {});
+  for (const profile of profiles) sharedPage(profile).catch(() => {});
 }
 
 after(async () => {
