@@ -56,6 +56,9 @@ describe("Korvo's dialogs on the page", { timeout: 170000 }, () => {
         const close = async (title) => {
           await page.locator(`[data-win="${dialog(screen, title).hwnd}"] [data-role="caption-ok"]`).click();
           screen = await waitScreen(device, (s) => !dialog(s, title), `${title} closed`);
+          // The next click lands where the page draws the tray icon: the page
+          // must show the taskbar without the dialog's Done button first.
+          await pageAt(page, screen);
         };
 
         // About: the icon, the name and credit, the version, the notice in its box.
