@@ -96,7 +96,7 @@ export async function startDevice(buildDir, profile = 'ppc', readyTimeoutMs = 30
 
 // One HTTP request to a device, on the device's own kept-alive connections;
 // target is a route or a whole URL. Answers {status, headers (a Headers),
-// text(), json()}.
+// body (the bytes as they came), text(), json()}.
 export function request(device, method, target, { headers = {}, body } = {}) {
   const url = new URL(target, device.base);
   return new Promise((resolve, reject) => {
@@ -108,7 +108,8 @@ export function request(device, method, target, { headers = {}, body } = {}) {
         const text = Buffer.concat(chunks).toString('utf8');
         const h = new Headers();
         for (let i = 0; i < resp.rawHeaders.length; i += 2) h.append(resp.rawHeaders[i], resp.rawHeaders[i + 1]);
-        resolve({ status: resp.statusCode, headers: h, text: async () => text, json: async () => JSON.parse(text) });
+        const raw = Buffer.concat(chunks);
+        resolve({ status: resp.statusCode, headers: h, body: raw, text: async () => text, json: async () => JSON.parse(text) });
       });
     });
     req.on('error', reject);

@@ -3,9 +3,10 @@
 // a reload, and screenshots at 1x and 2x into $CE_BUILD_DIR/test-artifacts/.
 import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { api, pageAt as pageShows, pngSize, request, waitScreen as waitFor, walkWindows, watchErrors } from './helpers.mjs';
+import { gunzipSync } from 'node:zlib';
+import { WEB_DIR, api, pageAt as pageShows, pngSize, request, waitScreen as waitFor, walkWindows, watchErrors } from './helpers.mjs';
 import { BUILD, sharedDevice, sharedPage } from './shared.mjs';
 
 const inside = (r, x, y) => x >= r[0] && x < r[2] && y >= r[1] && y < r[3];
@@ -83,6 +84,18 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
       const r = await request(device, 'GET', file, { headers: { Cookie: `ce_token=${device.token}` } });
       assert.equal(r.status, 200, file);
       assert.match(r.headers.get('content-type') || '', type, file);
+    }
+  });
+
+  test("the page's files come in one encoding the browser takes, or as they are", async () => {
+    const want = readFileSync(path.join(WEB_DIR, 'app.js'));
+    for (const [accept, encoding] of [['gzip, deflate, br', 'gzip'], ['br', null], ['identity', null], ['', null]]) {
+      for (let i = 0; i < 2; i++) {   // the first request and one served from what was kept
+        const r = await request(device, 'GET', '/app.js', { headers: { 'X-CE-Token': device.token, 'Accept-Encoding': accept } });
+        assert.equal(r.status, 200, accept);
+        assert.equal(r.headers.get('content-encoding'), encoding, accept);
+        assert.ok((encoding ? gunzipSync(r.body) : r.body).equals(want), `${accept}: app.js as it is in the build`);
+      }
     }
   });
 
