@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 #include "device/automation.h"
+#include "device/journal.h"
 #include "device/proctable.h"
 #include "device/profile.h"
 #include "device/registry.h"
@@ -183,7 +184,8 @@ private:
     void fireTimers();
     int msUntilNextTimer();
     void changed();
-    void record(const char* event, uint32_t hwnd, uint32_t pid);
+    // Adds an event to the journal, at the tick count of now; answers it.
+    json& record(const char* event, uint32_t hwnd, uint32_t pid);
     // Destroys windows with everything below them and forgets their timers.
     void destroyWindows(const std::vector<uint32_t>& roots);
 
@@ -240,8 +242,7 @@ private:
     } memoryOverride_;
     uint32_t snapshotFailures_ = 0, snapshotError_ = 0;
 
-    std::deque<json> journal_;
-    uint64_t journalSeq_ = 0;
+    Journal journal_;
 
     std::mutex tasksMutex_;
     std::deque<std::function<void()>> tasks_;

@@ -39,17 +39,11 @@ void Device::changed() {
     versionCv_.notify_all();
 }
 
-void Device::record(const char* event, uint32_t hwnd, uint32_t pid) {
-    journal_.push_back({{"seq", ++journalSeq_}, {"event", event}, {"hwnd", hwnd}, {"pid", pid}, {"ticks", timers_.now()}});
-    if (journal_.size() > 2000) journal_.pop_front();
+json& Device::record(const char* event, uint32_t hwnd, uint32_t pid) {
+    return journal_.record(event, hwnd, pid, timers_.now());
 }
 
-json Device::eventsSince(uint64_t seq) {
-    json list = json::array();
-    for (auto& e : journal_)
-        if (e["seq"].get<uint64_t>() > seq) list.push_back(e);
-    return {{"events", list}, {"last", journalSeq_}};
-}
+json Device::eventsSince(uint64_t seq) { return journal_.since(seq); }
 
 void Device::waitForChange(uint64_t seen, int timeoutMs) {
     std::unique_lock<std::mutex> lk(versionMutex_);

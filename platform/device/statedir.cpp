@@ -237,8 +237,8 @@ bool Device::boot(std::string& error) {
     ::chmod(socketPath_.c_str(), 0600);
     if (!openLoop(error)) return false;
     tree_.configure(shell_.workArea(), profile_.name == "ppc", [this](const char* event, const Window& w) {
-        record(event, w.hwnd, w.pid);
-        if (std::strcmp(event, "window-create") == 0) journal_.back()["title"] = ce::utf16ToUtf8(w.title);
+        json& e = record(event, w.hwnd, w.pid);
+        if (std::strcmp(event, "window-create") == 0) e["title"] = ce::utf16ToUtf8(w.title);
     });
     shell_.createWindows();
     // The boot programs start now, before the web server's threads: they load
