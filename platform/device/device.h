@@ -109,6 +109,7 @@ public:
     // ---- automation (called on the loop) -----------------------------
     // Taps, keys, presses and the screen.
     Automation& automation() { return automation_; }
+    // Programs started and listed (processes.cpp); the rest in outside.cpp.
     json launch(const std::u16string& path, const std::u16string& args);
     json processesJson();
     json postFromOutside(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp);

@@ -1,0 +1,178 @@
+// outside.cpp: what the automation interface asks of the device beyond the
+// screen and the programs: posting a message and pinging a window from
+// outside, the clock held, set and advanced, test figures for memory and
+// process snapshots, and registry values by path.
+#include <cstring>
+#include <winerror.h>
+#include "common/utf.h"
+#include "device/device.h"
+#include "device/numbers.h"
+#include "protocol/messages.h"
+
+namespace dev {
+
+json Device::postFromOutside(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
+    Window* w = tree_.window(hwnd);
+    if (!w) return {{"error", "no window " + std::to_string(hwnd)}};
+    if (proto::carryOf(msg) != proto::Carry::Value) {
+        const char* name = proto::pointerMessageName(msg);
+        return {{"error", std::string("message ") + (name ? name : std::to_string(msg)) +
+                              " carries pointers in its parameters and cannot be posted from outside a program"},
+                {"code", ERROR_MESSAGE_SYNC_ONLY}};
+    }
+    postTo(hwnd, msg, wp, lp);
+    return {{"ok", true}};
+}
+
+json Device::pingStart(uint32_t hwnd) {
+    Window* w = tree_.window(hwnd);
+    if (!w) return {{"error", "no window " + std::to_string(hwnd)}};
+    auto p = procs_.all().find(w->pid);
+    if (w->pid == kShellPid || p == procs_.all().end() || p->second.clientFd < 0)
+        return {{"error", "window " + std::to_string(hwnd) + " belongs to no running program"}};
+    uint32_t call = nextCall_++;
+    sends_[call] = PendingSend{0, 0, w->pid, 0, 0};
+    sendEvent(w->pid, proto::Op::EvSend, proto::MessageReq{hwnd, 0, 0, 0, call, {}});  // WM_NULL
+    return {{"call", call}};
+}
+
+int Device::pingState(uint32_t call, bool giveUp) {
+    if (pings_.erase(call)) return 1;
+    if (!sends_.count(call)) return -1;  // its program ended before answering
+    if (giveUp) sends_.erase(call);
+    return 0;
+}
+
+json Device::ticksJson() {
+    return {{"ticks", static_cast<uint32_t>(timers_.now())}, {"ticks64", timers_.now()}, {"held", timers_.held()}};
+}
+
+void Device::holdTicks(bool hold) {
+    if (timers_.hold(hold)) fireTimers();
+    changed();
+}
+
+json Device::memoryJson() {
+    auto figure = [](const std::optional<uint64_t>& v) { return v ? json(*v) : json(nullptr); };
+    return {{"program_total", figure(memoryOverride_.programTotal)},
+            {"program_free", figure(memoryOverride_.programFree)},
+            {"store_total", figure(memoryOverride_.storeTotal)},
+            {"store_free", figure(memoryOverride_.storeFree)},
+            {"store_error", memoryOverride_.storeError}};
+}
+
+json Device::failSnapshots(uint32_t count, uint32_t error) {
+    if (count > 0 && error == 0) return {{"error", "a failing snapshot needs a Win32 error number"}};
+    snapshotFailures_ = count;
+    snapshotError_ = error;
+    return {{"fail", snapshotFailures_}, {"error_code", snapshotError_}};
+}
+
+json Device::setMemory(const json& figures) {
+    MemoryOverride o;
+    auto fits32 = [](const json& v) {
+        return v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() <= 0xFFFFFFFFll;
+    };
+    auto read = [&](const char* name, std::optional<uint64_t>& out) {
+        if (!figures.contains(name) || figures[name].is_null()) return true;
+        if (!fits32(figures[name])) return false;
+        out = figures[name].get<uint64_t>();
+        return true;
+    };
+    if (!read("program_total", o.programTotal) || !read("program_free", o.programFree) ||
+        !read("store_total", o.storeTotal) || !read("store_free", o.storeFree))
+        return {{"error", "memory figures are byte counts from 0 to 4294967295"}};
+    if (figures.contains("store_error")) {
+        if (!fits32(figures["store_error"]))
+            return {{"error", "store_error is a Win32 error number"}};
+        o.storeError = figures["store_error"].get<uint32_t>();
+    }
+    memoryOverride_ = o;
+    changed();
+    return memoryJson();
+}
+
+namespace {
+std::string tickRange() { return "0 to " + std::to_string(kMaxTicks); }
+}  // namespace
+
+json Device::setTicks(int64_t value) {
+    if (value < 0 || value > kMaxTicks) return {{"error", "the tick count must be from " + tickRange()}};
+    int64_t delta = value - timers_.now();
+    timers_.setBy(delta);
+    changed();
+    return ticksJson();
+}
+
+json Device::advanceTicks(int64_t delta) {
+    int64_t now = timers_.now();
+    if (delta < -now || delta > kMaxTicks - now)
+        return {{"error", "advancing by " + std::to_string(delta) + " would take the tick count out of " + tickRange()}};
+    timers_.advance(delta);
+    fireTimers();
+    changed();
+    return ticksJson();
+}
+
+json Device::regGet(const std::u16string& path, const std::u16string& name) {
+    int64_t key = -1;
+    uint32_t e = registry_.resolvePath(path, false, key);
+    if (e) return {{"error", "no such key"}, {"code", e}};
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    e = registry_.queryValue(key, name, type, data);
+    if (e) return {{"error", "no such value"}, {"code", e}};
+    json value;
+    if (type == 1 || type == 2) {
+        std::u16string s(data.size() / 2, u'\0');
+        std::memcpy(s.data(), data.data(), s.size() * 2);
+        while (!s.empty() && s.back() == 0) s.pop_back();
+        value = ce::utf16ToUtf8(s);
+    } else if (type == 4 && data.size() == 4) {
+        uint32_t v;
+        std::memcpy(&v, data.data(), 4);
+        value = v;
+    } else {
+        value = json::array();
+        for (uint8_t b : data) value.push_back(b);
+    }
+    return {{"type", type == 1 ? "sz" : type == 2 ? "expand_sz" : type == 4 ? "dword" : "binary"}, {"value", value}};
+}
+
+json Device::regSet(const std::u16string& path, const std::u16string& name, const json& value, const std::string& type) {
+    int64_t key = -1;
+    uint32_t e = registry_.resolvePath(path, true, key);
+    if (e) return {{"error", "cannot create the key"}, {"code", e}};
+    std::vector<uint8_t> data;
+    uint32_t t = 1;
+    if (type == "dword") {
+        t = 4;
+        auto number = wholeNumber<uint32_t>(value);
+        if (!number)
+            return {{"error", "a dword value must be a whole number from 0 to 4294967295 (0xFFFFFFFF), not " + value.dump().substr(0, 40)}};
+        uint32_t v = *number;
+        data.resize(4);
+        std::memcpy(data.data(), &v, 4);
+    } else if (type == "sz" || type.empty()) {
+        if (!value.is_string()) return {{"error", "a string value must be a string"}};
+        std::u16string s = ce::utf8ToUtf16(value.get<std::string>());
+        data.resize((s.size() + 1) * 2);
+        std::memcpy(data.data(), s.c_str(), data.size());
+    } else {
+        return {{"error", "type must be sz or dword"}};
+    }
+    e = registry_.setValue(key, name, t, data);
+    if (e) return {{"error", "cannot write the value"}, {"code", e}};
+    return {{"ok", true}};
+}
+
+json Device::regDelete(const std::u16string& path, const std::optional<std::u16string>& name) {
+    int64_t key = -1;
+    uint32_t e = registry_.resolvePath(path, false, key);
+    if (e) return {{"error", "no such key"}, {"code", e}};
+    e = name ? registry_.deleteValue(key, *name) : registry_.deleteKey(key, u"");
+    if (e) return {{"error", "cannot delete"}, {"code", e}};
+    return {{"ok", true}};
+}
+
+}  // namespace dev
