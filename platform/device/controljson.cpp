@@ -101,9 +101,11 @@ nlohmann::json metricsJson() {
             {"rowHeight", kRowHeight},
             {"headerHeight", kHeaderHeight},
             {"treeIndent", kTreeIndent},
+            {"treeBoxSize", kTreeBoxSize},
             {"scrollBarWidth", kScrollBarWidth},
             {"listColumnMinWidth", kListColumnMinWidth},
             {"menuItemHeight", kMenuItemHeight},
+            {"clockWidth", kClockWidth},
             {"dialogBaseUnits", {kDialogBaseUnitX, kDialogBaseUnitY}},
             {"charWidths", {{"half", kHalfWidthChar}, {"full", kFullWidthChar}}}};
 }

@@ -9,12 +9,13 @@
 #include <winuser.rh>
 #include <shellapi.rh>
 #include "common/bytes.h"
+#include "common/metrics.h"
 #include "common/utf.h"
 
 namespace dev {
 
 namespace {
-constexpr int kTrayStep = 18, kClockWidth = 36, kSipHeight = 80, kOkWidth = 24;
+constexpr int kTrayStep = 18, kSipHeight = 80, kOkWidth = 24;
 
 json rectJson(const Rect& r) { return json::array({r.left, r.top, r.right, r.bottom}); }
 }  // namespace
@@ -118,7 +119,7 @@ Rect Shell::trayIconRect(size_t index) {
     // The icons and the clock sit left of the Done button when it shows.
     Rect ok = taskbarOkRect();
     int right = ok.width() > 0 ? ok.left - 2 : r.right;
-    int left = right - kClockWidth - n * kTrayStep;
+    int left = right - ce::metrics::kClockWidth - n * kTrayStep;
     int x = left + static_cast<int>(index) * kTrayStep + 1;
     int y = r.top + (r.height() - 16) / 2;
     return Rect{x, y, x + 16, y + 16};

@@ -364,15 +364,17 @@
       ok.textContent = 'OK';
       edge = bar.ok[0] - c[0] - 2;
     }
-    // The clock left of it, moved left of tray icons it would cover.
+    // The clock left of it, in the width the device keeps for it right of
+    // the tray icons (the text ends 3 pixels short of its right side);
+    // moved left of tray icons it would cover.
     let used = Math.min(trayLeft, edge);
     if (scr.clock) {
       const clock = tagText(el('div', 'tb-clock', client), w.hwnd, scr.clock, 'clock');
       clock.textContent = scr.clock;
-      const width = 34;
-      let right = edge - 3;
-      if (trayLeft < right && trayLeft + 16 > right - width) right = trayLeft - 3;
-      place(clock, right - width, 0, width, h);
+      const width = metrics.clockWidth;
+      let right = edge;
+      if (trayLeft < right && trayLeft + 16 > right - width) right = trayLeft;
+      place(clock, right - width, 0, width - 3, h);
       clock.style.lineHeight = `${h}px`;
       clock.style.textAlign = 'right';
       used = Math.min(used, right - width);
@@ -658,10 +660,15 @@
         }
       }
       if (buttons && item.hasChildren) {
+        // The +/- box in the middle of the item's column, its sign inside the frame.
+        const size = metrics.treeBoxSize;
         const box = el('span', 'tv-box', row);
-        box.style.left = `${depth * indent + Math.floor((indent - 9) / 2) + 1}px`;
-        box.style.top = `${Math.floor((rowH - 9) / 2) + 1}px`;
-        box.appendChild(svg(7, 7, [['path', { d: item.expanded ? 'M1 3.5 H6' : 'M1 3.5 H6 M3.5 1 V6', stroke: '#000', 'stroke-width': 1, fill: 'none' }]]));
+        box.style.left = `${depth * indent + Math.floor((indent - size) / 2) + 1}px`;
+        box.style.top = `${Math.floor((rowH - size) / 2) + 1}px`;
+        box.style.width = box.style.height = `${size}px`;
+        const inner = size - 2, mid = inner / 2, minus = `M1 ${mid} H${inner - 1}`;
+        box.appendChild(svg(inner, inner, [['path', { d: item.expanded ? minus : `${minus} M${mid} 1 V${inner - 1}`,
+          stroke: '#000', 'stroke-width': 1, fill: 'none' }]]));
       }
       const t = tagText(el('span', 'tv-text', row), w.hwnd, item.text, 'tv-item');
       t.textContent = item.text || '';

@@ -54,6 +54,7 @@ export function baseScreen(version = 1, profile = 'ppc') {
     metrics: {
       captionHeight: 20, rowHeight: 16, headerHeight: 16, treeIndent: 12, scrollBarWidth: 13,
       listColumnMinWidth: 60, menuItemHeight: 18, dialogBaseUnits: [6, 12], charWidths: { half: 6, full: 12 },
+      clockWidth: 36, treeBoxSize: 9,
     },
     sip: { on: false, rect: [0, 240, 240, 320] },
     tray: [{ index: 0, hwnd: H.main, pid: 3, id: 7, tip: 'フィクスチャ', rect: [196, 5, 212, 21], icon: fixtureIcon() }],

@@ -42,6 +42,23 @@ TEST(Metrics, TheScreenSendsTheSizesItsControlsAreLaidOutWith) {
     EXPECT_EQ(first[0].get<int>() - tree["client"][0].get<int>(), m["treeIndent"].get<int>());
     EXPECT_EQ(first[3].get<int>() - first[1].get<int>(), m["rowHeight"].get<int>());
 
+    // The tree's +/- box is drawn inside the column and row that take its taps.
+    EXPECT_LE(m["treeBoxSize"].get<int>(), m["treeIndent"].get<int>());
+    EXPECT_LE(m["treeBoxSize"].get<int>(), m["rowHeight"].get<int>());
+
     d.post("/api/press", {{"text", "OK"}});
     d.finishScript(p, n);
+
+    // The taskbar keeps the clock's width free right of the notification
+    // icons (an icon is drawn 1 pixel inside its slot), up to its right end
+    // or to the Done button when that shows.
+    ASSERT_EQ(d.script(p, {"traycreate|none|tip"})[0].substr(0, 12), "traycreate 0");
+    screen = d.screen();
+    ASSERT_EQ(screen["tray"].size(), 1u) << screen.dump();
+    json bar = findWindow(screen, [](const json& w) { return w["class"] == "HHTaskBar"; });
+    ASSERT_FALSE(bar.is_null());
+    int edge = bar["rect"][2].get<int>();
+    if (screen["taskbar"]["ok"].is_array()) edge = screen["taskbar"]["ok"][0].get<int>() - 2;
+    int iconRight = screen["tray"][0]["rect"][2].get<int>();
+    EXPECT_EQ(edge - iconRight, screen["metrics"]["clockWidth"].get<int>() + 1);
 }
