@@ -102,9 +102,17 @@ TEST(TaskButtons, OnePerApplicationWindowOnAHandheldPcAndATapBringsItForward) {
     uint32_t notes = d.launch("\\Windows\\notes.exe");
     d.launch("\\Windows\\Korvo.exe");  // a hidden window and a tray icon: no button
     json s;
+    auto buttonTitles = [](const json& x) {
+        std::set<std::string> titles;
+        for (auto& b : x["taskbar"]["buttons"]) titles.insert(b["title"].get<std::string>());
+        return titles;
+    };
+    // Korvo's main window is shown for the moment between its creation and
+    // its hiding, with a button of its own: wait until it is gone.
     ASSERT_TRUE(d.waitScreen([&](const json& x) {
         s = x;
-        return x["tray"].size() == 1 && x["taskbar"]["buttons"].size() == 2;
+        return x["tray"].size() == 1 && x["taskbar"]["buttons"].size() == 2 &&
+               buttonTitles(x) == std::set<std::string>{"こんにちは", kNotesTitle};
     })) << s.dump();
     auto buttons = s["taskbar"]["buttons"];
     std::set<std::string> titles;
