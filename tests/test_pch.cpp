@@ -1,0 +1,2 @@
+// Nothing of its own: this library only makes the precompiled header
+// that the test programs share.
