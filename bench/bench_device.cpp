@@ -7,7 +7,7 @@
 //   the storage figure with many files                     vs one walk of the tree
 // Usage: bench_device BUILD_DIR
 #include <fcntl.h>
-#include <httplib.h>
+#include "common/http_lib.h"
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>

@@ -4,7 +4,7 @@
 // once before routing; the functions run device work on the device's loop.
 #include "device/web.h"
 #include <dirent.h>
-#include <httplib.h>
+#include "common/http_lib.h"
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // harness.cpp: booting, driving and ending a test device.
 #include "harness.h"
-#include <httplib.h>
+#include "common/http_lib.h"
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

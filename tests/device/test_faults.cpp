@@ -3,7 +3,7 @@
 // tick count and registry numbers from outside, the bounded process table,
 // and programs (or the device) killed at awkward moments.
 #include <gtest/gtest.h>
-#include <httplib.h>
+#include "common/http_lib.h"
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -9,7 +9,7 @@
 // frames, default 20000), FUZZ_REQUESTS (HTTP requests, default 2000) and
 // FUZZ_SEED (default 1). A long round: tests/fuzz/long-round.
 #include <gtest/gtest.h>
-#include <httplib.h>
+#include "common/http_lib.h"
 #include <dirent.h>
 #include <signal.h>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // cectl's loopback HTTP client: the response parser on a table of answers,
 // and whole requests against a real server on 127.0.0.1.
 #include <gtest/gtest.h>
-#include <httplib.h>
+#include "common/http_lib.h"
 #include <thread>
 #include "loopback_http.h"
 
