@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -286,6 +287,12 @@ json findWindow(const json& screen, const std::function<bool(const json&)>& pred
         if (!r.is_null()) return r;
     }
     return nullptr;
+}
+
+std::string hex(uint32_t handle) {
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%x", handle);
+    return b;
 }
 
 json windowByTitle(const json& screen, const std::string& title) {

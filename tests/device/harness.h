@@ -90,6 +90,8 @@ private:
 
 // Finds a window anywhere in the screen JSON (or below one window); null when absent.
 json findWindow(const json& screen, const std::function<bool(const json&)>& pred);
+// A window handle as the probe writes and reads it: 0x followed by hex digits.
+std::string hex(uint32_t handle);
 json windowByTitle(const json& screen, const std::string& title);
 // The same, for a window that is shown (a box is created hidden, then shown).
 json shownWindow(const json& screen, const std::string& title);

@@ -16,12 +16,6 @@ namespace {
 
 const char* const kProfiles[] = {"ppc", "pspc", "hpc"};
 
-std::string hex(uint32_t v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "0x%x", v);
-    return b;
-}
-
 std::unique_ptr<TestDevice> boot(const std::string& profile) {
     Options o;
     o.profile = profile;

@@ -8,16 +8,6 @@
 
 using namespace devtest;
 
-namespace {
-
-std::string hex(uint32_t v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "0x%x", v);
-    return b;
-}
-
-}  // namespace
-
 TEST(Focus, GetFocusSeesOnlyTheCallersOwnWindows) {
     TestDevice d;
     Probe a = d.launchProbe("alpha");

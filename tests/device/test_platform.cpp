@@ -16,17 +16,6 @@
 using namespace devtest;
 namespace fs = std::filesystem;
 
-namespace {
-
-
-std::string hex(uint32_t v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "0x%x", v);
-    return b;
-}
-
-}  // namespace
-
 TEST(Messages, PostAndSendWithinAndAcrossProcesses) {
     TestDevice d;
     Probe a = d.launchProbe("alpha");

@@ -4,24 +4,14 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <fstream>
+#include <winuser.rh>
 #include "harness.h"
 
 using namespace devtest;
 
 namespace {
 
-constexpr uint32_t WM_PAINT = 15;
-constexpr uint32_t WM_CLOSE = 16;
-constexpr uint32_t WM_COMMAND = 273;
-constexpr uint32_t WM_SYSCOMMAND = 274;
-
 const char* const kProfiles[] = {"ppc", "pspc", "hpc"};
-
-std::string hex(uint32_t v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "0x%x", v);
-    return b;
-}
 
 // A device with Korvo running and its icon up.
 struct Korvo {
