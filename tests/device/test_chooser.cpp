@@ -12,6 +12,8 @@
 using namespace devtest;
 namespace fs = std::filesystem;
 
+namespace chooser_suite {
+
 namespace {
 
 const char* const kProfiles[] = {"ppc", "pspc", "hpc"};
@@ -391,3 +393,5 @@ TEST(FileChooser, EveryControlReachableOnPocketPc) {
     press(*d, "OK");  // the taskbar's Done button
     EXPECT_EQ(d->finishScript(p, n)[0], "setfilename 1 \\x.txt");
 }
+
+}  // namespace chooser_suite

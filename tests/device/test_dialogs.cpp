@@ -20,6 +20,8 @@
 using namespace devtest;
 namespace fs = std::filesystem;
 
+namespace dialogs_suite {
+
 namespace {
 
 constexpr uint32_t IDM_ABOUT = 105;
@@ -795,3 +797,5 @@ TEST(ProcessList, WhenTheSnapshotCannotBeTaken) {
     EXPECT_TRUE(d.process(bystander.pid)["running"].get<bool>());
     closeDialog(k, kProcesses);
 }
+
+}  // namespace dialogs_suite

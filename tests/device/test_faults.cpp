@@ -20,6 +20,8 @@
 using namespace devtest;
 namespace fs = std::filesystem;
 
+namespace faults_suite {
+
 namespace {
 
 std::vector<std::string> words(const std::string& s) {
@@ -350,3 +352,5 @@ TEST(Kill, TheDeviceKilledWhileAProgramWaitsInSendMessageLeavesNothingBehind) {
 }
 
 }  // namespace
+
+}  // namespace faults_suite

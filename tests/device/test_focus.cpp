@@ -8,6 +8,8 @@
 
 using namespace devtest;
 
+namespace focus_suite {
+
 TEST(Focus, GetFocusSeesOnlyTheCallersOwnWindows) {
     TestDevice d;
     Probe a = d.launchProbe("alpha");
@@ -55,3 +57,5 @@ TEST(Capture, ReleaseCaptureReleasesOnlyTheCallersOwnCapture) {
     tap = tapAnywhere();
     EXPECT_FALSE(tap.value("captured", false)) << tap.dump();
 }
+
+}  // namespace focus_suite

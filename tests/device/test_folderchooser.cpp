@@ -11,6 +11,8 @@
 using namespace devtest;
 namespace fs = std::filesystem;
 
+namespace folderchooser_suite {
+
 namespace {
 
 Options withProfile(const std::string& profile) {
@@ -307,3 +309,5 @@ TEST(FolderChooser, AFileChosenInTheFileChooserIsNoFolderChoice) {
     key(d, "Enter");
     EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{std::string("dirname 0 [") + kUntouched + "]"});
 }
+
+}  // namespace folderchooser_suite

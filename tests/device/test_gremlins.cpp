@@ -8,6 +8,8 @@
 
 using namespace devtest;
 
+namespace gremlins_suite {
+
 namespace {
 
 int cectl(const TestDevice& d, const std::string& args, std::string& out) {
@@ -58,3 +60,5 @@ TEST(Gremlins, ReportCrashedAndHungProgramsWithTheSeed) {
 }
 
 }  // namespace
+
+}  // namespace gremlins_suite

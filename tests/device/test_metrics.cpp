@@ -6,6 +6,8 @@
 
 using namespace devtest;
 
+namespace metrics_suite {
+
 TEST(Metrics, TheScreenSendsTheSizesItsControlsAreLaidOutWith) {
     TestDevice d;
     Probe p = d.launchProbe("lists");
@@ -62,3 +64,5 @@ TEST(Metrics, TheScreenSendsTheSizesItsControlsAreLaidOutWith) {
     int iconRight = screen["tray"][0]["rect"][2].get<int>();
     EXPECT_EQ(edge - iconRight, screen["metrics"]["clockWidth"].get<int>() + 1);
 }
+
+}  // namespace metrics_suite

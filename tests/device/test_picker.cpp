@@ -8,6 +8,8 @@
 
 using namespace devtest;
 
+namespace picker_suite {
+
 namespace {
 
 const char kTip[] = "ピッカー";
@@ -234,3 +236,5 @@ TEST(Picker, TwoProgramsKeepTheirOwnIconsMenusAndNotifications) {
     EXPECT_MESSAGES(only(d.messages("third", mark), {WM_COMMAND, WM_SYSCOMMAND}),
                     {{WM_COMMAND, posted, 1149, WM_LBUTTONDOWN}, {WM_COMMAND, posted, 1149, WM_LBUTTONUP}});
 }
+
+}  // namespace picker_suite

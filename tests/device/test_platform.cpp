@@ -16,6 +16,8 @@
 using namespace devtest;
 namespace fs = std::filesystem;
 
+namespace platform_suite {
+
 TEST(Messages, PostAndSendWithinAndAcrossProcesses) {
     TestDevice d;
     Probe a = d.launchProbe("alpha");
@@ -802,3 +804,5 @@ TEST(Dialogs, TheOpenFileDialogChoosesAnExistingFile) {
     d.post("/api/press", {{"text", "キャンセル"}});
     EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"openfile 0 "});
 }
+
+}  // namespace platform_suite

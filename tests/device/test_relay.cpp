@@ -8,6 +8,8 @@
 
 using namespace devtest;
 
+namespace relay_suite {
+
 namespace {
 
 Options withProfile(const std::string& profile) {
@@ -251,3 +253,5 @@ TEST(Relay, ARelayWindowThatCannotBeCreatedPutsNoIconUp) {
     ASSERT_EQ(s["tray"].size(), 1u);
     EXPECT_EQ(s["tray"][0]["tip"], "room");
 }
+
+}  // namespace relay_suite

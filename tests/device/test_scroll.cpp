@@ -11,6 +11,8 @@
 using namespace devtest;
 namespace fs = std::filesystem;
 
+namespace scroll_suite {
+
 namespace {
 
 
@@ -180,3 +182,5 @@ TEST(ScrollBar, NoBarWhenEveryItemFits) {
     d.post("/api/key", {{"key", "Escape"}});
     EXPECT_EQ(d.finishScript(ch.p, ch.script)[0], "setfilename 0 untouched");
 }
+
+}  // namespace scroll_suite

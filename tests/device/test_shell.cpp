@@ -10,6 +10,8 @@
 using namespace devtest;
 namespace fs = std::filesystem;
 
+namespace shell_suite {
+
 namespace {
 
 const char kNotesTitle[] = "Field notes for the long afternoon walk";
@@ -214,3 +216,5 @@ TEST(InputPanel, NoKeysWithoutAPanelButton) {
 }
 
 }  // namespace
+
+}  // namespace shell_suite

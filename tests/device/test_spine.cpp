@@ -10,6 +10,8 @@
 using namespace devtest;
 namespace fs = std::filesystem;
 
+namespace spine_suite {
+
 namespace {
 
 const char kMisuseText[] = "不正な要求です。要求を無視します";
@@ -337,3 +339,5 @@ TEST(Korvo, WarnsWhenProgramMemoryRunsLow) {
     d->post("/api/press", {{"text", "OK"}});
     EXPECT_TRUE(d->waitScreen([](const json& s) { return windowByTitle(s, "警　告").is_null(); }));
 }
+
+}  // namespace spine_suite

@@ -9,6 +9,8 @@
 
 using namespace devtest;
 
+namespace traymenu_suite {
+
 namespace {
 
 const char* const kProfiles[] = {"ppc", "pspc", "hpc"};
@@ -314,3 +316,5 @@ TEST(TrayMenu, AFileThatIsNoProgramShowsTheStartFailure) {
     ASSERT_TRUE(d.waitScreen([](const json& s) { return windowByTitle(s, "エラー").is_null(); }));
     EXPECT_TRUE(d.process(k.pid)["running"].get<bool>());
 }
+
+}  // namespace traymenu_suite

@@ -12,6 +12,8 @@
 
 using namespace devtest;
 
+namespace web_suite {
+
 namespace {
 
 // A connection to the device's web server with one request written to it;
@@ -94,3 +96,5 @@ TEST(WebServer, EndsAtOnceWithAnOpenPageAndWaitingRequests) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+}  // namespace web_suite
