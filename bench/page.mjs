@@ -1,7 +1,10 @@
 // page.mjs: a click on the page to the redrawn screen, in the real browser:
 // the page is clicked on notes.exe's Count button and the time runs until
 // the counter's new text is drawn. Beside it, a no-op request (the tick
-// count) sent from the same page. Both are timed inside the page.
+// count) sent from the same page. Both are timed inside the page. A second
+// line splits the click's time: when the tap's answer came, when the screen
+// answer's head came and its body was read, when the page had patched and
+// drawn it, and the next frame after that.
 // Usage: node bench/page.mjs BUILD_DIR
 import { api, launchBrowser, startDevice, walkWindows } from '../tests/browser/helpers.mjs';
 
@@ -26,6 +29,7 @@ try {
   const { pid } = await api(device, 'POST', '/api/launch', { path: '\\Windows\\notes.exe' });
   const find = (s) => {
     let button = null, counter = null;
+    if (!s.windows.some((w) => w.pid === pid && w.visible)) return null;
     for (const { w } of walkWindows(s.windows)) {
       if (w.pid !== pid || !w.visible) continue;
       if (w.class === 'BUTTON' && w.title === 'Count') button = w;
@@ -38,14 +42,34 @@ try {
   const found = find(screen);
   if (!found) throw new Error('notes.exe did not show its Count button');
   const top = screen.windows.find((w) => w.pid === pid && w.visible);
-  const page = await (await browser.newContext({ viewport: { width: 900, height: 1000 } })).newPage();
+  const context = await browser.newContext({ viewport: { width: 900, height: 1000 } });
+  // Marks in the page: each request to the device, when its answer's head
+  // came and when its body was read.
+  await context.addInitScript(() => {
+    window.benchMarks = [];
+    const fetch = window.fetch;
+    window.fetch = async (url, opts) => {
+      const what = String(url).includes('/api/tap') ? 'tap' : String(url).includes('/api/screen') ? 'screen' : 'other';
+      const resp = await fetch(url, opts);
+      window.benchMarks.push([`${what} head`, performance.now()]);
+      const json = resp.json.bind(resp);
+      resp.json = async () => {
+        const v = await json();
+        window.benchMarks.push([`${what} read`, performance.now()]);
+        return v;
+      };
+      return resp;
+    };
+  });
+  const page = await context.newPage();
   await page.goto(device.url);
   await page.locator(`[data-hwnd="${found.counter.hwnd}"]`).waitFor();
   await page.locator(`[data-win="${top.hwnd}"]`).waitFor();
 
   const clicks = [], noops = [];
+  const steps = { 'tap head': [], 'screen head': [], 'screen read': [], drawn: [], 'next frame': [] };
   for (let i = 0; i < RUNS; i++) {
-    clicks.push(await page.evaluate(({ button, counter }) => new Promise((resolve, reject) => {
+    const click = await page.evaluate(({ button, counter }) => new Promise((resolve, reject) => {
       const b = document.querySelector(`[data-hwnd="${button}"][data-text="Count"]`);
       const c = document.querySelector(`[data-hwnd="${counter}"]`);
       const before = c.dataset.text;
@@ -54,16 +78,24 @@ try {
         const now = document.querySelector(`[data-hwnd="${counter}"]`);
         return now && now.dataset.text !== before;
       };
+      window.benchMarks = [];
       const t0 = performance.now();
       const obs = new MutationObserver(() => {
-        if (done()) { obs.disconnect(); resolve(performance.now() - t0); }
+        if (!done()) return;
+        obs.disconnect();
+        const drawn = performance.now() - t0;
+        const at = (what) => { const m = window.benchMarks.find(([w]) => w === what); return m ? m[1] - t0 : NaN; };
+        const marks = { 'tap head': at('tap head'), 'screen head': at('screen head'), 'screen read': at('screen read'), drawn };
+        requestAnimationFrame(() => setTimeout(() => resolve({ ...marks, 'next frame': performance.now() - t0 }), 0));
       });
       obs.observe(document.getElementById('screen'), { subtree: true, childList: true, attributes: true, characterData: true });
       setTimeout(() => { obs.disconnect(); reject(new Error('the counter did not change')); }, 10000);
       document.getElementById('screen').dispatchEvent(new MouseEvent('mousedown', {
         bubbles: true, button: 0, clientX: (r.left + r.right) / 2, clientY: (r.top + r.bottom) / 2,
       }));
-    }), { button: found.button.hwnd, counter: found.counter.hwnd }));
+    }), { button: found.button.hwnd, counter: found.counter.hwnd });
+    clicks.push(click.drawn);
+    for (const k of Object.keys(steps)) if (Number.isFinite(click[k])) steps[k].push(click[k]);
     noops.push(await page.evaluate(async () => {
       const token = new URLSearchParams(location.search).get('token');
       const t0 = performance.now();
@@ -73,6 +105,7 @@ try {
     }));
   }
   row('page click to redrawn screen (notes Count)', median(clicks), 'ms', 'no-op request from the page', median(noops));
+  console.log(`  the click's steps, medians from the mousedown (ms): ${Object.entries(steps).map(([k, v]) => `${k} ${median(v).toFixed(1)}`).join(', ')}`);
   if (process.env.BENCH_VERBOSE) console.log({ clicks, noops });
 } finally {
   await browser.close().catch(() => {});

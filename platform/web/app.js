@@ -75,15 +75,26 @@
 
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-  // Applies a JSON Patch (add, remove, replace: what the device sends).
+  // Applies a JSON Patch (add, remove, replace: what the device sends) to a
+  // copy: every object and array on an operation's path is copied once, the
+  // rest is shared with `doc`, which stays as it was. So a window object met
+  // again after a patch shows what it showed before, and the drawing of it
+  // can be kept (render).
   function applyPatch(doc, ops) {
     const root = { v: doc };
+    const copied = new Set();
     for (const op of ops) {
       const parts = op.path === '' ? [] : op.path.split('/').slice(1).map((p) => p.replace(/~1/g, '/').replace(/~0/g, '~'));
       let parent = root, key = 'v';
       for (const p of parts) {
-        parent = parent[key];
-        if (parent === null || typeof parent !== 'object') throw new Error(`patch: no ${op.path}`);
+        let next = parent[key];
+        if (next === null || typeof next !== 'object') throw new Error(`patch: no ${op.path}`);
+        if (!copied.has(next)) {
+          next = Array.isArray(next) ? next.slice() : Object.assign({}, next);
+          parent[key] = next;
+          copied.add(next);
+        }
+        parent = next;
         key = Array.isArray(parent) && p !== '-' ? Number(p) : p;
       }
       if (op.op === 'replace') parent[key] = op.value;
@@ -115,7 +126,7 @@
       try {
         next = applyPatch(raw, a.patch);
       } catch (e) {
-        raw = rawId = null;                              // half patched: start again from a whole screen
+        raw = rawId = null;                              // a patch that does not fit: start again from a whole screen
         throw e;
       }
     } else return null;
@@ -702,8 +713,82 @@
 
   // ------------------------------------------------------------ windows
 
-  function drawWindow(w, ox, oy, parent, ctx) {
-    if (!w || !w.visible || !Array.isArray(w.rect)) return;
+  // What each window's drawing was made from, by handle: the window object
+  // (patches copy what they change, so an unchanged object means unchanged
+  // data), what else on the screen its drawer read, and its elements. A
+  // window whose own fields and those readings are the same keeps its
+  // element; only its child windows are looked at again.
+  let drawn = new Map();                // hwnd -> {w, deps, el, client, own, tray}
+
+  // What a window's drawing reads besides its own fields: where its parent's
+  // client area starts, whether it has the focus, and for the taskbar and
+  // the input panel the screen-wide parts they show.
+  function readings(w, ox, oy, ctx) {
+    const s = ctx.screen;
+    const deps = [ox, oy, s.focus === w.hwnd];
+    const cls = String(w.class || '').toUpperCase();
+    if (cls === 'HHTASKBAR') {
+      const fg = ctx.byHwnd.get(s.foreground);
+      deps.push(s.tray, s.taskbar, s.clock, s.foreground, fg && fg.title);
+    } else if (cls === 'SIPWNDCLASS') {
+      deps.push(s.sip);
+    }
+    return deps;
+  }
+
+  const sameList = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+
+  // Whether two window objects have the same own fields (children aside).
+  function sameOwn(a, b) {
+    if (a === b) return true;
+    for (const k of Object.keys(a)) if (k !== 'children' && a[k] !== b[k]) return false;
+    for (const k of Object.keys(b)) if (!(k in a)) return false;
+    return true;
+  }
+
+  // Makes `nodes` the children of `parent` after its first `skip` ones,
+  // moving only what is out of place.
+  function syncChildren(parent, nodes, skip) {
+    let at = parent.childNodes[skip] || null;
+    for (const n of nodes) {
+      if (n === at) { at = at.nextSibling; continue; }
+      parent.insertBefore(n, at);
+    }
+    while (at) {
+      const next = at.nextSibling;
+      at.remove();
+      at = next;
+    }
+  }
+
+  // The element showing a window and its children (kept from the last
+  // drawing where nothing it shows changed), or null when it is not shown.
+  function drawWindow(w, ox, oy, ctx) {
+    if (!w || !w.visible || !Array.isArray(w.rect)) return null;
+    const deps = readings(w, ox, oy, ctx);
+    const before = ctx.before.get(w.hwnd);
+    let entry;
+    if (before && !ctx.after.has(w.hwnd) && sameOwn(before.w, w) && sameList(before.deps, deps)) {
+      entry = Object.assign({}, before, { w, deps });
+      for (const t of entry.tray) ctx.trayDrawn.add(t);
+    } else {
+      entry = drawOwn(w, ox, oy, ctx, deps);
+    }
+    ctx.after.set(w.hwnd, entry);
+    const c = Array.isArray(w.client) ? w.client : w.rect;
+    const kids = Array.isArray(w.children) ? w.children : [];
+    const shown = [];
+    for (let i = kids.length - 1; i >= 0; i--) {
+      const k = drawWindow(kids[i], c[0], c[1], ctx);
+      if (k) shown.push(k);
+    }
+    syncChildren(entry.client, shown, entry.own);
+    return entry.el;
+  }
+
+  // A window's own element: frame, caption and client with what its class
+  // draws there; its child windows go after that.
+  function drawOwn(w, ox, oy, ctx, deps) {
     const r = w.rect;
     const c = Array.isArray(w.client) ? w.client : r;
     const win = el('div', 'win');
@@ -717,19 +802,19 @@
 
     const client = el('div', 'client', win);
     place(client, c[0] - r[0], c[1] - r[1], rw(c), rh(c));
+    const tray = new Set();
     const drawer = DRAWERS[String(w.class || '').toUpperCase()];
     if (drawer) {
       try {
-        drawer(w, client, Object.assign({ winEl: win }, ctx));
+        drawer(w, client, Object.assign({}, ctx, { winEl: win, trayDrawn: tray }));
       } catch (e) {
         console.error('drawing', w.class, w.hwnd, e);
       }
     }
+    for (const t of tray) ctx.trayDrawn.add(t);
     // Other classes get a plain white client; a window's title is shown
     // only by its caption bar (and the ppc taskbar), never inside it.
-    const kids = Array.isArray(w.children) ? w.children : [];
-    for (let i = kids.length - 1; i >= 0; i--) drawWindow(kids[i], c[0], c[1], client, ctx);
-    parent.appendChild(win);
+    return { w, deps, el: win, client, own: client.childNodes.length, tray: [...tray] };
   }
 
   function drawCaption(w, win) {
@@ -758,32 +843,43 @@
     return map;
   }
 
+  // Draws a screen: windows whose data and readings did not change keep
+  // their elements, the rest are drawn anew, and whatever is no longer
+  // shown is taken out, so nothing stale stays on the screen.
   function render(screen) {
+    // Sizes and profile change how everything is drawn: then nothing is kept.
+    const keep = current && current.metrics === screen.metrics && current.profile === screen.profile;
     current = screen;
     drawnVersion = screen.version;
     drawnClock = screen.clock;
     metrics = screen.metrics || {};
     profileEl.textContent = screen.profile || '?';
     document.title = `CE device (${screen.profile || '?'})`;
-    const ctx = { screen, byHwnd: indexWindows(screen.windows, new Map()), trayDrawn: new Set() };
-    const frag = document.createDocumentFragment();
+    const ctx = { screen, byHwnd: indexWindows(screen.windows, new Map()), trayDrawn: new Set(),
+                  before: keep ? drawn : new Map(), after: new Map() };
+    const nodes = [];
     const wins = Array.isArray(screen.windows) ? screen.windows : [];
-    for (let i = wins.length - 1; i >= 0; i--) drawWindow(wins[i], 0, 0, frag, ctx);
+    for (let i = wins.length - 1; i >= 0; i--) {
+      const n = drawWindow(wins[i], 0, 0, ctx);
+      if (n) nodes.push(n);
+    }
+    drawn = ctx.after;
 
     // Tray entries that no taskbar showed, and the soft keyboard, go on top.
     for (const entry of screen.tray || []) {
       if (ctx.trayDrawn.has(entry) || !Array.isArray(entry.rect)) continue;
-      frag.appendChild(trayElement(entry, entry.rect[0], entry.rect[1]));
+      nodes.push(trayElement(entry, entry.rect[0], entry.rect[1]));
     }
     const sipWindow = [...ctx.byHwnd.values()].some((w) => w.visible && String(w.class).toUpperCase() === 'SIPWNDCLASS');
     if (!sipWindow && screen.sip && screen.sip.on && Array.isArray(screen.sip.rect)) {
       const r = screen.sip.rect;
-      const panel = el('div', 'sip-panel', frag);
+      const panel = el('div', 'sip-panel');
       panel.dataset.role = 'sip';
       place(panel, r[0], r[1], rw(r), rh(r));
       panel.textContent = '入力パネル';
+      nodes.push(panel);
     }
-    contentEl.replaceChildren(frag);
+    syncChildren(contentEl, nodes, 0);
     contentEl.style.width = `${screen.width}px`;
     contentEl.style.height = `${screen.height}px`;
     screenEl.dataset.version = String(screen.version);

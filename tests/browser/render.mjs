@@ -328,31 +328,88 @@ describe('updates', { timeout: 60000 }, () => {
     } finally { await p.close(); }
   });
 
-  test('patches redraw what they change; a patch of the version alone redraws nothing', async () => {
+  test('patches redraw the windows they change and keep the rest; a patch of the version alone redraws nothing', async () => {
     // The device's answers: a whole screen with its icon named by a hash, then patches of it.
     const whole = baseScreen(5);
     const pixels = whole.tray[0].icon;
     whole.tray[0].icon = { hash: 'h1', width: 16, height: 16 };
     const p = await openPage({ id: 'a', version: 5, icons: { h1: pixels }, screen: whole });
     const trayIcon = '[data-role="tray"] canvas';
-    const drawnNodes = () => p.page.evaluate(() => document.querySelector('[data-win="256"]').dataset.seen === 'yes');
+    // Marks every window element drawn now; after the next patch, which of them are still there.
+    const mark = () => p.page.evaluate(() => { window.marked = new Set(document.querySelectorAll('[data-win]')); });
+    const kept = (hwnds) => p.page.evaluate((hs) => hs.filter((h) => window.marked.has(document.querySelector(`[data-win="${h}"]`))), hwnds);
+    let id = 'a', version = 5;
+    const patch = async (ops) => {
+      const base = id;
+      id = `v${++version}`;
+      await mark();
+      p.fake.setScreen({ id, version, base, icons: {}, patch: [{ op: 'replace', path: '/version', value: version }, ...ops] });
+      await p.page.waitForSelector(`#screen[data-version="${version}"]`);
+      await p.fake.waitFor(() => p.fake.screenRequests.at(-1) === `?delta=1&since=${version}&base=${id}`, 5000, `the next poll from ${id}`);
+    };
+    const popupCaption = { rect: [21, 161, 219, 179], ok: [190, 162, 216, 178], close: null };
+    // [what, patch, windows drawn anew, windows kept as they were, what the page shows then]
+    const cases = [
+      ['the version alone', [], [], [H.popup, H.taskbar, H.main, H.amp, H.desktop], async () => {}],
+      ["a control's text", [{ op: 'replace', path: '/windows/2/children/2/title', value: '真ん中' }],
+        [H.center], [H.popup, H.taskbar, H.main, H.amp, H.right, H.clipped, H.desktop], async () => {
+          assert.equal(await text(p.page, H.center).innerText(), '真ん中');
+          assert.equal(await p.page.locator('[data-text="中央"]').count(), 0, 'the old text is gone');
+        }],
+      ['the focus', [{ op: 'replace', path: '/focus', value: H.okbtn }],
+        [H.pwd, H.okbtn], [H.main, H.amp, H.check, H.popup], async () => {
+          assert.equal(await p.page.locator(`[data-win="${H.okbtn}"] .btn-push.focused`).count(), 1);
+          assert.equal(await p.page.locator('.caret').count(), 0, 'the caret left the field');
+        }],
+      ["the foreground window's title", [{ op: 'replace', path: '/windows/2/title', value: '新メイン' }],
+        [H.main, H.taskbar], [H.amp, H.clipped, H.popup, H.desktop], async () => {
+          assert.equal(await p.page.locator('[data-role="taskbar-title"]').innerText(), '新メイン');
+        }],
+      ['the clock', [{ op: 'replace', path: '/clock', value: '12:35' }], [H.taskbar], [H.main, H.popup], async () => {
+        assert.equal(await p.page.locator('[data-role="clock"]').innerText(), '12:35');
+        assert.equal(await p.page.locator(trayIcon).count(), 1, 'the icon drawn again from the pixels the page keeps');
+      }],
+      ['a window moved down', [
+        { op: 'replace', path: '/windows/0/rect', value: [20, 160, 220, 240] },
+        { op: 'replace', path: '/windows/0/client', value: [21, 179, 219, 239] },
+        { op: 'replace', path: '/windows/0/caption', value: popupCaption }],
+      [H.popup], [H.main, H.under, H.taskbar], async () => {
+        // Where it was, what lies beneath shows; it shows where it went.
+        assert.equal((await elementAt(p.page, 100, 108)).hwnd, H.under);
+        assert.equal((await elementAt(p.page, 100, 70)).win, H.main);
+        assert.equal((await elementAt(p.page, 100, 170)).hwnd, H.popup);
+      }],
+      ['a control hidden', [{ op: 'replace', path: '/windows/2/children/0/visible', value: false }],
+        [], [H.main, H.noprefix, H.popup], async () => {
+          assert.equal(await p.page.locator(`[data-win="${H.amp}"]`).count(), 0);
+          assert.equal((await elementAt(p.page, 10, 38)).win, H.main);
+        }],
+      ['a window opened on top', [{ op: 'add', path: '/windows/0', value: win(0x300, 'Dialog', '新しい窓', [0, 100, 120, 130],
+        { style: WS_POPUP >>> 0, children: [child(0x301, 'STATIC', '上', [2, 102, 100, 128])] }) }],
+      [0x300, 0x301], [H.popup, H.main, H.under], async () => {
+        assert.equal((await elementAt(p.page, 40, 108)).hwnd, 0x301, 'the new window covers the static beneath');
+      }],
+      ['a window closed', [{ op: 'remove', path: '/windows/1' }], [], [0x300, H.main, H.taskbar], async () => {
+        assert.equal(await p.page.locator(`[data-win="${H.popup}"]`).count(), 0);
+        assert.equal(await p.page.locator('[data-text="ポップアップ"]').count(), 0);
+        assert.equal((await elementAt(p.page, 150, 170)).win, H.main, 'nothing left where it was');
+      }],
+    ];
     try {
       await p.page.locator(trayIcon).waitFor();
-      await p.page.evaluate(() => { document.querySelector('[data-win="256"]').dataset.seen = 'yes'; });
       await p.fake.waitFor(() => p.fake.held.length === 1, 10000, 'a held poll');
-
-      p.fake.setScreen({ id: 'b', version: 6, base: 'a', icons: {}, patch: [{ op: 'replace', path: '/version', value: 6 }] });
-      await p.page.waitForSelector('#screen[data-version="6"]');
-      assert.equal(await drawnNodes(), true, 'the same drawing: nothing was redrawn');
-      await p.fake.waitFor(() => p.fake.screenRequests.at(-1) === '?delta=1&since=6&base=b', 5000, 'the next poll from the new base');
-
-      p.fake.setScreen({ id: 'c', version: 7, base: 'b', icons: {},
-        patch: [{ op: 'replace', path: '/version', value: 7 }, { op: 'replace', path: '/windows/0/title', value: '新しい題' }] });
-      await p.page.waitForSelector(`[data-hwnd="${H.popup}"][data-text="新しい題"]`);
-      assert.equal(await p.page.locator('[data-text="ポップアップ"]').count(), 0, 'the old title is gone');
-      assert.equal(await drawnNodes(), false, 'redrawn');
-      assert.equal(await p.page.locator(trayIcon).count(), 1, 'the icon drawn again from the pixels the page keeps');
-      await p.fake.waitFor(() => p.fake.screenRequests.at(-1) === '?delta=1&since=7&base=c', 5000, 'the next poll from the patched base');
+      for (const [what, ops, drawnAnew, same, check] of cases) {
+        await patch(ops);
+        assert.deepEqual(await kept(same), same, `${what}: windows kept`);
+        assert.deepEqual(await kept(drawnAnew), [], `${what}: windows drawn anew`);
+        await check();
+      }
+      // A whole screen after the patches shows just what it holds.
+      p.fake.setScreen({ id: 'z', version: 20, icons: {}, screen: { ...baseScreen(20), tray: [] } });
+      await p.page.waitForSelector('#screen[data-version="20"]');
+      assert.equal(await text(p.page, H.popup).innerText(), 'ポップアップ');
+      assert.equal(await p.page.locator('[data-win="768"]').count(), 0);
+      assert.equal(await text(p.page, H.center).innerText(), '中央');
       assert.deepEqual(p.errors, []);
     } finally { await p.close(); }
   });
