@@ -226,7 +226,9 @@ bool Registry::open(const std::string& path, std::string& error) {
     // commit durable on return.
     const char* setup = "PRAGMA synchronous=NORMAL; PRAGMA journal_mode=WAL;";
     if (sqlite3_exec(db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) return bail("cannot set up " + path);
-    std::string schema = std::string("BEGIN IMMEDIATE;") + kSchema + "COMMIT; PRAGMA synchronous=FULL;";
+    std::string schema = "BEGIN IMMEDIATE;";
+    schema += kSchema;
+    schema += "COMMIT; PRAGMA synchronous=FULL;";
     if (sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         std::string msg = sqlite3_errmsg(db);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
