@@ -14,7 +14,8 @@ const ABOUT = 'ﾊﾞｰｼﾞｮﾝ情報';
 const SYSINFO = 'システム情報';
 const PROCESSES = 'ﾌﾟﾛｾｽ情報';
 
-describe("Korvo's dialogs on the page", { timeout: 170000 }, () => {
+// The profiles' devices and pages are their own: the profiles run side by side.
+describe("Korvo's dialogs on the page", { timeout: 170000, concurrency: true }, () => {
   const artifacts = path.join(BUILD || '.', 'test-artifacts');
 
   for (const profile of ['ppc', 'pspc', 'hpc']) {

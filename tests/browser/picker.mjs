@@ -12,7 +12,8 @@ import { BUILD, sharedDevice, sharedPage } from './shared.mjs';
 const TIP = 'ピッカー';
 const MENU = ['フォルダを選ぶ...', 'ファイルを選ぶ...', 'アイコンを変える', 'ピッカーについて...', '終了'];
 
-describe('the picker sample on the page', { timeout: 170000 }, () => {
+// The profiles' devices and pages are their own: the profiles run side by side.
+describe('the picker sample on the page', { timeout: 170000, concurrency: true }, () => {
   const artifacts = path.join(BUILD || '.', 'test-artifacts');
 
   for (const profile of ['ppc', 'pspc', 'hpc']) {

@@ -10,7 +10,8 @@ import path from 'node:path';
 import { api, findWindow as find, pageAt, waitScreen, watchErrors } from './helpers.mjs';
 import { BUILD, sharedDevice, sharedPage } from './shared.mjs';
 
-describe("Korvo's tray menu and the file chooser on the page", { timeout: 170000 }, () => {
+// The profiles' devices and pages are their own: the profiles run side by side.
+describe("Korvo's tray menu and the file chooser on the page", { timeout: 170000, concurrency: true }, () => {
   const artifacts = path.join(BUILD || '.', 'test-artifacts');
 
   for (const profile of ['pspc', 'hpc']) {
