@@ -7,7 +7,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { api, findWindow as find, pageAt, waitScreen, watchErrors } from './helpers.mjs';
+import { api, findWindow as find, pageAt, waitScreen, watchErrors, shootScreen } from './helpers.mjs';
 import { BUILD, sharedDevice, sharedPage } from './shared.mjs';
 
 const ABOUT = 'ﾊﾞｰｼﾞｮﾝ情報';
@@ -36,7 +36,7 @@ describe("Korvo's dialogs on the page", { timeout: 170000, concurrency: true }, 
           const box = e.getBoundingClientRect(), text = range.getBoundingClientRect();
           return [(text.left - box.left) / z, (box.right - text.right) / z];
         }, hwnd);
-        const shoot = (name) => page.locator('#screen').screenshot({ path: path.join(artifacts, `korvo-${name}-${profile}.png`) });
+        const shoot = (name) => shootScreen(page, path.join(artifacts, `korvo-${name}-${profile}.png`));
 
         let screen = await waitScreen(device, (s) => s.tray.length >= 1 && find(s, (w) => w.class === 'KorvoWClass'),
           "Korvo's icon");

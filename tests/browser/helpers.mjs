@@ -154,6 +154,15 @@ export async function waitScreen(device, pred, what, ms = 20000) {
   return screen;
 }
 
+// A picture of the page's screen (the box of #screen), also written to
+// `file` when one is given. A clip of the page costs about half of an
+// element screenshot, which scrolls the element into view and waits for it
+// to stand still first; the screen is in view and does not move.
+export async function shootScreen(page, file) {
+  const box = await page.locator('#screen').boundingBox();
+  return page.screenshot({ clip: box, caret: 'initial', ...(file ? { path: file } : {}) });
+}
+
 // Waits until the page has drawn at least the given screen version.
 export function pageAt(page, screen) {
   return page.waitForFunction((v) => Number(document.getElementById('screen').dataset.version) >= v,

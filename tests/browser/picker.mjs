@@ -6,7 +6,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { findWindow as find, pageAt, waitScreen, watchErrors } from './helpers.mjs';
+import { findWindow as find, pageAt, waitScreen, watchErrors, shootScreen } from './helpers.mjs';
 import { BUILD, sharedDevice, sharedPage } from './shared.mjs';
 
 const TIP = 'ピッカー';
@@ -47,7 +47,7 @@ describe('the picker sample on the page', { timeout: 170000, concurrency: true }
         for (const text of MENU) {
           assert.equal(await page.locator(`[data-hwnd="${menu.hwnd}"]`).getByText(text, { exact: true }).isVisible(), true, text);
         }
-        await page.locator('#screen').screenshot({ path: path.join(artifacts, `picker-menu-${profile}.png`) });
+        await shootScreen(page, path.join(artifacts, `picker-menu-${profile}.png`));
 
         // Its first item opens the folder chooser: the root item alone, collapsed.
         await page.locator(`[data-hwnd="${menu.hwnd}"]`).getByText(MENU[0], { exact: true }).click();
@@ -58,7 +58,7 @@ describe('the picker sample on the page', { timeout: 170000, concurrency: true }
         assert.deepEqual(treeOf(screen).state.items.map((i) => i.text), ['ﾏｲ ﾊﾟｰﾑｻｲｽﾞPC']);
         assert.equal(await page.getByText('選択したいフォルダをクリックして[OK]を押して下さい。').isVisible(), true);
         assert.equal(await page.getByText('ﾏｲ ﾊﾟｰﾑｻｲｽﾞPC', { exact: true }).isVisible(), true);
-        await page.locator('#screen').screenshot({ path: path.join(artifacts, `folder-chooser-${profile}.png`) });
+        await shootScreen(page, path.join(artifacts, `folder-chooser-${profile}.png`));
 
         // Keys typed on the page: select the root, open it, go down to "My Documents", OK.
         await page.locator('#screen').focus();
@@ -70,13 +70,13 @@ describe('the picker sample on the page', { timeout: 170000, concurrency: true }
         for (let i = 0; i < target; ++i) await page.keyboard.press('ArrowDown');
         screen = await waitScreen(device, (s) => treeOf(s) && treeOf(s).state.items[target].selected, 'My Documents selected');
         await pageAt(page, screen);
-        await page.locator('#screen').screenshot({ path: path.join(artifacts, `folder-chooser-open-${profile}.png`) });
+        await shootScreen(page, path.join(artifacts, `folder-chooser-open-${profile}.png`));
         await page.keyboard.press('Enter');
         screen = await waitScreen(device, (s) => !chooserOf(s) && find(s, (w) => w.title === '\\My Documents' && w.visible),
           'the chosen folder in the picker');
         await pageAt(page, screen);
         assert.equal(await page.getByText('\\My Documents', { exact: true }).isVisible(), true);
-        await page.locator('#screen').screenshot({ path: path.join(artifacts, `picker-chosen-${profile}.png`) });
+        await shootScreen(page, path.join(artifacts, `picker-chosen-${profile}.png`));
         assert.deepEqual(watch.errors, []);
       } finally {
         watch.stop();

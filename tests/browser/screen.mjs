@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { gunzipSync } from 'node:zlib';
-import { WEB_DIR, api, pageAt as pageShows, pngSize, request, waitScreen as waitFor, walkWindows, watchErrors } from './helpers.mjs';
+import { WEB_DIR, api, pageAt as pageShows, pngSize, request, waitScreen as waitFor, walkWindows, watchErrors, shootScreen } from './helpers.mjs';
 import { BUILD, sharedDevice, sharedPage } from './shared.mjs';
 
 const inside = (r, x, y) => x >= r[0] && x < r[2] && y >= r[1] && y < r[3];
@@ -193,7 +193,7 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
   test('the tray menu switches windows and starts a program through the chooser', async () => {
     const dir = path.join(BUILD, 'test-artifacts');
     mkdirSync(dir, { recursive: true });
-    const shot = async (name) => writeFileSync(path.join(dir, name), await page.locator('#screen').screenshot());
+    const shot = (name) => shootScreen(page, path.join(dir, name));
     const menuItem = (text) => page.locator(`[data-role="menu-item"][data-text="${text}"]`);
     const openMenu = async () => {
       const screen = await api(device, 'GET', '/api/screen');
@@ -296,7 +296,7 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
     for (const z of [1, 2]) {
       await page.selectOption('#zoom', String(z));
       await page.waitForSelector(`#screen[data-zoom="${z}"]`);
-      const png = await page.locator('#screen').screenshot({ path: path.join(dir, `screen-ppc-${z}x.png`) });
+      const png = await shootScreen(page, path.join(dir, `screen-ppc-${z}x.png`));
       assert.deepEqual(pngSize(png), { width: screen.width * z, height: screen.height * z });
     }
     writeFileSync(path.join(dir, 'page-ppc-2x.png'), await page.screenshot({ fullPage: true }));

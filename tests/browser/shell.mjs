@@ -2,9 +2,9 @@
 // whose click brings that window forward, and the スタート button's menu.
 import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { waitScreen as waitFor } from './helpers.mjs';
+import { waitScreen as waitFor, shootScreen } from './helpers.mjs';
 import { BUILD, sharedDevice, sharedPage } from './shared.mjs';
 
 describe('the Handheld PC taskbar on the page', { timeout: 120000 }, () => {
@@ -35,7 +35,7 @@ describe('the Handheld PC taskbar on the page', { timeout: 120000 }, () => {
     await item.waitFor({ timeout: 15000 });
     const dir = path.join(BUILD, 'test-artifacts');
     mkdirSync(dir, { recursive: true });
-    writeFileSync(path.join(dir, 'startmenu-hpc.png'), await page.locator('#screen').screenshot());
+    await shootScreen(page, path.join(dir, 'startmenu-hpc.png'));
     await item.click();
     await waitScreen((s) => s.taskbar.buttons.length === 4, 'a fourth window and its button');
   });

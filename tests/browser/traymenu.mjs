@@ -7,7 +7,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { api, findWindow as find, pageAt, waitScreen, watchErrors } from './helpers.mjs';
+import { api, findWindow as find, pageAt, waitScreen, watchErrors, shootScreen } from './helpers.mjs';
 import { BUILD, sharedDevice, sharedPage } from './shared.mjs';
 
 // The profiles' devices and pages are their own: the profiles run side by side.
@@ -21,7 +21,7 @@ describe("Korvo's tray menu and the file chooser on the page", { timeout: 170000
       const page = await sharedPage(profile);
       const watch = watchErrors(page);
       try {
-        const shot = (name) => page.locator('#screen').screenshot({ path: path.join(artifacts, `${name}-${profile}.png`) });
+        const shot = (name) => shootScreen(page, path.join(artifacts, `${name}-${profile}.png`));
         const menuItem = (text) => page.locator(`[data-role="menu-item"][data-text="${text}"]`);
 
         let screen = await waitScreen(device, (s) => s.tray.some((t) => t.tip === 'タルヴィナ') &&
