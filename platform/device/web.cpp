@@ -3,11 +3,6 @@
 // must carry the device's token (header, query or the page's cookie), checked
 // once before routing; the functions run device work on the device's loop.
 #include "device/web.h"
-#include <dirent.h>
-#include "common/http_lib.h"
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <zlib.h>
 #include <algorithm>
 #include <chrono>
@@ -16,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include "common/utf.h"
+#include "device/httpserver.h"
 #include "device/numbers.h"
 #include "device/screenfeed.h"
 #include "device/web_files.h"
@@ -23,6 +19,9 @@
 namespace dev {
 
 namespace {
+
+using Request = http::Request;
+using Response = http::Response;
 
 // How long a page's poll is held after a change that shows nothing new.
 constexpr int kHoldUnchangedMs = 100;
@@ -34,8 +33,8 @@ bool constantTimeEquals(const std::string& a, const std::string& b) {
     return d == 0;
 }
 
-std::string cookieToken(const httplib::Request& req) {
-    std::string cookies = req.get_header_value("Cookie");
+std::string cookieToken(const Request& req) {
+    std::string cookies = req.header("Cookie");
     size_t p = cookies.find("ce_token=");
     if (p == std::string::npos) return {};
     size_t end = cookies.find(';', p);
@@ -49,8 +48,8 @@ const char* mimeOf(const std::string& name) {
     return "application/octet-stream";
 }
 
-bool acceptsGzip(const httplib::Request& req) {
-    std::string a = req.get_header_value("Accept-Encoding");
+bool acceptsGzip(const Request& req) {
+    std::string a = req.header("Accept-Encoding");
     size_t p = a.find("gzip");
     return p != std::string::npos && a.compare(p, 9, "gzip;q=0") != 0 && a.compare(p, 10, "gzip; q=0") != 0;
 }
@@ -71,29 +70,29 @@ bool gzip(const std::string& in, std::string& out) {
 }
 
 // Sets the body, compressed when the client takes gzip and it is worth it
-// (JSON with its charset, which the HTTP library leaves as it is).
-void setBody(const httplib::Request& req, httplib::Response& res, std::string body, const char* type) {
+// (the JSON of the page's screen).
+void setBody(const Request& req, Response& res, std::string body, const char* type) {
     std::string packed;
     if (body.size() > 256 && acceptsGzip(req) && gzip(body, packed) && packed.size() < body.size()) {
-        res.set_header("Content-Encoding", "gzip");
+        res.setHeader("Content-Encoding", "gzip");
         body = std::move(packed);
     }
-    res.set_header("Vary", "Accept-Encoding");
-    res.set_content(std::move(body), type);
+    res.setHeader("Vary", "Accept-Encoding");
+    res.setBody(std::move(body), type);
 }
 
-void sendJson(const httplib::Request& req, httplib::Response& res, const json& j) {
+void sendJson(const Request& req, Response& res, const json& j) {
     if (j.is_object() && j.contains("error")) res.status = 400;
     setBody(req, res, j.dump(), "application/json; charset=utf-8");
 }
 
-void sendJson(httplib::Response& res, const json& j) {
+void sendJson(Response& res, const json& j) {
     if (j.is_object() && j.contains("error")) res.status = 400;
     // Texts come from programs; anything that is not UTF-8 is shown as U+FFFD rather than failing the answer.
-    res.set_content(j.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
+    res.setBody(j.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
 }
 
-json body(const httplib::Request& req) {
+json body(const Request& req) {
     json j = json::parse(req.body, nullptr, false);
     return j.is_object() ? j : json::object();
 }
@@ -124,16 +123,13 @@ struct Api {
     std::map<std::string, std::shared_ptr<const std::string>> packed;
 };
 
-using Request = httplib::Request;
-using Response = httplib::Response;
-
 // Whether the request carries the device's token: the X-CE-Token header, the
 // token parameter, a bearer authorisation or the page's cookie.
 bool hasToken(const Device& d, const Request& req) {
-    std::string given = req.get_header_value("X-CE-Token");
-    if (given.empty() && req.has_param("token")) given = req.get_param_value("token");
+    std::string given = req.header("X-CE-Token");
+    if (given.empty() && req.hasParam("token")) given = req.param("token");
     if (given.empty()) {
-        std::string auth = req.get_header_value("Authorization");
+        std::string auth = req.header("Authorization");
         if (auth.rfind("Bearer ", 0) == 0) given = auth.substr(7);
     }
     if (given.empty()) given = cookieToken(req);
@@ -144,9 +140,7 @@ bool hasToken(const Device& d, const Request& req) {
 void serveFile(Api& a, const std::string& name, const Request& req, Response& res) {
     for (const EmbeddedFile* f = kWebFiles; f->name; ++f) {
         if (name != f->name) continue;
-        // Compressed once and kept: the HTTP library would compress a text
-        // file again for every load (with brotli, slowly). A body given
-        // through a content provider of known length it sends as it is.
+        // Compressed once and kept, and sent from where it is kept.
         auto body = std::make_shared<const std::string>(reinterpret_cast<const char*>(f->data), f->size);
         if (acceptsGzip(req)) {
             std::lock_guard<std::mutex> lock(a.packedMu);
@@ -158,16 +152,15 @@ void serveFile(Api& a, const std::string& name, const Request& req, Response& re
             }
             if (it->second) {
                 body = it->second;
-                res.set_header("Content-Encoding", "gzip");
+                res.setHeader("Content-Encoding", "gzip");
             }
         }
-        res.set_header("Vary", "Accept-Encoding");
-        res.set_content_provider(body->size(), mimeOf(name), [body](size_t offset, size_t length, httplib::DataSink& sink) {
-            return offset <= body->size() && sink.write(body->data() + offset, std::min(length, body->size() - offset));
-        });
-        res.set_header("Cache-Control", "no-store");
-        if (req.has_param("token"))
-            res.set_header("Set-Cookie", "ce_token=" + a.d.token() + "; HttpOnly; SameSite=Strict; Path=/");
+        res.setHeader("Vary", "Accept-Encoding");
+        res.setHeader("Content-Type", mimeOf(name));
+        res.sharedBody = std::move(body);
+        res.setHeader("Cache-Control", "no-store");
+        if (req.hasParam("token"))
+            res.setHeader("Set-Cookie", "ce_token=" + a.d.token() + "; HttpOnly; SameSite=Strict; Path=/");
         return;
     }
     res.status = 404;
@@ -175,28 +168,28 @@ void serveFile(Api& a, const std::string& name, const Request& req, Response& re
 
 void getPage(Api& a, const Request& req, Response& res) { serveFile(a, "index.html", req, res); }
 
-void getPageFile(Api& a, const Request& req, Response& res) { serveFile(a, req.matches[1], req, res); }
+void getPageFile(Api& a, const Request& req, Response& res) { serveFile(a, req.path.substr(1), req, res); }
 
 // The screen, at once or (with since) once it differs from that version.
 // The page asks for what changed since the screen it has (delta=1, base=its
 // id), icons by hash; everyone else gets the whole screen.
 void getScreen(Api& a, const Request& req, Response& res) {
     Device& d = a.d;
-    bool delta = req.has_param("delta");
-    std::string base = req.get_param_value("base");
-    if (!req.has_param("since")) {
+    bool delta = req.hasParam("delta");
+    std::string base = req.param("base");
+    if (!req.hasParam("since")) {
         json screen = d.runOnLoop([&d] { return d.automation().screenJson(); });
         return sendJson(req, res, delta ? a.feed.answer(screen, base) : screen);
     }
     uint64_t since = 0;
     try {
-        since = std::stoull(req.get_param_value("since"));
+        since = std::stoull(req.param("since"));
     } catch (...) {
     }
     int waitMs = 25000;
-    if (req.has_param("wait")) {
+    if (req.hasParam("wait")) {
         try {
-            waitMs = std::clamp(std::stoi(req.get_param_value("wait")), 0, 25000);
+            waitMs = std::clamp(std::stoi(req.param("wait")), 0, 25000);
         } catch (...) {
         }
     }
@@ -223,7 +216,7 @@ void getScreen(Api& a, const Request& req, Response& res) {
 void getEvents(Api& a, const Request& req, Response& res) {
     uint64_t since = 0;
     try {
-        if (req.has_param("since")) since = std::stoull(req.get_param_value("since"));
+        if (req.hasParam("since")) since = std::stoull(req.param("since"));
     } catch (...) {
     }
     sendJson(res, a.d.runOnLoop([&] { return a.d.eventsSince(since); }));
@@ -344,8 +337,8 @@ void postSnapshot(Api& a, const Request& req, Response& res) {
 }
 
 void getRegistry(Api& a, const Request& req, Response& res) {
-    std::u16string path = ce::utf8ToUtf16(req.get_param_value("path"));
-    std::u16string name = ce::utf8ToUtf16(req.get_param_value("name"));
+    std::u16string path = ce::utf8ToUtf16(req.param("path"));
+    std::u16string name = ce::utf8ToUtf16(req.param("name"));
     sendJson(res, a.d.runOnLoop([&] { return a.d.regGet(path, name); }));
 }
 
@@ -371,13 +364,15 @@ enum class Method { Get, Post };
 
 struct Route {
     Method method;
-    const char* path;  // a pattern of the HTTP library: the whole path must match
+    const char* path;  // the whole path; kPageFile stands for any of the page's file names
     void (*answer)(Api&, const Request&, Response&);
 };
 
+constexpr const char* kPageFile = "/<name>.(js|css|html)";
+
 const Route kRoutes[] = {
     {Method::Get, "/", getPage},
-    {Method::Get, R"(/([A-Za-z0-9_\-]+\.(?:js|css|html)))", getPageFile},
+    {Method::Get, kPageFile, getPageFile},
     {Method::Get, "/api/screen", getScreen},
     {Method::Get, "/api/events", getEvents},
     {Method::Post, "/api/tap", postTap},
@@ -397,96 +392,71 @@ const Route kRoutes[] = {
     {Method::Post, "/api/reg", postRegistry},
 };
 
+// A page file's address: "/" and a name of letters, digits, '_' and '-'
+// with the extension .js, .css or .html.
+bool isPageFile(const std::string& path) {
+    size_t dot = path.rfind('.');
+    if (path.size() < 2 || path[0] != '/' || dot == std::string::npos || dot < 2) return false;
+    for (size_t i = 1; i < dot; ++i) {
+        char c = path[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            return false;
+    }
+    std::string ext = path.substr(dot);
+    return ext == ".js" || ext == ".css" || ext == ".html";
+}
+
+bool routeMatches(const Route& r, const std::string& path) {
+    return r.path == kPageFile ? isPageFile(path) : path == r.path;
+}
+
+// Every request: the token first, then the route of its path and method.
+void answer(Api& api, const Request& req, Response& res) {
+    if (!hasToken(api.d, req)) {
+        res.status = 403;
+        res.setBody("{\"error\":\"this device answers only with its token\"}", "application/json");
+        return;
+    }
+    // HEAD is answered as GET; the server leaves the body out.
+    Method method = req.method == "POST" ? Method::Post : Method::Get;
+    bool known = req.method == "GET" || req.method == "HEAD" || req.method == "POST";
+    std::string allowed;
+    for (const Route& r : kRoutes) {
+        if (!routeMatches(r, req.path)) continue;
+        if (known && r.method == method) return r.answer(api, req, res);
+        allowed += allowed.empty() ? "" : ", ";
+        allowed += r.method == Method::Get ? "GET, HEAD" : "POST";
+    }
+    if (allowed.empty()) {
+        res.status = 404;
+        return;
+    }
+    res.status = 405;
+    res.setHeader("Allow", allowed);
+}
+
 }  // namespace
 
 struct WebServer::Impl {
-    explicit Impl(Device& d) : api{d, feed} {}
-    httplib::Server server;
+    explicit Impl(Device& d)
+        : api{d, feed}, server([this](const Request& req, Response& res) { answer(api, req, res); }) {}
     ScreenFeed feed;
     Api api;
+    // The page keeps one connection for its polls and one for its input,
+    // kept alive: closing them would add a connection set-up to taps. No
+    // request of this interface needs a body over 1 MB.
+    http::Server server;
 };
 
 WebServer::WebServer(Device& d) : device_(d), impl_(std::make_unique<Impl>(d)) {}
 WebServer::~WebServer() { stop(); }
 
 bool WebServer::start(int port, std::string& error) {
-    auto& s = impl_->server;
-    s.new_task_queue = [] { return new httplib::ThreadPool(16); };
-    // Small answers on a kept-alive connection must not wait for Nagle's
-    // delayed acknowledgement: every tap and poll of the page is one.
-    s.set_tcp_nodelay(true);
-    // The page keeps one connection for its polls and one for its input:
-    // closing them every few requests would add a connection set-up to taps.
-    s.set_keep_alive_max_count(100000);
-    s.set_keep_alive_timeout(60);
-    // No request of this interface needs more; bigger bodies are refused unread.
-    s.set_payload_max_length(1u << 20);
-
-    // Every route answers only with the token: checked here, before routing.
-    s.set_pre_routing_handler([&d = device_](const Request& req, Response& res) {
-        if (hasToken(d, req)) return httplib::Server::HandlerResponse::Unhandled;
-        res.status = 403;
-        res.set_content("{\"error\":\"this device answers only with its token\"}", "application/json");
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    for (const Route& r : kRoutes) {
-        auto handler = [&api = impl_->api, answer = r.answer](const Request& req, Response& res) { answer(api, req, res); };
-        if (r.method == Method::Get) s.Get(r.path, handler);
-        else s.Post(r.path, handler);
-    }
-
-    if (port == 0) {
-        port_ = s.bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) {
-            error = "cannot listen on 127.0.0.1";
-            return false;
-        }
-    } else {
-        if (!s.bind_to_port("127.0.0.1", port)) {
-            error = "cannot listen on 127.0.0.1:" + std::to_string(port) + " (in use?)";
-            return false;
-        }
-        port_ = port;
-    }
-    thread_ = std::thread([this] { impl_->server.listen_after_bind(); });
+    if (!impl_->server.start(port, error)) return false;
+    port_ = impl_->server.port();
     return true;
 }
 
-// Ends the open connections to the port at once. The HTTP library lets a
-// connection's thread go only when a new request comes or the keep-alive
-// time (a minute) has passed, and stop() waits for every such thread: an
-// open page would hold the device's end that long. A socket shut down for
-// reading looks to the library like a client that closed: it closes the
-// connection straight away. Answers still being written are not cut off.
-// The library does not hand out its sockets, so they are found among the
-// process's open files: TCP sockets on the port that have a peer.
-static void endConnections(int port) {
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (!dir) return;
-    while (dirent* e = ::readdir(dir)) {
-        char* end = nullptr;
-        long fd = std::strtol(e->d_name, &end, 10);
-        if (end == e->d_name || *end || fd == ::dirfd(dir)) continue;
-        struct stat st;
-        if (::fstat(static_cast<int>(fd), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
-        sockaddr_in local{}, peer{};
-        socklen_t n = sizeof local, m = sizeof peer;
-        if (::getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &n) != 0 ||
-            local.sin_family != AF_INET || ntohs(local.sin_port) != port)
-            continue;
-        if (::getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &m) != 0) continue;
-        ::shutdown(static_cast<int>(fd), SHUT_RD);
-    }
-    ::closedir(dir);
-}
-
-void WebServer::stop() {
-    if (thread_.joinable()) {
-        // No new connections first, then the open ones end.
-        impl_->server.stop();
-        endConnections(port_);
-        thread_.join();
-    }
-}
+void WebServer::stop() { impl_->server.stop(); }
 
 }  // namespace dev

@@ -2,7 +2,6 @@
 #pragma once
 #include <memory>
 #include <string>
-#include <thread>
 #include "device/device.h"
 
 namespace dev {
@@ -13,6 +12,8 @@ public:
     ~WebServer();
     // Listens on 127.0.0.1 only; port 0 picks a free one.
     bool start(int port, std::string& error);
+    // Ends every open connection (answers being written are finished) and
+    // waits for the requests still running.
     void stop();
     int port() const { return port_; }
 
@@ -20,7 +21,6 @@ private:
     struct Impl;
     Device& device_;
     std::unique_ptr<Impl> impl_;
-    std::thread thread_;
     int port_ = 0;
 };
 

@@ -1,0 +1,346 @@
+// The device's HTTP server over raw sockets: request parsing and its
+// refusals, keep-alive, pipelining, the limits, the connection cap, and stop()
+// with idle, half-sent and busy connections.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include "device/httpserver.h"
+
+namespace httpserver_test {
+
+using dev::http::Request;
+using dev::http::Response;
+using dev::http::Server;
+
+// A raw client connection; every read waits at most 10 s.
+class Raw {
+public:
+    explicit Raw(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        timeval tv{10, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~Raw() { ::close(fd_); }
+    Raw(const Raw&) = delete;
+    Raw& operator=(const Raw&) = delete;
+
+    bool connected() const { return connected_; }
+    bool send(const std::string& s) { return ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL) == ssize_t(s.size()); }
+
+    struct Answer {
+        std::string status;  // the status line; "" when none came
+        std::string head;
+        std::string body;
+        bool has(const std::string& headerLine) const { return head.find(headerLine + "\r\n") != std::string::npos; }
+    };
+    // The next answer: its head, then a body of its Content-Length (none for HEAD).
+    Answer read(bool headOnly = false) {
+        Answer a;
+        size_t end;
+        while ((end = in_.find("\r\n\r\n")) == std::string::npos)
+            if (!fill()) return a;
+        a.head = in_.substr(0, end + 2);
+        a.status = in_.substr(0, in_.find("\r\n"));
+        in_.erase(0, end + 4);
+        size_t at = a.head.find("Content-Length: ");
+        size_t length = headOnly || at == std::string::npos ? 0 : std::stoul(a.head.substr(at + 16));
+        while (in_.size() < length)
+            if (!fill()) return Answer{};
+        a.body = in_.substr(0, length);
+        in_.erase(0, length);
+        return a;
+    }
+    // Whether the server ends the connection (within the read timeout) with nothing more to read.
+    bool seesEnd() {
+        char c;
+        ssize_t n = ::recv(fd_, &c, 1, 0);
+        return in_.empty() && (n == 0 || (n < 0 && errno == ECONNRESET));
+    }
+
+private:
+    bool fill() {
+        char buf[65536];
+        ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+        if (n <= 0) return false;
+        in_.append(buf, size_t(n));
+        return true;
+    }
+    int fd_ = -1;
+    bool connected_ = false;
+    std::string in_;
+};
+
+// Answers with what it was asked: method, path, parameters, a header, body.
+void echo(const Request& req, Response& res) {
+    std::string params;
+    for (auto& [k, v] : req.params) params += "[" + k + "=" + v + "]";
+    res.setBody(req.method + " " + req.path + " " + params + " " + req.header("x-test") + " " + req.body, "text/plain");
+}
+
+class HttpServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(start(echo)); }
+    bool start(Server::Handler h, dev::http::Limits limits = {}) {
+        server = std::make_unique<Server>(std::move(h), limits);
+        std::string error;
+        return server->start(0, error) && server->port() > 0;
+    }
+    std::unique_ptr<Server> server;
+};
+
+std::string get(const std::string& target, const std::string& more = "") {
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + more + "\r\n";
+}
+
+std::string post(const std::string& target, const std::string& body) {
+    return "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+TEST_F(HttpServerTest, AnswersRequestsAndRefusesMalformedOnes) {
+    struct Case {
+        const char* what;
+        std::string request;
+        std::string status;
+        std::string body;  // checked where not empty
+        bool ends;         // the server closes the connection after answering
+    };
+    const Case cases[] = {
+        {"plain GET", get("/a"), "HTTP/1.1 200 OK", "GET /a   ", false},
+        {"query and path decoded", get("/p%20q%2F?a=1%2B2&b=x+y&c&&a=3&d=%zz&%41=%"), "HTTP/1.1 200 OK",
+         "GET /p q/ [a=1+2][b=x y][c=][a=3][d=%zz][A=%]  ", false},
+        {"headers without case", get("/h", "x-TEST:  spaced value \r\n"), "HTTP/1.1 200 OK", "GET /h  spaced value ",
+         false},
+        {"POST with a body", post("/b", "{\"x\":1}"), "HTTP/1.1 200 OK", "POST /b   {\"x\":1}", false},
+        {"bare LF line ends", "GET /lf HTTP/1.1\nHost: x\n\n", "HTTP/1.1 200 OK", "GET /lf   ", false},
+        {"empty lines before a request", "\r\n\r\n" + get("/e"), "HTTP/1.1 200 OK", "GET /e   ", false},
+        {"no version", "GET /a\r\n\r\n", "HTTP/1.1 400 Bad Request", "", true},
+        {"three words and more", "GET /a b HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", "", true},
+        {"two spaces", "GET  /a HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", "", true},
+        {"not a path", "GET a HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", "", true},
+        {"absolute address", "GET http://x/a HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", "", true},
+        {"not HTTP", "GET /a HTTQ/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", "", true},
+        {"binary", std::string("\x16\x03\x01\x02\x00\x01\x00\r\n\r\n", 11), "HTTP/1.1 400 Bad Request", "", true},
+        {"HTTP/2", "GET /a HTTP/2.0\r\n\r\n", "HTTP/1.1 505 HTTP Version Not Supported", "", true},
+        {"header without colon", get("/a", "Nonsense\r\n"), "HTTP/1.1 400 Bad Request", "", true},
+        {"space in a header name", get("/a", "Bad Name: x\r\n"), "HTTP/1.1 400 Bad Request", "", true},
+        {"folded header", get("/a", "X-A: 1\r\n  continued\r\n"), "HTTP/1.1 400 Bad Request", "", true},
+        {"control byte in a value", get("/a", std::string("X-A: a\x01z\r\n")), "HTTP/1.1 400 Bad Request", "", true},
+        {"length not a number", get("/a", "Content-Length: 1x\r\n"), "HTTP/1.1 400 Bad Request", "", true},
+        {"negative length", get("/a", "Content-Length: -1\r\n"), "HTTP/1.1 400 Bad Request", "", true},
+        {"two lengths", get("/a", "Content-Length: 1\r\nContent-Length: 2\r\n"), "HTTP/1.1 400 Bad Request", "", true},
+        {"chunked body", get("/a", "Transfer-Encoding: chunked\r\n") + "1\r\nx\r\n0\r\n\r\n",
+         "HTTP/1.1 501 Not Implemented", "", true},
+        {"unknown method", "FROB /a HTTP/1.1\r\n\r\n", "HTTP/1.1 501 Not Implemented", "", true},
+        {"body over 1 MB", get("/a", "Content-Length: 1048577\r\n"), "HTTP/1.1 413 Content Too Large", "", true},
+        {"head over 64 KB", get("/a", "X-Big: " + std::string(70000, 'b') + "\r\n"),
+         "HTTP/1.1 431 Request Header Fields Too Large", "", true},
+        {"endless request line", "GET /" + std::string(70000, 'a'), "HTTP/1.1 431 Request Header Fields Too Large", "",
+         true},
+    };
+    for (const Case& c : cases) {
+        Raw r(server->port());
+        ASSERT_TRUE(r.connected() && r.send(c.request)) << c.what;
+        Raw::Answer a = r.read();
+        EXPECT_EQ(a.status, c.status) << c.what;
+        if (!c.body.empty()) EXPECT_EQ(a.body, c.body) << c.what;
+        if (c.ends) {
+            EXPECT_TRUE(a.has("Connection: close")) << c.what;
+            EXPECT_TRUE(r.seesEnd()) << c.what;
+        } else {
+            // Still open: a second request is answered on it.
+            ASSERT_TRUE(r.send(get("/again"))) << c.what;
+            EXPECT_EQ(r.read().body, "GET /again   ") << c.what;
+        }
+    }
+}
+
+TEST_F(HttpServerTest, KeepsConnectionsAliveAndAnswersPipelinedRequestsInOrder) {
+    Raw r(server->port());
+    ASSERT_TRUE(r.send(get("/one")));
+    EXPECT_EQ(r.read().body, "GET /one   ");
+    ASSERT_TRUE(r.send(post("/two", "2")));
+    EXPECT_EQ(r.read().body, "POST /two   2");
+
+    // Several requests in one write, a HEAD among them (answered without
+    // its body, which would otherwise be read as the next answer).
+    ASSERT_TRUE(r.send(post("/p1", "abc") + "HEAD /p2 HTTP/1.1\r\n\r\n" + get("/p3?x=1") + post("/p4", "")));
+    EXPECT_EQ(r.read().body, "POST /p1   abc");
+    Raw::Answer head = r.read(true);
+    EXPECT_EQ(head.status, "HTTP/1.1 200 OK");
+    EXPECT_TRUE(head.has("Content-Length: 11"));  // "HEAD /p2   "
+    EXPECT_EQ(r.read().body, "GET /p3 [x=1]  ");
+    EXPECT_EQ(r.read().body, "POST /p4   ");
+
+    // A request sent in pieces, its body after a pause.
+    ASSERT_TRUE(r.send("POST /slow HTTP/1.1\r\nContent-Le"));
+    ASSERT_TRUE(r.send("ngth: 5\r\n\r\nhe"));
+    ASSERT_TRUE(r.send("llo"));
+    EXPECT_EQ(r.read().body, "POST /slow   hello");
+}
+
+TEST_F(HttpServerTest, ClosesWhenAskedAndForHttp10) {
+    struct Case {
+        const char* what;
+        std::string request;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"Connection: close", get("/a", "Connection: close\r\n"), true},
+        {"close among tokens", get("/a", "Connection: foo, Close\r\n"), true},
+        {"HTTP/1.0", "GET /a HTTP/1.0\r\n\r\n", true},
+        {"HTTP/1.0 keep-alive", "GET /a HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", false},
+    };
+    for (const Case& c : cases) {
+        Raw r(server->port());
+        ASSERT_TRUE(r.send(c.request)) << c.what;
+        Raw::Answer a = r.read();
+        EXPECT_EQ(a.status, "HTTP/1.1 200 OK") << c.what;
+        EXPECT_EQ(a.body, "GET /a   ") << c.what;
+        EXPECT_EQ(a.has("Connection: close"), c.ends) << c.what;
+        if (c.ends) {
+            EXPECT_TRUE(r.seesEnd()) << c.what;
+        } else {
+            ASSERT_TRUE(r.send("GET /b HTTP/1.0\r\nConnection: keep-alive\r\n\r\n")) << c.what;
+            EXPECT_EQ(r.read().body, "GET /b   ") << c.what;
+        }
+    }
+}
+
+TEST_F(HttpServerTest, RefusesALargeBodyWithoutWaitingForIt) {
+    Raw r(server->port());
+    // Only the head is sent: the answer must not wait for the 2 MB.
+    ASSERT_TRUE(r.send("POST /big HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n"));
+    EXPECT_EQ(r.read().status, "HTTP/1.1 413 Content Too Large");
+    EXPECT_TRUE(r.seesEnd());
+    // A body of exactly the limit is taken.
+    Raw ok(server->port());
+    std::string body(1 << 20, 'z');
+    ASSERT_TRUE(ok.send(post("/max", body)));
+    Raw::Answer a = ok.read();
+    EXPECT_EQ(a.status, "HTTP/1.1 200 OK");
+    EXPECT_EQ(a.body.size(), std::string("POST /max   ").size() + body.size());
+}
+
+TEST_F(HttpServerTest, AHandlerThatThrowsGivesA500AndTheConnectionGoesOn) {
+    ASSERT_TRUE(start([](const Request& req, Response& res) {
+        if (req.path == "/throw") throw std::runtime_error("boom");
+        res.setBody("fine", "text/plain");
+    }));
+    Raw r(server->port());
+    ASSERT_TRUE(r.send(get("/throw") + get("/ok")));
+    EXPECT_EQ(r.read().status, "HTTP/1.1 500 Internal Server Error");
+    EXPECT_EQ(r.read().body, "fine");
+}
+
+TEST_F(HttpServerTest, StopEndsIdleHalfSentAndBusyConnections) {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool inHandler = false, release = false;
+    ASSERT_TRUE(start([&](const Request& req, Response& res) {
+        if (req.path == "/block") {
+            std::unique_lock<std::mutex> lock(mu);
+            inHandler = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return release; });
+        }
+        res.setBody("done " + req.path, "text/plain");
+    }));
+    Raw idle(server->port()), half(server->port()), busy(server->port());
+    ASSERT_TRUE(idle.send(get("/idle")));
+    ASSERT_EQ(idle.read().body, "done /idle");
+    ASSERT_TRUE(half.send("GET /half HTTP/1.1\r\nHo"));
+    ASSERT_TRUE(busy.send(get("/block")));
+    {
+        std::unique_lock<std::mutex> lock(mu);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return inHandler; }));
+    }
+
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        server->stop();
+        stopped = true;
+    });
+    // The idle and the half-sent connection end while the handler still runs.
+    EXPECT_TRUE(idle.seesEnd());
+    EXPECT_TRUE(half.seesEnd());
+    EXPECT_FALSE(stopped);
+    // Nobody is taken any more.
+    Raw late(server->port());
+    EXPECT_TRUE(!late.connected() || late.read().status.empty());
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        release = true;
+    }
+    cv.notify_all();
+    stopper.join();
+    // The busy one gets its whole answer, then the end.
+    Raw::Answer a = busy.read();
+    EXPECT_EQ(a.body, "done /block");
+    EXPECT_TRUE(a.has("Connection: close"));
+    EXPECT_TRUE(busy.seesEnd());
+}
+
+TEST_F(HttpServerTest, MoreConnectionsThanTheCapGet503) {
+    dev::http::Limits limits;
+    limits.maxConnections = 3;
+    ASSERT_TRUE(start(echo, limits));
+    std::vector<std::unique_ptr<Raw>> open;
+    for (int i = 0; i < 3; ++i) {
+        open.push_back(std::make_unique<Raw>(server->port()));
+        ASSERT_TRUE(open.back()->send(get("/" + std::to_string(i))));
+        ASSERT_EQ(open.back()->read().status, "HTTP/1.1 200 OK");  // taken and counted
+    }
+    Raw extra(server->port());
+    Raw::Answer a = extra.read();
+    EXPECT_EQ(a.status, "HTTP/1.1 503 Service Unavailable");
+    EXPECT_TRUE(a.has("Connection: close"));
+    EXPECT_TRUE(extra.seesEnd());
+    // The open ones still work.
+    ASSERT_TRUE(open[0]->send(get("/still")));
+    EXPECT_EQ(open[0]->read().body, "GET /still   ");
+
+    // Once one closes, a new connection is taken (its thread ends soon after).
+    open.pop_back();
+    bool taken = false;
+    for (int i = 0; i < 500 && !taken; ++i) {
+        Raw r(server->port());
+        taken = r.send(get("/new")) && r.read().status == "HTTP/1.1 200 OK";
+        if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(taken);
+}
+
+TEST_F(HttpServerTest, AnIdleConnectionEndsAfterTheIdleTime) {
+    dev::http::Limits limits;
+    limits.idleSeconds = 1;
+    ASSERT_TRUE(start(echo, limits));
+    Raw r(server->port());
+    ASSERT_TRUE(r.send(get("/a")));
+    EXPECT_EQ(r.read().status, "HTTP/1.1 200 OK");
+    EXPECT_TRUE(r.seesEnd());  // within the client's 10 s read timeout
+}
+
+TEST(HttpServerStart, ReportsAPortInUse) {
+    Server a([](const Request&, Response&) {});
+    std::string error;
+    ASSERT_TRUE(a.start(0, error));
+    Server b([](const Request&, Response&) {});
+    EXPECT_FALSE(b.start(a.port(), error));
+    EXPECT_NE(error.find("in use"), std::string::npos) << error;
+}
+
+}  // namespace httpserver_test
