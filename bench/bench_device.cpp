@@ -5,11 +5,12 @@
 //   one cectl call                                         vs a no-op request's round trip
 //   /api/screen payload sizes                              vs the whole screen as JSON
 //   the storage figure with many files                     vs one walk of the tree
+//   the device's CPU while a page's connection is open, idle vs the same with no connection
 // Usage: bench_device BUILD_DIR
 #include <fcntl.h>
-#include "common/http_lib.h"
 #include <signal.h>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -20,11 +21,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 #include "device/hostinfo.h"
 #include "device/storagemeter.h"
+#include "loopback_http.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -114,11 +118,9 @@ struct Device {
         }
         pid = -1;
     }
-    httplib::Client client() const {
-        httplib::Client c("127.0.0.1", port);
-        c.set_default_headers({{"X-CE-Token", token}});
-        c.set_keep_alive(true);
-        c.set_read_timeout(30, 0);
+    std::unique_ptr<cectl::HttpConnection> client() const {
+        auto c = std::make_unique<cectl::HttpConnection>(port, 30);
+        c->setDefaultHeaders({{"X-CE-Token", token}});
         return c;
     }
 };
@@ -135,11 +137,12 @@ bool waitKorvoIcon(Device& d) {
     auto c = d.client();
     uint64_t since = 0;
     double end = nowMs() + 20000;
+    cectl::HttpReply r;
+    std::string error;
     while (nowMs() < end) {
         std::string path = since ? "/api/screen?since=" + std::to_string(since) : "/api/screen";
-        auto r = c.Get(path);
-        if (!r || r->status != 200) return false;
-        json s = json::parse(r->body, nullptr, false);
+        if (!c->get(path, r, error) || r.status != 200) return false;
+        json s = json::parse(r.body, nullptr, false);
         if (!s.is_object()) return false;
         if (hasKorvoIcon(s)) return true;
         since = s["version"].get<uint64_t>();
@@ -215,13 +218,15 @@ void benchBoot(int runs) {
 // Round trip of a no-op request (the tick count) on a kept-alive connection.
 double keptAliveNoop(Device& d, int runs) {
     auto c = d.client();
-    c.Get("/api/ticks");
+    cectl::HttpReply r;
+    std::string error;
+    c->get("/api/ticks", r, error);
     std::vector<double> t;
     for (int i = 0; i < runs; ++i) {
         double t0 = nowMs();
-        auto r = c.Get("/api/ticks");
+        bool ok = c->get("/api/ticks", r, error);
         t.push_back(nowMs() - t0);
-        if (!r || r->status != 200) return -1;
+        if (!ok || r.status != 200) return -1;
     }
     return median(t);
 }
@@ -229,13 +234,13 @@ double keptAliveNoop(Device& d, int runs) {
 void benchHttp(Device& d, int runs) {
     double kept = keptAliveNoop(d, runs);
     std::vector<double> t;
+    cectl::HttpReply r;
+    std::string error;
     for (int i = 0; i < runs / 2; ++i) {
         double t0 = nowMs();
-        auto c = d.client();
-        c.set_keep_alive(false);
-        auto r = c.Get("/api/ticks");
+        bool ok = cectl::httpRequest(d.port, "GET", "/api/ticks", {{"X-CE-Token", d.token}}, "", 30, r, error);
         t.push_back(nowMs() - t0);
-        if (!r || r->status != 200) return;
+        if (!ok || r.status != 200) return;
     }
     row("HTTP request, kept-alive connection", kept, "ms", "the same on a fresh connection", median(t));
 }
@@ -264,33 +269,63 @@ size_t iconBytes(const json& s) {
 
 void benchScreen(Device& d) {
     auto c = d.client();
-    c.set_decompress(false);
-    httplib::Headers plain = {{"Accept-Encoding", "identity"}}, gz = {{"Accept-Encoding", "gzip, deflate"}};
-    auto whole = c.Get("/api/screen", plain);
-    if (!whole || whole->status != 200) return;
-    json s = json::parse(whole->body, nullptr, false);
-    double size = double(whole->body.size());
+    cectl::HttpHeaders plain = {{"Accept-Encoding", "identity"}}, gz = {{"Accept-Encoding", "gzip, deflate"}};
+    cectl::HttpReply whole, packed, first, next, nextGz, pressed;
+    std::string error;
+    if (!c->get("/api/screen", whole, error, plain) || whole.status != 200) return;
+    json s = json::parse(whole.body, nullptr, false);
+    double size = double(whole.body.size());
     row("/api/screen, whole screen as JSON", size, "B", "the whole screen", size);
     row("/api/screen, tray icons' pixels within it", double(iconBytes(s)), "B", "the whole screen", size);
-    auto packed = c.Get("/api/screen", gz);
-    if (packed && packed->status == 200 && packed->get_header_value("Content-Encoding") == "gzip")
-        row("/api/screen, gzip", double(packed->body.size()), "B", "the whole screen", size);
+    if (c->get("/api/screen", packed, error, gz) && packed.status == 200 && packed.header("Content-Encoding") == "gzip")
+        row("/api/screen, gzip", double(packed.body.size()), "B", "the whole screen", size);
     // The page's updates: the first answer, then what one tap on notes.exe's
     // Count button changed (the counter's text).
-    auto first = c.Get("/api/screen?delta=1", plain);
-    if (!first || first->status != 200) return;
-    json a = json::parse(first->body, nullptr, false);
+    if (!c->get("/api/screen?delta=1", first, error, plain) || first.status != 200) return;
+    json a = json::parse(first.body, nullptr, false);
     if (!a.is_object() || !a.contains("id")) return;
-    row("page's first answer (icons by hash + pixels)", double(first->body.size()), "B", "the whole screen", size);
+    row("page's first answer (icons by hash + pixels)", double(first.body.size()), "B", "the whole screen", size);
     std::string id = a["id"].get<std::string>();
     std::string since = std::to_string(a["version"].get<uint64_t>());
-    c.Post("/api/press", R"({"text":"Count"})", "application/json");
-    auto next = c.Get("/api/screen?delta=1&wait=5000&since=" + since + "&base=" + id, plain);
-    auto nextGz = c.Get("/api/screen?delta=1&base=" + id, gz);
-    if (next && next->status == 200)
-        row("page's update after one tap (patch)", double(next->body.size()), "B", "the whole screen", size);
-    if (nextGz && nextGz->status == 200)
-        row("the same update as sent (gzip when bigger)", double(nextGz->body.size()), "B", "the whole screen", size);
+    c->post("/api/press", R"({"text":"Count"})", pressed, error);
+    if (c->get("/api/screen?delta=1&wait=5000&since=" + since + "&base=" + id, next, error, plain) && next.status == 200)
+        row("page's update after one tap (patch)", double(next.body.size()), "B", "the whole screen", size);
+    if (c->get("/api/screen?delta=1&base=" + id, nextGz, error, gz) && nextGz.status == 200)
+        row("the same update as sent (gzip when bigger)", double(nextGz.body.size()), "B", "the whole screen", size);
+}
+
+// The device's CPU time (user and system), in milliseconds, from /proc.
+double cpuMs(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all;
+    std::getline(in, all);
+    size_t close = all.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(all.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return double(utime + stime) * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+}
+
+// CPU used per second of an idle device, with the page's kept-alive
+// connection open and idle, beside the same with no connection.
+void benchIdle(Device& d, int seconds) {
+    auto idleFor = [&](int s) {
+        double c0 = cpuMs(d.pid);
+        ::sleep(static_cast<unsigned>(s));
+        return (cpuMs(d.pid) - c0) / s;
+    };
+    double alone = idleFor(seconds);
+    auto c = d.client();
+    cectl::HttpReply r;
+    std::string error;
+    if (!c->get("/api/ticks", r, error) || r.status != 200) return;
+    double kept = idleFor(seconds);
+    row("idle device CPU, page's connection open", kept, "ms", "the same with no connection (per s)", alone);
 }
 
 void benchStorage(int files) {
@@ -348,6 +383,7 @@ int main(int argc, char** argv) {
     benchHttp(d, 200);
     benchCectl(d, 20);
     benchScreen(d);
+    benchIdle(d, 5);
     d.stop();
     fs::remove_all(state);
     benchStorage(20000);

@@ -1,6 +1,5 @@
 // harness.cpp: booting, driving and ending a test device.
 #include "harness.h"
-#include "common/http_lib.h"
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include "loopback_http.h"
 
 namespace fs = std::filesystem;
 
@@ -117,23 +117,21 @@ int TestDevice::stop(bool hard) {
 
 // Why a request got no answer: what failed (connect, read, ...) and after how
 // long, so that a failure under load says where the time went.
-static std::string noAnswer(const std::string& request, httplib::Error e,
+static std::string noAnswer(const std::string& request, const std::string& reason,
                             std::chrono::steady_clock::time_point begin) {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
-    return "the device does not answer " + request + ": " + httplib::to_string(e) + " after " + std::to_string(ms) +
-           " ms";
+    return "the device does not answer " + request + ": " + reason + " after " + std::to_string(ms) + " ms";
 }
 
 int TestDevice::rawGet(const std::string& path, const std::string& token, std::string* body) {
-    httplib::Client cli("127.0.0.1", port_);
-    cli.set_read_timeout(30, 0);
-    httplib::Headers h;
-    if (!token.empty()) h.emplace("X-CE-Token", token);
+    cectl::HttpHeaders h;
+    if (!token.empty()) h.emplace_back("X-CE-Token", token);
+    cectl::HttpReply r;
+    std::string error;
     auto begin = std::chrono::steady_clock::now();
-    auto r = cli.Get(path, h);
-    if (!r) fail(noAnswer("GET " + path, r.error(), begin));
-    if (body) *body = r->body;
-    return r->status;
+    if (!cectl::httpRequest(port_, "GET", path, h, "", 30, r, error)) fail(noAnswer("GET " + path, error, begin));
+    if (body) *body = r.body;
+    return r.status;
 }
 
 json TestDevice::get(const std::string& path) {
@@ -145,14 +143,15 @@ json TestDevice::get(const std::string& path) {
 }
 
 json TestDevice::post(const std::string& path, const json& body) {
-    httplib::Client cli("127.0.0.1", port_);
-    cli.set_read_timeout(30, 0);
+    cectl::HttpReply r;
+    std::string error;
     auto begin = std::chrono::steady_clock::now();
-    auto r = cli.Post(path, {{"X-CE-Token", token_}}, body.dump(), "application/json");
-    if (!r) fail(noAnswer("POST " + path, r.error(), begin));
-    json j = json::parse(r->body, nullptr, false);
+    if (!cectl::httpRequest(port_, "POST", path, {{"X-CE-Token", token_}, {"Content-Type", "application/json"}},
+                            body.dump(), 30, r, error))
+        fail(noAnswer("POST " + path, error, begin));
+    json j = json::parse(r.body, nullptr, false);
     // 400 answers carry {"error": ...} for the test to look at.
-    if (r->status != 200 && r->status != 400) fail("POST " + path + " -> " + std::to_string(r->status) + " " + r->body);
+    if (r.status != 200 && r.status != 400) fail("POST " + path + " -> " + std::to_string(r.status) + " " + r.body);
     return j;
 }
 

@@ -3,7 +3,6 @@
 // tick count and registry numbers from outside, the bounded process table,
 // and programs (or the device) killed at awkward moments.
 #include <gtest/gtest.h>
-#include "common/http_lib.h"
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <winerror.h>
 #include <winuser.rh>
 #include "harness.h"
+#include "loopback_http.h"
 
 using namespace devtest;
 namespace fs = std::filesystem;
@@ -44,12 +44,13 @@ int cectl(const TestDevice& d, const std::string& args, std::string* out = nullp
 }
 
 int httpStatus(const TestDevice& d, const std::string& path, const json& body, json* answer = nullptr) {
-    httplib::Client cli("127.0.0.1", d.port());
-    cli.set_read_timeout(30, 0);
-    auto r = cli.Post(path, {{"X-CE-Token", d.token()}}, body.dump(), "application/json");
-    if (!r) return -1;
-    if (answer) *answer = json::parse(r->body, nullptr, false);
-    return r->status;
+    cectl::HttpReply r;
+    std::string error;
+    if (!cectl::httpRequest(d.port(), "POST", path, {{"X-CE-Token", d.token()}, {"Content-Type", "application/json"}},
+                            body.dump(), 30, r, error))
+        return -1;
+    if (answer) *answer = json::parse(r.body, nullptr, false);
+    return r.status;
 }
 
 bool hostProcessGone(int hostPid) {

@@ -1,6 +1,7 @@
 // Fuzz rounds against a real device. The protocol round starts fuzzprog
 // (a program that speaks the protocol itself) again and again with random
-// and mutated frames; the HTTP round sends random requests to every route.
+// and mutated frames; the HTTP rounds send random requests to every route,
+// and malformed bytes (bad request lines, huge heads, cut bodies) to the server.
 // Beside them a well-behaved program (the probe) keeps working. After each
 // step the device must still answer, keep its file descriptors and memory
 // bounded, and the probe must still run its scripts.
@@ -9,9 +10,13 @@
 // frames, default 20000), FUZZ_REQUESTS (HTTP requests, default 2000) and
 // FUZZ_SEED (default 1). A long round: tests/fuzz/long-round.
 #include <gtest/gtest.h>
-#include "common/http_lib.h"
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +24,7 @@
 #include <random>
 #include <sstream>
 #include "harness.h"
+#include "loopback_http.h"
 
 using namespace devtest;
 namespace fs = std::filesystem;
@@ -191,25 +197,31 @@ TEST(Fuzz, HttpRoutes) {
     TestDevice d;
     Watch watch(d, d.launchProbe("steady"));
     HttpFuzzer f(seed, watch.probe.hwnd);
-    httplib::Client cli("127.0.0.1", d.port());
-    cli.set_read_timeout(40, 0);
+    cectl::HttpConnection cli(d.port(), 40);
     std::map<int, unsigned long long> statuses;
     for (unsigned long long i = 0; i < requests; ++i) {
         std::string path = f.path();
-        httplib::Headers h;
+        cectl::HttpHeaders h;
         int tok = static_cast<int>(f.pick(10));
-        if (tok < 8) h.emplace("X-CE-Token", d.token());
-        else if (tok == 8) h.emplace("X-CE-Token", d.token().substr(0, d.token().size() - 1) + "x");
+        if (tok < 8) h.emplace_back("X-CE-Token", d.token());
+        else if (tok == 8) h.emplace_back("X-CE-Token", d.token().substr(0, d.token().size() - 1) + "x");
         std::string b = f.body();
-        httplib::Result r = f.chance(40) ? cli.Get(path, h) : f.chance(90) ? cli.Post(path, h, b, "application/json")
-                                                                           : cli.Put(path, h, b, "application/json");
-        if (!r && b.size() > (1u << 20)) {  // refused while it was being sent
+        cectl::HttpReply r;
+        std::string error;
+        bool answered;
+        if (f.chance(40)) {
+            answered = cli.request("GET", path, h, "", r, error);
+        } else {
+            h.emplace_back("Content-Type", "application/json");
+            answered = cli.request(f.chance(90) ? "POST" : "PUT", path, h, b, r, error);
+        }
+        if (!answered && b.size() > (1u << 20)) {  // refused while it was being sent
             statuses[413]++;
             continue;
         }
-        ASSERT_TRUE(r) << "no answer to request " << i << " " << path << " (seed " << seed << ")";
-        statuses[r->status]++;
-        EXPECT_LT(r->status, 500) << path << " " << b.substr(0, 200) << " (seed " << seed << ", request " << i << ")";
+        ASSERT_TRUE(answered) << "no answer to request " << i << " " << path << ": " << error << " (seed " << seed << ")";
+        statuses[r.status]++;
+        EXPECT_LT(r.status, 500) << path << " " << b.substr(0, 200) << " (seed " << seed << ", request " << i << ")";
         if (i % 200 == 199) {
             watch.check("request " + std::to_string(i), true);
             if (HasFatalFailure()) return;
@@ -221,6 +233,128 @@ TEST(Fuzz, HttpRoutes) {
     std::string figures;
     for (auto& [status, n] : statuses) figures += " " + std::to_string(status) + ":" + std::to_string(n);
     std::printf("[fuzz] http: %llu requests (seed %llu), statuses%s\n", requests, seed, figures.c_str());
+}
+
+// ---- malformed HTTP --------------------------------------------------------------
+
+// Raw bytes to the server: a well-formed request of the interface, mutated.
+struct RawHttpFuzzer {
+    std::mt19937_64 rng;
+    std::string token;
+    RawHttpFuzzer(unsigned long long seed, std::string t) : rng(seed), token(std::move(t)) {}
+    uint64_t pick(uint64_t n) { return n ? rng() % n : 0; }
+
+    std::string valid() {
+        std::string body = "{\"x\":1,\"y\":2}";
+        return pick(2) ? "GET /api/ps?since=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nX-CE-Token: " + token + "\r\n\r\n"
+                       : "POST /api/tap HTTP/1.1\r\nHost: 127.0.0.1\r\nX-CE-Token: " + token +
+                             "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+                             "\r\n\r\n" + body;
+    }
+    std::string request() {
+        std::string r = valid();
+        switch (pick(12)) {
+            case 0: {  // bytes flipped
+                for (uint64_t i = 1 + pick(8); i > 0; --i) r[pick(r.size())] = static_cast<char>(rng());
+                return r;
+            }
+            case 1: return r.substr(0, pick(r.size()));  // cut anywhere, the body included
+            case 2: {  // a header line over the head limit
+                size_t at = r.find("\r\n") + 2;
+                return r.insert(at, "X-Huge: " + std::string(70000 + pick(100000), 'h') + "\r\n");
+            }
+            case 3: {  // many small headers
+                std::string more;
+                for (uint64_t i = 500 + pick(3000); i > 0; --i) more += "X-" + std::to_string(i) + ": v\r\n";
+                return r.insert(r.find("\r\n") + 2, more);
+            }
+            case 4: {  // a bad request line
+                static const char* lines[] = {"GET\r\n", "GET / HTTP/1.1 x\r\n", " / HTTP/1.1\r\n", "GET /\r\n",
+                                              "GET / HTTP/9.9\r\n", "G\x01T / HTTP/1.1\r\n", "\x16\x03\x01\x00\xa5\r\n",
+                                              "GET /%%%%%%%% HTTP/1.1\r\n", "GET http://x/ HTTP/1.1\r\n"};
+                return r.replace(0, r.find("\r\n") + 2, lines[pick(sizeof lines / sizeof lines[0])]);
+            }
+            case 5: {  // a length that lies
+                size_t at = r.find("Content-Length: ");
+                if (at == std::string::npos) return r.insert(r.find("\r\n") + 2, "Content-Length: 999\r\n");
+                static const char* lengths[] = {"99", "-1", "1e3", "", "99999999999999999999", "18446744073709551616",
+                                                "3, 4", "0x10"};
+                return r.replace(at + 16, r.find("\r\n", at) - at - 16, lengths[pick(8)]);
+            }
+            case 6: return r.insert(r.find("\r\n") + 2, "Transfer-Encoding: chunked\r\n");
+            case 7: return r + r + r.substr(0, pick(r.size()));  // pipelined, the last one cut
+            case 8: {  // random bytes
+                std::string s(pick(2000), ' ');
+                for (auto& c : s) c = static_cast<char>(rng());
+                return s;
+            }
+            case 9: {  // no line ends at all
+                return std::string(pick(2) ? 70000 : 2000, 'A');
+            }
+            case 10: {  // a header folded, a name with a space, a line without a colon
+                static const char* bad[] = {"  folded\r\n", "Bad Name: x\r\n", "NoColon\r\n", ": empty\r\n"};
+                return r.insert(r.find("\r\n") + 2, bad[pick(4)]);
+            }
+            default: return r;
+        }
+    }
+};
+
+// Sends the bytes, ends the sending side, and reads until the server ends
+// the connection (30 s at most); what came back.
+std::string exchange(int port, const std::string& bytes) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    timeval tv{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string in;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        // The server may refuse before all is sent; what it answered is still read.
+        (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        ::shutdown(fd, SHUT_WR);
+        char buf[65536];
+        for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) in.append(buf, size_t(n));
+    }
+    ::close(fd);
+    return in;
+}
+
+TEST(Fuzz, MalformedHttp) {
+    ::signal(SIGPIPE, SIG_IGN);
+    unsigned long long requests = envNumber("FUZZ_REQUESTS", 2000) / 4, seed = envNumber("FUZZ_SEED", 1);
+    TestDevice d;
+    Watch watch(d, d.launchProbe("steady"));
+    RawHttpFuzzer f(seed, d.token());
+    std::map<std::string, unsigned long long> statuses;
+    for (unsigned long long i = 0; i < requests; ++i) {
+        std::string bytes = f.request();
+        std::string answer = exchange(d.port(), bytes);
+        // Every answer is HTTP: a refusal of the request (4xx, or 501 and
+        // 505 for a framing or version it does not take), or a route's answer
+        // to a request the mutation left whole. A 500 would be a route failing
+        // on what got past the parser; a 503 connections left open.
+        std::string code = answer.size() >= 12 ? answer.substr(9, 3) : "";
+        statuses[answer.empty() ? "none" : code]++;
+        if (!answer.empty()) {
+            EXPECT_EQ(answer.rfind("HTTP/1.1 ", 0), 0u) << "request " << i << " (seed " << seed << ")";
+            EXPECT_TRUE(code == "200" || (code >= "400" && code < "500") || code == "501" || code == "505")
+                << answer.substr(0, answer.find("\r\n")) << " to request " << i << " (seed " << seed << ")";
+        }
+        if (i % 100 == 99) {
+            watch.check("malformed request " + std::to_string(i), true);
+            if (HasFatalFailure()) return;
+        }
+        if (i == requests / 2) watch.middle();
+    }
+    watch.check("the end", true);
+    watch.finish();
+    std::string figures;
+    for (auto& [status, n] : statuses) figures += " " + status + ":" + std::to_string(n);
+    std::printf("[fuzz] malformed http: %llu requests (seed %llu), statuses%s\n", requests, seed, figures.c_str());
 }
 
 }  // namespace

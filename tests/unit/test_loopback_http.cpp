@@ -1,8 +1,13 @@
 // cectl's loopback HTTP client: the response parser on a table of answers,
-// and whole requests against a real server on 127.0.0.1.
+// and whole requests against the device's server on 127.0.0.1.
 #include <gtest/gtest.h>
-#include "common/http_lib.h"
-#include <thread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+#include <atomic>
+#include "device/httpserver.h"
 #include "loopback_http.h"
 
 namespace {
@@ -40,33 +45,73 @@ TEST(LoopbackHttp, ParsesResponses) {
 }
 
 TEST(LoopbackHttp, TalksToARealServer) {
-    httplib::Server server;
-    server.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
-        res.set_content(req.get_header_value("X-CE-Token") + " " + std::string(100000, 'x'), "text/plain");
+    dev::http::Server server([](const dev::http::Request& req, dev::http::Response& res) {
+        if (req.method == "GET") {
+            res.setBody(req.header("X-CE-Token") + " " + std::string(100000, 'x'), "text/plain");
+        } else {
+            res.status = 400;
+            res.setBody(req.body, "application/json");
+        }
     });
-    server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
-        res.status = 400;
-        res.set_content(req.body, "application/json");
-    });
-    int port = server.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    std::thread t([&] { server.listen_after_bind(); });
-    // The socket is bound and listening already; the client's connect queues until accept runs.
+    std::string error;
+    ASSERT_TRUE(server.start(0, error)) << error;
+    int port = server.port();
 
     cectl::HttpReply r;
-    std::string error;
     ASSERT_TRUE(cectl::httpRequest(port, "GET", "/echo", {{"X-CE-Token", "abc"}}, "", 5, r, error)) << error;
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, "abc " + std::string(100000, 'x'));
+    EXPECT_EQ(r.header("content-type"), "text/plain");
     ASSERT_TRUE(cectl::httpRequest(port, "POST", "/echo", {{"Content-Type", "application/json"}}, "{\"a\":1}", 5, r, error));
     EXPECT_EQ(r.status, 400);
     EXPECT_EQ(r.body, "{\"a\":1}");
+
+    // A kept-alive connection: many requests, default headers on each.
+    cectl::HttpConnection c(port, 5);
+    c.setDefaultHeaders({{"X-CE-Token", "kept"}});
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(c.get("/echo", r, error)) << error;
+        EXPECT_EQ(r.body, "kept " + std::string(100000, 'x'));
+        ASSERT_TRUE(c.post("/echo", std::to_string(i), r, error)) << error;
+        EXPECT_EQ(r.body, std::to_string(i));
+    }
     server.stop();
-    t.join();
 
     // Nobody listens there any more: a clear failure, not a hang.
     EXPECT_FALSE(cectl::httpRequest(port, "GET", "/echo", {}, "", 5, r, error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_NE(error.find("cannot connect"), std::string::npos) << error;
+    EXPECT_FALSE(c.get("/echo", r, error));
+    EXPECT_NE(error.find("cannot connect"), std::string::npos) << error;
+}
+
+TEST(LoopbackHttp, AKeptConnectionComesBackAfterTheServerClosedIt) {
+    dev::http::Limits limits;
+    limits.idleSeconds = 1;
+    std::atomic<int> served{0};
+    dev::http::Server server([&](const dev::http::Request&, dev::http::Response& res) {
+        res.setBody(std::to_string(++served), "text/plain");
+    }, limits);
+    std::string error;
+    ASSERT_TRUE(server.start(0, error)) << error;
+    cectl::HttpConnection c(server.port(), 5);
+    cectl::HttpReply r;
+    ASSERT_TRUE(c.get("/", r, error)) << error;
+    EXPECT_EQ(r.body, "1");
+    // The server drops the idle connection after a second; a raw client
+    // waiting on its own socket shows when that has happened.
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(server.port()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval tv{10, 0};
+    ::setsockopt(probe, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ASSERT_EQ(::connect(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    char ch;
+    EXPECT_EQ(::recv(probe, &ch, 1, 0), 0);  // opened after c's, so c's has been dropped too
+    ::close(probe);
+    ASSERT_TRUE(c.get("/", r, error)) << error;
+    EXPECT_EQ(r.body, "2");
 }
 
 }  // namespace
