@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <list>
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -299,18 +301,21 @@ struct Server::State {
     std::thread acceptThread;
     std::atomic<bool> stopping{false};
 
-    struct Connection {
-        int fd;
-        std::thread thread;
-        bool done = false;
-    };
-    std::mutex mu;  // guards the list and every connection's fd
-    std::list<Connection> connections;
-    int open = 0;
+    // Accepted connections wait in `queue` for a worker; a worker serves one
+    // connection until it ends, then waits for the next. Workers are kept
+    // (blocked, using no CPU) so that the process's threads do not come and
+    // go with every connection.
+    std::mutex mu;
+    std::condition_variable work;
+    std::deque<int> queue;
+    std::vector<int> open;  // queued or being served; guarded by mu with every fd in it
+    std::vector<std::thread> workers;
+    int idle = 0;  // workers waiting for a connection
 
     void acceptLoop();
-    void serve(Connection& c);
-    void finish(Connection& c);
+    void addWorker();
+    void workerLoop();
+    void serve(int fd);
     // Reads more of the request into `in`; false at the end of the
     // connection, an error, or the receive timeout.
     bool readMore(int fd, std::string& in);
@@ -347,9 +352,14 @@ bool Server::start(int port, std::string& error) {
         return false;
     }
     port_ = ntohs(addr.sin_port);
-    s_->listenFd = fd;
-    s_->stopping = false;
-    s_->acceptThread = std::thread([s = s_.get()] { s->acceptLoop(); });
+    State& s = *s_;
+    s.listenFd = fd;
+    s.stopping = false;
+    {
+        std::lock_guard<std::mutex> lock(s.mu);
+        for (int i = 0; i < std::min(s.limits.workers, s.limits.maxConnections); ++i) s.addWorker();
+    }
+    s.acceptThread = std::thread([&s] { s.acceptLoop(); });
     return true;
 }
 
@@ -363,14 +373,23 @@ void Server::stop() {
     ::close(s.listenFd);
     s.listenFd = -1;
     {
-        // Ends every connection's reading: a thread waiting for a request
+        // Ends every connection's reading: a worker waiting for a request
         // sees the end at once; one in a handler writes its answer, then ends.
         std::lock_guard<std::mutex> lock(s.mu);
-        for (auto& c : s.connections)
-            if (c.fd >= 0) ::shutdown(c.fd, SHUT_RD);
+        for (int fd : s.open) ::shutdown(fd, SHUT_RD);
     }
-    for (auto& c : s.connections) c.thread.join();
-    s.connections.clear();
+    s.work.notify_all();
+    for (auto& t : s.workers) t.join();
+    s.workers.clear();
+}
+
+// Called with mu held.
+void Server::State::addWorker() {
+    try {
+        workers.emplace_back([this] { workerLoop(); });
+    } catch (...) {
+        // No thread to be had: the connections already made serve the queue.
+    }
 }
 
 void Server::State::acceptLoop() {
@@ -392,44 +411,38 @@ void Server::State::acceptLoop() {
         setTimeout(fd, SO_RCVTIMEO, limits.idleSeconds);
         setTimeout(fd, SO_SNDTIMEO, limits.idleSeconds);
         std::unique_lock<std::mutex> lock(mu);
-        // The threads of connections that have ended.
-        for (auto it = connections.begin(); it != connections.end();) {
-            if (!it->done) {
-                ++it;
-                continue;
-            }
-            it->thread.join();
-            it = connections.erase(it);
-        }
-        if (open >= limits.maxConnections) {
+        if (static_cast<int>(open.size()) >= limits.maxConnections) {
             lock.unlock();
-            // Too many open: told so, without a thread of its own.
+            // Too many open: told so, without a worker.
             std::string answer = errorAnswer(503);
             sendAll(fd, answer.data(), answer.size());
             ::shutdown(fd, SHUT_WR);
             ::close(fd);
             continue;
         }
-        Connection& c = connections.emplace_back();
-        c.fd = fd;
-        ++open;
-        try {
-            c.thread = std::thread([this, &c] { serve(c); });
-        } catch (...) {
-            ::close(fd);
-            c.fd = -1;
-            c.done = true;
-            --open;
-        }
+        open.push_back(fd);
+        queue.push_back(fd);
+        if (static_cast<int>(queue.size()) > idle && static_cast<int>(workers.size()) < limits.maxConnections) addWorker();
+        lock.unlock();
+        work.notify_one();
     }
 }
 
-void Server::State::finish(Connection& c) {
-    std::lock_guard<std::mutex> lock(mu);
-    ::close(c.fd);
-    c.fd = -1;
-    c.done = true;
-    --open;
+void Server::State::workerLoop() {
+    std::unique_lock<std::mutex> lock(mu);
+    for (;;) {
+        ++idle;
+        work.wait(lock, [this] { return stopping || !queue.empty(); });
+        --idle;
+        if (queue.empty()) return;  // stopping
+        int fd = queue.front();
+        queue.pop_front();
+        lock.unlock();
+        serve(fd);
+        lock.lock();
+        ::close(fd);
+        open.erase(std::find(open.begin(), open.end(), fd));
+    }
 }
 
 bool Server::State::readMore(int fd, std::string& in) {
@@ -459,8 +472,7 @@ void Server::State::refuse(int fd, int status) {
     }
 }
 
-void Server::State::serve(Connection& c) {
-    int fd = c.fd;
+void Server::State::serve(int fd) {
     std::string in;
     using Clock = std::chrono::steady_clock;
     for (;;) {
@@ -556,7 +568,6 @@ void Server::State::serve(Connection& c) {
             break;
         }
     }
-    finish(c);
 }
 
 }  // namespace dev::http

@@ -1,6 +1,7 @@
 // httpserver.h: a small HTTP/1.1 server on 127.0.0.1 for the screen page and
-// the automation interface. One thread per connection (handlers may block for
-// long: a long poll, a ping of a hung program), a cap on open connections,
+// the automation interface. A thread per open connection, from a pool kept
+// between connections (handlers may block for long: a long poll, a ping of a
+// hung program), a cap on open connections,
 // keep-alive and pipelining, Content-Length bodies only. Nothing polls: the
 // threads block in accept() and recv(), an idle connection ends by the
 // socket's receive timeout, and stop() shuts the sockets to wake them.
@@ -51,6 +52,7 @@ struct Limits {
     size_t maxHead = 64 * 1024;    // request line and headers
     size_t maxBody = 1024 * 1024;  // larger bodies are refused unread (413)
     int maxConnections = 64;       // beyond: 503 and the connection closes
+    int workers = 16;              // threads made at start; more as connections need them, up to maxConnections
     int idleSeconds = 60;          // an idle kept-alive connection ends after this
 };
 
