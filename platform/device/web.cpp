@@ -119,8 +119,8 @@ struct Api {
     ScreenFeed& feed;  // the page's screen answers
     // The page's files gzip-compressed, made at their first request (null
     // where compressing does not make them smaller).
-    std::mutex packedMu;
-    std::map<std::string, std::shared_ptr<const std::string>> packed;
+    std::mutex packedMu{};
+    std::map<std::string, std::shared_ptr<const std::string>> packed{};
 };
 
 // Whether the request carries the device's token: the X-CE-Token header, the
