@@ -156,7 +156,9 @@ TEST_F(HttpServerTest, AnswersRequestsAndRefusesMalformedOnes) {
         ASSERT_TRUE(r.connected() && r.send(c.request)) << c.what;
         Raw::Answer a = r.read();
         EXPECT_EQ(a.status, c.status) << c.what;
-        if (!c.body.empty()) EXPECT_EQ(a.body, c.body) << c.what;
+        if (!c.body.empty()) {
+            EXPECT_EQ(a.body, c.body) << c.what;
+        }
         if (c.ends) {
             EXPECT_TRUE(a.has("Connection: close")) << c.what;
             EXPECT_TRUE(r.seesEnd()) << c.what;
