@@ -279,9 +279,12 @@ describe('input', { timeout: 60000 }, () => {
       [2, 15, 19, 'left', 7, 9], [2, 479, 639, 'right', 239, 319],
     ];
     const expected = [];
+    let zoom = null, scr = null;
     for (const [z, ox, oy, button, x, y] of cases) {
-      await setZoom(p.page, z);
-      const scr = await p.page.locator('#screen').boundingBox();
+      if (z !== zoom) {
+        await setZoom(p.page, z);
+        [zoom, scr] = [z, await p.page.locator('#screen').boundingBox()];
+      }
       await p.page.mouse.click(scr.x + ox, scr.y + oy, { button });
       expected.push({ path: '/api/tap', body: button === 'right' ? { x, y, button: 'right' } : { x, y } });
     }

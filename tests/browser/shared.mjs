@@ -28,9 +28,12 @@ export function sharedDevice(profile) {
 export function sharedPage(profile) {
   if (!pages.has(profile)) {
     pages.set(profile, (async () => {
-      const [device, browser] = await Promise.all([sharedDevice(profile), sharedBrowser()]);
-      const context = await browser.newContext({ viewport: { width: 1100, height: 1000 } });
-      const page = await context.newPage();
+      // The page is made while the device boots; it loads once the device is up.
+      const opened = sharedBrowser().then(async (browser) => {
+        const context = await browser.newContext({ viewport: { width: 1100, height: 1000 } });
+        return context.newPage();
+      });
+      const [device, page] = await Promise.all([sharedDevice(profile), opened]);
       await page.goto(device.url);
       await page.waitForSelector('#screen[data-version]');
       return page;
