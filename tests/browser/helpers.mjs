@@ -28,7 +28,6 @@ export function pngSize(buf) {
   return { width: buf.readUInt32BE(16), height: buf.readUInt32BE(20) };
 }
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Starts `cedevice --state <temp> --port 0 --profile <profile>` and waits for
 // its "Screen: http://127.0.0.1:PORT/?token=TOKEN" line.  The returned
@@ -57,7 +56,12 @@ export async function startDevice(buildDir, profile = 'ppc', readyTimeoutMs = 30
       this.agent.destroy();
       if (exited === null) {
         child.kill('SIGTERM');
-        const done = await Promise.race([exitPromise, sleep(5000).then(() => null)]);
+        // The timer goes when the device has ended: a pending one would keep
+        // node running for the rest of its 5 s after the tests.
+        let timer;
+        const late = new Promise((r) => { timer = setTimeout(() => r(null), 5000); });
+        const done = await Promise.race([exitPromise, late]);
+        clearTimeout(timer);
         if (done === null) {
           child.kill('SIGKILL');
           await exitPromise;
