@@ -412,6 +412,17 @@ describe('updates', { timeout: 60000 }, () => {
         assert.equal(await p.page.locator('[data-text="ポップアップ"]').count(), 0);
         assert.equal((await elementAt(p.page, 150, 170)).win, H.main, 'nothing left where it was');
       }],
+      ['the input panel raised', [
+        { op: 'add', path: '/windows/0', value: win(0x600, 'SipWndClass', '', [0, 240, 240, 320]) },
+        { op: 'replace', path: '/sip', value: { on: true, rect: [0, 240, 240, 320], caps: false,
+          keys: [{ text: 'CAP', rect: [0, 240, 40, 260] }, { text: 'a', rect: [40, 240, 80, 260] }] } }],
+      [0x600], [H.main, H.taskbar, 0x300], async () => {
+        assert.deepEqual(await p.page.locator('[data-role="sip-key"]').allInnerTexts(), ['CAP', 'a']);
+        assert.equal(await p.page.locator('.sip-key.on').count(), 0);
+      }],
+      ["the panel's caps key", [{ op: 'replace', path: '/sip/caps', value: true }], [0x600], [H.main, H.taskbar, 0x300], async () => {
+        assert.deepEqual(await p.page.locator('.sip-key.on').allInnerTexts(), ['CAP']);
+      }],
     ];
     try {
       await p.page.locator(trayIcon).waitFor();
