@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace dev::http {
@@ -465,7 +466,9 @@ void Server::State::refuse(int fd, int status) {
     setTimeout(fd, SO_RCVTIMEO, 1);
     char buf[16384];
     size_t dropped = 0;
-    while (dropped < limits.maxBody + limits.maxHead + sizeof buf && !stopping) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (dropped < limits.maxBody + limits.maxHead + sizeof buf && !stopping &&
+           std::chrono::steady_clock::now() < until) {
         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
         if (n <= 0 && !(n < 0 && errno == EINTR)) break;
         if (n > 0) dropped += static_cast<size_t>(n);
@@ -477,45 +480,55 @@ void Server::State::serve(int fd) {
     using Clock = std::chrono::steady_clock;
     for (;;) {
         if (stopping) break;
-        // The head: up to the first empty line.
-        size_t headEnd = std::string::npos, bodyStart = 0;
-        Clock::time_point began = Clock::now();
-        bool closed = false, tooBig = false;
+        // The head: up to the first empty line. A request begun must come
+        // whole within the idle time, however slowly it trickles in.
+        size_t headEnd = std::string::npos, bodyStart = 0, scanFrom = 0;
+        std::optional<Clock::time_point> began;
+        bool closed = false, tooBig = false, late = false;
         for (;;) {
             // Empty lines before a request are skipped.
             size_t skip = 0;
             while (skip < in.size() && (in[skip] == '\r' || in[skip] == '\n')) ++skip;
-            in.erase(0, skip);
-            size_t nl = in.find('\n');
-            while (nl != std::string::npos) {
-                size_t next = nl + 1;
-                if (next < in.size() && in[next] == '\n') {
-                    headEnd = nl;
-                    bodyStart = next + 1;
-                    break;
-                }
-                if (next + 1 < in.size() && in[next] == '\r' && in[next + 1] == '\n') {
-                    headEnd = nl;
-                    bodyStart = next + 2;
-                    break;
-                }
-                nl = in.find('\n', next);
+            if (skip) {
+                in.erase(0, skip);
+                scanFrom = 0;
             }
-            if (headEnd != std::string::npos && headEnd > limits.maxHead) tooBig = true;
-            if (headEnd != std::string::npos || tooBig) break;
+            if (!began && !in.empty()) began = Clock::now();
+            // A line end followed by an empty line (CRLF or a bare LF).
+            for (size_t nl = in.find('\n', scanFrom); nl != std::string::npos; nl = in.find('\n', nl + 1)) {
+                if (nl + 1 < in.size() && in[nl + 1] == '\n') {
+                    headEnd = nl;
+                    bodyStart = nl + 2;
+                    break;
+                }
+                if (nl + 2 < in.size() && in[nl + 1] == '\r' && in[nl + 2] == '\n') {
+                    headEnd = nl;
+                    bodyStart = nl + 3;
+                    break;
+                }
+            }
+            // Only a line end among the last two bytes can still start one.
+            scanFrom = in.size() >= 2 ? in.size() - 2 : 0;
+            if (headEnd != std::string::npos) {
+                tooBig = headEnd > limits.maxHead;
+                break;
+            }
             if (in.size() > limits.maxHead) {
                 tooBig = true;
                 break;
             }
-            // A request begun must come whole within the idle time, however slowly it trickles.
-            if (!in.empty() && Clock::now() - began > std::chrono::seconds(limits.idleSeconds)) {
-                closed = true;
+            if (began && Clock::now() - *began > std::chrono::seconds(limits.idleSeconds)) {
+                late = true;
                 break;
             }
             if (!readMore(fd, in)) {
                 closed = true;
                 break;
             }
+        }
+        if (late) {
+            refuse(fd, 408);
+            break;
         }
         if (tooBig) {
             refuse(fd, 431);
@@ -537,7 +550,9 @@ void Server::State::serve(int fd) {
             static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
             if (!sendAll(fd, kContinue.data(), kContinue.size())) break;
         }
-        while (in.size() < need && !closed) closed = !readMore(fd, in);
+        // The body too must come within the idle time of the request's start.
+        while (in.size() < need && !closed)
+            closed = !readMore(fd, in) || Clock::now() - *began > std::chrono::seconds(limits.idleSeconds);
         if (closed) break;  // the body was cut short
         Request& req = h.req;
         req.body.assign(in, bodyStart, static_cast<size_t>(h.contentLength));

@@ -336,6 +336,27 @@ TEST_F(HttpServerTest, AnIdleConnectionEndsAfterTheIdleTime) {
     EXPECT_TRUE(r.seesEnd());  // within the client's 10 s read timeout
 }
 
+TEST_F(HttpServerTest, ARequestTrickledInSlowerThanTheIdleTimeIsRefused) {
+    dev::http::Limits limits;
+    limits.idleSeconds = 1;
+    ASSERT_TRUE(start(echo, limits));
+    Raw r(server->port());
+    ASSERT_TRUE(r.send("GET /slow HTTP/1.1\r\n"));
+    // A header line every 100 ms keeps each wait for data short, never the whole head.
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        for (int i = 0; i < 200 && !done; ++i) {
+            if (!r.send("X-" + std::to_string(i) + ": v\r\n")) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    Raw::Answer a = r.read();
+    done = true;
+    trickle.join();
+    EXPECT_EQ(a.status, "HTTP/1.1 408 Request Timeout");
+    EXPECT_TRUE(r.seesEnd());
+}
+
 TEST(HttpServerStart, ReportsAPortInUse) {
     Server a([](const Request&, Response&) {});
     std::string error;
