@@ -16,6 +16,7 @@
 #include <fstream>
 #include "common/utf.h"
 #include "device/device.h"
+#include "device/imagedir.h"
 
 namespace fs = std::filesystem;
 
