@@ -43,8 +43,6 @@ struct ItemExpect {
     const char* title;
 };
 
-}  // namespace
-
 TEST_F(SampleDialogs, ClassicTemplate) {
     Bytes data = bytesOf(ce::ResId::fromInt(200));
     ce::DialogTemplate t;
@@ -209,3 +207,5 @@ TEST(DialogTemplate, HandBuiltClassicWithoutFontAndWithNamedMenu) {
 
     EXPECT_FALSE(ce::parseDialogTemplate(nullptr, 0, t));
 }
+
+}  // namespace

@@ -81,8 +81,6 @@ protected:
     std::string name, host;
 };
 
-}  // namespace
-
 TEST_F(Files, SearchReturnsEntriesInDirectoryOrderWithoutDotsAndLinks) {
     // The host's own order, minus ".", ".." and the links.
     std::vector<std::string> expected;
@@ -269,3 +267,5 @@ TEST_F(Files, NamesWithLoneSurrogatesAreInvalidNames) {
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_NAME));
     EXPECT_FALSE(fs::exists(host + "/\xEF\xBF\xBD.txt"));
 }
+
+}  // namespace

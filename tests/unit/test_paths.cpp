@@ -42,8 +42,6 @@ protected:
     std::string root, outside;
 };
 
-}  // namespace
-
 TEST(Paths, SplitDropsEmptyAndDotPartsAndStopsAtTheRoot) {
     struct Case { const char16_t* path; const char* parts; } cases[] = {
         {u"", ""},
@@ -157,3 +155,5 @@ TEST_F(HostRoot, NamesWithLoneSurrogatesAreRefusedSoEveryHostFileHasOneDeviceNam
     EXPECT_EQ(*pair, root + "/\xF0\x9F\x98\x80.txt");
     EXPECT_EQ(*replacement, root + "/\xEF\xBF\xBD.txt");
 }
+
+}  // namespace

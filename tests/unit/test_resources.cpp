@@ -76,8 +76,6 @@ protected:
     ce::ResourceIndex index;
 };
 
-}  // namespace
-
 TEST(ResId, FromPointerFollowsTheIntResourceRule) {
     struct Case { const char16_t* p; bool isInt; uint16_t id; const char16_t* name; } cases[] = {
         {MAKEINTRESOURCEW(5), true, 5, u""},
@@ -309,3 +307,5 @@ TEST(ResourceIndex, EveryTruncationStaysInBounds) {
         index.findIcon(I(101), 32, 32);
     }
 }
+
+}  // namespace
