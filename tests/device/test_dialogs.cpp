@@ -266,8 +266,6 @@ const ce::ResourceIndex& korvoResources() {
 
 class KorvoTemplates : public ::testing::TestWithParam<KorvoTemplate> {};
 
-}  // namespace
-
 TEST_P(KorvoTemplates, InTheProgramsResources) {
     const KorvoTemplate& want = GetParam();
     const ce::ResourceEntry* e = korvoResources().find(ce::ResId::fromInt(ce::kRtDialog), ce::ResId::fromInt(want.id));
@@ -312,6 +310,8 @@ TEST_P(KorvoTemplates, InTheProgramsResources) {
 
 INSTANTIATE_TEST_SUITE_P(Korvo, KorvoTemplates, ::testing::ValuesIn(korvoTemplates()),
                          [](const ::testing::TestParamInfo<KorvoTemplate>& info) { return std::string(info.param.name); });
+
+}  // namespace
 
 // ---- frame: the template per device class and the placement -------------
 
