@@ -366,13 +366,15 @@ void benchStorage(int files) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_device BUILD_DIR\n");
+        std::fprintf(stderr, "usage: bench_device BUILD_DIR [boot]\n");
         return 2;
     }
     Build = argv[1];
     ::signal(SIGPIPE, SIG_IGN);
     std::printf("%-46s %13s | %-43s %13s | %s\n", "figure (median)", "", "same-run baseline", "", "");
     benchBoot(7);
+    // "boot" measures the boot alone (for a profiler or perf stat around it).
+    if (argc > 2 && std::strcmp(argv[2], "boot") == 0) return 0;
     std::string state = tempDir("dev");
     Device d;
     if (!d.start(state) || !waitKorvoIcon(d)) {

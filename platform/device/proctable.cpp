@@ -1,5 +1,5 @@
 // proctable.cpp: the process table. A device program is a real host
-// process, started by fork and exec with the device's socket, root and
+// process, started by vfork and exec with the device's socket, root and
 // command line in its environment.
 #include "device/proctable.h"
 #include <fcntl.h>
@@ -106,7 +106,11 @@ bool ProcessTable::spawn(const std::u16string& pathIn, const std::u16string& cmd
     if (const char* a = getenv("ASAN_OPTIONS")) sanitizer[nSan++] = (envAsan = std::string("ASAN_OPTIONS=") + a).data();
     if (const char* u = getenv("UBSAN_OPTIONS")) sanitizer[nSan++] = (envUbsan = std::string("UBSAN_OPTIONS=") + u).data();
     pid_t devicePid = getpid();
-    pid_t child = fork();
+    // vfork: the child borrows the device's memory until it execs, so a start
+    // copies no page tables (a fork of the whole device, threads and all, cost
+    // more than the program's own loading). The child only makes system calls
+    // on what is prepared above, then execs or _exits.
+    pid_t child = vfork();
     if (child < 0) {
         error = ERROR_NOT_ENOUGH_MEMORY;
         return false;
