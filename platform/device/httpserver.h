@@ -52,7 +52,7 @@ struct Limits {
     size_t maxHead = 64 * 1024;    // request line and headers
     size_t maxBody = 1024 * 1024;  // larger bodies are refused unread (413)
     int maxConnections = 64;       // beyond: 503 and the connection closes
-    int workers = 16;              // threads made at start; more as connections need them, up to maxConnections
+    int workers = 4;               // threads made at start; more as connections need them (kept), up to maxConnections
     int idleSeconds = 60;          // an idle kept-alive connection ends after this
 };
 
