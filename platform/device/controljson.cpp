@@ -1,5 +1,7 @@
 // controljson.cpp: the screen's metrics and the controls' states as JSON.
 #include "device/controljson.h"
+#include <algorithm>
+#include <cstdint>
 #include "common/bytes.h"
 #include "common/metrics.h"
 #include "common/utf.h"
@@ -112,6 +114,28 @@ nlohmann::json metricsJson() {
 
 nlohmann::json controlStateJson(const proto::ControlState& state) {
     return std::visit([](const auto& s) { return toJson(s); }, state.value);
+}
+
+void moveRows(json& state, int dx, int dy) {
+    if (!state.is_object()) return;
+    state.erase("clientRects");
+    if (!state.contains("items") || !state["items"].is_array()) return;
+    auto fits = [](const json& v) {
+        if (v.is_number_unsigned()) return v.get<uint64_t>() <= INT32_MAX;
+        return v.is_number_integer() && v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX;
+    };
+    auto moved = [](const json& v, int by) {
+        return static_cast<int>(std::clamp<int64_t>(v.get<int64_t>() + by, INT32_MIN, INT32_MAX));
+    };
+    for (auto& item : state["items"]) {
+        if (!item.is_object() || !item.contains("rect")) continue;
+        json& r = item["rect"];
+        if (!r.is_array() || r.size() != 4 || !fits(r[0]) || !fits(r[1]) || !fits(r[2]) || !fits(r[3])) {
+            item.erase("rect");
+            continue;
+        }
+        r = json::array({moved(r[0], dx), moved(r[1], dy), moved(r[2], dx), moved(r[3], dy)});
+    }
 }
 
 }  // namespace dev

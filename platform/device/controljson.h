@@ -15,4 +15,10 @@ nlohmann::json metricsJson();
 // to where the control is when it describes it.
 nlohmann::json controlStateJson(const proto::ControlState& state);
 
+// Moves the rows of such a state by (dx, dy), from the control's client area
+// to the screen, and drops the mark. A program reports any 32-bit rectangle:
+// the sums saturate at the ends of that range; a row whose rectangle is not
+// four whole numbers loses it.
+void moveRows(nlohmann::json& state, int dx, int dy);
+
 }  // namespace dev

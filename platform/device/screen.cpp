@@ -14,20 +14,7 @@ json Automation::controlState(const Window& w, const Rect& client) {
     if (!s.is_object() || !s.contains("clientRects")) return s;
     // Rows placed in the control's client area go where the control is now,
     // however it (or its dialog) moved since the control last reported.
-    s.erase("clientRects");
-    if (!s.contains("items") || !s["items"].is_array()) return s;
-    const Rect& c = client;
-    for (auto& item : s["items"]) {
-        if (!item.is_object() || !item.contains("rect")) continue;
-        json& r = item["rect"];
-        if (!r.is_array() || r.size() != 4 || !r[0].is_number_integer() || !r[1].is_number_integer() ||
-            !r[2].is_number_integer() || !r[3].is_number_integer()) {
-            item.erase("rect");
-            continue;
-        }
-        r = json::array({r[0].get<int>() + c.left, r[1].get<int>() + c.top, r[2].get<int>() + c.left,
-                         r[3].get<int>() + c.top});
-    }
+    moveRows(s, client.left, client.top);
     return s;
 }
 
