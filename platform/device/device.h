@@ -101,7 +101,9 @@ public:
     // Whether the device is ending: waits end at once then, and stay ended.
     bool stopping() const { return stopping_.load(); }
     // Waits until the screen version differs from `seen` or the timeout passes.
-    void waitForChange(uint64_t seen, int timeoutMs);
+    void waitForChange(uint64_t seen, int timeoutMs, const std::atomic<bool>* cancel = nullptr);
+    // Wakes every waitForChange to look at its cancel flag (set it first).
+    void wakeWaiters();
     const std::string& token() const { return token_; }
     const std::string& stateDir() const { return opt_.stateDir; }
     const std::string& profileName() const { return profile_.name; }

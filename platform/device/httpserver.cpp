@@ -257,6 +257,7 @@ void Response::setBody(std::string text, std::string_view type) {
 const char* reasonPhrase(int status) {
     switch (status) {
     case 100: return "Continue";
+    case 101: return "Switching Protocols";
     case 200: return "OK";
     case 204: return "No Content";
     case 400: return "Bad Request";
@@ -266,6 +267,7 @@ const char* reasonPhrase(int status) {
     case 408: return "Request Timeout";
     case 411: return "Length Required";
     case 413: return "Content Too Large";
+    case 426: return "Upgrade Required";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
     case 501: return "Not Implemented";
@@ -565,6 +567,22 @@ void Server::State::serve(int fd) {
             res = Response();
             res.status = 500;
             res.setBody("Internal Server Error\n", "text/plain");
+        }
+        if (res.status == 101 && res.upgrade) {
+            std::string head = "HTTP/1.1 101 Switching Protocols\r\n";
+            for (auto& [k, v] : res.headers) {
+                if (sameName(k, "Content-Length") || sameName(k, "Connection")) continue;
+                head += k + ": " + v + "\r\n";
+            }
+            head += "Connection: Upgrade\r\n\r\n";
+            if (!stopping && sendAll(fd, head.data(), head.size())) {
+                try {
+                    res.upgrade(fd, std::move(in));
+                } catch (...) {
+                    // The connection ends with it.
+                }
+            }
+            break;
         }
         bool keep = h.keepAlive && !stopping;
         const std::string& body = res.sharedBody ? *res.sharedBody : res.body;

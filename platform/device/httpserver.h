@@ -41,6 +41,11 @@ struct Response {
     // A body kept elsewhere and sent as it is (the page's files); when set,
     // it is sent instead of `body`.
     std::shared_ptr<const std::string> sharedBody;
+    // With status 101: the connection is handed to this after the answer's
+    // head (no body), with the bytes already read past the request. It runs
+    // on the connection's thread until it returns; stop() shuts the
+    // connection's reading side, so it must return once its reads end.
+    std::function<void(int fd, std::string pending)> upgrade;
 
     // Sets a header, replacing one of the same name.
     void setHeader(std::string_view name, std::string value);

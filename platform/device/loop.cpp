@@ -45,10 +45,16 @@ json& Device::record(const char* event, uint32_t hwnd, uint32_t pid) {
 
 json Device::eventsSince(uint64_t seq) { return journal_.since(seq); }
 
-void Device::waitForChange(uint64_t seen, int timeoutMs) {
+void Device::waitForChange(uint64_t seen, int timeoutMs, const std::atomic<bool>* cancel) {
     std::unique_lock<std::mutex> lk(versionMutex_);
-    versionCv_.wait_for(lk, std::chrono::milliseconds(timeoutMs),
-                        [&] { return version_.load() != seen || stopping_.load(); });
+    versionCv_.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] {
+        return version_.load() != seen || stopping_.load() || (cancel && cancel->load());
+    });
+}
+
+void Device::wakeWaiters() {
+    { std::lock_guard<std::mutex> lk(versionMutex_); }
+    versionCv_.notify_all();
 }
 
 void Device::wake() {

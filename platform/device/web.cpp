@@ -10,10 +10,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include "common/utf.h"
 #include "device/httpserver.h"
 #include "device/numbers.h"
 #include "device/screenfeed.h"
+#include "device/websocket.h"
 #include "device/web_files.h"
 
 namespace dev {
@@ -121,6 +123,7 @@ struct Api {
     // where compressing does not make them smaller).
     std::mutex packedMu{};
     std::map<std::string, std::shared_ptr<const std::string>> packed{};
+    std::atomic<int> port{0};  // the server's, once listening
 };
 
 // Whether the request carries the device's token: the X-CE-Token header, the
@@ -170,6 +173,29 @@ void getPage(Api& a, const Request& req, Response& res) { serveFile(a, "index.ht
 
 void getPageFile(Api& a, const Request& req, Response& res) { serveFile(a, req.path.substr(1), req, res); }
 
+using Clock = std::chrono::steady_clock;
+
+// The page's answer once the screen differs from version `since` (or at
+// `until`, or once `cancel` is set), against the screen `base` it has. A
+// change the page's screen already shows (an input's own version step, a
+// report of an unchanged control) is held back a little while: the visible
+// change an input causes usually follows within milliseconds and then goes
+// out alone, saving the page a round trip and a redraw.
+json screenAnswer(Api& a, uint64_t since, const std::string& base, Clock::time_point until,
+                  const std::atomic<bool>* cancel) {
+    Device& d = a.d;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        d.waitForChange(since, static_cast<int>(std::max<long long>(0, left.count())), cancel);
+        bool moved = d.screenVersion() != since && !d.stopping() && !(cancel && *cancel);
+        json screen = d.runOnLoop([&d] { return d.automation().screenJson(); });
+        json answer = moved ? a.feed.answerIfChanged(screen, base) : a.feed.answer(screen, base);
+        if (!answer.is_null()) return answer;
+        since = screen.value("version", since);
+        until = std::min(until, Clock::now() + std::chrono::milliseconds(kHoldUnchangedMs));
+    }
+}
+
 // The screen, at once or (with since) once it differs from that version.
 // The page asks for what changed since the screen it has (delta=1, base=its
 // id), icons by hash; everyone else gets the whole screen.
@@ -193,24 +219,12 @@ void getScreen(Api& a, const Request& req, Response& res) {
         } catch (...) {
         }
     }
-    using Clock = std::chrono::steady_clock;
-    auto until = Clock::now() + std::chrono::milliseconds(waitMs);
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-        d.waitForChange(since, static_cast<int>(std::max<long long>(0, left.count())));
-        bool moved = d.screenVersion() != since && !d.stopping();
-        json screen = d.runOnLoop([&d] { return d.automation().screenJson(); });
-        if (!delta) return sendJson(req, res, screen);
-        // A change the page's screen already shows (an input's own version
-        // step, a report of an unchanged control) is held back a little
-        // while: the visible change an input causes usually follows within
-        // milliseconds and then goes out alone, saving the page a round trip
-        // and a redraw.
-        json answer = moved ? a.feed.answerIfChanged(screen, base) : a.feed.answer(screen, base);
-        if (!answer.is_null()) return sendJson(req, res, answer);
-        since = screen.value("version", since);
-        until = std::min(until, Clock::now() + std::chrono::milliseconds(kHoldUnchangedMs));
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    if (!delta) {
+        d.waitForChange(since, waitMs);
+        return sendJson(req, res, d.runOnLoop([&d] { return d.automation().screenJson(); }));
     }
+    sendJson(req, res, screenAnswer(a, since, base, until, nullptr));
 }
 
 void getEvents(Api& a, const Request& req, Response& res) {
@@ -360,6 +374,107 @@ void postRegistry(Api& a, const Request& req, Response& res) {
     sendJson(res, {{"error", "op must be set or delete"}});
 }
 
+// ---- the page's WebSocket ----------------------------------------------------
+
+// The input a page sends over its socket, run as the POST route of that name.
+struct SocketInput {
+    const char* op;
+    void (*answer)(Api&, const Request&, Response&);
+};
+
+const SocketInput kSocketInputs[] = {
+    {"tap", postTap}, {"key", postKey}, {"press", postPress}, {"tray-tap", postTrayTap}};
+
+// One input message: {"op": "tap"|"key"|"press"|"tray-tap", and the POST
+// route's fields}. The reply: {"input": op}, with "error" when it failed.
+json runSocketInput(Api& a, const std::string& message) {
+    json m = json::parse(message, nullptr, false);
+    std::string op = m.is_object() ? field<std::string>(m, "op").value_or("") : "";
+    json reply = {{"input", op}};
+    const SocketInput* input = nullptr;
+    for (const SocketInput& i : kSocketInputs)
+        if (op == i.op) input = &i;
+    if (!input) {
+        reply["error"] = m.is_object() ? "no such input: " + op : std::string("an input is a JSON object");
+        return reply;
+    }
+    Request req;
+    req.method = "POST";
+    req.path = std::string("/api/") + input->op;
+    req.body = message;
+    Response res;
+    try {
+        input->answer(a, req, res);
+    } catch (...) {
+        res.status = 500;
+    }
+    if (res.status != 200) {
+        json b = json::parse(res.body, nullptr, false);
+        reply["error"] = b.is_object() && b.contains("error") ? b["error"] : json("HTTP " + std::to_string(res.status));
+    }
+    return reply;
+}
+
+// An open socket: its reading runs the page's input in order on this
+// thread; a second thread pushes the page's screen answers as the screen
+// changes (the answers of /api/screen?delta=1, each against the one before).
+void runSocket(Api& a, int fd, std::string pending) {
+    Device& d = a.d;
+    ws::Socket sock(fd, std::move(pending));
+    std::atomic<bool> ended{false};
+    auto push = [&] {
+        // No version is all ones: the first answer is the whole screen at once.
+        uint64_t since = ~uint64_t(0);
+        std::string base;
+        while (!ended && !d.stopping()) {
+            json answer = screenAnswer(a, since, base, Clock::now() + std::chrono::seconds(25), &ended);
+            if (ended || d.stopping()) break;
+            since = answer.value("version", since);
+            if (answer.contains("patch") && answer["patch"].empty()) continue;  // nothing changed
+            if (!sock.send(answer.dump(-1, ' ', false, json::error_handler_t::replace))) break;
+            base = answer.value("id", std::string());
+        }
+    };
+    std::thread pusher;
+    try {
+        pusher = std::thread(push);
+    } catch (...) {
+        sock.close(ws::kCloseGoingAway);
+        return;
+    }
+    std::string message;
+    while (sock.receive(message)) {
+        json reply;
+        try {
+            reply = runSocketInput(a, message);
+        } catch (...) {
+            reply = {{"error", "the input failed"}};
+        }
+        if (!sock.send(reply.dump(-1, ' ', false, json::error_handler_t::replace))) break;
+    }
+    ended = true;
+    d.wakeWaiters();
+    pusher.join();
+}
+
+// Whether a page of this origin may drive the device: only the device's own
+// page (a page of another site must not). No Origin: not a browser's page.
+bool ownOrigin(const Api& a, const Request& req) {
+    if (!req.hasHeader("Origin")) return true;
+    std::string origin = req.header("Origin"), port = std::to_string(a.port.load());
+    return origin == "http://127.0.0.1:" + port || origin == "http://localhost:" + port;
+}
+
+void getSocket(Api& a, const Request& req, Response& res) {
+    if (!ownOrigin(a, req)) {
+        res.status = 403;
+        res.setBody("{\"error\":\"this device takes a WebSocket only from its own page\"}", "application/json");
+        return;
+    }
+    if (!ws::handshake(req, res)) return;
+    res.upgrade = [&a](int fd, std::string pending) { runSocket(a, fd, std::move(pending)); };
+}
+
 enum class Method { Get, Post };
 
 struct Route {
@@ -375,6 +490,7 @@ const Route kRoutes[] = {
     {Method::Get, kPageFile, getPageFile},
     {Method::Get, "/api/screen", getScreen},
     {Method::Get, "/api/events", getEvents},
+    {Method::Get, "/api/ws", getSocket},
     {Method::Post, "/api/tap", postTap},
     {Method::Post, "/api/key", postKey},
     {Method::Post, "/api/press", postPress},
@@ -454,6 +570,7 @@ WebServer::~WebServer() { stop(); }
 bool WebServer::start(int port, std::string& error) {
     if (!impl_->server.start(port, error)) return false;
     port_ = impl_->server.port();
+    impl_->api.port = port_;
     return true;
 }
 

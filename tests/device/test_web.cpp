@@ -1,5 +1,7 @@
-// The web server: a device whose page is open (a kept-alive connection, a
-// long poll of the screen, a ping of a hung program) ends at once when told.
+// The web server: the page's WebSocket (the screen pushed, taps taken, the
+// token and the origin checked), and a device whose page is open (a
+// kept-alive connection, a long poll of the screen, a ping of a hung
+// program, a WebSocket) ends at once when told.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -54,10 +56,77 @@ public:
         }
     }
 
+    // The page's WebSocket over this connection (the request was its
+    // handshake): the 101 answer's status line, or the refusal's.
+    std::string openSocket() {
+        for (;;) {
+            size_t head = in_.find("\r\n\r\n");
+            if (head != std::string::npos) {
+                std::string status = in_.substr(0, in_.find("\r\n"));
+                in_.erase(0, head + 4);
+                return status;
+            }
+            if (!fill()) return "no answer: " + in_;
+        }
+    }
+    // A text message, masked as a client's must be.
+    bool sendText(const std::string& text) {
+        std::string f{'\x81'};
+        if (text.size() < 126) {
+            f += static_cast<char>(0x80 | text.size());
+        } else {
+            f += static_cast<char>(0x80 | 126);
+            f += static_cast<char>(text.size() >> 8);
+            f += static_cast<char>(text.size() & 0xff);
+        }
+        const char mask[4] = {0x12, 0x34, 0x56, 0x78};
+        f.append(mask, 4);
+        for (size_t i = 0; i < text.size(); ++i) f += static_cast<char>(text[i] ^ mask[i & 3]);
+        return ::write(fd_, f.data(), f.size()) == static_cast<ssize_t>(f.size());
+    }
+    // The next text message from the device, as JSON; null when none came.
+    json nextMessage() {
+        for (;;) {
+            if (in_.size() >= 2) {
+                size_t len = static_cast<uint8_t>(in_[1]) & 0x7f, at = 2;
+                if (len == 126 && in_.size() >= 4) {
+                    len = (size_t(uint8_t(in_[2])) << 8) | uint8_t(in_[3]);
+                    at = 4;
+                } else if (len == 127 && in_.size() >= 10) {
+                    len = 0;
+                    for (int i = 0; i < 8; ++i) len = (len << 8) | uint8_t(in_[2 + i]);
+                    at = 10;
+                }
+                if ((len < 126 || at > 2) && in_.size() >= at + len) {
+                    int opcode = in_[0] & 0x0f;
+                    std::string payload = in_.substr(at, len);
+                    in_.erase(0, at + len);
+                    if (opcode == 1) return json::parse(payload, nullptr, false);
+                    if (opcode == 8) return nullptr;
+                    continue;
+                }
+            }
+            if (!fill()) return nullptr;
+        }
+    }
+
 private:
+    bool fill() {
+        char buf[65536];
+        ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n <= 0) return false;
+        in_.append(buf, static_cast<size_t>(n));
+        return true;
+    }
     int fd_ = -1;
     bool ok_ = false;
+    std::string in_;
 };
+
+std::string socketRequest(const std::string& target, const std::string& more = "") {
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n" + more + "\r\n";
+}
 
 std::string getRequest(const TestDevice& d, const std::string& path) {
     return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-CE-Token: " + d.token() + "\r\n\r\n";
@@ -69,9 +138,116 @@ std::string postRequest(const TestDevice& d, const std::string& path, const json
            "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text;
 }
 
+// The screen a page following the socket's answers has: the whole screen
+// of the first, then each patch applied to the one before.
+class Follower {
+public:
+    // Takes one screen answer; false if it patches a screen not held.
+    bool take(const json& answer) {
+        if (answer.contains("screen")) screen = answer["screen"];
+        else if (!answer.contains("patch") || answer.value("base", "") != id) return false;
+        else screen = screen.patch(answer["patch"]);
+        id = answer["id"].get<std::string>();
+        return true;
+    }
+    json screen;
+    std::string id;
+};
+
+// The text of the notes program's counter in a screen ("" when not shown).
+std::string counterText(const json& screen, uint32_t pid) {
+    json c = findWindow(screen, [&](const json& w) {
+        return w["pid"].get<uint32_t>() == pid && w["class"] == "STATIC" && w["title"].get<std::string>().rfind("Taps: ", 0) == 0;
+    });
+    return c.is_null() ? "" : c["title"].get<std::string>();
+}
+
 }  // namespace
 
-TEST(WebServer, EndsAtOnceWithAnOpenPageAndWaitingRequests) {
+TEST(WebSocket, PushesTheScreenAndTakesTapsFromTheDevicesOwnPage) {
+    TestDevice d;
+    uint32_t pid = d.launch("\\Windows\\notes.exe");
+    json button;
+    ASSERT_TRUE(d.waitScreen([&](const json& s) {
+        button = findWindow(s, [&](const json& w) {
+            return w["pid"].get<uint32_t>() == pid && w["visible"].get<bool>() && w["class"] == "BUTTON" && w["title"] == "Count";
+        });
+        return !button.is_null() && !counterText(s, pid).empty();
+    }));
+    std::string origin = "Origin: http://127.0.0.1:" + std::to_string(d.port()) + "\r\n";
+    Connection page(d.port(), socketRequest("/api/ws?token=" + d.token(), origin));
+    ASSERT_TRUE(page.ok());
+    ASSERT_EQ(page.openSocket(), "HTTP/1.1 101 Switching Protocols");
+
+    // At once: the whole screen.
+    Follower f;
+    json first = page.nextMessage();
+    ASSERT_TRUE(first.is_object() && first.contains("screen")) << first.dump().substr(0, 200);
+    ASSERT_TRUE(f.take(first));
+    std::string before = counterText(f.screen, pid);
+    ASSERT_FALSE(before.empty());
+
+    // A tap on Count: the input is answered, and the new counter is pushed.
+    auto r = button["rect"];
+    int x = (r[0].get<int>() + r[2].get<int>()) / 2, y = (r[1].get<int>() + r[3].get<int>()) / 2;
+    ASSERT_TRUE(page.sendText(json({{"op", "tap"}, {"x", x}, {"y", y}}).dump()));
+    bool answered = false;
+    while (!answered || counterText(f.screen, pid) == before) {
+        json m = page.nextMessage();
+        ASSERT_TRUE(m.is_object()) << "the socket ended before the counter changed";
+        if (m.contains("input")) {
+            EXPECT_EQ(m["input"], "tap");
+            EXPECT_FALSE(m.contains("error")) << m.dump();
+            answered = true;
+        } else {
+            ASSERT_TRUE(f.take(m)) << m.dump().substr(0, 200);
+        }
+    }
+    EXPECT_NE(counterText(f.screen, pid), before);
+
+    // An input in error comes back as a message; the socket goes on.
+    ASSERT_TRUE(page.sendText(R"({"op":"tap","x":"left"})"));
+    ASSERT_TRUE(page.sendText(R"({"op":"launch","path":"\\Windows\\notes.exe"})"));
+    ASSERT_TRUE(page.sendText(R"({"op":"key","key":"Enter"})"));
+    std::vector<json> replies;
+    while (replies.size() < 3) {
+        json m = page.nextMessage();
+        ASSERT_TRUE(m.is_object());
+        if (m.contains("input")) replies.push_back(m);
+    }
+    EXPECT_EQ(replies[0]["input"], "tap");
+    EXPECT_TRUE(replies[0].contains("error"));
+    EXPECT_TRUE(replies[1].contains("error")) << "the socket takes only the page's input";
+    EXPECT_FALSE(replies[2].contains("error")) << replies[2].dump();
+}
+
+TEST(WebSocket, RefusedWithoutTheTokenOrFromAnotherSite) {
+    TestDevice d;
+    std::string port = std::to_string(d.port());
+    struct Case {
+        const char* what;
+        std::string request;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"no token", socketRequest("/api/ws"), "HTTP/1.1 403 Forbidden"},
+        {"a wrong token", socketRequest("/api/ws?token=x" + d.token()), "HTTP/1.1 403 Forbidden"},
+        {"another site's page", socketRequest("/api/ws?token=" + d.token(), "Origin: http://example.com\r\n"),
+         "HTTP/1.1 403 Forbidden"},
+        {"another port", socketRequest("/api/ws?token=" + d.token(), "Origin: http://127.0.0.1:1" + port + "\r\n"),
+         "HTTP/1.1 403 Forbidden"},
+        {"the page's cookie, by localhost",
+         socketRequest("/api/ws", "Cookie: ce_token=" + d.token() + "\r\nOrigin: http://localhost:" + port + "\r\n"),
+         "HTTP/1.1 101 Switching Protocols"},
+    };
+    for (const Case& c : cases) {
+        Connection conn(d.port(), c.request);
+        ASSERT_TRUE(conn.ok()) << c.what;
+        EXPECT_EQ(conn.openSocket(), c.status) << c.what;
+    }
+}
+
+TEST(WebServer, EndsAtOnceWithAnOpenPageWaitingRequestsAndASocket) {
     TestDevice d;
     Probe busy = d.launchProbe("busy");
     d.startScript(busy, {"sleep|60000"});
@@ -88,8 +264,12 @@ TEST(WebServer, EndsAtOnceWithAnOpenPageAndWaitingRequests) {
     // The page's kept-alive connection, answered and idle (opened after the
     // others, so that the server has taken them first).
     Connection idle(d.port(), getRequest(d, "/api/ps"));
-    ASSERT_TRUE(poll.ok() && ping.ok() && idle.ok());
+    // The page's socket, open and pushing.
+    Connection socket(d.port(), socketRequest("/api/ws?token=" + d.token()));
+    ASSERT_TRUE(poll.ok() && ping.ok() && idle.ok() && socket.ok());
     ASSERT_EQ(idle.readAnswer(), "HTTP/1.1 200 OK");
+    ASSERT_EQ(socket.openSocket(), "HTTP/1.1 101 Switching Protocols");
+    ASSERT_TRUE(socket.nextMessage().contains("screen"));
 
     // SIGTERM: the device ends by itself, well before the harness would kill it.
     int status = d.stop();
