@@ -4,7 +4,8 @@
 // count) sent from the same page. Both are timed inside the page. A second
 // line splits the click's time: when the tap's answer came, when the screen
 // answer's head came and its body was read, when the page had patched and
-// drawn it, and the next frame after that.
+// drawn it, and the next frame after that (the request steps only where the
+// page's WebSocket did not open and it fell back to requests).
 // Usage: node bench/page.mjs BUILD_DIR
 import { api, launchBrowser, startDevice, walkWindows } from '../tests/browser/helpers.mjs';
 
@@ -65,6 +66,9 @@ try {
   await page.goto(device.url);
   await page.locator(`[data-hwnd="${found.counter.hwnd}"]`).waitFor();
   await page.locator(`[data-win="${top.hwnd}"]`).waitFor();
+  // The page's WebSocket carries the click and the screen once it is open.
+  const transport = await page.waitForFunction(() => document.documentElement.dataset.transport === 'socket', null, { timeout: 5000 })
+    .then(() => 'socket', () => 'requests');
 
   const clicks = [], noops = [];
   const steps = { 'tap head': [], 'screen head': [], 'screen read': [], drawn: [], 'next frame': [] };
@@ -105,7 +109,7 @@ try {
     }));
   }
   row('page click to redrawn screen (notes Count)', median(clicks), 'ms', 'no-op request from the page', median(noops));
-  console.log(`  the click's steps, medians from the mousedown (ms): ${Object.entries(steps).map(([k, v]) => `${k} ${median(v).toFixed(1)}`).join(', ')}`);
+  console.log(`  over ${transport}; the click's steps, medians from the mousedown (ms): ${Object.entries(steps).filter(([, v]) => v.length).map(([k, v]) => `${k} ${median(v).toFixed(1)}`).join(', ')}`);
   if (process.env.BENCH_VERBOSE) console.log({ clicks, noops });
 } finally {
   await browser.close().catch(() => {});

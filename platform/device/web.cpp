@@ -386,7 +386,8 @@ const SocketInput kSocketInputs[] = {
     {"tap", postTap}, {"key", postKey}, {"press", postPress}, {"tray-tap", postTrayTap}};
 
 // One input message: {"op": "tap"|"key"|"press"|"tray-tap", and the POST
-// route's fields}. The reply: {"input": op}, with "error" when it failed.
+// route's fields}. The reply: {"input": op, "result": the route's answer},
+// or {"input": op, "error": why} when it failed.
 json runSocketInput(Api& a, const std::string& message) {
     json m = json::parse(message, nullptr, false);
     std::string op = m.is_object() ? field<std::string>(m, "op").value_or("") : "";
@@ -408,10 +409,11 @@ json runSocketInput(Api& a, const std::string& message) {
     } catch (...) {
         res.status = 500;
     }
-    if (res.status != 200) {
-        json b = json::parse(res.body, nullptr, false);
+    json b = json::parse(res.body, nullptr, false);
+    if (res.status != 200)
         reply["error"] = b.is_object() && b.contains("error") ? b["error"] : json("HTTP " + std::to_string(res.status));
-    }
+    else if (!b.is_discarded())
+        reply["result"] = std::move(b);
     return reply;
 }
 

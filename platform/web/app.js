@@ -1,5 +1,7 @@
-// The screen page: draws the device's screen from GET /api/screen (kept up
-// to date by long polling) and sends taps and keys back to the device.
+// The screen page: draws the device's screen and sends taps and keys back
+// to the device, both over one WebSocket (/api/ws) while it is open; else
+// the screen comes from GET /api/screen (kept up to date by long polling)
+// and the input goes as POST requests, and the socket is tried again later.
 'use strict';
 
 (function () {
@@ -48,10 +50,15 @@
     return `HTTP ${resp.status}`;
   }
 
-  // Input goes out one request at a time so the device sees it in order.
+  // Input goes out one request at a time so the device sees it in order;
+  // over the socket when it is open ({op: the route's name, ...body}).
   let inputChain = Promise.resolve();
   function postInput(path, body) {
     inputChain = inputChain.then(async () => {
+      if (socketOpen) {
+        socket.send(JSON.stringify(Object.assign({ op: path.replace('/api/', '') }, body)));
+        return;
+      }
       try {
         const resp = await fetch(path, {
           method: 'POST', headers: headers({ 'Content-Type': 'application/json' }),
@@ -138,17 +145,91 @@
   // Whether an answer is a patch that changes nothing but the version.
   const isVersionOnly = (a) => !!a && Array.isArray(a.patch) && a.patch.every((op) => op.path === '/version');
 
+  // Draws the screen an answer gives (poll or socket) and returns it; null
+  // when the answer patches a screen the page does not have.
+  function applyAnswer(answer) {
+    const screen = takeAnswer(answer);
+    if (!screen) return null;
+    setConn('ok', 'connected');
+    // The clock moves without a new version: redraw when it changed too.
+    // An answer that only moves the version on needs no redraw.
+    if (current && isVersionOnly(answer) && screen.clock === drawnClock) {
+      drawnVersion = screen.version;
+      screenEl.dataset.version = String(screen.version);
+    } else if (!current || screen.version !== drawnVersion || screen.clock !== drawnClock) {
+      render(screen);
+    }
+    return screen;
+  }
+
+  // ------------------------------------------------------------ the socket
+
+  const SOCKET_RETRY_MAX_MS = 30000;
+  let socket = null, socketOpen = false, socketRetryMs = 0;
+  let polling = false, pollAbort = null;
+
+  function openSocket() {
+    const scheme = location.protocol === 'https:' ? 'wss:' : 'ws:';
+    let ws;
+    try {
+      ws = new WebSocket(`${scheme}//${location.host}/api/ws?token=${encodeURIComponent(TOKEN)}`);
+    } catch (_) {
+      socketClosed();
+      return;
+    }
+    socket = ws;
+    ws.onopen = () => {
+      socketOpen = true;
+      socketRetryMs = 0;
+      document.documentElement.dataset.transport = 'socket';
+      if (pollAbort) pollAbort.abort();                    // the socket brings the screen from now on
+    };
+    ws.onmessage = (e) => {
+      let msg;
+      try { msg = JSON.parse(e.data); } catch (_) { return; }
+      if (msg && typeof msg === 'object' && 'input' in msg) {
+        showMessage(msg.error ? `/api/${msg.input || 'input'} failed: ${msg.error}` : '');
+        return;
+      }
+      let ok = false;
+      try { ok = applyAnswer(msg); } catch (_) { ok = false; }
+      if (!ok) ws.close();                                 // a fresh socket starts from a whole screen
+    };
+    ws.onclose = () => { if (socket === ws) socketClosed(); };
+  }
+
+  // The socket closed or never opened: the long poll and POST input until
+  // it opens again, tried after a growing wait.
+  function socketClosed() {
+    socket = null;
+    socketOpen = false;
+    document.documentElement.dataset.transport = 'poll';
+    startPolling();
+    socketRetryMs = Math.min(socketRetryMs ? socketRetryMs * 2 : 1000, SOCKET_RETRY_MAX_MS);
+    setTimeout(openSocket, socketRetryMs);
+  }
+
+  function startPolling() {
+    if (polling) return;
+    polling = true;
+    pollLoop().finally(() => { polling = false; });
+  }
+
   // The long-poll loop: each answer either carries a new screen or, after
   // the device's wait, the same version again; either way ask once more.
+  // It ends once the socket is open.
   async function pollLoop() {
     let since = null;
     let backoff = 0;
-    for (;;) {
+    while (!socketOpen) {
       try {
+        pollAbort = new AbortController();
         let url = '/api/screen?delta=1';
         if (since !== null) url += `&since=${encodeURIComponent(since)}`;
         if (since !== null && rawId) url += `&base=${encodeURIComponent(rawId)}`;
-        const resp = await fetch(url, { headers: headers(), signal: AbortSignal.timeout(POLL_ABORT_MS), cache: 'no-store' });
+        const signal = AbortSignal.any([AbortSignal.timeout(POLL_ABORT_MS), pollAbort.signal]);
+        const resp = await fetch(url, { headers: headers(), signal, cache: 'no-store' });
+        if (socketOpen) return;
         if (resp.status === 401 || resp.status === 403) {
           setConn('down', 'access denied');
           showMessage(TOKEN ? 'The device refused the token: open the link the device printed.'
@@ -158,20 +239,13 @@
         }
         if (!resp.ok) throw new Error(await errorText(resp));
         const answer = await resp.json();
-        const screen = takeAnswer(answer);
+        if (socketOpen) return;                              // the socket's answers are newer
+        const screen = applyAnswer(answer);
         if (!screen) { since = null; continue; }            // ask for the whole screen
-        setConn('ok', 'connected');
         backoff = 0;
-        // The clock moves without a new version: redraw when it changed too.
-        // An answer that only moves the version on needs no redraw.
-        if (current && isVersionOnly(answer) && screen.clock === drawnClock) {
-          drawnVersion = screen.version;
-          screenEl.dataset.version = String(screen.version);
-        } else if (!current || screen.version !== drawnVersion || screen.clock !== drawnClock) {
-          render(screen);
-        }
         since = screen.version;
       } catch (e) {
+        if (socketOpen) return;
         setConn('down', 'reconnecting…');
         since = null;
         backoff = Math.min(backoff ? backoff * 2 : 500, 5000);
@@ -894,6 +968,8 @@
     setConn('down', 'no token');
     showMessage('No token: open the link the device printed (…/?token=…).');
   } else {
-    pollLoop();
+    // The poll draws the first screen at once; the socket takes over when it opens.
+    startPolling();
+    openSocket();
   }
 })();

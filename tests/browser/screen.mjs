@@ -14,10 +14,39 @@ const inside = (r, x, y) => x >= r[0] && x < r[2] && y >= r[1] && y < r[3];
 describe('the screen page on a real device', { timeout: 150000 }, () => {
   let device, page, watch;
 
+  // The frames of the page's WebSocket, watched from a fresh load of the page on.
+  const sent = [], received = [];
+  const waiting = [];
+  const onSocket = (ws) => {
+    ws.on('framesent', ({ payload }) => sent.push(JSON.parse(String(payload))));
+    ws.on('framereceived', ({ payload }) => {
+      received.push(JSON.parse(String(payload)));
+      for (const w of waiting.splice(0)) w();
+    });
+  };
+  // The first frame received from index `from` on that pred holds for
+  // (waits for it, 15 s at most).
+  const frame = async (pred, what, from = 0) => {
+    const end = Date.now() + 15000;
+    for (;;) {
+      const m = received.slice(from).find(pred);
+      if (m) return m;
+      const left = end - Date.now();
+      if (left <= 0) throw new Error(`no frame: ${what}`);
+      await new Promise((resolve) => {
+        const t = setTimeout(resolve, left);
+        waiting.push(() => { clearTimeout(t); resolve(); });
+      });
+    }
+  };
+
   before(async () => {
     device = await sharedDevice('ppc');
     page = await sharedPage('ppc');
     watch = watchErrors(page);
+    page.on('websocket', onSocket);
+    await page.reload();
+    await page.waitForFunction(() => document.documentElement.dataset.transport === 'socket', null, { timeout: 15000 });
   });
 
   const waitScreen = (pred, what, ms) => waitFor(device, pred, what, ms);
@@ -166,7 +195,12 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
     assert.equal(await page.evaluate(() => window.notReloaded), true, 'the page was reloaded');
   });
 
-  test('clicks on the page tap the device', async () => {
+  test('clicks on the page tap the device, through its socket', async () => {
+    // The page talks to the device over its WebSocket: no input request goes out.
+    const posted = [];
+    const onRequest = (r) => { if (r.url().includes('/api/tap')) posted.push(r.url()); };
+    page.on('request', onRequest);
+    const sentBefore = sent.length;
     const { window: notes } = await launch('\\Windows\\notes.exe');
     const button = notes.children.find((c) => c.class === 'BUTTON' && c.title === 'Count');
     const counter = notes.children.find((c) => c.class === 'STATIC' && /^Taps: 0$/.test(c.title));
@@ -178,14 +212,17 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
       await page.locator(`[data-hwnd="${counter.hwnd}"][data-text="Taps: ${n}"]`).waitFor({ timeout: 15000 });
     }
 
-    // A click on the tray icon lands on it as the device sees it.
+    // A click on the tray icon lands on it as the device sees it: the
+    // socket's answer to the tap names the icon.
     const screen = await api(device, 'GET', '/api/screen');
     const entry = screen.tray[0];
-    const answer = page.waitForResponse((r) => r.url().endsWith('/api/tap'));
     await page.locator(`[data-role="tray"][data-tray-index="${entry.index}"]`).click();
-    const resp = await answer;
-    assert.equal(resp.status(), 200);
-    assert.equal((await resp.json()).tray, entry.index);
+    const reply = await frame((m) => m.input === 'tap' && m.result && 'tray' in m.result, "the tray tap's answer");
+    assert.equal(reply.result.tray, entry.index);
+    assert.equal(sent.slice(sentBefore).filter((m) => m.op === 'tap').length, 3, 'the three clicks went over the socket');
+    assert.ok(received.some((m) => m.screen), 'the screen came over the socket');
+    page.off('request', onRequest);
+    assert.deepEqual(posted, [], 'taps went out as requests, not over the socket');
   });
 
   // Korvo's icon: its menu, a window switch, and a program started through
@@ -237,10 +274,8 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
   // panel's keys type into notes.exe's field. Meanwhile the page follows the
   // device with patches of what changed, compressed.
   test('the Start menu starts a program and the input panel types, by clicks', async () => {
-    const answers = [];
-    const onResponse = (r) => { if (r.url().includes('/api/screen')) answers.push(r); };
-    page.on('response', onResponse);
-    try {
+    const from = received.length;
+    {
       const count = (s, exe) => s.windows.filter((w) => w.process === exe && w.visible).length;
       const before = count(await api(device, 'GET', '/api/screen'), 'notes.exe');
       await page.locator('[data-role="start"]').click();
@@ -263,25 +298,26 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
       await page.locator(`[data-hwnd="${field.hwnd}"][data-text="hiｱ"]`).waitFor({ timeout: 15000 });
       await page.locator('[data-role="sipbutton"]').click();
       await waitScreen((s) => !s.sip.on, 'the panel lowered');
-    } finally {
-      page.off('response', onResponse);
     }
-    // The page's updates: some only what changed, the bigger ones compressed.
-    const bodies = await Promise.all(answers.map(async (r) => ({ headers: r.headers(), body: await r.json().catch(() => null) })));
-    assert.ok(bodies.some((a) => a.body && Array.isArray(a.body.patch)), 'some updates are patches');
-    assert.ok(bodies.every((a) => !a.body || a.body.screen || a.body.patch), 'every update is a patch or a whole screen');
-    assert.ok(bodies.some((a) => a.headers['content-encoding'] === 'gzip'), 'the bigger answers come compressed');
+    // The page's updates: some only what changed.
+    const updates = received.slice(from).filter((m) => 'id' in m);
+    assert.ok(updates.some((a) => Array.isArray(a.patch)), 'some updates are patches');
+    assert.ok(updates.every((a) => a.screen || a.patch), 'every update is a patch or a whole screen');
+    // The polled screen, the page's fallback, comes compressed.
+    const polled = await request(device, 'GET', '/api/screen?delta=1', { headers: { 'X-CE-Token': device.token, 'Accept-Encoding': 'gzip' } });
+    assert.equal(polled.headers.get('content-encoding'), 'gzip');
+    assert.ok(JSON.parse(gunzipSync(polled.body)).screen, 'a whole screen');
   });
 
   test('keys typed on the screen reach the foreground program', async () => {
     const screen = await api(device, 'GET', '/api/screen');
     await page.locator('#screen').focus();
     for (const key of ['a', 'Enter']) {
-      const answer = page.waitForResponse((r) => r.url().endsWith('/api/key'));
+      const from = received.length;
       await page.keyboard.press(key);
-      const resp = await answer;
-      assert.equal(resp.status(), 200, key);
-      const body = await resp.json();
+      const reply = await frame((m) => m.input === 'key', `the answer to ${key}`, from);
+      assert.equal(reply.error, undefined, key);
+      const body = reply.result;
       assert.ok(body.hwnd === screen.foreground || body.hwnd === screen.focus, `${key} went to ${body.hwnd}`);
     }
     assert.equal(await page.locator('#message').innerText(), '');
