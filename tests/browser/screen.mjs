@@ -215,10 +215,15 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
     // A click on the tray icon lands on it as the device sees it: the
     // socket's answer to the tap names the icon.
     const screen = await api(device, 'GET', '/api/screen');
-    const entry = screen.tray[0];
+    // Korvo's icon (the icons come in the order their programs put them up).
+    const entry = screen.tray.find((t) => t.tip === 'タルヴィナ');
+    assert.ok(entry, "Korvo's icon is up");
     await page.locator(`[data-role="tray"][data-tray-index="${entry.index}"]`).click();
     const reply = await frame((m) => m.input === 'tap' && m.result && 'tray' in m.result, "the tray tap's answer");
     assert.equal(reply.result.tray, entry.index);
+    // Korvo opens its menu after the tap's answer: the next test starts
+    // from that menu, so it must be up before this one ends.
+    await waitScreen((s) => s.windows.some((w) => w.class === '#32768' && w.visible), "the icon's menu");
     assert.equal(sent.slice(sentBefore).filter((m) => m.op === 'tap').length, 3, 'the three clicks went over the socket');
     assert.ok(received.some((m) => m.screen), 'the screen came over the socket');
     page.off('request', onRequest);
