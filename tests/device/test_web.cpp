@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <string>
 #include "harness.h"
+#include "loopback_http.h"
 
 using namespace devtest;
 
@@ -244,6 +245,33 @@ TEST(WebSocket, RefusedWithoutTheTokenOrFromAnotherSite) {
         Connection conn(d.port(), c.request);
         ASSERT_TRUE(conn.ok()) << c.what;
         EXPECT_EQ(conn.openSocket(), c.status) << c.what;
+    }
+}
+
+// A known path asked with a method it does not take is answered 405 with
+// the methods it does take (HEAD wherever GET is).
+TEST(WebServer, AWrongMethodIsRefusedWithTheMethodsThePathTakes) {
+    TestDevice d;
+    struct Case {
+        const char* method;
+        const char* path;
+        int status;
+        const char* allow;
+    };
+    const Case cases[] = {
+        {"POST", "/api/screen", 405, "GET, HEAD"},
+        {"GET", "/api/tap", 405, "POST"},
+        {"DELETE", "/api/ticks", 405, "GET, HEAD, POST"},
+        {"PUT", "/api/reg", 405, "GET, HEAD, POST"},
+        {"GET", "/api/no-such-route", 404, ""},
+    };
+    for (const Case& c : cases) {
+        cectl::HttpReply reply;
+        std::string error;
+        ASSERT_TRUE(cectl::httpRequest(d.port(), c.method, c.path, {{"X-CE-Token", d.token()}}, "", 10, reply, error))
+            << c.method << " " << c.path << ": " << error;
+        EXPECT_EQ(reply.status, c.status) << c.method << " " << c.path;
+        EXPECT_EQ(reply.header("Allow"), c.allow) << c.method << " " << c.path;
     }
 }
 
