@@ -9,7 +9,9 @@
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
 #include <string>
+#include <thread>
 #include "harness.h"
 #include "loopback_http.h"
 
@@ -245,6 +247,30 @@ TEST(WebSocket, RefusedWithoutTheTokenOrFromAnotherSite) {
         Connection conn(d.port(), c.request);
         ASSERT_TRUE(conn.ok()) << c.what;
         EXPECT_EQ(conn.openSocket(), c.status) << c.what;
+    }
+}
+
+// A socket the page closes gives its place back: more sockets than the
+// server holds at once, each closed after its first screen, all open in
+// turn (a place not given back would leave the later ones refused with 503).
+TEST(WebSocket, ASocketThePageClosesGivesItsPlaceBack) {
+    TestDevice d;
+    for (int i = 0; i < 80; ++i) {
+        // The place of the socket before frees when its threads have seen the
+        // close: a refusal is tried again for a while, never for good.
+        std::string status;
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);;) {
+            Connection page(d.port(), socketRequest("/api/ws?token=" + d.token()));
+            ASSERT_TRUE(page.ok()) << "socket " << i;
+            status = page.openSocket();
+            if (status == "HTTP/1.1 101 Switching Protocols") {
+                EXPECT_TRUE(page.nextMessage().contains("screen")) << "socket " << i;
+                break;
+            }
+            if (std::chrono::steady_clock::now() > until) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(status, "HTTP/1.1 101 Switching Protocols") << "socket " << i;
     }
 }
 
