@@ -23,31 +23,6 @@ bool sendAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-bool sameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-// Whether a comma-separated header value lists the token (without case).
-bool listsToken(std::string_view value, std::string_view token) {
-    while (!value.empty()) {
-        size_t comma = value.find(',');
-        std::string_view item = value.substr(0, comma);
-        while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
-        while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
-        if (sameText(item, token)) return true;
-        if (comma == std::string_view::npos) break;
-        value.remove_prefix(comma + 1);
-    }
-    return false;
-}
-
 // Whether `key` is base64 of 16 bytes (24 characters, "==" at the end).
 bool isNonce(std::string_view key) {
     if (key.size() != 24 || key.substr(22) != "==") return false;
@@ -127,7 +102,7 @@ bool handshake(const http::Request& req, http::Response& res) {
         return false;
     };
     if (req.method != "GET") return refuse(400, "a WebSocket opens with GET");
-    if (!listsToken(req.header("Upgrade"), "websocket") || !listsToken(req.header("Connection"), "upgrade"))
+    if (!http::listsToken(req.header("Upgrade"), "websocket") || !http::listsToken(req.header("Connection"), "upgrade"))
         return refuse(400, "this address takes only a WebSocket");
     if (req.header("Sec-WebSocket-Version") != "13") {
         res.setHeader("Sec-WebSocket-Version", "13");
