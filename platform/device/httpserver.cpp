@@ -150,17 +150,6 @@ Head parseHead(std::string_view text) {
     return h;
 }
 
-bool sendAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The head and body in one write where the socket takes them (one segment
 // for a small answer), the rest after.
 bool sendAnswer(int fd, const std::string& head, const std::string* body) {
@@ -195,6 +184,17 @@ std::string errorAnswer(int status) {
 }
 
 }  // namespace
+
+bool sendAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
 
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -319,6 +319,17 @@ struct Server::State {
     void addWorker();
     void workerLoop();
     void serve(int fd);
+    // How reading a request's head ended.
+    enum class HeadRead { Whole, Closed, TooBig, Late };
+    // Reads until `in` holds a whole head (up to the first empty line, whose
+    // end is at `bodyStart`), dropping empty lines before it. A request begun
+    // must come whole within the idle time, however slowly it trickles in;
+    // `began` is when its first byte was seen.
+    HeadRead readHead(int fd, std::string& in, size_t& headEnd, size_t& bodyStart,
+                      std::chrono::steady_clock::time_point& began);
+    // Runs the handler for a request whose body is in, and sends its answer
+    // (or hands the connection over after a 101). False when the connection ends.
+    bool answer(int fd, Request& req, bool keepAlive, std::string& in);
     // Reads more of the request into `in`; false at the end of the
     // connection, an error, or the receive timeout.
     bool readMore(int fd, std::string& in);
@@ -477,66 +488,95 @@ void Server::State::refuse(int fd, int status) {
     }
 }
 
-void Server::State::serve(int fd) {
-    std::string in;
+Server::State::HeadRead Server::State::readHead(int fd, std::string& in, size_t& headEnd, size_t& bodyStart,
+                                                 std::chrono::steady_clock::time_point& began) {
     using Clock = std::chrono::steady_clock;
+    bool begun = false;
+    size_t scanFrom = 0;
     for (;;) {
-        if (stopping) break;
-        // The head: up to the first empty line. A request begun must come
-        // whole within the idle time, however slowly it trickles in.
-        size_t headEnd = std::string::npos, bodyStart = 0, scanFrom = 0;
-        std::optional<Clock::time_point> began;
-        bool closed = false, tooBig = false, late = false;
-        for (;;) {
-            // Empty lines before a request are skipped.
-            size_t skip = 0;
-            while (skip < in.size() && (in[skip] == '\r' || in[skip] == '\n')) ++skip;
-            if (skip) {
-                in.erase(0, skip);
-                scanFrom = 0;
+        // Empty lines before a request are skipped.
+        size_t skip = 0;
+        while (skip < in.size() && (in[skip] == '\r' || in[skip] == '\n')) ++skip;
+        if (skip) {
+            in.erase(0, skip);
+            scanFrom = 0;
+        }
+        if (!begun && !in.empty()) {
+            began = Clock::now();
+            begun = true;
+        }
+        // A line end followed by an empty line (CRLF or a bare LF).
+        for (size_t nl = in.find('\n', scanFrom); nl != std::string::npos; nl = in.find('\n', nl + 1)) {
+            if (nl + 1 < in.size() && in[nl + 1] == '\n') {
+                headEnd = nl;
+                bodyStart = nl + 2;
+                return headEnd > limits.maxHead ? HeadRead::TooBig : HeadRead::Whole;
             }
-            if (!began && !in.empty()) began = Clock::now();
-            // A line end followed by an empty line (CRLF or a bare LF).
-            for (size_t nl = in.find('\n', scanFrom); nl != std::string::npos; nl = in.find('\n', nl + 1)) {
-                if (nl + 1 < in.size() && in[nl + 1] == '\n') {
-                    headEnd = nl;
-                    bodyStart = nl + 2;
-                    break;
-                }
-                if (nl + 2 < in.size() && in[nl + 1] == '\r' && in[nl + 2] == '\n') {
-                    headEnd = nl;
-                    bodyStart = nl + 3;
-                    break;
-                }
-            }
-            // Only a line end among the last two bytes can still start one.
-            scanFrom = in.size() >= 2 ? in.size() - 2 : 0;
-            if (headEnd != std::string::npos) {
-                tooBig = headEnd > limits.maxHead;
-                break;
-            }
-            if (in.size() > limits.maxHead) {
-                tooBig = true;
-                break;
-            }
-            if (began && Clock::now() - *began > std::chrono::seconds(limits.idleSeconds)) {
-                late = true;
-                break;
-            }
-            if (!readMore(fd, in)) {
-                closed = true;
-                break;
+            if (nl + 2 < in.size() && in[nl + 1] == '\r' && in[nl + 2] == '\n') {
+                headEnd = nl;
+                bodyStart = nl + 3;
+                return headEnd > limits.maxHead ? HeadRead::TooBig : HeadRead::Whole;
             }
         }
-        if (late) {
-            refuse(fd, 408);
-            break;
+        // Only a line end among the last two bytes can still start one.
+        scanFrom = in.size() >= 2 ? in.size() - 2 : 0;
+        if (in.size() > limits.maxHead) return HeadRead::TooBig;
+        if (begun && Clock::now() - began > std::chrono::seconds(limits.idleSeconds)) return HeadRead::Late;
+        if (!readMore(fd, in)) return HeadRead::Closed;
+    }
+}
+
+bool Server::State::answer(int fd, Request& req, bool keepAlive, std::string& in) {
+    Response res;
+    try {
+        handler(req, res);
+    } catch (...) {
+        res = Response();
+        res.status = 500;
+        res.setBody("Internal Server Error\n", "text/plain");
+    }
+    if (res.status == 101 && res.upgrade) {
+        std::string head = "HTTP/1.1 101 Switching Protocols\r\n";
+        for (auto& [k, v] : res.headers) {
+            if (sameName(k, "Content-Length") || sameName(k, "Connection")) continue;
+            head += k + ": " + v + "\r\n";
         }
-        if (tooBig) {
-            refuse(fd, 431);
-            break;
+        head += "Connection: Upgrade\r\n\r\n";
+        if (!stopping && sendAll(fd, head.data(), head.size())) {
+            try {
+                res.upgrade(fd, std::move(in));
+            } catch (...) {
+                // The connection ends with it.
+            }
         }
-        if (closed) break;
+        return false;
+    }
+    bool keep = keepAlive && !stopping;
+    const std::string& body = res.sharedBody ? *res.sharedBody : res.body;
+    std::string head = "HTTP/1.1 " + std::to_string(res.status) + " " + reasonPhrase(res.status) + "\r\n";
+    for (auto& [k, v] : res.headers) {
+        if (sameName(k, "Content-Length") || sameName(k, "Connection")) continue;
+        head += k + ": " + v + "\r\n";
+    }
+    head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    if (!keep) head += "Connection: close\r\n";
+    else if (req.minorVersion == 0) head += "Connection: keep-alive\r\n";
+    head += "\r\n";
+    if (!sendAnswer(fd, head, req.method == "HEAD" ? nullptr : &body)) return false;
+    if (!keep) ::shutdown(fd, SHUT_WR);
+    return keep;
+}
+
+void Server::State::serve(int fd) {
+    using Clock = std::chrono::steady_clock;
+    std::string in;
+    while (!stopping) {
+        size_t headEnd = 0, bodyStart = 0;
+        Clock::time_point began;
+        HeadRead read = readHead(fd, in, headEnd, bodyStart, began);
+        if (read == HeadRead::Late) refuse(fd, 408);
+        if (read == HeadRead::TooBig) refuse(fd, 431);
+        if (read != HeadRead::Whole) break;
 
         Head h = parseHead(std::string_view(in).substr(0, headEnd));
         if (h.status) {
@@ -553,53 +593,13 @@ void Server::State::serve(int fd) {
             if (!sendAll(fd, kContinue.data(), kContinue.size())) break;
         }
         // The body too must come within the idle time of the request's start.
+        bool closed = false;
         while (in.size() < need && !closed)
-            closed = !readMore(fd, in) || Clock::now() - *began > std::chrono::seconds(limits.idleSeconds);
+            closed = !readMore(fd, in) || Clock::now() - began > std::chrono::seconds(limits.idleSeconds);
         if (closed) break;  // the body was cut short
-        Request& req = h.req;
-        req.body.assign(in, bodyStart, static_cast<size_t>(h.contentLength));
+        h.req.body.assign(in, bodyStart, static_cast<size_t>(h.contentLength));
         in.erase(0, need);
-
-        Response res;
-        try {
-            handler(req, res);
-        } catch (...) {
-            res = Response();
-            res.status = 500;
-            res.setBody("Internal Server Error\n", "text/plain");
-        }
-        if (res.status == 101 && res.upgrade) {
-            std::string head = "HTTP/1.1 101 Switching Protocols\r\n";
-            for (auto& [k, v] : res.headers) {
-                if (sameName(k, "Content-Length") || sameName(k, "Connection")) continue;
-                head += k + ": " + v + "\r\n";
-            }
-            head += "Connection: Upgrade\r\n\r\n";
-            if (!stopping && sendAll(fd, head.data(), head.size())) {
-                try {
-                    res.upgrade(fd, std::move(in));
-                } catch (...) {
-                    // The connection ends with it.
-                }
-            }
-            break;
-        }
-        bool keep = h.keepAlive && !stopping;
-        const std::string& body = res.sharedBody ? *res.sharedBody : res.body;
-        std::string head = "HTTP/1.1 " + std::to_string(res.status) + " " + reasonPhrase(res.status) + "\r\n";
-        for (auto& [k, v] : res.headers) {
-            if (sameName(k, "Content-Length") || sameName(k, "Connection")) continue;
-            head += k + ": " + v + "\r\n";
-        }
-        head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-        if (!keep) head += "Connection: close\r\n";
-        else if (req.minorVersion == 0) head += "Connection: keep-alive\r\n";
-        head += "\r\n";
-        if (!sendAnswer(fd, head, req.method == "HEAD" ? nullptr : &body)) break;
-        if (!keep) {
-            ::shutdown(fd, SHUT_WR);
-            break;
-        }
+        if (!answer(fd, h.req, h.keepAlive, in)) break;
     }
 }
 

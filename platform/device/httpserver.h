@@ -6,6 +6,7 @@
 // threads block in accept() and recv(), an idle connection ends by the
 // socket's receive timeout, and stop() shuts the sockets to wake them.
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,6 +64,9 @@ struct Limits {
 
 // The text of a status code ("Not Found"); "Unknown" for codes it does not know.
 const char* reasonPhrase(int status);
+// Writes all of `data` to the socket, without SIGPIPE; false when the
+// connection fails.
+bool sendAll(int fd, const char* data, size_t size);
 // Whether two header names or tokens are the same, without case (ASCII).
 bool sameName(std::string_view a, std::string_view b);
 // Whether a comma-separated header value lists the token (without case).

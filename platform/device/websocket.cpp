@@ -12,17 +12,6 @@ namespace {
 
 uint32_t rotl(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
 
-bool sendAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Whether `key` is base64 of 16 bytes (24 characters, "==" at the end).
 bool isNonce(std::string_view key) {
     if (key.size() != 24 || key.substr(22) != "==") return false;
@@ -220,7 +209,7 @@ bool Socket::receive(std::string& message) {
                 std::lock_guard<std::mutex> lock(writeMu_);
                 if (!closed_) {
                     std::string frame = encodeFrame(kClose, f.payload.substr(0, std::min<size_t>(2, f.payload.size())));
-                    sendAll(fd_, frame.data(), frame.size());
+                    http::sendAll(fd_, frame.data(), frame.size());
                     ::shutdown(fd_, SHUT_WR);
                     closed_ = kCloseNormal;
                 }
@@ -256,7 +245,7 @@ bool Socket::sendFrame(uint8_t opcode, std::string_view payload) {
     std::string frame = encodeFrame(opcode, payload);
     std::lock_guard<std::mutex> lock(writeMu_);
     if (closed_) return false;
-    return sendAll(fd_, frame.data(), frame.size());
+    return http::sendAll(fd_, frame.data(), frame.size());
 }
 
 bool Socket::send(std::string_view text) { return sendFrame(kText, text); }
@@ -267,7 +256,7 @@ void Socket::close(int code) {
     closed_ = code;
     std::string payload{static_cast<char>(code >> 8), static_cast<char>(code & 0xff)};
     std::string frame = encodeFrame(kClose, payload);
-    sendAll(fd_, frame.data(), frame.size());
+    http::sendAll(fd_, frame.data(), frame.size());
     ::shutdown(fd_, SHUT_WR);
 }
 
