@@ -12,13 +12,18 @@ export const HERE = path.dirname(fileURLToPath(import.meta.url));
 export const WEB_DIR = path.resolve(HERE, '../../platform/web');
 export const CHROMIUM = '/usr/bin/chromium';
 
+// Chromium, headless. Its windows' omnibox popup is a page of the browser's
+// own, loaded in a renderer of its own for every window (every context):
+// seconds of CPU each, which no test uses, so it is turned off. The wrapper
+// joins that to Playwright's own list of features turned off.
 export async function launchBrowser() {
   if (!existsSync(CHROMIUM)) throw new Error(`${CHROMIUM} is missing (apt-get install -y chromium)`);
   return chromium.launch({
-    executablePath: CHROMIUM,
+    executablePath: path.join(HERE, 'chromium.sh'),
     timeout: 30000,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           '--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup'],
   });
 }
 
