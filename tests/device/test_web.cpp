@@ -14,6 +14,7 @@
 #include <thread>
 #include "harness.h"
 #include "loopback_http.h"
+#include "loopback_socket.h"
 
 using namespace devtest;
 
@@ -23,39 +24,26 @@ namespace {
 
 // A connection to the device's web server with one request written to it;
 // reads wait at most 10 s.
-class Connection {
+class Connection : public testnet::LoopbackSocket {
 public:
-    Connection(int port, const std::string& request) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        timeval tv{10, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ok_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-              ::write(fd_, request.data(), request.size()) == static_cast<ssize_t>(request.size());
-    }
-    ~Connection() { ::close(fd_); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
+    Connection(int port, const std::string& request) : LoopbackSocket(port) { ok_ = send(request); }
 
     bool ok() const { return ok_; }
 
     // The answer's status line, once its head and body (by Content-Length) are in.
     std::string readAnswer() {
-        std::string in;
-        char buf[4096];
         for (;;) {
-            size_t head = in.find("\r\n\r\n");
+            size_t head = in_.find("\r\n\r\n");
             if (head != std::string::npos) {
-                size_t length = in.find("Content-Length: ");
-                size_t body = length == std::string::npos ? 0 : std::stoul(in.substr(length + 16));
-                if (in.size() >= head + 4 + body) return in.substr(0, in.find("\r\n"));
+                size_t length = in_.find("Content-Length: ");
+                size_t body = length == std::string::npos ? 0 : std::stoul(in_.substr(length + 16));
+                if (in_.size() >= head + 4 + body) {
+                    std::string status = in_.substr(0, in_.find("\r\n"));
+                    in_.erase(0, head + 4 + body);
+                    return status;
+                }
             }
-            ssize_t n = ::read(fd_, buf, sizeof buf);
-            if (n <= 0) return "no answer: " + in;
-            in.append(buf, static_cast<size_t>(n));
+            if (!fill()) return "no answer: " + in_;
         }
     }
 
@@ -85,7 +73,7 @@ public:
         const char mask[4] = {0x12, 0x34, 0x56, 0x78};
         f.append(mask, 4);
         for (size_t i = 0; i < text.size(); ++i) f += static_cast<char>(text[i] ^ mask[i & 3]);
-        return ::write(fd_, f.data(), f.size()) == static_cast<ssize_t>(f.size());
+        return send(f);
     }
     // The next text message from the device, as JSON; null when none came.
     json nextMessage() {
@@ -114,16 +102,7 @@ public:
     }
 
 private:
-    bool fill() {
-        char buf[65536];
-        ssize_t n = ::read(fd_, buf, sizeof buf);
-        if (n <= 0) return false;
-        in_.append(buf, static_cast<size_t>(n));
-        return true;
-    }
-    int fd_ = -1;
     bool ok_ = false;
-    std::string in_;
 };
 
 std::string socketRequest(const std::string& target, const std::string& more = "") {

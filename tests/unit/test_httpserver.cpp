@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include "device/httpserver.h"
+#include "loopback_socket.h"
 
 namespace httpserver_test {
 
@@ -21,24 +22,9 @@ using dev::http::Response;
 using dev::http::Server;
 
 // A raw client connection; every read waits at most 10 s.
-class Raw {
+class Raw : public testnet::LoopbackSocket {
 public:
-    explicit Raw(int port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        timeval tv{10, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    }
-    ~Raw() { ::close(fd_); }
-    Raw(const Raw&) = delete;
-    Raw& operator=(const Raw&) = delete;
-
-    bool connected() const { return connected_; }
-    bool send(const std::string& s) { return ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL) == ssize_t(s.size()); }
+    using LoopbackSocket::LoopbackSocket;
 
     struct Answer {
         std::string status;  // the status line; "" when none came
@@ -70,17 +56,6 @@ public:
         return in_.empty() && (n == 0 || (n < 0 && errno == ECONNRESET));
     }
 
-private:
-    bool fill() {
-        char buf[65536];
-        ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-        if (n <= 0) return false;
-        in_.append(buf, size_t(n));
-        return true;
-    }
-    int fd_ = -1;
-    bool connected_ = false;
-    std::string in_;
 };
 
 // Answers with what it was asked: method, path, parameters, a header, body.

@@ -13,6 +13,7 @@
 #include <string>
 #include "device/httpserver.h"
 #include "device/websocket.h"
+#include "loopback_socket.h"
 
 namespace websocket_test {
 
@@ -143,20 +144,9 @@ TEST(WebSocketFrames, ParsesMaskedFramesOfEveryLengthAndRefusesUnsoundOnes) {
 }
 
 // A raw client; every read waits at most 10 s.
-class Client {
+class Client : public testnet::LoopbackSocket {
 public:
-    explicit Client(int port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        timeval tv{10, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    }
-    ~Client() { ::close(fd_); }
-    bool send(const std::string& s) { return ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL) == ssize_t(s.size()); }
+    using LoopbackSocket::LoopbackSocket;
     // Opens the socket: the answer's status line ("" if none), the rest of
     // the head kept in `head`.
     std::string open(const std::string& path = "/ws", const std::string& version = "13") {
@@ -200,18 +190,6 @@ public:
         return ::testing::AssertionSuccess();
     }
     std::string head;
-
-private:
-    bool fill() {
-        char buf[65536];
-        ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-        if (n <= 0) return false;
-        in_.append(buf, size_t(n));
-        return true;
-    }
-    int fd_ = -1;
-    bool connected_ = false;
-    std::string in_;
 };
 
 // A server whose /ws echoes each message back ("echo:" + it), messages up
