@@ -2,7 +2,7 @@
 // legal notice, centred on the main window. It only closes.
 #include "korvo.h"
 
-BOOL CALLBACK AboutDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_INITDIALOG:

@@ -3,8 +3,8 @@
 // WM_SYSCOMMAND) act on the window list of the menu shown last, close
 // applications, start a program chosen in the file chooser, open the
 // dialogs or end the program.
-#include <aygshell.h>
 #include "korvo.h"
+#include <aygshell.h>
 #include "traymenu.h"
 #include "res/resource.h"
 

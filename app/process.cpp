@@ -48,7 +48,9 @@ static void AddProcess(HWND list, PROCESSENTRY32* record)
     int i = ProcessTable.count;
     wcsncpy(ProcessTable.name[i], record->szExeFile, PROCESS_NAME_LEN - 1);
     ProcessTable.name[i][PROCESS_NAME_LEN - 1] = 0;
-    ProcessTable.handle[i] = OpenProcess(STANDARD_RIGHTS_REQUIRED, FALSE, record->th32ProcessID);
+    // The handle asks for what TerminateProcess needs: Windows CE ignores
+    // the access mask, desktop Windows refuses the termination without it.
+    ProcessTable.handle[i] = OpenProcess(PROCESS_TERMINATE, FALSE, record->th32ProcessID);
 
     LVITEMW item;
     memset(&item, 0, sizeof(item));
@@ -152,7 +154,7 @@ static BOOL OnProcessCommand(HWND dialog, WPARAM wParam)
     }
 }
 
-BOOL CALLBACK ProcessDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK ProcessDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_INITDIALOG:

@@ -10,11 +10,12 @@
 
 // The free share in percent, from kilobyte figures. A total under one
 // kilobyte has no share to speak of: it shows 0 rather than dividing by zero.
+// The product is taken in 64 bits, so that large free figures do not overflow.
 static DWORD FreePercent(DWORD freeKb, DWORD totalKb)
 {
     if (totalKb == 0)
         return 0;
-    return (freeKb * 100) / totalKb;
+    return (DWORD)((ULONGLONG)freeKb * 100 / totalKb);
 }
 
 static void SetField(HWND dialog, int id, LPCWSTR text)
@@ -22,11 +23,12 @@ static void SetField(HWND dialog, int id, LPCWSTR text)
     SetWindowTextW(GetDlgItem(dialog, id), text);
 }
 
-static void ShowKilobytes(HWND dialog, int totalId, int freeId, int percentId, DWORD totalBytes, DWORD freeBytes)
+// The figures come in kilobytes: callers shift the byte counts before they
+// narrow them, as MEMORYSTATUS holds wider than 32-bit counts on a desktop's
+// 64-bit build.
+static void ShowKilobytes(HWND dialog, int totalId, int freeId, int percentId, DWORD total, DWORD free)
 {
     WCHAR text[64];
-    DWORD total = totalBytes >> 10;
-    DWORD free = freeBytes >> 10;
     wsprintfW(text, TEXT("%d ｷﾛﾊﾞｲﾄ"), total);
     SetField(dialog, totalId, text);
     wsprintfW(text, TEXT("%d ｷﾛﾊﾞｲﾄ"), free);
@@ -45,15 +47,15 @@ static void RefreshFigures(HWND dialog)
     MEMORYSTATUS memory;
     memory.dwLength = sizeof(MEMORYSTATUS);
     GlobalMemoryStatus(&memory);
-    ShowKilobytes(dialog, IDC_PROGRAM_TOTAL, IDC_PROGRAM_FREE, IDC_PROGRAM_FREE_PERCENT, memory.dwTotalPhys,
-                  memory.dwAvailPhys);
+    ShowKilobytes(dialog, IDC_PROGRAM_TOTAL, IDC_PROGRAM_FREE, IDC_PROGRAM_FREE_PERCENT,
+                  (DWORD)(memory.dwTotalPhys >> 10), (DWORD)(memory.dwAvailPhys >> 10));
 
     // Without figures from the store, its fields say so instead of showing
     // an empty or stale store.
     STORE_INFORMATION store;
     if (GetStoreInformation(&store)) {
-        ShowKilobytes(dialog, IDC_STORE_TOTAL, IDC_STORE_FREE, IDC_STORE_FREE_PERCENT, store.dwStoreSize,
-                      store.dwFreeSize);
+        ShowKilobytes(dialog, IDC_STORE_TOTAL, IDC_STORE_FREE, IDC_STORE_FREE_PERCENT, store.dwStoreSize >> 10,
+                      store.dwFreeSize >> 10);
     } else {
         SetField(dialog, IDC_STORE_TOTAL, TEXT("---"));
         SetField(dialog, IDC_STORE_FREE, TEXT("---"));
@@ -112,7 +114,7 @@ static BOOL OnSysInfoCommand(HWND dialog, WPARAM wParam)
     return CloseDialogRule(dialog, LOWORD(wParam));
 }
 
-BOOL CALLBACK SysInfoDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK SysInfoDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_INITDIALOG:

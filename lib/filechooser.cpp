@@ -2,8 +2,8 @@
 // folder tree of the whole device, the files of the selected folder and the
 // path of the file last tapped; OK hands that path back. On a Handheld PC
 // SetFileName uses the system's open-file dialog instead.
-#include <commdlg.h>
 #include "quillet.h"
+#include <commdlg.h>
 #include "chooser.h"
 #include "res/resource.h"
 
@@ -97,7 +97,7 @@ static BOOL OnInitDialog(HWND dialog)
     return 1;
 }
 
-static BOOL CALLBACK FileChooserProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
+static INT_PTR CALLBACK FileChooserProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_NOTIFY:

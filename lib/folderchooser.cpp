@@ -38,7 +38,7 @@ static BOOL OnInitDialog(HWND dialog)
     return 1;
 }
 
-static BOOL CALLBACK FolderChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+static INT_PTR CALLBACK FolderChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_NOTIFY:

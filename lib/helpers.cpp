@@ -3,8 +3,8 @@
 // the Pocket PC dialog set-up and popup menus placed at the taskbar.
 // The Pocket PC shell library is optional: it is bound at run time on every
 // call and released again before the call returns, on every path.
-#include <aygshell.h>
 #include "quillet.h"
+#include <aygshell.h>
 
 static const WCHAR ShellFile[] = TEXT("/Windows/AYGSHELL.DLL");
 static const WCHAR ShellName[] = TEXT("AYGSHELL.DLL");

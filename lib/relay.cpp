@@ -40,7 +40,7 @@ static void OnCommand(WPARAM id, LPARAM lParam)
     Forward(id >= SYSCOMMAND_FIRST ? WM_SYSCOMMAND : WM_COMMAND, id, lParam);
 }
 
-static BOOL CALLBACK RelayProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+static INT_PTR CALLBACK RelayProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     WPARAM low = wParam & 0xFFFF;
     if (dialog != RelayWindow)

@@ -2,8 +2,8 @@
 // non-empty exactly while an icon counts as up; calls out of order are
 // refused with a message box. TrayIconCreateEx (relay.cpp) puts the same
 // icon up behind its relay window.
-#include <shellapi.h>
 #include "quillet.h"
+#include <shellapi.h>
 #include "res/resource.h"
 
 #define TIP_LEN 64

@@ -34,7 +34,7 @@ static BOOL OnInitDialog(HWND dialog)
     return TRUE;
 }
 
-static BOOL CALLBACK AboutDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
+static INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_INITDIALOG:
