@@ -2,7 +2,10 @@
 // run time (LoadLibraryW + GetProcAddressW); these are its records.
 #ifndef CE_AYGSHELL_H
 #define CE_AYGSHELL_H
-#include <windows.h>
+/* As with the SDK's headers, windows.h comes first. */
+#ifndef CE_WINDOWS_H
+#error "include <windows.h> before <aygshell.h>"
+#endif
 #ifndef RC_INVOKED
 
 #define SPI_SETSIPINFO 224
@@ -37,9 +40,9 @@ typedef struct tagSHINITDLGINFO {
     DWORD dwFlags;
 } SHINITDLGINFO, *PSHINITDLGINFO;
 
-typedef BOOL (*PFN_SHSipInfo)(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
-typedef BOOL (*PFN_SHInitDialog)(PSHINITDLGINFO pshidi);
-typedef BOOL (*PFN_SHCloseApps)(DWORD dwMemSought);
+typedef BOOL (WINAPI* PFN_SHSipInfo)(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
+typedef BOOL (WINAPI* PFN_SHInitDialog)(PSHINITDLGINFO pshidi);
+typedef BOOL (WINAPI* PFN_SHCloseApps)(DWORD dwMemSought);
 
 #endif
 #endif

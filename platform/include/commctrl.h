@@ -2,7 +2,10 @@
 // numbers live in commctrl.rh.
 #ifndef CE_COMMCTRL_H
 #define CE_COMMCTRL_H
-#include <windows.h>
+/* As with the SDK's headers, windows.h comes first. */
+#ifndef CE_WINDOWS_H
+#error "include <windows.h> before <commctrl.h>"
+#endif
 #include "commctrl.rh"
 
 #ifndef RC_INVOKED

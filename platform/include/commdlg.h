@@ -1,7 +1,10 @@
 // commdlg.h: the system's open-file dialog.
 #ifndef CE_COMMDLG_H
 #define CE_COMMDLG_H
-#include <windows.h>
+/* As with the SDK's headers, windows.h comes first. */
+#ifndef CE_WINDOWS_H
+#error "include <windows.h> before <commdlg.h>"
+#endif
 #ifndef RC_INVOKED
 
 #define OFN_READONLY 0x00000001

@@ -2,7 +2,10 @@
 // shellapi.rh.
 #ifndef CE_SHELLAPI_H
 #define CE_SHELLAPI_H
-#include <windows.h>
+/* As with the SDK's headers, windows.h comes first. */
+#ifndef CE_WINDOWS_H
+#error "include <windows.h> before <shellapi.h>"
+#endif
 #include "shellapi.rh"
 #ifndef RC_INVOKED
 

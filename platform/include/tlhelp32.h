@@ -1,7 +1,10 @@
 // tlhelp32.h: the tool-help process snapshot, Windows CE form.
 #ifndef CE_TLHELP32_H
 #define CE_TLHELP32_H
-#include <windows.h>
+/* As with the SDK's headers, windows.h comes first. */
+#ifndef CE_WINDOWS_H
+#error "include <windows.h> before <tlhelp32.h>"
+#endif
 #ifndef RC_INVOKED
 
 #define TH32CS_SNAPHEAPLIST 0x00000001

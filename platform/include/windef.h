@@ -107,11 +107,13 @@ typedef DWORD REGSAM;
 typedef DWORD LCID;
 typedef WORD LANGID;
 
-typedef INT_PTR (*FARPROC)(void);
-typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
-typedef BOOL (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
-typedef void (*TIMERPROC)(HWND, UINT, UINT, DWORD);
-typedef BOOL (*WNDENUMPROC)(HWND, LPARAM);
+/* A dialog procedure answers INT_PTR: the same width as BOOL on the device,
+ * wider on 64-bit Windows, where a BOOL procedure does not convert. */
+typedef INT_PTR (WINAPI* FARPROC)(void);
+typedef LRESULT (CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef INT_PTR (CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef void (CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
+typedef BOOL (CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 
 #define TRUE 1
 #define FALSE 0

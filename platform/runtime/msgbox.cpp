@@ -54,7 +54,7 @@ std::vector<Button> buttonsFor(UINT type) {
     }
 }
 
-BOOL CALLBACK MsgBoxDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+INT_PTR CALLBACK MsgBoxDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
     if (msg != WM_COMMAND) return msg == WM_INITDIALOG;
     DialogInfo* d = dialogInfo(dlg);
     if (!d) return FALSE;

@@ -1,9 +1,9 @@
 // shell.cpp: the notification area. The icon's picture travels to the
 // device with the request, so the screen can show it after this process has
 // destroyed its handle.
-#include <shellapi.h>
 #include <algorithm>
 #include "runtime.h"
+#include <shellapi.h>
 
 using namespace rt;
 

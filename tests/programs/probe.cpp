@@ -68,7 +68,7 @@ static HICON OwnIcon;
 // The test dialog's procedure: logs what it gets; the button 300 ends it
 // with 300, OK and Cancel with their ids; an initial parameter of 1 ends it
 // at once with 42.
-static BOOL CALLBACK ProbeDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+static INT_PTR CALLBACK ProbeDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_INITDIALOG) {
         logLine("DLG init " + std::to_string(lParam));
         if (lParam == 1) EndDialog(dlg, 42);
@@ -101,7 +101,7 @@ static HTREEITEM addNode(HWND tree, HTREEITEM parent, const char16_t* text, LPAR
 
 // The tree-and-list dialog: logs the notifications it gets; OK ends it with
 // the selected row.
-static BOOL CALLBACK ListDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+static INT_PTR CALLBACK ListDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND tree = GetDlgItem(dlg, 1021), list = GetDlgItem(dlg, 1020);
     if (msg == WM_INITDIALOG) {
         HTREEITEM root = addNode(tree, TVI_ROOT, u"ルート", 0);
