@@ -162,7 +162,9 @@ bool parseDialogTemplate(const uint8_t* data, size_t size, DialogTemplate& out) 
         if (t.extended) {
             item.id = static_cast<int32_t>(r.u32());
         } else {
-            item.id = static_cast<int16_t>(r.u16());  // 0xFFFF is IDC_STATIC (-1)
+            // The classic form's id is a WORD: IDC_STATIC (-1) is kept as
+            // 65535, which GetDlgCtrlID answers for it.
+            item.id = r.u16();
         }
         ResId cls = r.idOrString();
         if (cls.isInt) {

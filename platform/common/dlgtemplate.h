@@ -12,7 +12,7 @@ namespace ce {
 struct DialogItem {
     uint32_t style = 0, exStyle = 0;
     int16_t x = 0, y = 0, cx = 0, cy = 0;
-    int32_t id = 0;                  // the classic form's WORD 0xFFFF reads as -1
+    int32_t id = 0;                  // the classic form's WORD id is zero-extended (0xFFFF: 65535)
     std::u16string className;        // predefined atoms become "BUTTON", "EDIT", ...
     ResId title;                     // text, or a resource id (e.g. an icon for SS_ICON)
     std::vector<uint8_t> creationData;

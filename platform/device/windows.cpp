@@ -207,7 +207,10 @@ uint32_t WindowTree::create(uint32_t pid, const proto::CreateWindowReq& r, uint3
     if (nw.owner) window(nw.owner)->owned.push_back(hwnd);
     auto& sib = siblingsOf(nw);
     if (child) {
-        sib.insert(sib.begin(), hwnd);
+        // Below its siblings, as in Win32: a parent's first child stays at
+        // the top, so that the Z order (and the dialog's tab order) follows
+        // the order in which the children were made.
+        sib.push_back(hwnd);
     } else {
         // Above the other windows of its band (topmost or not).
         auto pos = sib.begin();

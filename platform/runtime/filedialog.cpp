@@ -127,7 +127,7 @@ bool accept(HWND dlg, OpenState& st) {
     return true;
 }
 
-BOOL CALLBACK OpenDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+INT_PTR CALLBACK OpenDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     OpenState* st = stateOf(dlg);
     if (!st) return FALSE;
     switch (msg) {
@@ -203,12 +203,13 @@ extern "C" BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW ofn) {
     };
     child(WC_TREEVIEWW, u"", WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 4, 4, cw - 8, half, kTree);
     child(WC_LISTVIEWW, u"", WS_BORDER | WS_TABSTOP | LVS_LIST | LVS_SINGLESEL, 4, 8 + half, cw - 8, half, kList);
-    // The file type: the chosen filter's name, beside the buttons. Made
-    // before the name field so that the name field stays the topmost edit.
-    child(u"STATIC", u"種類:", SS_LEFT, 4, ch - 22, 36, 16, -1);
-    child(u"EDIT", filter.name.c_str(), WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, 40, ch - 24, cw - 180, 18, kType);
+    // The name field, then the file type (the chosen filter's name) beside
+    // the buttons: children stack in the order they are made, so the name
+    // field is the topmost edit and comes first in the tab order.
     child(u"STATIC", u"名前:", SS_LEFT, 4, ch - 44, 36, 16, -1);
     child(u"EDIT", u"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 40, ch - 46, cw - 44, 18, kName);
+    child(u"STATIC", u"種類:", SS_LEFT, 4, ch - 22, 36, 16, -1);
+    child(u"EDIT", filter.name.c_str(), WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, 40, ch - 24, cw - 180, 18, kType);
     child(u"BUTTON", u"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, cw - 136, ch - 24, 64, 20, IDOK);
     child(u"BUTTON", u"キャンセル", WS_TABSTOP | BS_PUSHBUTTON, cw - 68, ch - 24, 64, 20, IDCANCEL);
     return showModal(dlg, ofn->hwndOwner) == IDOK;

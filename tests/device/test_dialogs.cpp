@@ -186,11 +186,11 @@ constexpr uint32_t kAboutStyle = WS_POPUP | WS_CAPTION | DS_CENTER | DS_MODALFRA
 constexpr uint32_t kFrameStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_3DLOOK;
 
 std::vector<TemplateItem> aboutItems() {
-    return {{"STATIC", -1, 5, 10, 20, 20, kChild | SS_ICON, nullptr},
-            {"STATIC", -1, 30, 10, 90, 20, kChild | WS_GROUP | SS_NOPREFIX, nullptr},
-            {"STATIC", -1, 25, 35, 100, 10, kValue, nullptr},
-            {"STATIC", -1, 10, 55, 110, 20, kLabel, nullptr},
-            {"BUTTON", -1, 5, 45, 120, 35, kChild | BS_CENTER | BS_GROUPBOX, ""}};
+    return {{"STATIC", 0xFFFF, 5, 10, 20, 20, kChild | SS_ICON, nullptr},
+            {"STATIC", 0xFFFF, 30, 10, 90, 20, kChild | WS_GROUP | SS_NOPREFIX, nullptr},
+            {"STATIC", 0xFFFF, 25, 35, 100, 10, kValue, nullptr},
+            {"STATIC", 0xFFFF, 10, 55, 110, 20, kLabel, nullptr},
+            {"BUTTON", 0xFFFF, 5, 45, 120, 35, kChild | BS_CENTER | BS_GROUPBOX, ""}};
 }
 
 // The 19 controls of the system information dialog: only the positions
@@ -204,14 +204,14 @@ std::vector<TemplateItem> sysinfoItems(bool portrait) {
         int px, py, lx, ly;  // portrait and landscape positions
     };
     const Row rows[] = {
-        {"STATIC", -1, 35, 10, kLabel, "機器名称", 10, 15, 10, 15},
-        {"STATIC", -1, 40, 10, kLabel, "ﾘｾｯﾄから", 10, 31, 10, 31},
-        {"STATIC", -1, 40, 10, kLabel, "全ﾌｧｲﾙﾒﾓﾘ", 10, 132, 145, 72},
-        {"STATIC", -1, 40, 10, kLabel, "残りﾌｧｲﾙﾒﾓﾘ", 10, 145, 145, 85},
-        {"STATIC", -1, 40, 10, kLabel, "全実行ﾒﾓﾘ", 10, 65, 10, 70},
-        {"STATIC", -1, 40, 10, kLabel, "残り実行ﾒﾓﾘ", 10, 81, 10, 86},
-        {"STATIC", -1, 40, 10, kLabel, "残りﾒﾓﾘ", 10, 95, 10, 100},
-        {"STATIC", -1, 40, 10, kLabel, "残りﾒﾓﾘ", 10, 160, 145, 100},
+        {"STATIC", 0xFFFF, 35, 10, kLabel, "機器名称", 10, 15, 10, 15},
+        {"STATIC", 0xFFFF, 40, 10, kLabel, "ﾘｾｯﾄから", 10, 31, 10, 31},
+        {"STATIC", 0xFFFF, 40, 10, kLabel, "全ﾌｧｲﾙﾒﾓﾘ", 10, 132, 145, 72},
+        {"STATIC", 0xFFFF, 40, 10, kLabel, "残りﾌｧｲﾙﾒﾓﾘ", 10, 145, 145, 85},
+        {"STATIC", 0xFFFF, 40, 10, kLabel, "全実行ﾒﾓﾘ", 10, 65, 10, 70},
+        {"STATIC", 0xFFFF, 40, 10, kLabel, "残り実行ﾒﾓﾘ", 10, 81, 10, 86},
+        {"STATIC", 0xFFFF, 40, 10, kLabel, "残りﾒﾓﾘ", 10, 95, 10, 100},
+        {"STATIC", 0xFFFF, 40, 10, kLabel, "残りﾒﾓﾘ", 10, 160, 145, 100},
         {"STATIC", 219, 70, 10, kValue, "", 55, 31, 55, 31},
         {"STATIC", 217, 70, 10, kValue, "", 55, 130, 190, 70},
         {"STATIC", 125, 70, 10, kValue, "", 55, 145, 190, 85},
@@ -220,9 +220,9 @@ std::vector<TemplateItem> sysinfoItems(bool portrait) {
         {"STATIC", 216, 70, 10, kValue, "", 55, 160, 190, 100},
         {"STATIC", 126, 70, 10, kValue, "", 55, 81, 55, 86},
         {"STATIC", 1015, 70, 10, kValue, "NO NAME", 55, 15, 55, 15},
-        {"BUTTON", -1, 125, 40, kBox, "CE情報", 5, 5, 5, 5},
-        {"BUTTON", -1, 125, 55, kBox, "実行ﾒﾓﾘ", 5, 55, 5, 60},
-        {"BUTTON", -1, 125, 55, kBox, "ﾌｧｲﾙﾒﾓﾘ", 5, 120, 140, 60},
+        {"BUTTON", 0xFFFF, 125, 40, kBox, "CE情報", 5, 5, 5, 5},
+        {"BUTTON", 0xFFFF, 125, 55, kBox, "実行ﾒﾓﾘ", 5, 55, 5, 60},
+        {"BUTTON", 0xFFFF, 125, 55, kBox, "ﾌｧｲﾙﾒﾓﾘ", 5, 120, 140, 60},
     };
     std::vector<TemplateItem> items;
     for (const Row& r : rows)
@@ -239,12 +239,12 @@ std::vector<KorvoTemplate> korvoTemplates() {
         {"SysInfoPortrait", 103, 134, 180, kFrameStyle, kSysInfo, sysinfoItems(true), false},
         {"SysInfoLandscape", 124, 270, 125, kFrameStyle, kSysInfo, sysinfoItems(false), false},
         {"ProcessesLandscape", 123, 270, 125, kFrameStyle, kProcesses,
-         {{"STATIC", -1, 185, 75, 80, 25, kLabel, "強制終了させたいﾌﾟﾛｾｽを反転させ、下のﾎﾞﾀﾝを押して下さい."},
+         {{"STATIC", 0xFFFF, 185, 75, 80, 25, kLabel, "強制終了させたいﾌﾟﾛｾｽを反転させ、下のﾎﾞﾀﾝを押して下さい."},
           {"BUTTON", 124, 220, 105, 45, 15, kChild | WS_TABSTOP | BS_PUSHBUTTON, kKillText},
           {"SysListView32", 123, 5, 5, 175, 115, kList, "List1"}},
          false},
         {"ProcessesPortrait", 221, 134, 180, kFrameStyle, kProcesses,
-         {{"STATIC", -1, 5, 150, 80, 25, kLabel, "強制終了させたいﾌﾟﾛｾｽを反転させ、右のﾎﾞﾀﾝを押して下さい."},
+         {{"STATIC", 0xFFFF, 5, 150, 80, 25, kLabel, "強制終了させたいﾌﾟﾛｾｽを反転させ、右のﾎﾞﾀﾝを押して下さい."},
           {"BUTTON", 124, 85, 155, 45, 15, kChild | WS_TABSTOP | BS_PUSHBUTTON, kKillText},
           {"SysListView32", 123, 5, 5, 125, 140, kList, "List1"}},
          false},

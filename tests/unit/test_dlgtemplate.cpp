@@ -61,8 +61,8 @@ TEST_F(SampleDialogs, ClassicTemplate) {
     EXPECT_EQ(u8(t.faceName), "ＭＳ Ｐゴシック");
 
     const ItemExpect items[] = {
-        {"STATIC", -1, SS_ICON | WS_CHILD | WS_VISIBLE, 7, 7, 0, 0, true, 101, ""},  // windres drops an ICON's size
-        {"STATIC", -1, WS_CHILD | WS_VISIBLE | WS_GROUP, 35, 10, 40, 8, false, 0, "名前:"},
+        {"STATIC", 0xFFFF, SS_ICON | WS_CHILD | WS_VISIBLE, 7, 7, 0, 0, true, 101, ""},  // windres drops an ICON's size
+        {"STATIC", 0xFFFF, WS_CHILD | WS_VISIBLE | WS_GROUP, 35, 10, 40, 8, false, 0, "名前:"},
         {"EDIT", 1002, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 80, 8, 60, 12, false, 0, ""},
         {"LISTBOX", 1003, WS_VSCROLL | WS_BORDER, 7, 30, 60, 40, false, 0, ""},
         {"COMBOBOX", 1004, 0x0003, 80, 30, 60, 50, false, 0, ""},
