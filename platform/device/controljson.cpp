@@ -87,6 +87,7 @@ json toJson(const proto::MenuState& s) {
     json items = json::array();
     for (const auto& it : s.items)
         items.push_back({{"text", text(it.text)},
+                         {"id", it.id},
                          {"separator", it.separator},
                          {"grayed", it.grayed},
                          {"checked", it.checked},

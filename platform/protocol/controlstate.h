@@ -79,12 +79,14 @@ struct TreeViewState {
     }
 };
 
-// An open popup menu; rect is each item's place on the screen.
+// An open popup menu; rect is each item's place on the screen, id the
+// command it sends (0 for a separator).
 struct MenuItemState {
     std::u16string text;
     bool separator = false, grayed = false, checked = false, highlighted = false;
     Rect rect;
-    template <class V> void visit(V& v) { v(text); v(separator); v(grayed); v(checked); v(highlighted); v(rect); }
+    uint32_t id = 0;
+    template <class V> void visit(V& v) { v(text); v(separator); v(grayed); v(checked); v(highlighted); v(rect); v(id); }
 };
 struct MenuState {
     std::vector<MenuItemState> items;

@@ -16,7 +16,7 @@
 
 namespace proto {
 
-constexpr uint32_t kVersion = 6;
+constexpr uint32_t kVersion = 7;
 constexpr uint32_t kMaxPayload = 4u << 20;
 constexpr uint32_t kMaxString = 64u << 10;  // UTF-16 units
 constexpr uint32_t kMaxList = 1u << 16;

@@ -50,6 +50,14 @@ struct Tracking {
     UINT_PTR chosen = 0;
 };
 
+// The command an item sends, as GetMenuItemID answers it: 0 for a
+// separator, 0xFFFFFFFF for an item that opens a submenu.
+uint32_t menuItemId(const MenuItem& it) {
+    if (it.flags & MF_SEPARATOR) return 0;
+    if (it.flags & MF_POPUP) return 0xFFFFFFFFu;
+    return static_cast<uint32_t>(it.id);
+}
+
 void pushMenuState(HWND h, const Tracking& t) {
     proto::MenuState state;
     for (size_t i = 0; i < t.menu->items.size(); ++i) {
@@ -57,7 +65,8 @@ void pushMenuState(HWND h, const Tracking& t) {
         const RECT& r = t.rects[i];
         state.items.push_back({it.text, (it.flags & MF_SEPARATOR) != 0, (it.flags & (MF_GRAYED | MF_DISABLED)) != 0,
                                (it.flags & MF_CHECKED) != 0, static_cast<int>(i) == t.highlighted,
-                               proto::Rect{r.left, r.top, r.right, r.bottom}});
+                               proto::Rect{r.left, r.top, r.right, r.bottom},
+                               menuItemId(it)});
     }
     setControlState(h, {std::move(state)});
 }
