@@ -41,6 +41,11 @@ static HTREEITEM InsertFolderItem(HWND tree, HTREEITEM parent, LPCWSTR name, int
     return (HTREEITEM)SendMessageW(tree, TVM_INSERTITEMW, 0, (LPARAM)&insert);
 }
 
+static BOOL IsSelfOrParent(LPCWSTR name)
+{
+    return lstrcmpW(name, TEXT(".")) == 0 || lstrcmpW(name, TEXT("..")) == 0;
+}
+
 // The recursion is bounded twice: a folder is added only while the table has
 // a free row, and every level makes the path at least two characters longer
 // up to FOLDER_PATH_MAX.
@@ -56,6 +61,10 @@ void FillFolderTree(HWND tree, HTREEITEM parent, LPCWSTR parentPath)
         return;
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
+        // Desktop file systems list a folder's own entries "." and "..";
+        // the tree would descend into them without end.
+        if (IsSelfOrParent(found.cFileName))
             continue;
         if (parentLength + 1 + strbyte(found.cFileName) > FOLDER_PATH_MAX)
             continue;
