@@ -43,6 +43,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int nCmdShow) {
     WNDCLASSW wc = {};
     wc.lpfnWndProc = NotesWndProc;
     wc.hInstance = hInstance;
+    wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
     wc.lpszClassName = TEXT("NotesSample");
     if (!RegisterClassW(&wc)) return 1;
     HWND hwnd = CreateWindowExW(0, TEXT("NotesSample"), TEXT("Field notes for the long afternoon walk"),
