@@ -1,0 +1,41 @@
+# ordinal_def.cmake: cmake -DDEF=... -DOUT=... -DNM=... -P ordinal_def.cmake OBJECT...
+# Writes the import library's definitions: each export of the .def with its
+# ordinal and NONAME, so that programs import it by ordinal alone. On x86 an
+# exported stdcall function's symbol carries its argument size
+# (strbyte@4), which callers link against: the name is taken from the DLL's
+# own objects.
+# The objects follow the script's name on the command line.
+set(OBJECTS "")
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE 0 ${last})
+  if(found_script)
+    list(APPEND OBJECTS "${CMAKE_ARGV${i}}")
+  elseif("${CMAKE_ARGV${i}}" STREQUAL "${CMAKE_SCRIPT_MODE_FILE}")
+    set(found_script ON)
+  endif()
+endforeach()
+execute_process(COMMAND ${NM} -g --defined-only ${OBJECTS} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "nm failed on ${OBJECTS}")
+endif()
+file(STRINGS ${DEF} lines)
+set(text "")
+set(in_exports OFF)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE ";.*$" "" line "${line}")
+  string(STRIP "${line}" line)
+  if(line MATCHES "^LIBRARY")
+    string(APPEND text "${line}\n")
+  elseif(line MATCHES "^EXPORTS")
+    set(in_exports ON)
+    string(APPEND text "EXPORTS\n")
+  elseif(in_exports AND line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)[ \t]*@[ \t]*([0-9]+)")
+    set(name ${CMAKE_MATCH_1})
+    set(ordinal ${CMAKE_MATCH_2})
+    if(symbols MATCHES "[ \t]_${name}(@[0-9]+)\n")
+      set(name "${name}${CMAKE_MATCH_1}")
+    endif()
+    string(APPEND text "    ${name} @${ordinal} NONAME\n")
+  endif()
+endforeach()
+file(WRITE ${OUT} "${text}")
