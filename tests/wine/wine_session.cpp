@@ -1,0 +1,393 @@
+// wine_session.cpp: Xvfb, the Wine prefix and the programs of one test run.
+#include "wine_session.h"
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace winetest {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Bumped whenever the prefix's settings change: an older prefix is made anew.
+const char kPrefixVersion[] = "korvo-wine-prefix 2";
+
+void fail(const std::string& why) { throw std::runtime_error(why); }
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeFile(const std::string& path, const std::string& data) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << data;
+    if (!out) fail("cannot write " + path);
+}
+
+void drain(int fd, std::string& into) {
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) return;
+        into.append(buf, static_cast<size_t>(n));
+    }
+}
+
+// A process started with the test's environment plus env, its output to the
+// given descriptors (or /dev/null), dying with the test program.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& cwd,
+            int out, int err, bool ownGroup) {
+    pid_t child = fork();
+    if (child < 0) fail("fork failed");
+    if (child == 0) {
+        if (ownGroup) setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(out >= 0 ? out : null, 1);
+        dup2(err >= 0 ? err : null, 2);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+        for (const std::string& e : env) putenv(strdup(e.c_str()));
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return child;
+}
+
+// UTF-8 to the UTF-16LE a .reg file of version 5 holds.
+std::string utf16le(const std::string& utf8) {
+    std::u16string wide;
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        uint32_t cp;
+        int n;
+        if (c < 0x80) cp = c, n = 1;
+        else if ((c >> 5) == 6) cp = c & 0x1F, n = 2;
+        else if ((c >> 4) == 14) cp = c & 0x0F, n = 3;
+        else cp = c & 0x07, n = 4;
+        for (int k = 1; k < n && i + k < utf8.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += n;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            wide.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            wide.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            wide.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    std::string out;
+    for (char16_t u : wide) {
+        out.push_back(static_cast<char>(u & 0xFF));
+        out.push_back(static_cast<char>(u >> 8));
+    }
+    return out;
+}
+
+// A REG_MULTI_SZ value as a .reg file writes it: hex(7) of its UTF-16LE.
+std::string multiSz(const std::vector<std::string>& strings) {
+    std::string bytes;
+    for (const std::string& s : strings) bytes += utf16le(s) + std::string(2, '\0');
+    bytes += std::string(2, '\0');
+    std::string out = "hex(7):";
+    char hex[4];
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(bytes[i]));
+        out += (i ? "," : "") + std::string(hex);
+    }
+    return out;
+}
+
+// The prefix's settings: a virtual desktop named "shell" (Wine shows its
+// taskbar, with the notification area, on that one); the dialogs' face
+// "ＭＳ Ｐゴシック" as IPA P Gothic, and that face linked behind the system
+// and interface fonts for the Japanese they lack, as Windows links fonts;
+// the device name that a new Pocket PC device has.
+std::string settings() {
+    std::string link = multiSz({"ipagp.ttf,IPAPGothic"});
+    std::string reg = "Windows Registry Editor Version 5.00\r\n\r\n"
+                      "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n\"Desktop\"=\"shell\"\r\n\r\n"
+                      "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n\"shell\"=\"640x480\"\r\n\r\n"
+                      "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"
+                      "\"ＭＳ Ｐゴシック\"=\"IPAPGothic\"\r\n\r\n"
+                      "[HKEY_LOCAL_MACHINE\\Platform]\r\n\"Name\"=\"Pocket PC\"\r\n\r\n"
+                      "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n";
+    for (const char* face : {"System", "Tahoma", "MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg"})
+        reg += "\"" + std::string(face) + "\"=" + link + "\r\n";
+    return "\xff\xfe" + utf16le(reg);
+}
+
+void putChunk(std::string& png, const char* type, const std::string& data) {
+    auto be32 = [&](uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) png.push_back(static_cast<char>((v >> s) & 0xFF));
+    };
+    be32(static_cast<uint32_t>(data.size()));
+    std::string body = std::string(type, 4) + data;
+    png += body;
+    be32(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+}
+
+}  // namespace
+
+Result runBounded(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& cwd,
+                  double seconds) {
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) fail("pipe failed");
+    pid_t child = spawn(argv, env, cwd, out[1], err[1], false);
+    close(out[1]);
+    close(err[1]);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    fcntl(err[0], F_SETFL, O_NONBLOCK);
+    Result r;
+    auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    // Until the process ends: a program it starts may keep the pipes open
+    // for longer (Wine's desktop does), so their end is not waited for.
+    for (;;) {
+        int status = 0;
+        pid_t done = waitpid(child, &status, WNOHANG);
+        drain(out[0], r.out);
+        drain(err[0], r.err);
+        if (done == child) {
+            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        if (Clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+            r.err += "\n(killed after " + std::to_string(seconds) + " s)";
+            break;
+        }
+        pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+        poll(fds, 2, 20);
+    }
+    close(out[0]);
+    close(err[0]);
+    return r;
+}
+
+std::string encodePng(const Image& image) {
+    std::string raw;
+    raw.reserve(static_cast<size_t>(image.height) * (image.width * 3 + 1));
+    for (int y = 0; y < image.height; ++y) {
+        raw.push_back(0);  // no filter
+        for (int x = 0; x < image.width; ++x) {
+            uint32_t p = image.at(x, y);
+            raw.push_back(static_cast<char>((p >> 16) & 0xFF));
+            raw.push_back(static_cast<char>((p >> 8) & 0xFF));
+            raw.push_back(static_cast<char>(p & 0xFF));
+        }
+    }
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+              static_cast<uLong>(raw.size()), 6);
+    packed.resize(size);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string head;
+    for (uint32_t v : {static_cast<uint32_t>(image.width), static_cast<uint32_t>(image.height)})
+        for (int s = 24; s >= 0; s -= 8) head.push_back(static_cast<char>((v >> s) & 0xFF));
+    head += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+    putChunk(png, "IHDR", head);
+    putChunk(png, "IDAT", packed);
+    putChunk(png, "IEND", "");
+    return png;
+}
+
+WineDesktop::WineDesktop() {
+    dir_ = CE_WINE_DIR;
+    prefix_ = dir_ + "/prefix";
+    artifacts_ = CE_ARTIFACTS_DIR "/wine";
+    fs::create_directories(dir_);
+    fs::create_directories(artifacts_);
+
+    // Xvfb picks a free display and writes its number to the descriptor.
+    int fdPipe[2];
+    if (pipe(fdPipe) != 0) fail("pipe failed");
+    pid_t child = fork();
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        dup2(fdPipe[1], 3);
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", "-ac",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fdPipe[1]);
+    xvfb_ = child;
+    std::string number;
+    pollfd p = {fdPipe[0], POLLIN, 0};
+    auto deadline = Clock::now() + std::chrono::seconds(15);
+    while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
+        if (poll(&p, 1, 100) > 0) {
+            char buf[32];
+            ssize_t n = read(fdPipe[0], buf, sizeof buf);
+            if (n <= 0) break;
+            number.append(buf, static_cast<size_t>(n));
+        }
+    }
+    close(fdPipe[0]);
+    if (number.find('\n') == std::string::npos) fail("Xvfb did not start");
+    display_ = std::stoi(number);
+
+    makePrefix();
+}
+
+WineDesktop::~WineDesktop() {
+    try {
+        stopAll();
+    } catch (...) {
+    }
+    if (xvfb_ > 0) {
+        kill(xvfb_, SIGTERM);
+        waitpid(xvfb_, nullptr, 0);
+    }
+}
+
+std::vector<std::string> WineDesktop::env() const {
+    return {"WINEPREFIX=" + prefix_, "DISPLAY=:" + std::to_string(display_), "WINEDEBUG=-all", "LC_ALL=C.UTF-8",
+            "WINEDLLOVERRIDES=mscoree,mshtml="};
+}
+
+void WineDesktop::makePrefix() {
+    // A prefix made before 32-bit Wine was installed cannot run the i686
+    // build: the stamp says which Wine made it.
+    std::string made = std::string(kPrefixVersion) + (fs::exists("/usr/lib/wine/wine") ? " wow64" : "");
+    std::string stamp = prefix_ + "/korvo-ready";
+    if (fs::exists(stamp) && readFile(stamp) == made) return;
+    std::error_code ec;
+    fs::remove_all(prefix_, ec);
+    Result boot = runBounded({"wineboot", "-i"}, env(), "", 300);
+    if (boot.status != 0) fail("wineboot failed: " + boot.err);
+    std::string reg = dir_ + "/settings.reg";
+    writeFile(reg, settings());
+    Result imported = runBounded({"wine", "regedit", "/S", reg}, env(), "", 120);
+    if (imported.status != 0) fail("regedit failed: " + imported.err);
+    // The registry reaches the prefix's files when the server ends.
+    runBounded({"wineserver", "-w"}, env(), "", 120);
+    writeFile(stamp, made);
+}
+
+Result WineDesktop::driverRaw(const std::vector<std::string>& args, double seconds) {
+    std::vector<std::string> argv = {"wine", driverDir_ + "/windriver.exe"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runBounded(argv, env(), root_, seconds);
+}
+
+json WineDesktop::driver(const std::vector<std::string>& args, double seconds) {
+    Result r = driverRaw(args, seconds);
+    std::string step;
+    for (const std::string& a : args) step += " " + a;
+    if (r.status != 0) {
+        // What the screen showed when the step failed, beside the other
+        // screenshots (a failing screenshot step takes none).
+        if (args[0] != "shot") {
+            try {
+                shot("failed-" + args[0]);
+            } catch (...) {
+            }
+        }
+        fail("windriver" + step + ": status " + std::to_string(r.status) + ": " + r.err);
+    }
+    json answer = json::parse(r.out, nullptr, false);
+    if (answer.is_discarded()) fail("windriver" + step + " answered " + r.out);
+    return answer;
+}
+
+pid_t WineDesktop::start(const std::string& program) {
+    std::string log = dir_ + "/" + program + ".log";
+    int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid_t pid = spawn({"wine", "K:\\Windows\\" + program}, env(), root_, out, out, true);
+    if (out >= 0) close(out);
+    started_.push_back(pid);
+    return pid;
+}
+
+bool WineDesktop::waitExit(pid_t pid, double seconds, int* status) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    for (;;) {
+        int s = 0;
+        if (waitpid(pid, &s, WNOHANG) == pid) {
+            if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+            std::erase(started_, pid);
+            return true;
+        }
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void WineDesktop::reset(const std::string& arch) {
+    stopAll();
+    arch_ = arch;
+    root_ = CE_WINDOWS_DIR "/" + arch + "/image";
+    driverDir_ = CE_WINDOWS_DIR "/" + arch + "/driver";
+    fs::path k = fs::path(prefix_) / "dosdevices" / "k:";
+    std::error_code ec;
+    fs::remove(k, ec);
+    fs::create_directory_symlink(root_, k);
+    // One server for the session, so that no program started for a single
+    // step (the driver) becomes its parent.
+    runBounded({"wineserver", "-p"}, env(), "", 30);
+}
+
+void WineDesktop::stopAll() {
+    runBounded({"wineserver", "-k"}, env(), "", 30);
+    std::vector<pid_t> started = started_;  // waitExit takes each out
+    for (pid_t pid : started) {
+        if (!waitExit(pid, 10)) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    started_.clear();
+    runBounded({"wineserver", "-w"}, env(), "", 30);
+}
+
+Image WineDesktop::shot(const std::string& name) {
+    std::string bmp = dir_ + "/shot.bmp";
+    std::string windowsPath = "Z:" + bmp;
+    for (char& c : windowsPath)
+        if (c == '/') c = '\\';
+    driver({"shot", windowsPath});
+    std::string data = readFile(bmp);
+    Image image;
+    auto le32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(data[at + i]);
+        return v;
+    };
+    if (data.size() < 54) fail("short screenshot");
+    uint32_t offset = le32(10);
+    image.width = static_cast<int>(le32(18));
+    image.height = -static_cast<int32_t>(le32(22));  // top-down
+    size_t count = static_cast<size_t>(image.width) * image.height;
+    if (image.width <= 0 || image.height <= 0 || data.size() < offset + count * 4) fail("bad screenshot");
+    image.pixels.resize(count);
+    for (size_t i = 0; i < count; ++i) image.pixels[i] = le32(offset + i * 4) & 0xFFFFFF;
+    writeFile(artifacts_ + "/" + arch_ + "-" + name + ".png", encodePng(image));
+    return image;
+}
+
+}  // namespace winetest
