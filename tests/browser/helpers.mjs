@@ -34,16 +34,16 @@ export function pngSize(buf) {
 }
 
 
-// Starts `cedevice --state <temp> --port 0 --profile <profile>` and waits for
+// Starts `cedevice --state <temp> --port 0 --profile <profile> [extraArgs]` and waits for
 // its "Screen: http://127.0.0.1:PORT/?token=TOKEN" line.  The returned
 // object's stop() closes the connections that requests() kept open (the
 // device waits for open connections before it ends), ends it (SIGTERM,
 // SIGKILL after 5 s) and removes the folder.
-export async function startDevice(buildDir, profile = 'ppc', readyTimeoutMs = 30000) {
+export async function startDevice(buildDir, profile = 'ppc', readyTimeoutMs = 30000, extraArgs = []) {
   const exe = path.join(buildDir, 'bin', 'cedevice');
   if (!existsSync(exe)) throw new Error(`${exe} is missing: build the cedevice target first`);
   const state = mkdtempSync(path.join(tmpdir(), 'ce-browser-'));
-  const child = spawn(exe, ['--state', state, '--port', '0', '--profile', profile], {
+  const child = spawn(exe, ['--state', state, '--port', '0', '--profile', profile, ...extraArgs], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let output = '';

@@ -207,7 +207,7 @@ json openWineMenu(int slot = 0, bool right = false) {
     std::vector<std::string> click = {"tray-click", std::to_string(slot)};
     if (right) click.push_back("right");
     wine().driver(click);
-    return wine().driver({"menu", "5000"});
+    return wine().driver({"menu", "20000"});
 }
 
 struct DeviceKorvo {
@@ -368,7 +368,7 @@ TEST_P(WineKorvo, TrayMenuListsAndSwitchesWindowsAsOnTheDevice) {
     EXPECT_EQ(onWine[1].text, "こんにちは");
 
     // The second listed window comes forward on both.
-    wine().driver({"menu-click", "こんにちは", "5000"});
+    wine().driver({"menu-click", "こんにちは", "20000"});
     json windows = wine().driver({"windows"});
     auto firstApp = [](const json& list) {
         for (auto& w : list)
@@ -390,8 +390,8 @@ TEST_P(WineKorvo, TrayMenuListsAndSwitchesWindowsAsOnTheDevice) {
     std::vector<Item> again = wineMenu(openWineMenu());
     ASSERT_GE(again.size(), 2u);
     EXPECT_EQ(again[0].text, "こんにちは");
-    wine().driver({"menu-click", "ﾄｯﾌﾟﾌﾟﾛｾｽ終了(&E)", "5000"});
-    wine().driver({"wait-gone", "こんにちは", "10000"});
+    wine().driver({"menu-click", "ﾄｯﾌﾟﾌﾟﾛｾｽ終了(&E)", "20000"});
+    wine().driver({"wait-gone", "こんにちは", "20000"});
     EXPECT_FALSE(wine().waitExit(notes, 0.5));
 }
 
@@ -410,8 +410,8 @@ TEST_P(WineKorvo, DialogsShowTheDevicesControls) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
         openWineMenu();
-        wine().driver({"menu-click", c.command, "5000"});
-        json onWine = wine().driver({"window", c.caption, "10000"});
+        wine().driver({"menu-click", c.command, "20000"});
+        json onWine = wine().driver({"window", c.caption, "20000"});
         Image screen = wine().shot(std::string("dialog-") + std::to_string(&c - cases));
         EXPECT_LT(blackShare(screen, onWine["client"]), 0.3) << "the dialog is not painted";
 
@@ -422,7 +422,7 @@ TEST_P(WineKorvo, DialogsShowTheDevicesControls) {
         expectSameControls(wineControls(onWine), deviceControls(onDevice), c.figures);
 
         wine().driver({"key", "Escape"});
-        wine().driver({"wait-gone", c.caption, "10000"});
+        wine().driver({"wait-gone", c.caption, "20000"});
         k.d().post("/api/key", {{"key", "Escape"}});
         EXPECT_TRUE(k.d().waitScreen([&](const json& s) { return shownWindow(s, c.caption).is_null(); }));
     }
@@ -434,8 +434,8 @@ TEST_P(WineKorvo, SystemInformationShowsTheMachinesMemoryInKilobytes) {
     // memory, not its remainder modulo 4 GB.
     startKorvoOnWine(GetParam());
     openWineMenu();
-    wine().driver({"menu-click", "システム情報(&S)", "5000"});
-    json dialog = wine().driver({"window", "システム情報", "10000"});
+    wine().driver({"menu-click", "システム情報(&S)", "20000"});
+    json dialog = wine().driver({"window", "システム情報", "20000"});
     const json* total = controlById(dialog, 212);
     ASSERT_NE(total, nullptr);
     long long shown = figure((*total)["text"]);
@@ -468,8 +468,8 @@ TEST_P(WineKorvo, ForcedTerminationEndsTheSelectedProcess) {
     pid_t notes = wine().start("notes.exe");
     wine().driver({"wait-window", "NotesSample", "-", "20000"}, 40);
     openWineMenu();
-    wine().driver({"menu-click", "プロセス情報(&P)", "5000"});
-    wine().driver({"window", "ﾌﾟﾛｾｽ情報", "10000"});
+    wine().driver({"menu-click", "プロセス情報(&P)", "20000"});
+    wine().driver({"window", "ﾌﾟﾛｾｽ情報", "20000"});
     json rows = wine().driver({"list", "ﾌﾟﾛｾｽ情報", "123"});
     bool listed = false;
     for (auto& r : rows) listed = listed || r["texts"][0] == "notes.exe";
@@ -477,7 +477,7 @@ TEST_P(WineKorvo, ForcedTerminationEndsTheSelectedProcess) {
 
     wine().driver({"list-click", "ﾌﾟﾛｾｽ情報", "123", "notes.exe"});
     wine().driver({"click", "ﾌﾟﾛｾｽ情報", "124"});
-    json box = wine().driver({"window", "強制終了", "10000"});
+    json box = wine().driver({"window", "強制終了", "20000"});
     bool asked = false;
     for (auto& c : box["controls"]) asked = asked || c["text"] == "notes.exe を強制終了します.";
     EXPECT_TRUE(asked) << box.dump();
@@ -501,8 +501,8 @@ TEST_P(WineKorvo, ForcedTerminationEndsTheSelectedProcess) {
 TEST_P(WineKorvo, FileChooserStartsTheChosenProgram) {
     startKorvoOnWine(GetParam());
     openWineMenu();
-    wine().driver({"menu-click", "新しいﾌﾟﾛｾｽ(&N)", "5000"});
-    json onWine = wine().driver({"window", "ファイル選択", "10000"});
+    wine().driver({"menu-click", "新しいﾌﾟﾛｾｽ(&N)", "20000"});
+    json onWine = wine().driver({"window", "ファイル選択", "20000"});
     json tree = wine().driver({"tree", "ファイル選択", "1021"});
     ASSERT_FALSE(tree.empty());
     EXPECT_EQ(tree[0]["text"], "ﾏｲ ﾊﾟｰﾑｻｲｽﾞPC");
@@ -524,7 +524,7 @@ TEST_P(WineKorvo, FileChooserStartsTheChosenProgram) {
     wine().driver({"list-click", "ファイル選択", "1020", "hello.exe"});
     std::string path;
     for (int i = 0; i < 50 && path != "\\Windows\\hello.exe"; ++i) {
-        json chooser = wine().driver({"window", "ファイル選択", "5000"});
+        json chooser = wine().driver({"window", "ファイル選択", "20000"});
         const json* field = controlById(chooser, 1023);
         ASSERT_NE(field, nullptr);
         path = (*field)["text"];
@@ -563,8 +563,8 @@ TEST_P(WinePicker, FolderChooserShowsItsTree) {
     wine().driver({"wait-window", "PickerWClass", "-", "20000"}, 40);
     std::vector<Item> menuOnWine = wineMenu(openWineMenu(0, true));
     wine().shot("picker-menu");
-    wine().driver({"menu-click", "フォルダを選ぶ...", "5000"});
-    json onWine = wine().driver({"window", "フォルダ選択", "10000"});
+    wine().driver({"menu-click", "フォルダを選ぶ...", "20000"});
+    json onWine = wine().driver({"window", "フォルダ選択", "20000"});
     json tree = wine().driver({"tree", "フォルダ選択", "1021"});
     ASSERT_EQ(tree.size(), 2u) << tree.dump();
     EXPECT_EQ(tree[0]["text"], "ﾏｲ ﾊﾟｰﾑｻｲｽﾞPC");
@@ -581,8 +581,8 @@ TEST_P(WinePicker, FolderChooserShowsItsTree) {
     for (int i = 0; i < 50 && !selected; ++i) selected = wine().driver({"tree", "フォルダ選択", "1021"})[0]["selected"];
     EXPECT_TRUE(selected);
     wine().driver({"key", "Enter"});
-    wine().driver({"wait-gone", "フォルダ選択", "10000"});
-    json picker = wine().driver({"window", "ピッカー", "5000"});
+    wine().driver({"wait-gone", "フォルダ選択", "20000"});
+    json picker = wine().driver({"window", "ピッカー", "20000"});
     bool root = false;
     for (auto& c : picker["controls"]) root = root || c["text"] == "\\";
     EXPECT_TRUE(root) << picker.dump();

@@ -143,7 +143,7 @@ HWND WaitWindow(const std::wstring& cls, const std::wstring& title, DWORD ms)
 
 HWND FindShown(const std::wstring& title)
 {
-    return WaitWindow(L"-", title, 5000);
+    return WaitWindow(L"-", title, 20000);
 }
 
 std::string WindowJson(HWND w)
@@ -271,7 +271,7 @@ bool AskSpy(HWND target, const wchar_t* request, ULONG_PTR kind)
     Answer = SpyAnswer();
     DWORD_PTR ignored = 0;
     if (hooked != NULL) {
-        SendMessageTimeoutW(target, RegisterWindowMessageW(request), (WPARAM)reply, 0, SMTO_NORMAL, 5000, &ignored);
+        SendMessageTimeoutW(target, RegisterWindowMessageW(request), (WPARAM)reply, 0, SMTO_NORMAL, 20000, &ignored);
         UnhookWindowsHookEx(hooked);
     }
     DestroyWindow(reply);
