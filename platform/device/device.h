@@ -187,6 +187,9 @@ private:
     void fireTimers();
     int msUntilNextTimer();
     void changed();
+    // Tells the programs whose windows gained or lost the foreground since
+    // the last time, all but `requester` (0: none asked).
+    void syncForeground(uint32_t requester);
     // Adds an event to the journal, at the tick count of now; answers it.
     json& record(const char* event, uint32_t hwnd, uint32_t pid);
     // Destroys windows with everything below them and forgets their timers.
@@ -218,6 +221,7 @@ private:
     Profile profile_;
     std::string root_, socketPath_, token_;
     int lockFd_ = -1, listenFd_ = -1, epollFd_ = -1, wakeFd_ = -1, signalFd_ = -1;
+    uint32_t notifiedForeground_ = 0;  // the foreground window the programs were last told of
     std::atomic<bool> stopping_{false};
     std::map<int, std::unique_ptr<Client>> clients_;
     ProcessTable procs_;

@@ -132,6 +132,7 @@ int Device::run() {
             }
             task();
         }
+        syncForeground(0);
         fireTimers();
         auto minute = std::chrono::duration_cast<std::chrono::minutes>(std::chrono::system_clock::now().time_since_epoch()).count();
         if (minute != lastMinute) {
@@ -142,6 +143,7 @@ int Device::run() {
         for (auto& [fd, c] : clients_)
             if (c->dead) dead.push_back(fd);
         for (int fd : dead) dropClient(fd);
+        if (!dead.empty()) syncForeground(0);
     }
     // Shutting down: end every program, then let the waiting web requests go.
     for (auto& [pid, p] : procs_.all())
@@ -174,6 +176,25 @@ int Device::run() {
 void Device::destroyWindows(const std::vector<uint32_t>& roots) {
     auto going = tree_.destroy(roots);
     if (!going.empty()) timers_.forgetWindows([&](uint32_t h) { return going.count(h) > 0; });
+}
+
+// A program learns that one of its windows became, or stopped being, the
+// foreground window through something other than its own call (a tap,
+// another program, a window that went): its runtime sends the activation
+// messages that Win32 sends. The program that asked for the change handles
+// it itself, in the call.
+void Device::syncForeground(uint32_t requester) {
+    uint32_t now = tree_.foreground();
+    if (now == notifiedForeground_) return;
+    uint32_t before = notifiedForeground_;
+    notifiedForeground_ = now;
+    auto tell = [&](uint32_t hwnd, uint64_t gained, uint32_t other) {
+        Window* w = tree_.window(hwnd);
+        if (!w || w->pid == kShellPid || w->pid == requester) return;
+        sendEvent(w->pid, proto::Op::EvForeground, proto::MessageReq{hwnd, 0, gained, other, 0, {}});
+    };
+    tell(before, 0, now);
+    tell(now, 1, before);
 }
 
 void Device::postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {

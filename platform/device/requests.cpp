@@ -44,6 +44,7 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
     }
     Caller caller{c, pit->second, h.seq};
     (this->*kServe[h.op])(caller, payload);
+    syncForeground(c.pid);
 }
 
 Window* Device::ownWindow(const Caller& c, uint32_t hwnd) {

@@ -282,16 +282,21 @@ void WindowTree::raise(uint32_t hwnd) {
     sib.insert(pos, hwnd);
 }
 
-void WindowTree::setForeground(uint32_t hwnd) {
-    uint32_t root = rootOf(hwnd);
-    if (!root) return;
+void WindowTree::raiseWithOwned(uint32_t root) {
     raise(root);
     // Windows it owns stay above it, in their order.
     std::vector<uint32_t> owned;
     for (uint32_t h : zorder_)
         if (window(h) && window(h)->owner == root) owned.push_back(h);
     for (auto it = owned.rbegin(); it != owned.rend(); ++it) raise(*it);
-    if (foreground_ != root && focus_ && rootOf(focus_) != root) focus_ = 0;
+}
+
+// The focus stays where it is: the programs move it as their windows are
+// activated and deactivated (each told of the change).
+void WindowTree::setForeground(uint32_t hwnd) {
+    uint32_t root = rootOf(hwnd);
+    if (!root) return;
+    raiseWithOwned(root);
     foreground_ = root;
 }
 
@@ -323,7 +328,8 @@ bool WindowTree::show(uint32_t hwnd, int cmd, bool& wasVisible) {
         bool activate = show && cmd != 4 && cmd != 8 && !(w->exStyle & WS_EX_NOACTIVATE) && !wasVisible;
         if (activate) setForeground(hwnd);
         if (!show && wasVisible) {
-            if (focus_ && rootOf(focus_) == hwnd) focus_ = 0;
+            // The focus stays for the program to move (it activates another
+            // window or gives the focus up).
             if (foreground_ == hwnd) {
                 foreground_ = 0;  // hiding the foreground window activates the next one
                 fixForeground();
@@ -333,9 +339,11 @@ bool WindowTree::show(uint32_t hwnd, int cmd, bool& wasVisible) {
     return true;
 }
 
-bool WindowTree::setPos(const proto::SetPosReq& r) {
+uint32_t WindowTree::setPos(const proto::SetPosReq& r) {
     Window* w = window(r.hwnd);
-    if (!w) return false;
+    if (!w) return 0;
+    uint32_t changes = 0;
+    Rect before = w->rect;
     if (!(r.flags & SWP_NOMOVE)) {
         int cx = w->rect.width(), cy = w->rect.height();
         w->rect.left = std::clamp(r.x, -32768, 32767);
@@ -348,17 +356,21 @@ bool WindowTree::setPos(const proto::SetPosReq& r) {
         w->rect.bottom = w->rect.top + std::clamp(r.cy, 0, 32767);
     }
     if ((r.flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) keepInWorkArea(*w);
+    if (w->rect.left != before.left || w->rect.top != before.top) changes |= proto::kPosMoved;
+    if (w->rect.width() != before.width() || w->rect.height() != before.height()) changes |= proto::kPosSized;
     if (!(r.flags & SWP_NOZORDER)) {
         auto& sib = siblingsOf(*w);
+        std::vector<uint32_t> order = sib;
         uint32_t after = r.insertAfter;
+        bool topLevel = &sib == &zorder_;
         if (after == 0xFFFFFFFFu) {
             w->exStyle |= WS_EX_TOPMOST;
-            raise(r.hwnd);
+            topLevel ? raiseWithOwned(r.hwnd) : raise(r.hwnd);
         } else if (after == 0xFFFFFFFEu) {
             w->exStyle &= ~WS_EX_TOPMOST;
-            raise(r.hwnd);
+            topLevel ? raiseWithOwned(r.hwnd) : raise(r.hwnd);
         } else if (after == 0) {
-            raise(r.hwnd);
+            topLevel ? raiseWithOwned(r.hwnd) : raise(r.hwnd);
         } else if (after == 1) {
             sib.erase(std::remove(sib.begin(), sib.end(), r.hwnd), sib.end());
             auto pos = sib.end();
@@ -368,11 +380,35 @@ bool WindowTree::setPos(const proto::SetPosReq& r) {
             sib.erase(std::remove(sib.begin(), sib.end(), r.hwnd), sib.end());
             sib.insert(std::find(sib.begin(), sib.end(), after) + 1, r.hwnd);
         }
+        if (sib != order) changes |= proto::kPosZOrder;
     }
     bool was = false;
-    if (r.flags & SWP_SHOWWINDOW) show(r.hwnd, (r.flags & SWP_NOACTIVATE) ? 8 : 5, was);
-    if (r.flags & SWP_HIDEWINDOW) show(r.hwnd, 0, was);
-    return true;
+    if ((r.flags & SWP_SHOWWINDOW) && !w->visible) {
+        show(r.hwnd, (r.flags & SWP_NOACTIVATE) ? 8 : 5, was);
+        changes |= proto::kPosShown;
+    }
+    if ((r.flags & SWP_HIDEWINDOW) && w->visible) {
+        show(r.hwnd, 0, was);
+        changes |= proto::kPosHidden;
+    }
+    return changes;
+}
+
+uint32_t WindowTree::relation(uint32_t hwnd, uint32_t cmd) {
+    Window* w = window(hwnd);
+    if (!w) return 0;
+    if (cmd == GW_OWNER) return (w->style & WS_CHILD) ? 0 : w->owner;
+    if (cmd == GW_CHILD) return w->children.empty() ? 0 : w->children.front();
+    const std::vector<uint32_t>& sib = siblingsOf(*w);
+    auto it = std::find(sib.begin(), sib.end(), hwnd);
+    if (it == sib.end()) return 0;
+    switch (cmd) {
+    case GW_HWNDFIRST: return sib.front();
+    case GW_HWNDLAST: return sib.back();
+    case GW_HWNDNEXT: return it + 1 == sib.end() ? 0 : *(it + 1);
+    case GW_HWNDPREV: return it == sib.begin() ? 0 : *(it - 1);
+    default: return 0;
+    }
 }
 
 uint32_t WindowTree::find(const proto::FindWindowReq& r) {

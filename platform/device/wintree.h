@@ -89,8 +89,14 @@ public:
     // depth, in time linear in the number of windows that go; answers them.
     std::unordered_set<uint32_t> destroy(const std::vector<uint32_t>& roots);
     bool show(uint32_t hwnd, int cmd, bool& wasVisible);
-    bool setPos(const proto::SetPosReq& r);
+    // What changed (proto::kPosMoved and the rest); 0 when nothing did or
+    // the window is none.
+    uint32_t setPos(const proto::SetPosReq& r);
+    // The window GetWindow finds from hwnd by a GW_ relation; 0 when none.
+    uint32_t relation(uint32_t hwnd, uint32_t cmd);
     void raise(uint32_t hwnd);
+    // Raises a top-level window with the windows it owns above it.
+    void raiseWithOwned(uint32_t root);
     // Raises the window's top-level window (and the windows it owns above it).
     void setForeground(uint32_t hwnd);
     uint32_t find(const proto::FindWindowReq& r);

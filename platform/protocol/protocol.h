@@ -16,7 +16,10 @@
 
 namespace proto {
 
-constexpr uint32_t kVersion = 7;
+constexpr uint32_t kVersion = 8;
+
+// What SetWindowPos changed, in its reply's value.
+constexpr uint32_t kPosMoved = 1, kPosSized = 2, kPosZOrder = 4, kPosShown = 8, kPosHidden = 16;
 constexpr uint32_t kMaxPayload = 4u << 20;
 constexpr uint32_t kMaxString = 64u << 10;  // UTF-16 units
 constexpr uint32_t kMaxList = 1u << 16;
@@ -31,6 +34,7 @@ enum class Op : uint16_t {
     // events, device -> program
     EvPost = 200,  // MessageReq: a posted message
     EvSend,        // MessageReq: a sent message, answered by SendReply with its callId
+    EvForeground,  // MessageReq: hwnd became (wParam 1) or stopped being (0) the foreground window; lParam the other
     // reply to a request
     Reply = 300,
 };

@@ -43,6 +43,13 @@ public:
         return 0;
     }
     LRESULT onGetState() const { return s_.checked | (s_.pushed ? BST_PUSHED : 0); }
+    // BM_SETSTYLE: another button type (the dialog manager moves the default
+    // between push buttons this way).
+    LRESULT onSetStyle(WPARAM style) {
+        LONG now = static_cast<LONG>((w_->style & ~static_cast<uint32_t>(BS_TYPEMASK)) | (style & BS_TYPEMASK));
+        SetWindowLongW(w_->hwnd, GWL_STYLE, now);
+        return 0;
+    }
     LRESULT onGetDlgCode() const {
         if (groupBox()) return DLGC_STATIC;
         if (type() == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
@@ -83,6 +90,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case BM_GETCHECK: return b.onGetCheck();
         case BM_SETCHECK: return b.onSetCheck(wp);
         case BM_GETSTATE: return b.onGetState();
+        case BM_SETSTYLE: return b.onSetStyle(wp);
         case WM_GETDLGCODE: return b.onGetDlgCode();
         default: return DefWindowProcW(h, msg, wp, lp);
     }
@@ -90,6 +98,6 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-void registerButtonClass() { registerSystemClass(u"BUTTON", ButtonProc, CS_DBLCLKS); }
+void registerButtonClass() { registerSystemClass(u"Button", ButtonProc, CS_DBLCLKS); }
 
 }  // namespace rt

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <vector>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -59,6 +60,8 @@ void takeEvent(const proto::FrameHeader& h, const std::vector<uint8_t>& payload)
         queuePosted(msg);
     } else if (h.op == uint16_t(proto::Op::EvSend)) {
         sentQueue().push_back(m);
+    } else if (h.op == uint16_t(proto::Op::EvForeground)) {
+        foregroundEvent(hwndOf(m.hwnd), m.wParam != 0);
     }
 }
 
@@ -139,6 +142,21 @@ void beforeNextSend(uint32_t key, std::function<void()> work) {
             return;
         }
     gDeferred.push_back(Deferred{key, std::move(work)});
+}
+
+void pollEvents() {
+    if (gFd < 0) return;
+    // Only what has already arrived: a frame that has begun arriving is
+    // read whole (the device writes each frame at once).
+    for (;;) {
+        pollfd p{gFd, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) return;
+        proto::FrameHeader h{};
+        std::vector<uint8_t> body;
+        if (!proto::readFrame(gFd, h, body)) deviceLost();
+        ++gFrames;
+        takeEvent(h, body);
+    }
 }
 
 bool waitForEvent() {

@@ -1,6 +1,8 @@
 // defwindowproc.cpp: what a window does with the messages its procedure
 // leaves alone: WM_CLOSE destroys it, the text messages keep its text (and
-// the screen's copy), SC_CLOSE asks it to close.
+// the screen's copy), SC_CLOSE asks it to close, WM_WINDOWPOSCHANGED tells it
+// of its move and size (WM_MOVE, WM_SIZE), and an activated window takes the
+// focus.
 #include <algorithm>
 #include <climits>
 #include "runtime.h"
@@ -32,6 +34,27 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             return w ? static_cast<LRESULT>(w->text.size()) : 0;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) PostMessageW(hWnd, WM_CLOSE, 0, 0);
+            return 0;
+        case WM_WINDOWPOSCHANGED: {
+            // The window hears that it moved and changed size.
+            auto pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+            if (!w || !pos) return 0;
+            proto::WindowInfoRep info;
+            if (!windowInfo(hWnd, info)) return 0;
+            if (!(pos->flags & SWP_NOMOVE)) {
+                POINT origin{info.client.left, info.client.top};
+                if ((w->style & WS_CHILD) && w->parent) ScreenToClient(w->parent, &origin);
+                SendMessageW(hWnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+            }
+            if (!(pos->flags & SWP_NOSIZE) && localWindow(hWnd)) {
+                int cx = info.client.right - info.client.left, cy = info.client.bottom - info.client.top;
+                SendMessageW(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cx, cy));
+            }
+            return 0;
+        }
+        case WM_ACTIVATE:
+            // An activated window takes the keyboard focus.
+            if (LOWORD(wParam) != WA_INACTIVE && w) SetFocus(hWnd);
             return 0;
         default:
             return 0;

@@ -78,13 +78,70 @@ bool isDescendant(HWND child, HWND ancestor) {
     return false;
 }
 
-// The id Enter chooses: the default push button's, else IDOK.
-int defaultButtonId(HWND dlg) {
+// A control of the dialog by its id, without touching the last error.
+HWND dialogItem(HWND dlg, int id) {
     for (HWND c : localChildren(dlg)) {
         LocalWindow* w = localWindow(c);
-        if (w && w->cls && w->cls->name == u"BUTTON" && (w->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return w->id;
+        if (w && w->id == id) return c;
     }
-    return IDOK;
+    return nullptr;
+}
+
+bool isPushButton(LocalWindow* w) {
+    if (!w || !w->cls || w->cls->name != u"Button") return false;
+    DWORD type = w->style & BS_TYPEMASK;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+// DM_GETDEFID: the id DM_SETDEFID gave, else the BS_DEFPUSHBUTTON's; 0 when
+// there is none.
+int defaultId(HWND dlg) {
+    DialogInfo* d = dialogInfo(dlg);
+    if (d && d->defId) return d->defId;
+    for (HWND c : localChildren(dlg)) {
+        LocalWindow* w = localWindow(c);
+        if (isPushButton(w) && (w->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return w->id;
+    }
+    return 0;
+}
+
+// DM_SETDEFID: the old default push button becomes a plain one, the new
+// one (when it is a push button) the default one.
+void setDefaultId(HWND dlg, int id) {
+    DialogInfo* d = dialogInfo(dlg);
+    if (!d) return;
+    int old = defaultId(dlg);
+    d->defId = id;
+    if (old != id) {
+        LocalWindow* before = localWindow(dialogItem(dlg, old));
+        if (isPushButton(before)) SendMessageW(before->hwnd, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    }
+    LocalWindow* now = localWindow(dialogItem(dlg, id));
+    if (isPushButton(now)) SendMessageW(now->hwnd, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+}
+
+// WM_ACTIVATE: an activated dialog gives the focus back to the control that
+// had it (or to its first tab stop); a deactivated one remembers it.
+void dialogActivated(HWND dlg, bool active) {
+    DialogInfo* d = dialogInfo(dlg);
+    if (!d) return;
+    HWND focus = GetFocus();
+    if (!active) {
+        if (focus && isDescendant(focus, dlg) && focus != dlg) d->focus = focus;
+        return;
+    }
+    if (focus && isDescendant(focus, dlg)) return;
+    HWND to = d->focus && isDescendant(d->focus, dlg) ? d->focus : nullptr;
+    if (!to) {
+        for (HWND c : localChildren(dlg)) {
+            LocalWindow* w = localWindow(c);
+            if (w && (w->style & WS_TABSTOP) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED)) {
+                to = c;
+                break;
+            }
+        }
+    }
+    SetFocus(to ? to : dlg);
 }
 
 INT_PTR runModalLoop(HWND dlg, HWND owner) {
@@ -94,6 +151,15 @@ INT_PTR runModalLoop(HWND dlg, HWND owner) {
     for (;;) {
         DialogInfo* d = dialogInfo(dlg);
         if (!d || d->ended) break;
+        // A dialog not yet shown shows itself once nothing waits in the
+        // queue, as Win32's modal loop does.
+        LocalWindow* w = localWindow(dlg);
+        if (w && !(w->style & WS_VISIBLE) && !PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE)) {
+            d = dialogInfo(dlg);
+            if (!d || d->ended) break;
+            ShowWindow(dlg, SW_SHOW);
+            continue;
+        }
         BOOL r = GetMessageW(&m, nullptr, 0, 0);
         if (r <= 0) {
             // WM_QUIT ends the modal loop and stays for the outer loop.
@@ -142,7 +208,18 @@ LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_CLOSE:
             // Closing a dialog is its Cancel.
-            PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+            PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0),
+                         reinterpret_cast<LPARAM>(dialogItem(hDlg, IDCANCEL)));
+            return 0;
+        case DM_GETDEFID: {
+            int id = defaultId(hDlg);
+            return id ? MAKELONG(id, DC_HASDEFID) : 0;
+        }
+        case DM_SETDEFID:
+            setDefaultId(hDlg, static_cast<int>(wp));
+            return TRUE;
+        case WM_ACTIVATE:
+            dialogActivated(hDlg, LOWORD(wp) != WA_INACTIVE);
             return 0;
         case WM_GETDLGCODE:
             return 0;
@@ -159,7 +236,11 @@ BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult) {
     }
     d->ended = true;
     d->result = nResult;
-    // The modal loop wakes up for this message and sees the dialog ended.
+    // The dialog is hidden at once; the modal loop wakes up for this
+    // message, sees it ended and destroys it.
+    if (LocalWindow* w = localWindow(hDlg); w && (w->style & WS_VISIBLE))
+        SetWindowPos(hDlg, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
     PostMessageW(hDlg, WM_NULL, 0, 0);
     return TRUE;
 }
@@ -171,13 +252,23 @@ BOOL WINAPI IsDialogMessageW(HWND hDlg, LPMSG m) {
         if (!(code & DLGC_WANTALLKEYS)) {
             switch (m->wParam) {
                 case VK_RETURN: {
-                    int id = defaultButtonId(hDlg);
-                    if ((code & DLGC_BUTTON) && m->hwnd != hDlg) id = GetDlgCtrlID(m->hwnd);
-                    SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+                    // A focused push button, else the default one (DM_GETDEFID),
+                    // else IDOK; the command names the button's window.
+                    int id = IDOK;
+                    if ((code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && m->hwnd != hDlg) {
+                        id = GetDlgCtrlID(m->hwnd);
+                    } else {
+                        LRESULT def = SendMessageW(hDlg, DM_GETDEFID, 0, 0);
+                        if (HIWORD(def) == DC_HASDEFID) id = LOWORD(def);
+                    }
+                    HWND button = dialogItem(hDlg, id);
+                    if (button && !IsWindowEnabled(button)) return TRUE;
+                    SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
                     return TRUE;
                 }
                 case VK_ESCAPE:
-                    SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+                    SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                                 reinterpret_cast<LPARAM>(dialogItem(hDlg, IDCANCEL)));
                     return TRUE;
                 case VK_TAB: {
                     if (code & DLGC_WANTTAB) break;
@@ -205,11 +296,8 @@ BOOL WINAPI IsDialogMessageW(HWND hDlg, LPMSG m) {
 }
 
 HWND WINAPI GetDlgItem(HWND hDlg, int id) {
-    for (HWND c : localChildren(hDlg)) {
-        LocalWindow* w = localWindow(c);
-        if (w && w->id == id) return c;
-    }
-    setError(ERROR_INVALID_WINDOW_HANDLE);
+    if (HWND c = dialogItem(hDlg, id)) return c;
+    setError(localWindow(hDlg) || IsWindow(hDlg) ? ERROR_CONTROL_ID_NOT_FOUND : ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
 }
 
@@ -247,7 +335,11 @@ LONG WINAPI GetDialogBaseUnits(void) {
     return MAKELONG(ce::metrics::kDialogBaseUnitX, ce::metrics::kDialogBaseUnitY);
 }
 
-BOOL WINAPI MapDialogRect(HWND, LPRECT r) {
+BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT r) {
+    if (!dialogInfo(hDlg)) {
+        setError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
     if (!r) return FALSE;
     using namespace ce::metrics;
     r->left = dialogUnitsToPixelsX(r->left);

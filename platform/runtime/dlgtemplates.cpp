@@ -62,7 +62,7 @@ std::u16string itemText(const ce::DialogItem& item) {
 // The controls, in template order. False when one cannot be made and the
 // template does not say DS_NOFAILCREATE; `firstTab` gets the first enabled
 // tab stop.
-bool createControls(HINSTANCE inst, const ce::DialogTemplate& t, HWND dlg, HWND& firstTab) {
+bool createControls(HINSTANCE inst, const ce::DialogTemplate& t, HWND dlg, HWND& firstTab, HFONT font) {
     firstTab = nullptr;
     for (const ce::DialogItem& item : t.items) {
         HWND c = CreateWindowExW(item.exStyle, item.className.c_str(), itemText(item).c_str(), item.style | WS_CHILD,
@@ -70,6 +70,7 @@ bool createControls(HINSTANCE inst, const ce::DialogTemplate& t, HWND dlg, HWND&
                                  dialogUnitsToPixelsX(item.cx), dialogUnitsToPixelsY(item.cy), dlg,
                                  reinterpret_cast<HMENU>(static_cast<intptr_t>(item.id)), inst, nullptr);
         if (!c && !(t.style & DS_NOFAILCREATE)) return false;
+        if (c && font) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if (c && !firstTab && (item.style & WS_TABSTOP) && !(item.style & WS_DISABLED)) firstTab = c;
     }
     return true;
@@ -87,8 +88,14 @@ HWND createFromTemplate(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND owner, DLGPRO
     if (visible) *visible = (t.style & WS_VISIBLE) != 0;
     HWND dlg = createDialogWindow(inst, t, owner, proc);
     if (!dlg) return nullptr;
+    // DS_SETFONT: the dialog hears of its font before its controls are made,
+    // and each control as it is made. The device draws every dialog in its
+    // one face, which the stock font handle stands for.
+    HFONT font = (t.style & DS_SETFONT) ? static_cast<HFONT>(GetStockObject(SYSTEM_FONT)) : nullptr;
+    if (font) SendMessageW(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (!localWindow(dlg)) return nullptr;
     HWND firstTab = nullptr;
-    if (!createControls(inst, t, dlg, firstTab)) {
+    if (!createControls(inst, t, dlg, firstTab, font)) {
         DWORD e = GetLastError();
         DestroyWindow(dlg);
         setError(e ? e : ERROR_CANNOT_FIND_WND_CLASS);
@@ -117,10 +124,7 @@ INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE hInstance, LPCDLGTEMPLATEW tmpl
     }
     HWND dlg = createFromTemplate(hInstance, tmpl, owner, proc, init);
     if (!dlg) return -1;
-    if (!dialogInfo(dlg)->ended) {
-        ShowWindow(dlg, SW_SHOW);
-        SetForegroundWindow(dlg);
-    }
+    // The modal loop shows the dialog once its queue is empty.
     return runModalLoop(dlg, owner);
 }
 

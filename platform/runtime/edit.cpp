@@ -39,8 +39,13 @@ public:
             return 0;
         }
         DefWindowProcW(w_->hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        notifyParent(w_, EN_CHANGE);
+        changed();
         return 0;
+    }
+    LRESULT onSetText(WPARAM wp, LPARAM lp) {
+        LRESULT r = DefWindowProcW(w_->hwnd, WM_SETTEXT, wp, lp);
+        if (r) changed();
+        return r;
     }
     LRESULT onSetFocus() {
         notifyParent(w_, EN_SETFOCUS);
@@ -62,6 +67,10 @@ public:
     LRESULT onGetDlgCode() const { return DLGC_WANTCHARS | DLGC_HASSETSEL | (wantsReturn() ? DLGC_WANTALLKEYS : 0); }
 
 private:
+    void changed() {
+        notifyParent(w_, EN_UPDATE);
+        if (localWindow(w_->hwnd)) notifyParent(w_, EN_CHANGE);
+    }
     bool readOnly() const { return (w_->style & ES_READONLY) != 0; }
     bool wantsReturn() const { return (w_->style & ES_MULTILINE) && (w_->style & ES_WANTRETURN); }
 
@@ -76,6 +85,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_LBUTTONDOWN: return e.onPenDown();
         case WM_CHAR: return e.onChar(static_cast<char16_t>(wp));
+        case WM_SETTEXT: return e.onSetText(wp, lp);
         case WM_SETFOCUS: return e.onSetFocus();
         case WM_KILLFOCUS: return e.onKillFocus();
         case EM_LIMITTEXT: return e.onLimitText(wp);
@@ -87,6 +97,6 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-void registerEditClass() { registerSystemClass(u"EDIT", EditProc); }
+void registerEditClass() { registerSystemClass(u"Edit", EditProc); }
 
 }  // namespace rt

@@ -7,6 +7,7 @@
 // cannot be deleted, and DeleteFileW does not remove folders.
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
@@ -23,6 +24,15 @@ namespace {
 struct FindObject : rt::KernelObject {
     std::vector<WIN32_FIND_DATAW> results;
     size_t next = 0;
+};
+
+// An open file: the host descriptor and what the handle may do with it.
+struct FileObject : rt::KernelObject {
+    int fd = -1;
+    bool read = false, write = false;
+    ~FileObject() override {
+        if (fd >= 0) close(fd);
+    }
 };
 
 FILETIME fileTimeOf(const struct timespec& ts) {
@@ -251,6 +261,114 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
         return FALSE;
     }
     return TRUE;
+}
+
+// Files of the device's root; a link is never followed. The share mode is
+// not enforced: the device's programs share their files.
+HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_ATTRIBUTES,
+                          DWORD dwCreationDisposition, DWORD, HANDLE) {
+    int flags;
+    switch (dwCreationDisposition) {
+    case CREATE_NEW: flags = O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: flags = O_CREAT | O_TRUNC; break;
+    case OPEN_EXISTING: flags = 0; break;
+    case OPEN_ALWAYS: flags = O_CREAT; break;
+    case TRUNCATE_EXISTING: flags = O_TRUNC; break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    bool reads = (dwDesiredAccess & GENERIC_READ) != 0, writes = (dwDesiredAccess & GENERIC_WRITE) != 0;
+    if ((flags & O_TRUNC) && !writes) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    Resolved r;
+    if (!resolve(lpFileName, r)) return INVALID_HANDLE_VALUE;
+    if (r.isRoot || r.refused) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat st;
+    bool existed = lstat(r.host.c_str(), &st) == 0;
+    if (existed && S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    flags |= (reads && writes) ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
+    int fd = open(r.host.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : errorOf(errno, ERROR_FILE_NOT_FOUND));
+        return INVALID_HANDLE_VALUE;
+    }
+    auto file = std::make_unique<FileObject>();
+    file->fd = fd;
+    file->read = reads;
+    file->write = writes;
+    // CREATE_ALWAYS and OPEN_ALWAYS on a file that was there say so.
+    SetLastError(existed && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS)
+                     ? ERROR_ALREADY_EXISTS
+                     : 0);
+    return rt::allocHandle(std::move(file));
+}
+
+BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
+                     LPOVERLAPPED) {
+    auto* file = rt::lookupHandleAs<FileObject>(hFile);
+    if (!file || !file->read) {
+        SetLastError(file ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
+    DWORD done = 0;
+    while (done < nNumberOfBytesToRead) {
+        ssize_t n = read(file->fd, static_cast<char*>(lpBuffer) + done, nNumberOfBytesToRead - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        if (n == 0) break;
+        done += static_cast<DWORD>(n);
+    }
+    if (lpNumberOfBytesRead) *lpNumberOfBytesRead = done;
+    return TRUE;
+}
+
+BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
+                      LPOVERLAPPED) {
+    auto* file = rt::lookupHandleAs<FileObject>(hFile);
+    if (!file || !file->write) {
+        SetLastError(file ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
+    DWORD done = 0;
+    while (done < nNumberOfBytesToWrite) {
+        ssize_t n = write(file->fd, static_cast<const char*>(lpBuffer) + done, nNumberOfBytesToWrite - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            SetLastError(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
+            if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = done;
+            return FALSE;
+        }
+        done += static_cast<DWORD>(n);
+    }
+    if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = done;
+    return TRUE;
+}
+
+DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
+    auto* file = rt::lookupHandleAs<FileObject>(hFile);
+    struct stat st;
+    if (!file || fstat(file->fd, &st) != 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return INVALID_FILE_SIZE;
+    }
+    uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (lpFileSizeHigh) *lpFileSizeHigh = static_cast<DWORD>(size >> 32);
+    SetLastError(0);
+    return static_cast<DWORD>(size & 0xFFFFFFFFu);
 }
 
 }  // extern "C"

@@ -20,14 +20,15 @@
 //  - %I and %Ix/%Id are pointer-sized (64-bit), %I32 is 32-bit; %ll is taken
 //    as 64-bit too, so a program written for another printf still reads the
 //    right argument.
-//  - The output stops at 1024 units; the terminator always follows.
+//  - The buffer holds at most 1024 units with the terminator: the output
+//    stops at 1023 units, and the count is the units stored.
 #include <windows.h>
 #include <string>
 #include "common/utf.h"
 
 namespace {
 
-constexpr size_t kMaxOutput = 1024;
+constexpr size_t kMaxOutput = 1023;
 constexpr int kMaxField = 4096;  // width/precision beyond this are clamped
 
 struct Out {

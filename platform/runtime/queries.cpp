@@ -104,15 +104,20 @@ HWND WINAPI GetParent(HWND hWnd) {
     return hwndOf((info.style & WS_CHILD) ? info.parent : info.owner);
 }
 
+// The device keeps the Z order of every window: siblings (GW_HWNDFIRST,
+// LAST, NEXT, PREV) are top-level windows of every program, or the children
+// of one parent, topmost first.
 HWND WINAPI GetWindow(HWND hWnd, UINT uCmd) {
-    proto::WindowInfoRep info;
-    if (!windowInfo(hWnd, info)) return nullptr;
-    if (uCmd == GW_OWNER) return hwndOf(info.owner);
-    if (uCmd == GW_CHILD) {
-        auto kids = localChildren(hWnd);
-        return kids.empty() ? nullptr : kids.front();
+    if (uCmd > GW_CHILD) {
+        setError(ERROR_INVALID_PARAMETER);
+        return nullptr;
     }
-    return nullptr;
+    auto st = call<proto::Op::GetWindow>({wire(hWnd), uCmd});
+    if (!st || st->error) {
+        setError(st && st->error ? st->error : ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return hwndOf(static_cast<uint32_t>(st->value));
 }
 
 HWND WINAPI GetDesktopWindow(void) { return FindWindowW(u"DesktopExplorerWindow", nullptr); }

@@ -125,7 +125,11 @@ extern "C" {
 
 BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT lo, UINT hi, UINT remove) {
     if (!lpMsg) return FALSE;
+    // A program that peeks in a loop (and sleeps) sees its timers and the
+    // messages of other programs as one that waits in GetMessageW does.
+    pollEvents();
     dispatchSentMessages();
+    applyForegroundEvents();
     if (takePosted(lpMsg, hWnd, lo, hi, remove & PM_REMOVE)) return TRUE;
     if (gQuit && !hWnd) {
         *lpMsg = MSG{};
@@ -144,6 +148,7 @@ BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT lo, UINT hi) {
     }
     for (;;) {
         dispatchSentMessages();
+        applyForegroundEvents();
         if (takePosted(lpMsg, hWnd, lo, hi, true)) return lpMsg->message != WM_QUIT;
         if (gQuit) {
             gQuit = false;

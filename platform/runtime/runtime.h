@@ -61,6 +61,9 @@ void notify(const proto::RequestOf<O>& req) {
 // Blocks until at least one event has arrived and queued; false if the
 // device has gone.
 bool waitForEvent();
+// Takes the events that have already arrived (timers, posted and sent
+// messages) into the queue, without waiting.
+void pollEvents();
 
 const proto::HelloRep& deviceInfo();
 
@@ -74,6 +77,22 @@ std::deque<proto::MessageReq>& sentQueue();
 // Dispatches every message that other processes sent to this thread.
 void dispatchSentMessages();
 void queuePosted(const MSG& m);
+
+// ---- activation (focus.cpp) ------------------------------------------------
+
+// This thread's active window, or null.
+HWND activeWindow();
+// Makes h (a top-level window of this thread, or null for none) the active
+// window, with WM_ACTIVATE to both and the focus moved as Win32 moves it;
+// with tellDevice, h also becomes the device's foreground window.
+void activate(HWND h, bool tellDevice);
+// The active window is going (hidden or destroyed): the next shown window of
+// this thread in Z order becomes active, or none.
+void activateAnotherThan(HWND going);
+// The device says hwnd gained or lost the foreground; applied by the next
+// GetMessageW or PeekMessageW.
+void foregroundEvent(HWND hwnd, bool gained);
+void applyForegroundEvents();
 
 // ---- windows ---------------------------------------------------------------
 
@@ -96,6 +115,8 @@ struct DialogInfo {
     LONG_PTR user = 0;       // DWL_USER
     bool ended = false;
     INT_PTR result = 0;
+    int defId = 0;         // DM_SETDEFID's id; 0: the BS_DEFPUSHBUTTON's, if any
+    HWND focus = nullptr;  // the control that had the focus when the dialog was last deactivated
 };
 
 struct LocalWindow {
@@ -119,6 +140,10 @@ struct LocalWindow {
 };
 
 LocalWindow* localWindow(HWND h);
+// WM_WINDOWPOSCHANGED for what the device said changed (proto::kPos...).
+void sendPosChanged(HWND h, HWND after, UINT flags, uint32_t changes);
+// WM_SIZE and WM_MOVE with the window's client size and place.
+void sendSizeAndMove(HWND h);
 std::vector<HWND> localChildren(HWND parent);  // in creation order
 // Whether a window of this process has the class.
 bool classInUse(const WindowClass* cls);

@@ -76,6 +76,6 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-void registerStaticClass() { registerSystemClass(u"STATIC", StaticProc); }
+void registerStaticClass() { registerSystemClass(u"Static", StaticProc); }
 
 }  // namespace rt

@@ -35,6 +35,38 @@ bool classInUse(const WindowClass* cls) {
     return false;
 }
 
+void sendPosChanged(HWND h, HWND after, UINT flags, uint32_t changes) {
+    proto::WindowInfoRep info;
+    LocalWindow* w = localWindow(h);
+    if (!w || !windowInfo(h, info)) return;
+    RECT r = toRECT(info.rect);
+    POINT origin{r.left, r.top};
+    if ((w->style & WS_CHILD) && w->parent) ScreenToClient(w->parent, &origin);
+    WINDOWPOS pos{};
+    pos.hwnd = h;
+    pos.hwndInsertAfter = after;
+    pos.x = origin.x;
+    pos.y = origin.y;
+    pos.cx = r.right - r.left;
+    pos.cy = r.bottom - r.top;
+    pos.flags = flags & ~(SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    if (!(changes & proto::kPosMoved)) pos.flags |= SWP_NOMOVE;
+    if (!(changes & proto::kPosSized)) pos.flags |= SWP_NOSIZE;
+    if (!(changes & proto::kPosZOrder)) pos.flags |= SWP_NOZORDER;
+    SendMessageW(h, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+}
+
+void sendSizeAndMove(HWND h) {
+    proto::WindowInfoRep info;
+    LocalWindow* w = localWindow(h);
+    if (!w || !windowInfo(h, info)) return;
+    POINT origin{info.client.left, info.client.top};
+    if ((w->style & WS_CHILD) && w->parent) ScreenToClient(w->parent, &origin);
+    int cx = info.client.right - info.client.left, cy = info.client.bottom - info.client.top;
+    SendMessageW(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cx, cy));
+    if (localWindow(h)) SendMessageW(h, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+}
+
 }  // namespace rt
 
 using namespace rt;
@@ -113,11 +145,11 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR lpClassName, LPCWSTR lpWindow
         return nullptr;
     }
     if (!localWindow(h)) return nullptr;  // destroyed during WM_CREATE
-    if (style & WS_VISIBLE) {
-        localWindow(h)->style |= WS_VISIBLE;
-        ShowWindow(h, SW_SHOW);
-    }
-    return h;
+    // The window learns its size and place, as if it had been moved there.
+    sendSizeAndMove(h);
+    if (!localWindow(h)) return nullptr;
+    if (style & WS_VISIBLE) ShowWindow(h, SW_SHOW);
+    return localWindow(h) ? h : nullptr;
 }
 
 BOOL WINAPI DestroyWindow(HWND hWnd) {
@@ -133,8 +165,16 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     for (auto& [id, other] : gWindows)
         if (other->owner == hWnd && !other->destroying) owned.push_back(other->hwnd);
     for (HWND o : owned) DestroyWindow(o);
-    // Hide first so that the screen and the foreground move on at once.
-    if (!(w->style & WS_CHILD)) call<proto::Op::ShowWindow>({wire(hWnd), SW_HIDE});
+    // A shown top-level window is hidden first, so that the screen and the
+    // foreground move on at once, and another window of the thread becomes
+    // active in its place.
+    if (!(w->style & WS_CHILD)) {
+        bool shown = (w->style & WS_VISIBLE) != 0;
+        call<proto::Op::ShowWindow>({wire(hWnd), SW_HIDE});
+        w->style &= ~WS_VISIBLE;
+        if (shown) sendPosChanged(hWnd, nullptr, SWP_HIDEWINDOW | SWP_NOACTIVATE, proto::kPosHidden);
+        if (activeWindow() == hWnd) activateAnotherThan(hWnd);
+    }
     SendMessageW(hWnd, WM_DESTROY, 0, 0);
     for (HWND c : localChildren(hWnd)) DestroyWindow(c);
     call<proto::Op::DestroyWindow>({wire(hWnd)});
@@ -143,21 +183,54 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     return TRUE;
 }
 
+// WM_SHOWWINDOW first; then, when what shows changes, the activation and
+// WM_WINDOWPOSCHANGED (a child of a hidden parent only takes the style).
+// Showing a top-level window activates it unless the command says not to;
+// hiding the active one activates another.
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
+    LocalWindow* w = localWindow(hWnd);
+    bool show = nCmdShow != SW_HIDE;
+    if (w) {
+        bool was = (w->style & WS_VISIBLE) != 0;
+        if (!show && !was) return FALSE;
+        SendMessageW(hWnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+        if (!(w = localWindow(hWnd))) return was;
+    }
     proto::HwndValueReq req{wire(hWnd), static_cast<uint64_t>(nCmdShow)};
     auto st = call<proto::Op::ShowWindow>(req);
     if (!st || st->error) {
         setError(st && st->error ? st->error : ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    if (LocalWindow* w = localWindow(hWnd)) {
-        if (nCmdShow == SW_HIDE) w->style &= ~WS_VISIBLE;
-        else w->style |= WS_VISIBLE;
+    bool was = st->value != 0;
+    if (!(w = localWindow(hWnd))) return was;
+    if (show) w->style |= WS_VISIBLE;
+    else w->style &= ~WS_VISIBLE;
+    bool child = (w->style & WS_CHILD) != 0;
+    bool activates = show && !child && !w->destroying && nCmdShow != SW_SHOWNA &&
+                     nCmdShow != SW_SHOWNOACTIVATE && !(w->exStyle & WS_EX_NOACTIVATE);
+    if (show == was) {
+        if (activates) activate(hWnd, true);
+        return was;
     }
-    return st->value != 0;  // whether it was visible before
+    if (child && !IsWindowVisible(w->parent)) return was;
+    if (activates) activate(hWnd, false);  // the device made it the foreground window as it showed it
+    sendPosChanged(hWnd, nullptr, (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOACTIVATE,
+                   show ? proto::kPosShown : proto::kPosHidden);
+    if (!show && !child) activateAnotherThan(hWnd);
+    return was;
 }
 
 BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
+    // A window that is disabled loses the focus first, with its children.
+    if (!bEnable && localWindow(hWnd)) {
+        for (HWND f = GetFocus(); f; f = localWindow(f) ? localWindow(f)->parent : nullptr) {
+            if (f == hWnd) {
+                SetFocus(nullptr);
+                break;
+            }
+        }
+    }
     proto::HwndValueReq req{wire(hWnd), bEnable ? 1u : 0u};
     auto st = call<proto::Op::EnableWindow>(req);
     if (!st || st->error) {
@@ -172,6 +245,10 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
     return st->value != 0;  // whether it was disabled before
 }
 
+// The device places the window and says what changed; the window hears of
+// it through WM_WINDOWPOSCHANGED (whose default handling sends WM_MOVE and
+// WM_SIZE) when anything did. A shown top-level window is activated unless
+// SWP_NOACTIVATE says not to.
 BOOL WINAPI SetWindowPos(HWND hWnd, HWND after, int X, int Y, int cx, int cy, UINT uFlags) {
     proto::SetPosReq req;
     req.hwnd = wire(hWnd);
@@ -186,15 +263,19 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND after, int X, int Y, int cx, int cy, UI
         setError(st && st->error ? st->error : ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    if (LocalWindow* w = localWindow(hWnd)) {
-        if (uFlags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
-        if (uFlags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
-        if (!(uFlags & SWP_NOSIZE)) {
-            RECT rc;
-            GetClientRect(hWnd, &rc);
-            SendMessageW(hWnd, WM_SIZE, 0, MAKELPARAM(rc.right, rc.bottom));
-        }
+    uint32_t changes = static_cast<uint32_t>(st->value);
+    LocalWindow* w = localWindow(hWnd);
+    if (!w) return TRUE;
+    if (changes & proto::kPosShown) w->style |= WS_VISIBLE;
+    if (changes & proto::kPosHidden) w->style &= ~WS_VISIBLE;
+    if (!(uFlags & SWP_NOACTIVATE) && !(w->style & WS_CHILD) && (w->style & WS_VISIBLE) && !w->destroying) {
+        // Activation brings the window to the top anyway: that is no change
+        // the window hears of.
+        activate(hWnd, !(changes & proto::kPosShown));
+        changes &= ~proto::kPosZOrder;
     }
+    if (changes && localWindow(hWnd)) sendPosChanged(hWnd, after, uFlags, changes);
+    if ((changes & proto::kPosHidden) && !(w->style & WS_CHILD)) activateAnotherThan(hWnd);
     return TRUE;
 }
 

@@ -240,16 +240,16 @@ TEST(FileChooser, TreeOfTheFixtureAndOkWithTheTappedFile) {
         EXPECT_TRUE(row(s, "SysTreeView32", "A1").is_null());
         // The file list and the path field start empty.
         EXPECT_TRUE(control(s, "SysListView32")["state"]["items"].empty());
-        EXPECT_EQ(control(s, "EDIT")["title"], "");
+        EXPECT_EQ(control(s, "Edit")["title"], "");
         // Selecting the root lists x.txt; a tap shows its path.
         press(*d, "ﾏｲ ﾊﾟｰﾑｻｲｽﾞPC");
         ASSERT_TRUE(listed(*d, "x.txt"));
         press(*d, "x.txt");
-        ASSERT_TRUE(d->waitScreen([](const json& s) { return control(s, "EDIT")["title"] == "\\x.txt"; }));
+        ASSERT_TRUE(d->waitScreen([](const json& s) { return control(s, "Edit")["title"] == "\\x.txt"; }));
         // A folder that holds only folders empties the list; the path stays.
         press(*d, "A");
         ASSERT_TRUE(d->waitScreen([](const json& s) { return control(s, "SysListView32")["state"]["items"].empty(); }));
-        EXPECT_EQ(control(d->screen(), "EDIT")["title"], "\\x.txt");
+        EXPECT_EQ(control(d->screen(), "Edit")["title"], "\\x.txt");
         press(*d, "OK");
         EXPECT_EQ(d->finishScript(p, n)[0], "setfilename 1 \\x.txt") << profile;
 
@@ -389,7 +389,7 @@ TEST(FileChooser, EveryControlReachableOnPocketPc) {
     press(*d, "ﾏｲ ﾊﾟｰﾑｻｲｽﾞPC");
     ASSERT_TRUE(listed(*d, "x.txt"));
     press(*d, "x.txt");
-    ASSERT_TRUE(d->waitScreen([](const json& s) { return control(s, "EDIT")["title"] == "\\x.txt"; }));
+    ASSERT_TRUE(d->waitScreen([](const json& s) { return control(s, "Edit")["title"] == "\\x.txt"; }));
     press(*d, "OK");  // the taskbar's Done button
     EXPECT_EQ(d->finishScript(p, n)[0], "setfilename 1 \\x.txt");
 }

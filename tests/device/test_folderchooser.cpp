@@ -299,7 +299,7 @@ TEST(FolderChooser, AFileChosenInTheFileChooserIsNoFolderChoice) {
     std::string file = list["state"]["items"][1]["text"];
     d.post("/api/press", {{"text", file}});
     ASSERT_TRUE(d.waitScreen([&](const json& s) {
-        json e = findWindow(s, [](const json& w) { return w["class"] == "EDIT" && w["visible"].get<bool>(); });
+        json e = findWindow(s, [](const json& w) { return w["class"] == "Edit" && w["visible"].get<bool>(); });
         return !e.is_null() && e["title"] == "\\" + file;
     }));
     d.post("/api/press", {{"text", "OK"}});

@@ -144,7 +144,7 @@ TEST(Picker, ChoosesAFileWithTheLibrarysChooser) {
         })) << profile;
         d.post("/api/press", {{"text", "memo.txt"}});
         ASSERT_TRUE(d.waitScreen([](const json& s) {
-            json e = findWindow(s, [](const json& w) { return w["class"] == "EDIT" && w["visible"].get<bool>(); });
+            json e = findWindow(s, [](const json& w) { return w["class"] == "Edit" && w["visible"].get<bool>(); });
             return !e.is_null() && e["title"].get<std::string>().find("memo.txt") != std::string::npos;
         })) << profile;
         d.post("/api/press", {{"text", "OK"}});

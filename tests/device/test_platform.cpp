@@ -123,7 +123,18 @@ TEST(Windows, CreationAndClosingMessagesInOrder) {
     ASSERT_FALSE(got.empty());
     EXPECT_NE(got[0].lParam, 0);  // WM_CREATE carries its CREATESTRUCT
     got[0].lParam = 0;
-    EXPECT_MESSAGES(got, {{WM_CREATE, sent, 0, 0}, {WM_CLOSE, posted, 0, 0}, {WM_DESTROY, sent, 0, 0}});
+    // Closing the active window hides it first (WM_WINDOWPOSCHANGED, whose
+    // WINDOWPOS pointer is not compared), deactivates it and takes its focus
+    // away (no other window of the program is left), then destroys it.
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_NE(got[2].lParam, 0);
+    got[2].lParam = 0;
+    EXPECT_MESSAGES(got, {{WM_CREATE, sent, 0, 0},
+                          {WM_CLOSE, posted, 0, 0},
+                          {WM_WINDOWPOSCHANGED, sent, 0, 0},
+                          {WM_ACTIVATE, sent, WA_INACTIVE, 0},
+                          {WM_KILLFOCUS, sent, 0, 0},
+                          {WM_DESTROY, sent, 0, 0}});
     EXPECT_TRUE(windowByTitle(d.screen(), "closer").is_null());
 }
 
@@ -570,12 +581,12 @@ TEST(Dialogs, FromATemplateWithControlsInDialogUnits) {
     // (which starts below the 26-pixel taskbar), with a frame and a caption.
     EXPECT_EQ(dlg["rect"], json::array({15, 56, 15 + 182, 56 + 142}));
     EXPECT_FALSE(dlg["caption"]["ok"].is_null());  // WS_EX_CAPTIONOKBTN
-    json edit = findWindow(dlg, [](const json& w) { return w["class"] == "EDIT"; });
+    json edit = findWindow(dlg, [](const json& w) { return w["class"] == "Edit"; });
     ASSERT_FALSE(edit.is_null());
     EXPECT_EQ(edit["id"], 201);
     EXPECT_EQ(edit["rect"][0].get<int>() - dlg["client"][0].get<int>(), 7);
     EXPECT_EQ(edit["rect"][1].get<int>() - dlg["client"][1].get<int>(), 30);
-    json icon = findWindow(dlg, [](const json& w) { return w["class"] == "STATIC" && !w["state"].is_null(); });
+    json icon = findWindow(dlg, [](const json& w) { return w["class"] == "Static" && !w["state"].is_null(); });
     ASSERT_FALSE(icon.is_null());
     EXPECT_EQ(icon["state"]["icon"]["width"], 32);
     auto ir = icon["rect"];
@@ -760,7 +771,7 @@ TEST(Dialogs, TheOpenFileDialogChoosesAnExistingFile) {
         std::vector<std::string> readOnly;
         if (!dlg.is_null())
             for (auto& c : dlg["children"])
-                if (c["class"] == "EDIT" && (c["style"].get<uint32_t>() & 0x800)) readOnly.push_back(c["title"]);
+                if (c["class"] == "Edit" && (c["style"].get<uint32_t>() & 0x800)) readOnly.push_back(c["title"]);
         return readOnly.size() == 1 ? readOnly[0] : std::string("?");
     };
     // The first filter (*.txt) shows text files only.
@@ -783,7 +794,7 @@ TEST(Dialogs, TheOpenFileDialogChoosesAnExistingFile) {
     EXPECT_EQ(typeField(d.screen()), "全てのﾌｧｲﾙ");
     // The name field: the one a person can type in (the file type field is read-only).
     json edit = findWindow(d.screen(), [](const json& w) {
-        return w["class"] == "EDIT" && w["visible"].get<bool>() && !(w["style"].get<uint32_t>() & 0x800);
+        return w["class"] == "Edit" && w["visible"].get<bool>() && !(w["style"].get<uint32_t>() & 0x800);
     });
     auto r = edit["rect"];
     d.post("/api/tap", {{"x", r[0].get<int>() + 4}, {"y", r[1].get<int>() + 4}});

@@ -151,11 +151,11 @@ TEST(ScrollBar, FileListScrollsByColumnsAndATapOnTheBarChoosesNoFile) {
     json now = ch.ctl("SysListView32");
     std::string lastFile = now["state"]["items"].back()["text"];
     EXPECT_EQ(texts(now, true).back(), lastFile);
-    EXPECT_EQ(ch.ctl("EDIT")["title"], "");
+    EXPECT_EQ(ch.ctl("Edit")["title"], "");
     // The last file, now in view, is chosen by a tap on it.
     json r = d.post("/api/press", {{"text", lastFile}});
     ASSERT_FALSE(r.contains("error")) << r.dump();
-    ASSERT_TRUE(d.waitScreen([&](const json& s) { return control(s, "EDIT")["title"] == "\\Files\\" + lastFile; }));
+    ASSERT_TRUE(d.waitScreen([&](const json& s) { return control(s, "Edit")["title"] == "\\Files\\" + lastFile; }));
     d.post("/api/press", {{"text", "OK"}});
     EXPECT_EQ(d.finishScript(ch.p, ch.script)[0], "setfilename 1 \\Files\\" + lastFile);
 }

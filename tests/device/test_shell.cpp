@@ -167,7 +167,7 @@ TEST(InputPanel, KeysTypeIntoTheFocusedFieldAndSwitchLayouts) {
     json s, edit;
     ASSERT_TRUE(d.waitScreen([&](const json& x) {
         s = x;
-        edit = findWindow(x, [](const json& w) { return w["class"] == "EDIT" && w["visible"] == true; });
+        edit = findWindow(x, [](const json& w) { return w["class"] == "Edit" && w["visible"] == true; });
         return !edit.is_null();
     }));
     tap(d, edit["rect"]);

@@ -43,7 +43,7 @@ void answerMisuse(TestDevice& d, const std::string& caption) {
     EXPECT_EQ(box["owner"].get<uint32_t>(), 0u);
     json text = findWindow(box, [](const json& w) { return w["title"] == kMisuseText; });
     EXPECT_FALSE(text.is_null()) << box.dump();
-    json icon = findWindow(box, [](const json& w) { return w["class"] == "STATIC" && (w["style"].get<uint32_t>() & 0x1F) == 3; });
+    json icon = findWindow(box, [](const json& w) { return w["class"] == "Static" && (w["style"].get<uint32_t>() & 0x1F) == 3; });
     EXPECT_FALSE(icon.is_null()) << "MB_ICONERROR shows an icon";
     d.post("/api/press", {{"text", "OK"}});
     ASSERT_TRUE(d.waitScreen([&](const json& s) { return windowByTitle(s, caption).is_null(); }));

@@ -139,7 +139,7 @@ public:
 // The text of the notes program's counter in a screen ("" when not shown).
 std::string counterText(const json& screen, uint32_t pid) {
     json c = findWindow(screen, [&](const json& w) {
-        return w["pid"].get<uint32_t>() == pid && w["class"] == "STATIC" && w["title"].get<std::string>().rfind("Taps: ", 0) == 0;
+        return w["pid"].get<uint32_t>() == pid && w["class"] == "Static" && w["title"].get<std::string>().rfind("Taps: ", 0) == 0;
     });
     return c.is_null() ? "" : c["title"].get<std::string>();
 }
@@ -152,7 +152,7 @@ TEST(WebSocket, PushesTheScreenAndTakesTapsFromTheDevicesOwnPage) {
     json button;
     ASSERT_TRUE(d.waitScreen([&](const json& s) {
         button = findWindow(s, [&](const json& w) {
-            return w["pid"].get<uint32_t>() == pid && w["visible"].get<bool>() && w["class"] == "BUTTON" && w["title"] == "Count";
+            return w["pid"].get<uint32_t>() == pid && w["visible"].get<bool>() && w["class"] == "Button" && w["title"] == "Count";
         });
         return !button.is_null() && !counterText(s, pid).empty();
     }));

@@ -1,4 +1,5 @@
-// wsprintfW / wvsprintfW: conversions, flags, the 1024-unit cut.
+// wsprintfW / wvsprintfW: conversions, flags, the cut at 1023 units (a
+// 1024-unit buffer with its terminator).
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <cstdarg>
@@ -10,18 +11,18 @@ namespace {
 
 constexpr size_t kGuard = 16;
 
-// Formats into a buffer with a guard zone after the 1025 units wsprintf may
+// Formats into a buffer with a guard zone after the 1024 units wsprintf may
 // use, checks the return value against the stored text and that the guard is
 // untouched.
 std::u16string F(const char16_t* fmt, ...) {
-    std::vector<WCHAR> buf(1025 + kGuard, u'#');
+    std::vector<WCHAR> buf(1024 + kGuard, u'#');
     va_list ap;
     va_start(ap, fmt);
     int n = wvsprintfW(buf.data(), fmt, ap);
     va_end(ap);
     std::u16string text(buf.data());
     EXPECT_EQ(n, static_cast<int>(text.size())) << ce::utf16ToUtf8(fmt);
-    for (size_t i = 1025; i < buf.size(); ++i) EXPECT_EQ(buf[i], u'#') << "guard overwritten";
+    for (size_t i = 1024; i < buf.size(); ++i) EXPECT_EQ(buf[i], u'#') << "guard overwritten";
     return text;
 }
 
@@ -118,27 +119,28 @@ TEST(Format, PercentAndCharactersWithoutMeaning) {
     });
 }
 
-TEST(Format, OutputStopsAt1024Units) {
+TEST(Format, OutputStopsAt1023Units) {
     std::u16string longText(2000, u'字');
     std::u16string got = F(u"%s", longText.c_str());
-    EXPECT_EQ(got, longText.substr(0, 1024));
+    EXPECT_EQ(got, longText.substr(0, 1023));
 
     // The cut also applies to literal text, padding and numbers split at the edge.
-    std::u16string prefix(1020, u'a');
+    std::u16string prefix(1019, u'a');
     got = F((prefix + u"%d").c_str(), 123456789);
     EXPECT_EQ(got, prefix + u"1234");
     got = F(u"%2000d", 1);
-    EXPECT_EQ(got, std::u16string(1024, u' '));
+    EXPECT_EQ(got, std::u16string(1023, u' '));
     got = F(u"%-2000d", 1);
-    EXPECT_EQ(got, u"1" + std::u16string(1023, u' '));
+    EXPECT_EQ(got, u"1" + std::u16string(1022, u' '));
 
-    // Exactly 1024 is kept whole.
-    std::u16string exact(1024, u'x');
+    // Exactly 1023 is kept whole; 1024 loses its last unit to the terminator.
+    std::u16string exact(1023, u'x');
     EXPECT_EQ(F(exact.c_str()), exact);
+    EXPECT_EQ(F((exact + u"y").c_str()), exact);
 }
 
 TEST(Format, WsprintfMatchesWvsprintfAndHandlesNull) {
-    WCHAR buf[1025];
+    WCHAR buf[1024];
     EXPECT_EQ(wsprintfW(buf, u"%s=%d", u"値", 10), 4);
     EXPECT_EQ(std::u16string(buf), u"値=10");
     EXPECT_EQ(wsprintfW(nullptr, u"%d", 1), 0);

@@ -316,9 +316,10 @@ json WineDesktop::driver(const std::vector<std::string>& args, double seconds) {
 }
 
 pid_t WineDesktop::start(const std::string& program) {
-    std::string log = dir_ + "/" + program + ".log";
+    std::string log = dir_ + "/" + program.substr(program.find_last_of('\\') + 1) + ".log";
     int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    pid_t pid = spawn({"wine", "K:\\Windows\\" + program}, env(), root_, out, out, true);
+    std::string path = program.find('\\') == std::string::npos ? "K:\\Windows\\" + program : "K:" + program;
+    pid_t pid = spawn({"wine", path}, env(), root_, out, out, true);
     if (out >= 0) close(out);
     started_.push_back(pid);
     return pid;

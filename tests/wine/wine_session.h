@@ -46,7 +46,8 @@ public:
     // The same, without throwing: for steps expected to fail.
     Result driverRaw(const std::vector<std::string>& args, double seconds = 30);
 
-    // Starts K:\Windows\<program> (its Unix process id).
+    // Starts K:\Windows\<program>, or K:<program> for a path from the
+    // root ("\Conformance\windows.exe"); its Unix process id.
     pid_t start(const std::string& program);
     // Whether the program has ended within `seconds`; its exit status.
     bool waitExit(pid_t pid, double seconds, int* status = nullptr);

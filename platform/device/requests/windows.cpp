@@ -32,9 +32,9 @@ Status Device::onSetWindowText(Caller&, proto::SetTextReq& r) {
 
 Status Device::onSetWindowPos(Caller&, proto::SetPosReq& r) {
     if (!programWindow(r.hwnd)) return {ERROR_INVALID_WINDOW_HANDLE, 0};
-    tree_.setPos(r);
+    uint32_t changes = tree_.setPos(r);
     changed();
-    return {0, 1};
+    return {0, changes};
 }
 
 Status Device::onShowWindow(Caller&, proto::HwndValueReq& r) {
@@ -87,6 +87,11 @@ proto::WindowInfoRep Device::onWindowInfo(Caller&, proto::HwndReq& r) {
     return rep;
 }
 
+Status Device::onGetWindow(Caller&, proto::HwndValueReq& r) {
+    if (!tree_.window(r.hwnd)) return {ERROR_INVALID_WINDOW_HANDLE, 0};
+    return {0, tree_.relation(r.hwnd, static_cast<uint32_t>(r.value))};
+}
+
 Status Device::onFindWindow(Caller&, proto::FindWindowReq& r) { return {0, tree_.find(r)}; }
 
 proto::WindowList Device::onEnumWindows(Caller& c, proto::Empty&) {
@@ -113,9 +118,12 @@ Status Device::onSetForeground(Caller&, proto::HwndReq& r) {
 
 Status Device::onGetForeground(Caller&, proto::Empty&) { return {0, tree_.foreground()}; }
 
+// A program takes the focus for its own window, or gives up the focus it
+// has (hwnd 0): it cannot take the focus away from another program.
 Status Device::onSetFocus(Caller& c, proto::HwndReq& r) {
     uint32_t prev = tree_.focus();
     if (r.hwnd && !ownWindow(c, r.hwnd)) return {ERROR_ACCESS_DENIED, 0};
+    if (!r.hwnd && prev && !ownWindow(c, prev)) return {0, 0};
     tree_.setFocus(r.hwnd);
     changed();
     return {0, prev};

@@ -1,0 +1,75 @@
+// messages.cpp: posted and sent messages, their order, filters, PeekMessage
+// with and without removing, and WM_QUIT.
+#include "probe.h"
+
+static HWND gWindow;
+
+static LRESULT CALLBACK Window(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg >= WM_USER && msg < WM_USER + 100) {
+        Put("%w: %m %d", hwnd, msg, (int)wParam);
+        if (msg == WM_USER + 1) {
+            // A message sent while handling a posted one is handled at once.
+            LRESULT r = SendMessageW(hwnd, WM_USER + 50, 7, 0);
+            Put("nested send returned %d", (int)r);
+        }
+        return (LRESULT)(wParam * 10);
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
+{
+    OpenTranscript(TEXT("\\messages.txt"));
+    WNDCLASSW wc;
+    ZeroMemory(&wc, sizeof(wc));
+    wc.lpfnWndProc = Window;
+    wc.hInstance = instance;
+    wc.lpszClassName = TEXT("MessageWindow");
+    RegisterClassW(&wc);
+    gWindow = CreateWindowExW(0, TEXT("MessageWindow"), TEXT("m"), WS_POPUP, 0, 0, 10, 10, NULL, NULL, instance, NULL);
+    NameWindow(gWindow, "window");
+    Pump();
+
+    Put("-- posted in order, a send in between");
+    PostMessageW(gWindow, WM_USER + 1, 1, 0);
+    PostMessageW(gWindow, WM_USER + 2, 2, 0);
+    Put("SendMessage returned %d", (int)SendMessageW(gWindow, WM_USER + 3, 3, 0));
+    Pump();
+
+    Put("-- PeekMessage without removing, with a filter");
+    PostMessageW(gWindow, WM_USER + 4, 4, 0);
+    PostMessageW(gWindow, WM_USER + 5, 5, 0);
+    MSG msg;
+    Put("peek WM_USER+5 %d", PeekMessageW(&msg, NULL, WM_USER + 5, WM_USER + 5, PM_NOREMOVE));
+    Put("peeked %m %d", msg.message, (int)msg.wParam);
+    Put("peek remove WM_USER+5 %d", PeekMessageW(&msg, NULL, WM_USER + 5, WM_USER + 5, PM_REMOVE));
+    Put("peek remove WM_USER+5 again %d", PeekMessageW(&msg, NULL, WM_USER + 5, WM_USER + 5, PM_REMOVE));
+    Put("peek any %d %m", PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE), msg.message);
+    Put("peek on an empty queue %d", PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE));
+
+    Put("-- thread messages");
+    Put("PostThreadMessage %d", PostThreadMessageW(GetCurrentThreadId(), WM_USER + 6, 6, 0));
+    Put("peek %d hwnd %w %m", PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE), msg.hwnd, msg.message);
+
+    Put("-- posting to no window");
+    SetLastError(0);
+    Put("PostMessage(bad) %d error %u", PostMessageW((HWND)(INT_PTR)0x12340, WM_USER, 0, 0), GetLastError());
+    SetLastError(0);
+    Put("SendMessage(bad) %d error %u", (int)SendMessageW((HWND)(INT_PTR)0x12340, WM_USER, 0, 0), GetLastError());
+
+    Put("-- WM_QUIT");
+    PostMessageW(gWindow, WM_USER + 7, 7, 0);
+    PostQuitMessage(5);
+    PostMessageW(gWindow, WM_USER + 8, 8, 0);
+    int got;
+    while ((got = GetMessageW(&msg, NULL, 0, 0)) != 0) {
+        Put("GetMessage %d %m", got, msg.message);
+        DispatchMessageW(&msg);
+    }
+    Put("GetMessage 0 %m wParam %u", msg.message, (unsigned)msg.wParam);
+    Put("after WM_QUIT peek %d %m", PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE), msg.message);
+    DestroyWindow(gWindow);
+    CloseTranscript();
+    return 0;
+}
