@@ -33,8 +33,8 @@ try {
     if (!s.windows.some((w) => w.pid === pid && w.visible)) return null;
     for (const { w } of walkWindows(s.windows)) {
       if (w.pid !== pid || !w.visible) continue;
-      if (w.class === 'BUTTON' && w.title === 'Count') button = w;
-      if (w.class === 'STATIC' && /^Taps: \d+$/.test(w.title)) counter = w;
+      if (w.class === 'Button' && w.title === 'Count') button = w;
+      if (w.class === 'Static' && /^Taps: \d+$/.test(w.title)) counter = w;
     }
     return button && counter ? { button, counter } : null;
   };

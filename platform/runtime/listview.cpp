@@ -2,7 +2,12 @@
 // single or multiple selection; when the items do not fit, scrolling by keys
 // and by a vertical bar (WM_VSCROLL, taps on the bar).
 // Taps select a row (the whole row with LVS_EX_FULLROWSELECT) and notify the
-// parent with LVN_ITEMCHANGED and NM_CLICK.
+// parent with NM_CLICK. Every change of an item's state is asked of the
+// parent (LVN_ITEMCHANGING, which it may refuse) and told (LVN_ITEMCHANGED);
+// inserted and deleted items are told too (LVN_INSERTITEM, LVN_DELETEITEM,
+// and LVN_DELETEALLITEMS, after which the parent hears of each item unless
+// it answers TRUE). LVS_SORTASCENDING and LVS_SORTDESCENDING keep the items
+// in lstrcmpW's order.
 #include <commctrl.h>
 #include <algorithm>
 #include <cstring>
@@ -67,8 +72,10 @@ public:
         if (it->mask & LVIF_PARAM) item.param = it->lParam;
         if (it->mask & LVIF_STATE) item.state = it->state & it->stateMask;
         size_t at = it->iItem < 0 ? lv_.items.size() : std::min(static_cast<size_t>(it->iItem), lv_.items.size());
+        if (w_->style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) at = sortedPlace(item.texts[0]);
         lv_.items.insert(lv_.items.begin() + static_cast<long>(at), item);
         push();
+        notify(LVN_INSERTITEM, static_cast<int>(at), 0, 0);
         return static_cast<LRESULT>(at);
     }
     // LVM_SETITEMTEXTW (textOnly, the item by index) and LVM_SETITEMW.
@@ -98,6 +105,13 @@ public:
     }
     LRESULT onGetItemCount() const { return static_cast<LRESULT>(lv_.items.size()); }
     LRESULT onDeleteAllItems() {
+        HWND self = w_->hwnd;
+        bool quiet = notify(LVN_DELETEALLITEMS, -1, 0, 0) != 0;
+        if (!localWindow(self)) return TRUE;
+        for (size_t i = lv_.items.size(); !quiet && i-- > 0;) {
+            notify(LVN_DELETEITEM, static_cast<int>(i), 0, 0);
+            if (!localWindow(self)) return TRUE;
+        }
         lv_.items.clear();
         lv_.top = 0;
         push();
@@ -105,6 +119,9 @@ public:
     }
     LRESULT onDeleteItem(size_t index) {
         if (index >= lv_.items.size()) return FALSE;
+        HWND self = w_->hwnd;
+        notify(LVN_DELETEITEM, static_cast<int>(index), 0, 0);
+        if (!localWindow(self) || index >= lv_.items.size()) return TRUE;
         lv_.items.erase(lv_.items.begin() + static_cast<long>(index));
         lv_.top = std::min(lv_.top, std::max(0, static_cast<int>(lv_.items.size()) - 1));
         push();
@@ -119,8 +136,11 @@ public:
         }
         return -1;
     }
+    // FALSE for an item that is not there, and for selecting every item
+    // (-1) of a single-selection list.
     LRESULT onSetItemState(int index, const LVITEMW* it) {
-        if (!it) return FALSE;
+        if (!it || index < -1 || (index >= 0 && size_t(index) >= lv_.items.size())) return FALSE;
+        if (index == -1 && (w_->style & LVS_SINGLESEL) && (it->stateMask & it->state & LVIS_SELECTED)) return FALSE;
         setState(index, it->state, it->stateMask);
         push();
         return TRUE;
@@ -199,33 +219,74 @@ private:
         return std::max(ce::metrics::kListColumnMinWidth, (static_cast<int>(clientRect(w_->hwnd).right) - barWidth()) / 2);
     }
 
-    void notify(UINT code, int item, UINT newState, UINT oldState) {
+    // The parent's answer: TRUE refuses an LVN_ITEMCHANGING, and keeps
+    // LVN_DELETEALLITEMS from being followed by LVN_DELETEITEM for each item.
+    LRESULT notify(UINT code, int item, UINT newState, UINT oldState) {
         NMLISTVIEW nm{};
         nm.iItem = item;
         nm.uNewState = newState;
         nm.uOldState = oldState;
-        nm.uChanged = LVIF_STATE;
+        nm.uChanged = (code == LVN_ITEMCHANGING || code == LVN_ITEMCHANGED) ? LVIF_STATE : 0;
         if (item >= 0 && size_t(item) < lv_.items.size()) nm.lParam = lv_.items[size_t(item)].param;
-        notifyParent(w_, code, nm);
+        if (!w_->parent) return 0;
+        nm.hdr.hwndFrom = w_->hwnd;
+        nm.hdr.idFrom = static_cast<UINT_PTR>(w_->id);
+        nm.hdr.code = code;
+        return SendMessageW(w_->parent, WM_NOTIFY, static_cast<WPARAM>(w_->id), reinterpret_cast<LPARAM>(&nm));
     }
 
-    // Each item whose state changes tells the parent LVN_ITEMCHANGED.
+    // The place of a new item in a sorted list.
+    size_t sortedPlace(const std::u16string& text) const {
+        bool down = (w_->style & LVS_SORTDESCENDING) != 0;
+        size_t at = 0;
+        while (at < lv_.items.size()) {
+            int order = lstrcmpW(lv_.items[at].texts[0].c_str(), text.c_str());
+            if (down ? order < 0 : order > 0) break;
+            ++at;
+        }
+        return at;
+    }
+
+    // Each change is asked of the parent first (LVN_ITEMCHANGING) and told
+    // after (LVN_ITEMCHANGED). With single selection, selecting one item
+    // deselects the others: the item is asked about first, then each other
+    // item changes, then the item itself, as Win32 orders them.
     void setState(int index, UINT state, UINT mask) {
-        auto change = [&](size_t i, UINT now) {
+        HWND self = w_->hwnd;
+        auto ask = [&](size_t i, UINT now) {
             UINT old = lv_.items[i].state;
-            if (now == old) return;
+            return now != old && !notify(LVN_ITEMCHANGING, static_cast<int>(i), now, old) && localWindow(self) &&
+                   i < lv_.items.size();
+        };
+        auto apply = [&](size_t i, UINT now) {
+            UINT old = lv_.items[i].state;
             lv_.items[i].state = now;
             notify(LVN_ITEMCHANGED, static_cast<int>(i), now, old);
+            return localWindow(self) != nullptr;
         };
-        // Single selection: selecting one item deselects the others first.
-        if ((w_->style & LVS_SINGLESEL) && (mask & state & LVIS_SELECTED))
-            for (size_t i = 0; i < lv_.items.size(); ++i)
-                if (static_cast<int>(i) != index) change(i, lv_.items[i].state & ~(LVIS_SELECTED | LVIS_FOCUSED));
+        auto target = [&](size_t i) { return (lv_.items[i].state & ~mask) | (state & mask); };
         if (index < 0) {
-            for (size_t i = 0; i < lv_.items.size(); ++i) change(i, (lv_.items[i].state & ~mask) | (state & mask));
-        } else if (size_t(index) < lv_.items.size()) {
-            change(size_t(index), (lv_.items[size_t(index)].state & ~mask) | (state & mask));
+            for (size_t i = 0; i < lv_.items.size(); ++i) {
+                UINT now = target(i);
+                if (ask(i, now) && !apply(i, now)) return;
+                if (!localWindow(self)) return;
+            }
+            return;
         }
+        size_t at = static_cast<size_t>(index);
+        if (at >= lv_.items.size()) return;
+        UINT now = target(at);
+        bool changes = ask(at, now);
+        if (!localWindow(self)) return;
+        if ((w_->style & LVS_SINGLESEL) && (mask & state & LVIS_SELECTED)) {
+            for (size_t i = 0; i < lv_.items.size(); ++i) {
+                if (i == at) continue;
+                UINT off = lv_.items[i].state & ~(LVIS_SELECTED | LVIS_FOCUSED);
+                if (ask(i, off) && !apply(i, off)) return;
+                if (!localWindow(self)) return;
+            }
+        }
+        if (changes && at < lv_.items.size()) apply(at, now);
     }
 
     void ensureVisible(int index) {
@@ -301,6 +362,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
     switch (msg) {
         case WM_CREATE: return lv.onCreate();
+        case WM_DESTROY: return lv.onDeleteAllItems();
         case LVM_SETEXTENDEDLISTVIEWSTYLE: return lv.onSetExtendedStyle(static_cast<DWORD>(wp), static_cast<DWORD>(lp));
         case LVM_GETEXTENDEDLISTVIEWSTYLE: return lv.onGetExtendedStyle();
         case LVM_INSERTCOLUMNW: return lv.onInsertColumn(static_cast<size_t>(wp), reinterpret_cast<const LVCOLUMNW*>(lp));

@@ -286,6 +286,9 @@ BOOL WINAPI TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hWnd, 
             quit = true;
             break;
         }
+        // The thread's keys work the menu while it is open, whichever of
+        // the thread's windows they were meant for.
+        if (msg.message >= WM_KEYDOWN && msg.message <= WM_SYSCHAR) msg.hwnd = menuWnd;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
         if (!localWindow(menuWnd) || !localWindow(hWnd)) break;

@@ -1,8 +1,13 @@
 // treeview.cpp: the tree view ("SysTreeView32"). Items form a tree of
 // handles owned by the control; the screen gets the visible rows. A tap on
 // an item's box expands or collapses it, a tap on its text selects it
-// (TVN_SELCHANGEDW); Up, Down, Left and Right move and fold as usual. Rows
-// that do not fit scroll with a vertical bar (WM_VSCROLL, taps on the bar).
+// (TVN_SELCHANGINGW, which the parent may refuse, then TVN_SELCHANGEDW);
+// Up, Down, Left and Right move and fold as usual. Folding by the user, or
+// to show a selected item, tells the parent TVN_ITEMEXPANDINGW (which it may
+// refuse) and TVN_ITEMEXPANDEDW; TVM_EXPAND does so only the first time an
+// item opens. Each item deleted, children first, is told as TVN_DELETEITEMW.
+// Rows that do not fit scroll with a vertical bar (WM_VSCROLL, taps on the
+// bar).
 #include <commctrl.h>
 #include <algorithm>
 #include <cstring>
@@ -64,7 +69,10 @@ public:
         if (after == TVI_FIRST) {
             sib.insert(sib.begin(), id);
         } else if (after == TVI_SORT) {
-            auto pos = std::find_if(sib.begin(), sib.end(), [&](uintptr_t c) { return t_.nodes[c].text > n.text; });
+            // In the order lstrcmpW gives (CompareString's word sort).
+            auto pos = std::find_if(sib.begin(), sib.end(), [&](uintptr_t c) {
+                return lstrcmpW(t_.nodes[c].text.c_str(), n.text.c_str()) > 0;
+            });
             sib.insert(pos, id);
         } else {
             auto pos = std::find(sib.begin(), sib.end(), itemHandle(after));
@@ -85,10 +93,16 @@ public:
         push();
         return TRUE;
     }
+    // FALSE for an item without children, which cannot open.
     LRESULT onExpand(UINT how, HTREEITEM h) {
-        if (!node(itemHandle(h))) return FALSE;
-        setExpanded(itemHandle(h), how, false);
+        Node* n = node(itemHandle(h));
+        if (!n || n->children.empty()) return FALSE;
+        setExpanded(itemHandle(h), how, (n->state & TVIS_EXPANDEDONCE) ? Notify::None : Notify::Both);
         return TRUE;
+    }
+    LRESULT onDestroy() {
+        for (uintptr_t c : std::vector<uintptr_t>(t_.nodes[kRoot].children)) removeItem(c);
+        return 0;
     }
     LRESULT onGetCount() const { return static_cast<LRESULT>(t_.nodes.size() - 1); }
     LRESULT onGetNextItem(WPARAM which, HTREEITEM h) {
@@ -169,7 +183,7 @@ public:
         const Row& row = rows[size_t(i)];
         int boxLeft = row.depth * kIndent;
         bool onBox = x >= boxLeft && x < boxLeft + kIndent;
-        if (onBox && !t_.nodes[row.item].children.empty()) setExpanded(row.item, TVE_TOGGLE, true);
+        if (onBox && !t_.nodes[row.item].children.empty()) setExpanded(row.item, TVE_TOGGLE, Notify::Both);
         else select(row.item, TVC_BYMOUSE);
         return 0;
     }
@@ -179,7 +193,7 @@ public:
         if (x >= clientRect(w_->hwnd).right - kScrollBarWidth && scrollBarShown(range(visibleRows().size())))
             return onPenDown(x, y);
         if (Node* n = node(t_.selected)) {
-            if (!n->children.empty()) setExpanded(t_.selected, TVE_TOGGLE, true);
+            if (!n->children.empty()) setExpanded(t_.selected, TVE_TOGGLE, Notify::Both);
         }
         return 0;
     }
@@ -192,12 +206,14 @@ public:
         int last = static_cast<int>(rows.size()) - 1;
         if (key == VK_DOWN) select(rows[size_t(std::min(cur + 1, last))].item, TVC_BYKEYBOARD);
         else if (key == VK_UP) select(rows[size_t(std::max(cur - 1, 0))].item, TVC_BYKEYBOARD);
-        else if (key == VK_RIGHT && cur >= 0) setExpanded(t_.selected, TVE_EXPAND, true);
-        else if (key == VK_LEFT && cur >= 0) setExpanded(t_.selected, TVE_COLLAPSE, true);
+        else if (key == VK_RIGHT && cur >= 0) setExpanded(t_.selected, TVE_EXPAND, Notify::Both);
+        else if (key == VK_LEFT && cur >= 0) setExpanded(t_.selected, TVE_COLLAPSE, Notify::Both);
         return 0;
     }
 
 private:
+    enum class Notify { None, Both };
+
     Node* node(uintptr_t h) {
         if (h == kRoot) return nullptr;
         auto it = t_.nodes.find(h);
@@ -234,21 +250,34 @@ private:
         it.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE;
     }
 
-    void notify(UINT code, UINT action, uintptr_t oldItem, uintptr_t newItem) {
+    // The parent's answer: TRUE refuses a TVN_ITEMEXPANDINGW or TVN_SELCHANGINGW.
+    LRESULT notify(UINT code, UINT action, uintptr_t oldItem, uintptr_t newItem) {
         NMTREEVIEWW nm{};
         nm.action = action;
         if (node(oldItem)) fillItem(oldItem, nm.itemOld);
         if (node(newItem)) fillItem(newItem, nm.itemNew);
-        notifyParent(w_, code, nm);
+        if (!w_->parent) return 0;
+        nm.hdr.hwndFrom = w_->hwnd;
+        nm.hdr.idFrom = static_cast<UINT_PTR>(w_->id);
+        nm.hdr.code = code;
+        return SendMessageW(w_->parent, WM_NOTIFY, static_cast<WPARAM>(w_->id), reinterpret_cast<LPARAM>(&nm));
     }
 
-    // Selects the item, opens its ancestors and scrolls it into view, then
-    // tells the parent TVN_SELCHANGEDW.
+    // Asks the parent (TVN_SELCHANGINGW), selects the item, opens its
+    // ancestors and scrolls it into view, then tells the parent
+    // TVN_SELCHANGEDW.
     void select(uintptr_t item, UINT action) {
         if (item == t_.selected) return;
         uintptr_t old = t_.selected;
+        HWND self = w_->hwnd;
+        if (notify(TVN_SELCHANGINGW, action, old, item)) return;
+        // The parent may have destroyed the control, or the item.
+        if (!localWindow(self) || (item && !node(item))) return;
         t_.selected = item;
-        for (Node* n = node(item); n && n->parent != kRoot; n = node(n->parent)) t_.nodes[n->parent].state |= TVIS_EXPANDED;
+        std::vector<uintptr_t> closed;
+        for (Node* n = node(item); n && n->parent != kRoot; n = node(n->parent))
+            if (!(t_.nodes[n->parent].state & TVIS_EXPANDED)) closed.push_back(n->parent);
+        for (auto it = closed.rbegin(); it != closed.rend(); ++it) setExpanded(*it, TVE_EXPAND, Notify::Both);
         std::vector<Row> rows = visibleRows();
         for (int i = 0; i < static_cast<int>(rows.size()); ++i)
             if (rows[size_t(i)].item == item) {
@@ -260,15 +289,23 @@ private:
         notify(TVN_SELCHANGEDW, action, old, item);
     }
 
-    // TVN_ITEMEXPANDEDW tells the parent of folds the user made.
-    void setExpanded(uintptr_t item, UINT how, bool byUser) {
+    // Opens or closes the item; with notifications the parent may refuse
+    // (TVN_ITEMEXPANDINGW) and hears the result (TVN_ITEMEXPANDEDW).
+    void setExpanded(uintptr_t item, UINT how, Notify notifications) {
         Node* n = node(item);
         if (!n) return;
         UINT before = n->state & TVIS_EXPANDED;
-        if ((how & TVE_TOGGLE) == TVE_TOGGLE) n->state ^= TVIS_EXPANDED;
-        else if (how & TVE_EXPAND) n->state |= TVIS_EXPANDED;
-        else if (how & TVE_COLLAPSE) n->state &= ~TVIS_EXPANDED;
-        if ((n->state & TVIS_EXPANDED) == before) return;
+        UINT after = before;
+        if ((how & TVE_TOGGLE) == TVE_TOGGLE) after = before ^ TVIS_EXPANDED;
+        else if (how & TVE_EXPAND) after = TVIS_EXPANDED;
+        else if (how & TVE_COLLAPSE) after = 0;
+        if (after == before) return;
+        UINT action = after ? TVE_EXPAND : TVE_COLLAPSE;
+        HWND self = w_->hwnd;
+        if (notifications == Notify::Both && notify(TVN_ITEMEXPANDINGW, action, 0, item)) return;
+        if (!localWindow(self) || !(n = node(item))) return;
+        n->state = (n->state & ~TVIS_EXPANDED) | after;
+        if (after) n->state |= TVIS_EXPANDEDONCE;
         // A collapsed branch cannot keep the selection out of sight.
         if (!(n->state & TVIS_EXPANDED)) {
             for (Node* s = node(t_.selected); s; s = node(s->parent))
@@ -278,13 +315,18 @@ private:
                 }
         }
         push();
-        if (byUser) notify(TVN_ITEMEXPANDEDW, (n->state & TVIS_EXPANDED) ? TVE_EXPAND : TVE_COLLAPSE, 0, item);
+        if (notifications == Notify::Both) notify(TVN_ITEMEXPANDEDW, action, 0, item);
     }
 
+    // Children first; the parent hears of each item as it goes.
     void removeItem(uintptr_t h) {
         Node* n = node(h);
         if (!n) return;
         for (uintptr_t c : std::vector<uintptr_t>(n->children)) removeItem(c);
+        if (!node(h)) return;
+        HWND self = w_->hwnd;
+        notify(TVN_DELETEITEMW, 0, h, 0);
+        if (!localWindow(self) || !node(h)) return;
         auto& sib = t_.nodes[t_.nodes[h].parent].children;
         sib.erase(std::remove(sib.begin(), sib.end(), h), sib.end());
         if (t_.selected == h) t_.selected = 0;
@@ -342,6 +384,7 @@ LRESULT CALLBACK TreeViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     auto item = [&] { return reinterpret_cast<HTREEITEM>(lp); };
     switch (msg) {
         case WM_CREATE: return tv.onCreate();
+        case WM_DESTROY: return tv.onDestroy();
         case TVM_INSERTITEMW: return tv.onInsertItem(reinterpret_cast<const TVINSERTSTRUCTW*>(lp));
         case TVM_DELETEITEM: return tv.onDeleteItem(item());
         case TVM_EXPAND: return tv.onExpand(static_cast<UINT>(wp), item());

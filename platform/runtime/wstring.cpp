@@ -2,10 +2,10 @@
 // char16_t here, so the host's wchar_t versions do not apply) and the lstr*
 // family with their Win32 behaviour.
 //
-// Comparisons are ordinal on UTF-16 code units. The case-insensitive ones
-// fold ASCII, Latin-1 and full-width Latin letters to lower case first (the
-// device's name fold); that covers the file names and texts device programs
-// compare.
+// The C library's comparisons are ordinal on UTF-16 code units; the
+// case-insensitive ones fold ASCII, Latin-1 and full-width Latin letters to
+// lower case first (the device's name fold). lstrcmpW and lstrcmpiW compare
+// as CompareString does with its word sort: see compareWords.
 #include <windows.h>
 #include "common/casefold.h"
 
@@ -24,6 +24,60 @@ int compareOrdinal(const WCHAR* a, const WCHAR* b, size_t n, bool ignoreCase) {
         if (ca == 0) return 0;
     }
     return 0;
+}
+
+// What one character weighs in the word sort: its class (punctuation and
+// symbols, then digits, then Latin letters, then the rest), its place within
+// the class with case folded away, and whether it is an upper-case letter.
+struct Weight {
+    int cls;
+    char16_t key;
+    bool upper;
+};
+
+Weight weightOf(char16_t c) {
+    if (c >= u'0' && c <= u'9') return {1, c, false};
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return {2, ce::asciiLower(c), c <= u'Z'};
+    if (c < 0x80) return {0, c, false};
+    char16_t folded = ce::foldNameChar(c);
+    return {3, folded, folded != c};
+}
+
+// Hyphens and apostrophes weigh nothing in a word sort ("co-op" sorts
+// beside "coop").
+bool ignoredInWords(char16_t c) { return c == u'-' || c == u'\''; }
+
+// CompareString's word sort, for the scripts device programs compare: the
+// characters' classes and folded letters first; then, when those are equal,
+// case (lower case first) unless ignoreCase; then the number of hyphens and
+// apostrophes and, last, the code units, so that only equal strings (or,
+// ignoring case, strings that differ only in case) compare equal.
+int compareWords(const WCHAR* a, const WCHAR* b, bool ignoreCase) {
+    size_t i = 0, j = 0;
+    int caseOrder = 0;
+    for (;;) {
+        while (a[i] && ignoredInWords(a[i])) ++i;
+        while (b[j] && ignoredInWords(b[j])) ++j;
+        if (!a[i] || !b[j]) break;
+        Weight wa = weightOf(a[i]), wb = weightOf(b[j]);
+        if (wa.cls != wb.cls) return wa.cls < wb.cls ? -1 : 1;
+        if (wa.key != wb.key) return wa.key < wb.key ? -1 : 1;
+        if (!caseOrder && wa.upper != wb.upper) caseOrder = wa.upper ? 1 : -1;
+        ++i, ++j;
+    }
+    while (a[i] && ignoredInWords(a[i])) ++i;
+    while (b[j] && ignoredInWords(b[j])) ++j;
+    if (a[i] || b[j]) return a[i] ? 1 : -1;
+    if (caseOrder && !ignoreCase) return caseOrder;
+    // Equal words: the one with fewer hyphens and apostrophes first.
+    auto ignored = [](const WCHAR* s) {
+        size_t n = 0;
+        for (; *s; ++s) n += ignoredInWords(*s);
+        return n;
+    };
+    size_t ia = ignored(a), ib = ignored(b);
+    if (ia != ib) return ia < ib ? -1 : 1;
+    return sign(compareOrdinal(a, b, SIZE_MAX, ignoreCase));
 }
 
 }  // namespace
@@ -101,12 +155,12 @@ extern "C" {
 
 int WINAPI lstrcmpW(LPCWSTR a, LPCWSTR b) {
     if (!a || !b) return a == b ? 0 : (a ? 1 : -1);
-    return sign(compareOrdinal(a, b, SIZE_MAX, false));
+    return compareWords(a, b, false);
 }
 
 int WINAPI lstrcmpiW(LPCWSTR a, LPCWSTR b) {
     if (!a || !b) return a == b ? 0 : (a ? 1 : -1);
-    return sign(compareOrdinal(a, b, SIZE_MAX, true));
+    return compareWords(a, b, true);
 }
 
 int WINAPI lstrlenW(LPCWSTR s) {

@@ -202,8 +202,8 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
     page.on('request', onRequest);
     const sentBefore = sent.length;
     const { window: notes } = await launch('\\Windows\\notes.exe');
-    const button = notes.children.find((c) => c.class === 'BUTTON' && c.title === 'Count');
-    const counter = notes.children.find((c) => c.class === 'STATIC' && /^Taps: 0$/.test(c.title));
+    const button = notes.children.find((c) => c.class === 'Button' && c.title === 'Count');
+    const counter = notes.children.find((c) => c.class === 'Static' && /^Taps: 0$/.test(c.title));
     assert.ok(button && counter, 'notes.exe shows a Count button and its counter');
     const count = page.locator(`[data-hwnd="${button.hwnd}"][data-text="Count"]`);
     await count.waitFor({ timeout: 15000 });
@@ -264,7 +264,7 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
     await page.locator('[data-role="tv-item"][data-text="Windows"]').click();
     await page.locator('[data-role="lv-item"][data-text="hello.exe"]').waitFor({ timeout: 15000 });
     await page.locator('[data-role="lv-item"][data-text="hello.exe"]').click();
-    await waitScreen((s) => [...walkWindows(s.windows)].some(({ w }) => w.class === 'EDIT' && w.title === '\\Windows\\hello.exe'),
+    await waitScreen((s) => [...walkWindows(s.windows)].some(({ w }) => w.class === 'Edit' && w.title === '\\Windows\\hello.exe'),
       'the chosen path in the field');
     // The chooser's title and Done button in the taskbar.
     await page.locator('[data-role="taskbar-title"][data-text="ファイル選択"]').waitFor({ timeout: 15000 });
@@ -290,7 +290,7 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
       const screen = await waitScreen((s) => count(s, 'notes.exe') === before + 1 && s.foreground &&
         s.windows.find((w) => w.hwnd === s.foreground)?.process === 'notes.exe', 'a new notes.exe window in front');
       const notes = screen.windows.find((w) => w.hwnd === screen.foreground);
-      const field = notes.children.find((c) => c.class === 'EDIT');
+      const field = notes.children.find((c) => c.class === 'Edit');
       assert.ok(field, 'notes.exe has a field');
       await page.locator(`[data-win="${field.hwnd}"]`).click();
       await waitScreen((s) => s.focus === field.hwnd, 'the field has the focus');

@@ -31,9 +31,11 @@ static void OnInit(HWND dialog)
     Put("DM_GETDEFID after DM_SETDEFID(IDCANCEL) %x", (unsigned)SendMessageW(dialog, DM_GETDEFID, 0, 0));
     SendMessageW(dialog, DM_SETDEFID, IDOK, 0);
     SetLastError(0);
-    Put("GetDlgItem(999) %w error %u", GetDlgItem(dialog, 999), GetLastError());
+    HWND missing = GetDlgItem(dialog, 999);
+    Put("GetDlgItem(999) %w error %u", missing, GetLastError());
     SetLastError(0);
-    Put("SetDlgItemText(999) %d error %u", SetDlgItemTextW(dialog, 999, TEXT("x")), GetLastError());
+    BOOL set = SetDlgItemTextW(dialog, 999, TEXT("x"));
+    Put("SetDlgItemText(999) %d error %u", set, GetLastError());
     RECT r;
     GetWindowRect(dialog, &r);
     RECT work;
@@ -84,7 +86,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
             gone = gNames[i].hwnd;
     RECT r = {0, 0, 4, 8};
     SetLastError(0);
-    Put("IsWindow %d, MapDialogRect on it %d error %u", IsWindow(gone), MapDialogRect(gone, &r), GetLastError());
+    BOOL mapped = MapDialogRect(gone, &r);
+    DWORD error = GetLastError();
+    Put("IsWindow %d, MapDialogRect on it %d error %u", IsWindow(gone), mapped, error);
     CloseTranscript();
     return 0;
 }

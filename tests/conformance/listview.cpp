@@ -46,8 +46,11 @@ static LRESULT CALLBACK Parent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         switch (info->hdr.code) {
         case LVN_ITEMCHANGING:
         case LVN_ITEMCHANGED:
-            Put("parent: %s item %d state %x->%x", NotifyName(info->hdr.code), info->iItem, info->uOldState & LVIS_SELECTED,
-                info->uNewState & LVIS_SELECTED);
+            // The selection's changes; the focus moves differently between
+            // list views and is left out.
+            if ((info->uOldState ^ info->uNewState) & LVIS_SELECTED)
+                Put("parent: %s item %d state %x->%x", NotifyName(info->hdr.code), info->iItem,
+                    info->uOldState & LVIS_SELECTED, info->uNewState & LVIS_SELECTED);
             return 0;
         case LVN_DELETEITEM:
         case LVN_DELETEALLITEMS:

@@ -35,9 +35,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     Put("CheckMenuItem(13, checked) returned %x", CheckMenuItem(menu, 13, MF_BYCOMMAND | MF_CHECKED));
     Put("InsertMenu at 0 %d", InsertMenuW(menu, 0, MF_BYPOSITION | MF_STRING, 10, TEXT("Zero")));
     Put("count %d", GetMenuItemCount(menu));
-    Put("DeleteMenu(13) %d count %d", DeleteMenu(menu, 13, MF_BYCOMMAND), GetMenuItemCount(menu));
+    BOOL deleted = DeleteMenu(menu, 13, MF_BYCOMMAND);
+    Put("DeleteMenu(13) %d count %d", deleted, GetMenuItemCount(menu));
     Put("DeleteMenu(99) %d", DeleteMenu(menu, 99, MF_BYCOMMAND));
-    Put("RemoveMenu(position 1) %d count %d", RemoveMenu(menu, 1, MF_BYPOSITION), GetMenuItemCount(menu));
+    BOOL removed = RemoveMenu(menu, 1, MF_BYPOSITION);
+    Put("RemoveMenu(position 1) %d count %d", removed, GetMenuItemCount(menu));
 
     Put("-- tracked with Escape");
     PostMessageW(owner, WM_KEYDOWN, VK_ESCAPE, 0);

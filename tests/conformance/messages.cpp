@@ -41,34 +41,39 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     PostMessageW(gWindow, WM_USER + 4, 4, 0);
     PostMessageW(gWindow, WM_USER + 5, 5, 0);
     MSG msg;
-    Put("peek WM_USER+5 %d", PeekMessageW(&msg, NULL, WM_USER + 5, WM_USER + 5, PM_NOREMOVE));
+    BOOL got = PeekMessageW(&msg, NULL, WM_USER + 5, WM_USER + 5, PM_NOREMOVE);
+    Put("peek WM_USER+5 %d", got);
     Put("peeked %m %d", msg.message, (int)msg.wParam);
     Put("peek remove WM_USER+5 %d", PeekMessageW(&msg, NULL, WM_USER + 5, WM_USER + 5, PM_REMOVE));
     Put("peek remove WM_USER+5 again %d", PeekMessageW(&msg, NULL, WM_USER + 5, WM_USER + 5, PM_REMOVE));
-    Put("peek any %d %m", PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE), msg.message);
+    got = PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE);
+    Put("peek any %d %m", got, msg.message);
     Put("peek on an empty queue %d", PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE));
 
     Put("-- thread messages");
     Put("PostThreadMessage %d", PostThreadMessageW(GetCurrentThreadId(), WM_USER + 6, 6, 0));
-    Put("peek %d hwnd %w %m", PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE), msg.hwnd, msg.message);
+    got = PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE);
+    Put("peek %d hwnd %w %m", got, msg.hwnd, msg.message);
 
     Put("-- posting to no window");
     SetLastError(0);
-    Put("PostMessage(bad) %d error %u", PostMessageW((HWND)(INT_PTR)0x12340, WM_USER, 0, 0), GetLastError());
+    BOOL posted = PostMessageW((HWND)(INT_PTR)0x12340, WM_USER, 0, 0);
+    Put("PostMessage(bad) %d error %u", posted, GetLastError());
     SetLastError(0);
-    Put("SendMessage(bad) %d error %u", (int)SendMessageW((HWND)(INT_PTR)0x12340, WM_USER, 0, 0), GetLastError());
+    LRESULT sent = SendMessageW((HWND)(INT_PTR)0x12340, WM_USER, 0, 0);
+    Put("SendMessage(bad) %d error %u", (int)sent, GetLastError());
 
     Put("-- WM_QUIT");
     PostMessageW(gWindow, WM_USER + 7, 7, 0);
     PostQuitMessage(5);
     PostMessageW(gWindow, WM_USER + 8, 8, 0);
-    int got;
     while ((got = GetMessageW(&msg, NULL, 0, 0)) != 0) {
         Put("GetMessage %d %m", got, msg.message);
         DispatchMessageW(&msg);
     }
     Put("GetMessage 0 %m wParam %u", msg.message, (unsigned)msg.wParam);
-    Put("after WM_QUIT peek %d %m", PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE), msg.message);
+    got = PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE);
+    Put("after WM_QUIT peek %d %m", got, msg.message);
     DestroyWindow(gWindow);
     CloseTranscript();
     return 0;

@@ -6,6 +6,7 @@
 // settles them: a listed line counts as listed, not as agreement, and any
 // other difference fails the probe. The figures per probe and in total are
 // printed at the end.
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -68,22 +69,25 @@ std::vector<std::string> readLines(const std::string& path) {
     return lines;
 }
 
-// One listed difference: a line that only one side writes.
+// One listed difference: lines that only one side writes, in the probes a
+// pattern names ("*" for all); the line is a pattern too (fnmatch's * and ?).
 struct Listed {
+    std::string probes;
     std::string side;  // "device" or "wine"
     std::string line;
     std::string reason;
 };
 
-std::multimap<std::string, Listed> listedDifferences() {
-    std::multimap<std::string, Listed> out;
+std::vector<Listed> listedDifferences() {
+    std::vector<Listed> out;
     for (const std::string& row : readLines(CE_SOURCE_DIR "/tests/conformance/differences.txt")) {
         if (row.empty() || row[0] == '#') continue;
         std::vector<std::string> cells;
         std::stringstream ss(row);
         std::string cell;
-        while (std::getline(ss, cell, '\t')) cells.push_back(cell);
-        if (cells.size() >= 4) out.emplace(cells[0], Listed{cells[1], cells[2], cells[3]});
+        while (std::getline(ss, cell, '\t'))
+            if (!cell.empty()) cells.push_back(cell);
+        if (cells.size() >= 4) out.push_back(Listed{cells[0], cells[1], cells[2], cells[3]});
     }
     return out;
 }
@@ -146,10 +150,11 @@ TEST_P(Conformance, DeviceAgreesWithWin32) {
     size_t common = 0;
     diff(device, win32, onlyDevice, onlyWine, common);
     auto listed = listedDifferences();
-    auto range = listed.equal_range(probe);
     auto isListed = [&](const std::string& side, const std::string& line) -> const Listed* {
-        for (auto it = range.first; it != range.second; ++it)
-            if (it->second.side == side && it->second.line == line) return &it->second;
+        for (const Listed& l : listed)
+            if (l.side == side && fnmatch(l.probes.c_str(), probe.c_str(), 0) == 0 &&
+                fnmatch(l.line.c_str(), line.c_str(), 0) == 0)
+                return &l;
         return nullptr;
     };
     Figures& f = gFigures[probe];

@@ -28,7 +28,7 @@ TEST(WString, WcsncpyPadsShortSourcesAndDoesNotTerminateLongOnes) {
     EXPECT_EQ(std::u16string(buf, 6), u"abc###");
 }
 
-TEST(WString, ComparisonsOrderByCodeUnit) {
+TEST(WString, CLibraryComparisonsOrderByCodeUnit) {
     struct Case { const char16_t *a, *b; int cmp, icmp; } cases[] = {
         {u"abc", u"abc", 0, 0},
         {u"abc", u"abd", -1, -1},
@@ -48,8 +48,40 @@ TEST(WString, ComparisonsOrderByCodeUnit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(ce::utf16ToUtf8(c.a) + " / " + ce::utf16ToUtf8(c.b));
         EXPECT_EQ(sgn(wcscmp(c.a, c.b)), c.cmp);
-        EXPECT_EQ(lstrcmpW(c.a, c.b), c.cmp);
         EXPECT_EQ(sgn(_wcsicmp(c.a, c.b)), c.icmp);
+    }
+}
+
+// lstrcmpW and lstrcmpiW sort as CompareString's word sort: punctuation,
+// then digits, then letters alphabetically whatever their case, and case
+// (lower first) only where nothing else differs; hyphens weigh nothing.
+TEST(WString, LstrcmpSortsAsWords) {
+    struct Case { const char16_t *a, *b; int cmp, icmp; } cases[] = {
+        {u"abc", u"abc", 0, 0},
+        {u"abc", u"abd", -1, -1},
+        {u"ab", u"abc", -1, -1},
+        {u"", u"", 0, 0},
+        {u"a", u"B", -1, -1},                     // not by code unit, where 'B' < 'a'
+        {u"Zebra", u"apple", 1, 1},
+        {u"a", u"A", -1, 0},                      // lower case first
+        {u"ABC", u"abc", 1, 0},
+        {u"Explorer.EXE", u"explorer.exe", 1, 0},
+        {u"hello", u"Hello", -1, 0},
+        {u"aB", u"Ab", -1, 0},                    // the first difference in case decides
+        {u"ÀÉÎ", u"àéî", 1, 0},                  // Latin-1
+        {u"ＡＢＣ", u"ａｂｃ", 1, 0},              // full width
+        {u"1", u"a", -1, -1},                     // digits before letters
+        {u"10", u"9", -1, -1},
+        {u"[", u"A", -1, -1},                     // punctuation before letters
+        {u"_a", u"a", -1, -1},
+        {u"a", u"\u3042", -1, -1},                // Latin before kana
+        {u"\u30BF", u"\u30BFa", -1, -1},
+        {u"co-op", u"coop", 1, 1},                // the hyphen weighs only at the end
+        {u"co-op", u"cop", -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ce::utf16ToUtf8(c.a) + " / " + ce::utf16ToUtf8(c.b));
+        EXPECT_EQ(lstrcmpW(c.a, c.b), c.cmp);
         EXPECT_EQ(lstrcmpiW(c.a, c.b), c.icmp);
         EXPECT_EQ(lstrcmpW(c.b, c.a), -c.cmp);
         EXPECT_EQ(lstrcmpiW(c.b, c.a), -c.icmp);

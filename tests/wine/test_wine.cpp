@@ -263,6 +263,26 @@ long long figure(const std::string& text) {
     return std::regex_search(text, m, std::regex("^(\\d+) ")) ? std::stoll(m[1]) : -1;
 }
 
+// The folders below the tree's root item, as "level name", depth first.
+std::vector<std::string> folderItems(const json& tree) {
+    std::vector<std::string> out;
+    for (size_t i = 1; i < tree.size(); ++i)
+        out.push_back(std::to_string(tree[i]["level"].get<int>()) + " " + tree[i]["text"].get<std::string>());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The folders of the drive the programs start from (K:, the build's image
+// folder), as the tree lists them.
+std::vector<std::string> imageFolders(const std::string& arch) {
+    std::vector<std::string> out;
+    fs::path root = fs::path(imageOf(arch)).parent_path();
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
+        if (it->is_directory()) out.push_back(std::to_string(it.depth() + 1) + " " + it->path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // ---- the objdump view of the binaries --------------------------------------------
 
 std::string objdump(const std::string& arch, const std::string& file) {
@@ -508,10 +528,8 @@ TEST_P(WineKorvo, FileChooserStartsTheChosenProgram) {
     EXPECT_EQ(tree[0]["text"], "ﾏｲ ﾊﾟｰﾑｻｲｽﾞPC");
     EXPECT_TRUE(tree[0]["expanded"].get<bool>());
     // The drive's folders, and not a folder's own "." and ".." entries,
-    // which desktop file systems list: the image holds \Windows alone.
-    ASSERT_EQ(tree.size(), 2u) << tree.dump();
-    EXPECT_EQ(tree[1]["text"], "Windows");
-    EXPECT_FALSE(tree[1]["children"].get<bool>());
+    // which desktop file systems list.
+    EXPECT_EQ(folderItems(tree), imageFolders(GetParam())) << tree.dump();
     wine().driver({"tree-click", "ファイル選択", "1021", "Windows"});
     json files;
     for (int i = 0; i < 50; ++i) {
@@ -566,11 +584,11 @@ TEST_P(WinePicker, FolderChooserShowsItsTree) {
     wine().driver({"menu-click", "フォルダを選ぶ...", "20000"});
     json onWine = wine().driver({"window", "フォルダ選択", "20000"});
     json tree = wine().driver({"tree", "フォルダ選択", "1021"});
-    ASSERT_EQ(tree.size(), 2u) << tree.dump();
+    ASSERT_FALSE(tree.empty());
     EXPECT_EQ(tree[0]["text"], "ﾏｲ ﾊﾟｰﾑｻｲｽﾞPC");
     EXPECT_TRUE(tree[0]["children"].get<bool>());
     EXPECT_TRUE(tree[0]["shown"].get<bool>());
-    EXPECT_EQ(tree[1]["text"], "Windows");
+    EXPECT_EQ(folderItems(tree), imageFolders(GetParam())) << tree.dump();
     Image screen = wine().shot("folder-chooser");
     EXPECT_LT(blackShare(screen, screenRectOf(onWine, 1021)), 0.1) << "the tree is not painted";
     EXPECT_LT(blackShare(screen, onWine["client"]), 0.3) << "the chooser is not painted";
