@@ -6,6 +6,7 @@
 #include <winerror.h>
 #include <winuser.rh>
 #include "harness.h"
+#include "quillet_ordinals.h"
 
 using namespace devtest;
 namespace fs = std::filesystem;
@@ -104,6 +105,17 @@ TEST(ExportTable, OrdinalsBindAcrossTheEmptySlots) {
     EXPECT_EQ(r[7], std::string("loadstring 16 ") + kMisuseText);
     EXPECT_EQ(r[8], "loadstring 14 TrayIconCreate");
     EXPECT_EQ(r[9], "loadstring 0 ");
+}
+
+TEST(ExportTable, EachExportByItsPublishedOrdinalIsTheOneByItsName) {
+    std::unique_ptr<TestDevice> d(boot("ppc"));
+    Probe p = d->launchProbe("published");
+    std::vector<std::string> lines;
+    for (const QuilletExport& e : kQuilletExports)
+        lines.push_back("sameproc|Quillet.dll|" + std::string(e.name) + "|" + std::to_string(e.ordinal));
+    auto r = d->script(p, lines);
+    ASSERT_EQ(r.size(), lines.size());
+    for (size_t i = 0; i < r.size(); ++i) EXPECT_EQ(r[i], "sameproc name ordinal same") << lines[i];
 }
 
 TEST(TrayService, StateTableWithMisuseReports) {
@@ -338,6 +350,55 @@ TEST(Korvo, WarnsWhenProgramMemoryRunsLow) {
     d->waitExit(hog.pid);
     d->post("/api/press", {{"text", "OK"}});
     EXPECT_TRUE(d->waitScreen([](const json& s) { return windowByTitle(s, "警　告").is_null(); }));
+}
+
+// The text of the low-memory box on the screen, or "" while none is shown.
+std::string warningShown(const json& screen) {
+    json box = shownWindow(screen, "警　告");
+    if (box.is_null()) return "";
+    json text = findWindow(box, [](const json& w) { return w["title"].get<std::string>().find("5%") != std::string::npos; });
+    return text.is_null() ? "?" : text["title"].get<std::string>();
+}
+
+TEST(Korvo, LowMemoryWarningStartsJustBelowFivePercent) {
+    const std::string program = "実行ﾒﾓﾘの残りが5%未満です.\nアプリを終了して下さい";
+    const std::string store = "ﾌｧｲﾙﾒﾓﾘの残りが5%未満です.\nﾌｧｲﾙを削除して下さい";
+    // 100 MB each; 5 % is 5,120 KB. One tick checks program memory, then
+    // the store, each box waiting for its answer before the next check: so a
+    // store box first means the program check passed in that tick, and a
+    // second program box after the first one's answer means the store check
+    // of the first tick passed.
+    const long long total = 100LL << 20, exact = 5120LL << 10, above = 5121LL << 10, below = 5119LL << 10;
+    struct Case {
+        const char* what;
+        long long programFree, storeFree;
+        std::vector<std::string> boxes;  // in order, each answered with OK; the last one after a second tick
+    };
+    const Case cases[] = {
+        {"program at exactly 5 %", exact, below, {store}},
+        {"program just above 5 %", above, below, {store}},
+        {"store at exactly 5 %", below, exact, {program, program}},
+        {"store just above 5 %", below, above, {program, program}},
+        {"both just below 5 %", below, below, {program, store}},
+    };
+    std::unique_ptr<TestDevice> d(boot("ppc"));
+    d->launch("\\Windows\\Korvo.exe");
+    waitKorvoRunning(*d);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d->post("/api/memory", {{"program_total", total}, {"program_free", c.programFree},
+                                {"store_total", total}, {"store_free", c.storeFree}});
+        d->post("/api/ticks", {{"advance", 30000}});
+        for (size_t i = 0; i < c.boxes.size(); ++i) {
+            const std::string& want = c.boxes[i];
+            ASSERT_TRUE(d->waitScreen([](const json& s) { return !warningShown(s).empty(); })) << "box " << i;
+            EXPECT_EQ(warningShown(d->screen()), want) << "box " << i;
+            d->post("/api/press", {{"text", "OK"}});
+            ASSERT_TRUE(d->waitScreen([](const json& s) { return warningShown(s).empty(); }));
+            // Two boxes of the same kind come from two ticks.
+            if (i + 1 < c.boxes.size() && c.boxes[i + 1] == want) d->post("/api/ticks", {{"advance", 30000}});
+        }
+    }
 }
 
 }  // namespace spine_suite

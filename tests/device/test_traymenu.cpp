@@ -185,16 +185,27 @@ TEST(TrayMenu, PenUpAloneOpensTheMenu) {
 }
 
 TEST(TrayMenu, CloseTopClosesTheFirstListedWindowOnly) {
-    Korvo k("ppc");
-    TestDevice& d = k.d();
-    Probe under = d.launchProbe("under");
-    Probe top = d.launchProbe("top");
-    tapIcon(d);
-    d.post("/api/press", {{"text", "ﾄｯﾌﾟﾌﾟﾛｾｽ終了(&E)"}});
-    EXPECT_EQ(d.waitExit(top.pid), 7);  // the probe ends when its window is closed
-    EXPECT_TRUE(d.process(under.pid)["running"].get<bool>());
-    auto msgs = d.messages("under");
-    EXPECT_EQ(std::count_if(msgs.begin(), msgs.end(), [](auto& m) { return m.message == WM_CLOSE; }), 0);
+    // With one window listed it is the one closed; with two, only the top one.
+    for (int listed : {1, 2}) {
+        SCOPED_TRACE(listed);
+        Korvo k("ppc");
+        TestDevice& d = k.d();
+        std::unique_ptr<Probe> under;
+        if (listed == 2) under = std::make_unique<Probe>(d.launchProbe("under"));
+        Probe top = d.launchProbe("top");
+        json menu = tapIcon(d);
+        auto items = menuItems(menu);
+        EXPECT_EQ(std::count(items.begin(), items.end(), "top"), 1);
+        EXPECT_EQ(std::count(items.begin(), items.end(), "under"), listed == 2 ? 1 : 0);
+        d.post("/api/press", {{"text", "ﾄｯﾌﾟﾌﾟﾛｾｽ終了(&E)"}});
+        EXPECT_EQ(d.waitExit(top.pid), 7);  // the probe ends when its window is closed
+        EXPECT_TRUE(d.process(k.pid)["running"].get<bool>());
+        if (under) {
+            EXPECT_TRUE(d.process(under->pid)["running"].get<bool>());
+            auto msgs = d.messages("under");
+            EXPECT_EQ(std::count_if(msgs.begin(), msgs.end(), [](auto& m) { return m.message == WM_CLOSE; }), 0);
+        }
+    }
 }
 
 TEST(TrayMenu, CloseAllClosesApplicationsOnPocketPcOnly) {

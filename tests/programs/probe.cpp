@@ -425,6 +425,20 @@ static void cmdLoadLibrary(Line& l) {
     if (h) FreeLibrary(h);
 }
 
+static void cmdSameProc(Line& l) {
+    // Whether an export found by its name is the one found by its ordinal.
+    HMODULE h = LoadLibraryW(wide(l.arg(1)).c_str());
+    if (!h) {
+        l.r += " unloaded " + std::to_string(GetLastError());
+        return;
+    }
+    FARPROC byName = GetProcAddressW(h, wide(l.arg(2)).c_str());
+    FARPROC byOrdinal = GetProcAddressW(h, MAKEINTRESOURCEW(num(l.arg(3))));
+    l.r += std::string(" ") + (byName ? "name" : "noname") + " " + (byOrdinal ? "ordinal" : "noordinal") + " " +
+           (byName && byName == byOrdinal ? "same" : "different");
+    FreeLibrary(h);
+}
+
 static void cmdFindResource(Line& l) {
     // A resource of Quillet.dll by type number and by name or number.
     HMODULE h = LoadLibraryW(u"Quillet.dll");
@@ -879,6 +893,7 @@ static const Command kCommands[] = {
     {"ticks", cmdTicks, "ticks: GetTickCount"},
     {"memory", cmdMemory, "memory: program memory total and free, store size and free"},
     {"loadlibrary", cmdLoadLibrary, "loadlibrary|DLL[|NAME or ORDINAL]: loaded, the error, and whether the export is there"},
+    {"sameproc", cmdSameProc, "sameproc|DLL|NAME|ORDINAL: whether the export by that name is the one by that ordinal"},
     {"findresource", cmdFindResource, "findresource|TYPE|NAME or ID: a resource of Quillet.dll: found, loaded, size"},
     {"sipshow", cmdSipShow, "sipshow|0 or 1: SipShow"},
     {"center", cmdCenter, "center|HWND: SetCenterWindow"},

@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include "harness.h"
+#include "quillet_ordinals.h"
 #include "wine_session.h"
 
 using namespace devtest;
@@ -291,15 +292,10 @@ std::string objdump(const std::string& arch, const std::string& file) {
     return r.out;
 }
 
-// The .def's exports: ordinal to name.
-std::map<int, std::string> defExports() {
-    std::ifstream in(CE_SOURCE_DIR "/lib/Quillet.def");
+// The published exports: ordinal to name.
+std::map<int, std::string> publishedExports() {
     std::map<int, std::string> out;
-    std::string line;
-    std::regex row("^\\s*([A-Za-z_]\\w*)\\s*@\\s*(\\d+)");
-    std::smatch m;
-    while (std::getline(in, line))
-        if (std::regex_search(line, m, row)) out[std::stoi(m[2])] = m[1];
+    for (const QuilletExport& e : kQuilletExports) out[e.ordinal] = e.name;
     return out;
 }
 
@@ -309,7 +305,7 @@ class WinePicker : public ::testing::TestWithParam<std::string> {};
 
 }  // namespace
 
-TEST_P(WindowsBuild, QuilletsExportTableIsTheDefs) {
+TEST_P(WindowsBuild, QuilletsExportTableIsThePublishedOne) {
     // objdump lists "[index] name" with index = ordinal - base.
     std::string text = objdump(GetParam(), "Quillet.dll");
     std::smatch m;
@@ -323,13 +319,11 @@ TEST_P(WindowsBuild, QuilletsExportTableIsTheDefs) {
     std::getline(rows, line);
     std::regex row("^\\s*\\[\\s*(\\d+)\\]\\s+(\\w+)\\s*$");
     while (std::getline(rows, line) && std::regex_match(line, m, row)) exported[std::stoi(m[1]) + base] = m[2];
-    std::map<int, std::string> def = defExports();
-    ASSERT_EQ(def.size(), 13u);
-    EXPECT_EQ(exported, def);
+    EXPECT_EQ(exported, publishedExports());
 }
 
 TEST_P(WindowsBuild, ProgramsImportQuilletByOrdinalAndNeedNothingBeyondWindows) {
-    std::map<int, std::string> def = defExports();
+    std::map<int, std::string> published = publishedExports();
     std::set<std::string> system = {"KERNEL32.DLL", "USER32.DLL", "GDI32.DLL", "ADVAPI32.DLL", "COMCTL32.DLL",
                                     "COMDLG32.DLL", "SHELL32.DLL", "MSVCRT.DLL"};
     for (const char* file : {"Korvo.exe", "picker.exe", "Quillet.dll", "hello.exe", "notes.exe"}) {
@@ -343,7 +337,7 @@ TEST_P(WindowsBuild, ProgramsImportQuilletByOrdinalAndNeedNothingBeyondWindows) 
         if (std::string(file) != "Korvo.exe" && std::string(file) != "picker.exe") continue;
         // The Quillet.dll block: every row an ordinal (the top bit set:
         // "800000000000000b", "8000000b"), none a name, and each ordinal one
-        // of the .def's.
+        // of the published ones.
         size_t at = text.find("DLL Name: Quillet.dll");
         ASSERT_NE(at, std::string::npos);
         std::istringstream rows(text.substr(at));
@@ -356,7 +350,7 @@ TEST_P(WindowsBuild, ProgramsImportQuilletByOrdinalAndNeedNothingBeyondWindows) 
             ASSERT_TRUE(std::regex_search(line, m, std::regex("^\\s*(8[0-9a-f]{7}|8[0-9a-f]{15})\\s+\\S+\\s+<none>")))
                 << "imported by name: " << line;
             int ordinal = static_cast<int>(std::stoull(m[1], nullptr, 16) & 0xFFFF);
-            EXPECT_TRUE(def.count(ordinal)) << "ordinal " << ordinal;
+            EXPECT_TRUE(published.count(ordinal)) << "ordinal " << ordinal;
             ordinals.insert(ordinal);
         }
         // The program's tray icon (TrayIconCreate 11 or TrayIconCreateEx 12)
