@@ -363,42 +363,57 @@ std::string warningShown(const json& screen) {
 TEST(Korvo, LowMemoryWarningStartsJustBelowFivePercent) {
     const std::string program = "実行ﾒﾓﾘの残りが5%未満です.\nアプリを終了して下さい";
     const std::string store = "ﾌｧｲﾙﾒﾓﾘの残りが5%未満です.\nﾌｧｲﾙを削除して下さい";
-    // 100 MB each; 5 % is 5,120 KB. One tick checks program memory, then
-    // the store, each box waiting for its answer before the next check: so a
-    // store box first means the program check passed in that tick, and a
-    // second program box after the first one's answer means the store check
-    // of the first tick passed.
+    // 100 MB each; 5 % is 5,120 KB. One tick checks program memory, then the
+    // store, each box waiting for its answer before the next check, and no
+    // tick checks while a box is open. So a store box alone means the program
+    // check of that tick passed; a program box again on the next tick means
+    // the store check after the first one passed. Every case ends with a
+    // store box answered, after which its tick reads no more figures.
     const long long total = 100LL << 20, exact = 5120LL << 10, above = 5121LL << 10, below = 5119LL << 10;
     struct Case {
         const char* what;
         long long programFree, storeFree;
-        std::vector<std::string> boxes;  // in order, each answered with OK; the last one after a second tick
+        bool programBox;  // the first box is the program one
     };
     const Case cases[] = {
-        {"program at exactly 5 %", exact, below, {store}},
-        {"program just above 5 %", above, below, {store}},
-        {"store at exactly 5 %", below, exact, {program, program}},
-        {"store just above 5 %", below, above, {program, program}},
-        {"both just below 5 %", below, below, {program, store}},
+        {"program at exactly 5 %", exact, below, false},
+        {"program just above 5 %", above, below, false},
+        {"store at exactly 5 %", below, exact, true},
+        {"store just above 5 %", below, above, true},
     };
     std::unique_ptr<TestDevice> d(boot("ppc"));
     d->launch("\\Windows\\Korvo.exe");
     waitKorvoRunning(*d);
+    auto setMemory = [&](long long programFree, long long storeFree) {
+        d->post("/api/memory", {{"program_total", total}, {"program_free", programFree},
+                                {"store_total", total}, {"store_free", storeFree}});
+    };
+    auto answer = [&](const std::string& want) {
+        ASSERT_TRUE(d->waitScreen([](const json& s) { return !warningShown(s).empty(); })) << want;
+        EXPECT_EQ(warningShown(d->screen()), want);
+        d->post("/api/press", {{"text", "OK"}});
+        ASSERT_TRUE(d->waitScreen([](const json& s) { return warningShown(s).empty(); }));
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        d->post("/api/memory", {{"program_total", total}, {"program_free", c.programFree},
-                                {"store_total", total}, {"store_free", c.storeFree}});
+        setMemory(c.programFree, c.storeFree);
         d->post("/api/ticks", {{"advance", 30000}});
-        for (size_t i = 0; i < c.boxes.size(); ++i) {
-            const std::string& want = c.boxes[i];
-            ASSERT_TRUE(d->waitScreen([](const json& s) { return !warningShown(s).empty(); })) << "box " << i;
-            EXPECT_EQ(warningShown(d->screen()), want) << "box " << i;
-            d->post("/api/press", {{"text", "OK"}});
-            ASSERT_TRUE(d->waitScreen([](const json& s) { return warningShown(s).empty(); }));
-            // Two boxes of the same kind come from two ticks.
-            if (i + 1 < c.boxes.size() && c.boxes[i + 1] == want) d->post("/api/ticks", {{"advance", 30000}});
+        if (c.programBox) {
+            answer(program);
+            d->post("/api/ticks", {{"advance", 30000}});
+            // The second program box shows; the store goes low before it is
+            // answered, so that the tick ends with a store box.
+            ASSERT_TRUE(d->waitScreen([](const json& s) { return !warningShown(s).empty(); }));
+            setMemory(c.programFree, below);
+            answer(program);
         }
+        answer(store);
     }
+    // Both low: both boxes, program first.
+    setMemory(below, below);
+    d->post("/api/ticks", {{"advance", 30000}});
+    answer(program);
+    answer(store);
 }
 
 }  // namespace spine_suite
