@@ -147,6 +147,7 @@ void dialogActivated(HWND dlg, bool active) {
 INT_PTR runModalLoop(HWND dlg, HWND owner) {
     bool reenable = owner && IsWindowEnabled(owner);
     if (reenable) EnableWindow(owner, FALSE);
+    if (DialogInfo* d = dialogInfo(dlg); d && reenable) d->disabledOwner = owner;
     MSG m;
     for (;;) {
         DialogInfo* d = dialogInfo(dlg);
@@ -173,7 +174,8 @@ INT_PTR runModalLoop(HWND dlg, HWND owner) {
     }
     DialogInfo* d = dialogInfo(dlg);
     INT_PTR result = d ? d->result : IDCANCEL;
-    if (reenable) EnableWindow(owner, TRUE);
+    // Ended by EndDialog, the owner is enabled already; otherwise now.
+    if (reenable && (!d || d->disabledOwner)) EnableWindow(owner, TRUE);
     if (localWindow(dlg)) DestroyWindow(dlg);
     if (owner && IsWindowVisible(owner)) SetForegroundWindow(owner);
     return result;
@@ -236,6 +238,12 @@ BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult) {
     }
     d->ended = true;
     d->result = nResult;
+    // The owner is enabled before the dialog is hidden, so that it can take
+    // the activation and input the moment the dialog goes.
+    if (HWND owner = d->disabledOwner) {
+        d->disabledOwner = nullptr;
+        EnableWindow(owner, TRUE);
+    }
     // The dialog is hidden at once; the modal loop wakes up for this
     // message, sees it ended and destroys it.
     if (LocalWindow* w = localWindow(hDlg); w && (w->style & WS_VISIBLE))

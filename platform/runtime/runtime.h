@@ -117,6 +117,7 @@ struct DialogInfo {
     INT_PTR result = 0;
     int defId = 0;         // DM_SETDEFID's id; 0: the BS_DEFPUSHBUTTON's, if any
     HWND focus = nullptr;  // the control that had the focus when the dialog was last deactivated
+    HWND disabledOwner = nullptr;  // the owner its modal loop disabled, until EndDialog enables it again
 };
 
 struct LocalWindow {

@@ -388,11 +388,17 @@ TEST(Korvo, LowMemoryWarningStartsJustBelowFivePercent) {
         d->post("/api/memory", {{"program_total", total}, {"program_free", programFree},
                                 {"store_total", total}, {"store_free", storeFree}});
     };
+    // Answers the box shown with OK and waits for that box to go (the next
+    // may follow at once).
     auto answer = [&](const std::string& want) {
         ASSERT_TRUE(d->waitScreen([](const json& s) { return !warningShown(s).empty(); })) << want;
-        EXPECT_EQ(warningShown(d->screen()), want);
+        json s = d->screen();
+        EXPECT_EQ(warningShown(s), want);
+        uint32_t box = shownWindow(s, "警　告")["hwnd"].get<uint32_t>();
         d->post("/api/press", {{"text", "OK"}});
-        ASSERT_TRUE(d->waitScreen([](const json& s) { return warningShown(s).empty(); }));
+        ASSERT_TRUE(d->waitScreen([&](const json& now) {
+            return findWindow(now, [&](const json& w) { return w["hwnd"] == box && w["visible"].get<bool>(); }).is_null();
+        }));
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
