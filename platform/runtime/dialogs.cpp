@@ -120,6 +120,17 @@ void setDefaultId(HWND dlg, int id) {
     if (isPushButton(now)) SendMessageW(now->hwnd, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
 }
 
+// The control a dialog gives the focus to: the one that had it when the
+// dialog was last deactivated, else its first tab stop; null if neither.
+HWND focusToRestore(HWND dlg, DialogInfo* d) {
+    if (d->focus && d->focus != dlg && isDescendant(d->focus, dlg)) return d->focus;
+    for (HWND c : localChildren(dlg)) {
+        LocalWindow* w = localWindow(c);
+        if (w && (w->style & WS_TABSTOP) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED)) return c;
+    }
+    return nullptr;
+}
+
 // WM_ACTIVATE: an activated dialog gives the focus back to the control that
 // had it (or to its first tab stop); a deactivated one remembers it.
 void dialogActivated(HWND dlg, bool active) {
@@ -131,16 +142,7 @@ void dialogActivated(HWND dlg, bool active) {
         return;
     }
     if (focus && isDescendant(focus, dlg)) return;
-    HWND to = d->focus && isDescendant(d->focus, dlg) ? d->focus : nullptr;
-    if (!to) {
-        for (HWND c : localChildren(dlg)) {
-            LocalWindow* w = localWindow(c);
-            if (w && (w->style & WS_TABSTOP) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED)) {
-                to = c;
-                break;
-            }
-        }
-    }
+    HWND to = focusToRestore(dlg, d);
     SetFocus(to ? to : dlg);
 }
 
@@ -223,6 +225,11 @@ LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ACTIVATE:
             dialogActivated(hDlg, LOWORD(wp) != WA_INACTIVE);
             return 0;
+        case WM_SETFOCUS:
+            // The dialog passes the focus on to its control, unless it is ending.
+            if (DialogInfo* d = dialogInfo(hDlg); d && !d->ended)
+                if (HWND to = focusToRestore(hDlg, d)) SetFocus(to);
+            return 0;
         case WM_GETDLGCODE:
             return 0;
         default:
@@ -244,6 +251,9 @@ BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult) {
         d->disabledOwner = nullptr;
         EnableWindow(owner, TRUE);
     }
+    // A control with the focus loses it to the dialog first, so that it hears
+    // WM_KILLFOCUS while the dialog is still whole.
+    if (HWND focus = GetFocus(); focus && focus != hDlg && isDescendant(focus, hDlg)) SetFocus(hDlg);
     // The dialog is hidden at once; the modal loop wakes up for this
     // message, sees it ended and destroys it.
     if (LocalWindow* w = localWindow(hDlg); w && (w->style & WS_VISIBLE))

@@ -128,10 +128,11 @@ HWND WINAPI SetFocus(HWND hWnd) {
         setError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    // Focusing a window of a shown top-level window that is not active
-    // activates that window first.
+    // Focusing a window of a top-level window that is not active activates
+    // that window first. A hidden one becomes this thread's active window
+    // and is made the foreground when it shows.
     HWND root = rootOf(hWnd);
-    if (root && root != activeWindow() && (localWindow(root)->style & WS_VISIBLE)) activate(root, true);
+    if (root && root != activeWindow()) activate(root, (localWindow(root)->style & WS_VISIBLE) != 0);
     proto::HwndReq req{wire(hWnd)};
     auto st = call<proto::Op::SetFocus>(req);
     if (!st || st->error) {

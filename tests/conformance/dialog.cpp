@@ -1,6 +1,7 @@
 // dialog.cpp: a dialog from a template: the messages its procedure gets,
 // the controls' ids, the default button, Escape and Enter, its place, and
-// what is left once it has ended.
+// what is left once it has ended; then the focus it gives its first
+// control and takes back when it ends.
 #include "probe.h"
 
 #define IDC_NAME 101
@@ -48,6 +49,29 @@ static void OnInit(HWND dialog)
     Keys(dialog, VK_ESCAPE);
 }
 
+// The second dialog: shown with the focus on its edit control, which it
+// loses when the dialog ends on a timer.
+static INT_PTR CALLBACK FocusDialog(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    LogMessage(dialog, msg, wParam, lParam);
+    switch (msg) {
+    case WM_INITDIALOG:
+        NameWindow(GetDlgItem(dialog, IDC_NAME), "name2");
+        NameWindow(GetDlgItem(dialog, IDOK), "ok2");
+        NameWindow(GetDlgItem(dialog, IDCANCEL), "cancel2");
+        SetTimer(dialog, 5, 50, NULL);
+        return TRUE;  // the focus goes to the first control that takes it
+    case WM_TIMER:
+        KillTimer(dialog, 5);
+        Put("shown %d, focus %w", IsWindowVisible(dialog), GetFocus());
+        Put("EndDialog %d", EndDialog(dialog, 8));
+        Put("focus after EndDialog %w", GetFocus());
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
 static INT_PTR CALLBACK ProbeDialog(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     LogMessage(dialog, msg, wParam, lParam);
@@ -89,6 +113,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     BOOL mapped = MapDialogRect(gone, &r);
     DWORD error = GetLastError();
     Put("IsWindow %d, MapDialogRect on it %d error %u", IsWindow(gone), mapped, error);
+    Expect("dialog2");
+    result = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_PROBE), NULL, FocusDialog, 0);
+    Put("DialogBoxParam returned %d", (int)result);
     CloseTranscript();
     return 0;
 }

@@ -69,6 +69,13 @@ std::vector<std::string> readLines(const std::string& path) {
     return lines;
 }
 
+// Keeps a transcript in the artifacts folder, to be read beside the other.
+void keepTranscript(const std::string& from, const std::string& name) {
+    std::error_code ec;
+    fs::create_directories(CE_ARTIFACTS_DIR "/conformance", ec);
+    fs::copy_file(from, CE_ARTIFACTS_DIR "/conformance/" + name, fs::copy_options::overwrite_existing, ec);
+}
+
 // One listed difference: lines that only one side writes, in the probes a
 // pattern names ("*" for all); the line is a pattern too (fnmatch's * and ?).
 struct Listed {
@@ -117,6 +124,7 @@ std::vector<std::string> onDevice(const std::string& probe) {
                   fs::copy_options::overwrite_existing);
     uint32_t pid = d.launch("\\Conformance\\" + probe + ".exe");
     EXPECT_EQ(d.waitExit(pid, 30), 0) << probe << " on the device";
+    keepTranscript(d.root() + "/" + probe + ".txt", probe + ".device.txt");
     return readLines(d.root() + "/" + probe + ".txt");
 }
 
@@ -128,6 +136,7 @@ std::vector<std::string> underWine(const std::string& probe) {
     int status = -1;
     EXPECT_TRUE(wine().waitExit(pid, 60, &status)) << probe << " under Wine";
     EXPECT_EQ(status, 0) << probe << " under Wine";
+    keepTranscript(transcript, probe + ".wine.txt");
     std::vector<std::string> lines = readLines(transcript);
     fs::remove(transcript);
     return lines;
