@@ -1,6 +1,9 @@
 // clients.cpp: the device programs' connections: accepted only from the
 // programs this device started, read into frames for the requests, written
-// without blocking the loop; a program that stops reading is dropped.
+// without blocking the loop. What the device sends unasked is bounded (the
+// queue quota, the sent messages' budget, the foreground events held back),
+// so only a program that breaks the protocol (asking without reading its
+// answers) outgrows the backlog limit, and is dropped.
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,6 +47,7 @@ void Device::readClient(int fd) {
     if (it == clients_.end()) return;
     Client& c = *it->second;
     uint8_t buf[65536];
+    bool closed = false;
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n > 0) {
@@ -52,7 +56,7 @@ void Device::readClient(int fd) {
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (n < 0 && errno == EINTR) continue;
-        c.dead = true;  // closed or failed
+        closed = true;  // closed or failed: what came before it still counts (an exit report)
         break;
     }
     proto::FrameHeader h{};
@@ -67,14 +71,15 @@ void Device::readClient(int fd) {
         handleFrame(c, h, payload);
         if (c.dead) break;
     }
+    if (closed) c.dead = true;
     if (c.dead) dropClient(fd);
 }
 
 void Device::flushClient(Client& c) {
-    while (!c.out.empty()) {
-        ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
+    while (c.outOff < c.out.size()) {
+        ssize_t n = ::send(c.fd, c.out.data() + c.outOff, c.out.size() - c.outOff, MSG_NOSIGNAL);
         if (n > 0) {
-            c.out.erase(c.out.begin(), c.out.begin() + n);
+            c.outOff += size_t(n);
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
@@ -82,8 +87,19 @@ void Device::flushClient(Client& c) {
         c.dead = true;
         return;
     }
+    // What was sent goes at once when all was, else once it is half the buffer
+    // (so that each byte moves at most once more).
+    bool pending = c.outOff < c.out.size();
+    if (!pending) {
+        c.out.clear();
+        c.outOff = 0;
+        if (c.out.capacity() > (1u << 20)) c.out.shrink_to_fit();
+    } else if (c.outOff > c.out.size() / 2) {
+        c.out.erase(c.out.begin(), c.out.begin() + long(c.outOff));
+        c.outOff = 0;
+    }
     epoll_event ev{};
-    ev.events = EPOLLIN | (c.out.empty() ? 0u : static_cast<uint32_t>(EPOLLOUT));
+    ev.events = EPOLLIN | (pending ? static_cast<uint32_t>(EPOLLOUT) : 0u);
     ev.data.fd = c.fd;
     epoll_ctl(epollFd_, EPOLL_CTL_MOD, c.fd, &ev);
 }
@@ -108,12 +124,14 @@ Client* Device::clientOf(uint32_t pid) {
 
 void Device::send(Client& c, proto::Op op, uint32_t seq, const std::vector<uint8_t>& payload) {
     if (c.dead) return;
-    appendFrame(c.out, op, seq, payload);
-    if (c.out.size() > kMaxClientBacklog) {
-        c.dead = true;  // a program that stops reading is dropped
+    if (c.out.size() - c.outOff + sizeof(proto::FrameHeader) + payload.size() > kMaxClientBacklog) {
+        c.dead = true;  // a program that asks without reading its answers is dropped
         return;
     }
-    flushClient(c);
+    appendFrame(c.out, op, seq, payload);
+    // Only a frame that joins an empty backlog is written at once; otherwise
+    // the socket is full and EPOLLOUT says when it takes more.
+    if (c.out.size() - c.outOff == sizeof(proto::FrameHeader) + payload.size()) flushClient(c);
 }
 
 void Device::reply(Client& c, uint32_t seq, const std::vector<uint8_t>& payload) { send(c, proto::Op::Reply, seq, payload); }

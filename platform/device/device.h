@@ -41,13 +41,31 @@ sigset_t deviceSignals();
 
 // Cross-process SendMessage calls one program may have waiting at once.
 constexpr size_t kMaxPendingSendsPerProcess = 64;
+// What sent messages waiting on one program may carry in all (WM_COPYDATA,
+// WM_SETTEXT), so that they fit in its connection's backlog.
+constexpr size_t kMaxSentBytesPerTarget = 8u << 20;
+// Posted messages a program's queue holds at most: a post beyond fails with
+// ERROR_NOT_ENOUGH_QUOTA. The device's own input (taps, keys, icon
+// callbacks) may go a little beyond, so that a tap's pen-up is not lost
+// after its pen-down.
+constexpr uint32_t kMaxPostedPerQueue = 10000, kDeviceInputSlack = 1000;
+// Foreground events told to a program that has not yet taken them: beyond,
+// the device tells it only the outcome once it has.
+constexpr uint32_t kMaxForegroundUntaken = 32;
 
 struct Client {
     int fd = -1;
     uint32_t pid = 0;
     proto::FrameParser parser;
-    std::vector<uint8_t> out;
+    std::vector<uint8_t> out;  // what the program has yet to read, from outOff
+    size_t outOff = 0;
     bool dead = false;
+    // Posted messages handed to the program that it has not reported taken;
+    // its timers wait while there are any (WM_TIMER comes when the queue is
+    // otherwise empty, one for each timer however often it came due).
+    uint32_t posted = 0;
+    uint32_t foregroundUntaken = 0;
+    bool foregroundStale = false;  // events were held back: tell the outcome once taken
 };
 
 struct PendingSend {
@@ -56,6 +74,8 @@ struct PendingSend {
     uint32_t targetPid = 0;
     uint32_t msg = 0;
     uint64_t capacity = 0;  // WM_GETTEXT: the most characters the answer may carry
+    size_t bytes = 0;       // what it carried to the target
+    bool abandoned = false;  // a ping nobody waits for any longer
 };
 
 struct Options {
@@ -181,8 +201,13 @@ private:
     template <class T>
     void replyWith(Client& c, uint32_t seq, const T& msg) { reply(c, seq, proto::encode(msg)); }
     void sendEvent(uint32_t pid, proto::Op op, const proto::MessageReq& m);
-    // Posts a message to a program's window (never to the shell's).
-    void postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp);
+    // Posts a message to a program's window (never to the shell's): 0, or
+    // ERROR_NOT_ENOUGH_QUOTA when its queue is full (a program's post) or
+    // beyond the slack (the device's own input), or the window's error.
+    uint32_t postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp, bool fromProgram = false);
+    // Tells a program of a foreground change, or that its events were held
+    // back and what the foreground now is.
+    void tellForeground(Client& c, uint32_t hwnd, bool gained, uint32_t other);
     void reapChildren();
     void fireTimers();
     int msUntilNextTimer();

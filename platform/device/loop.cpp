@@ -188,30 +188,58 @@ void Device::syncForeground(uint32_t requester) {
     if (now == notifiedForeground_) return;
     uint32_t before = notifiedForeground_;
     notifiedForeground_ = now;
-    auto tell = [&](uint32_t hwnd, uint64_t gained, uint32_t other) {
+    auto tell = [&](uint32_t hwnd, bool gained, uint32_t other) {
         Window* w = tree_.window(hwnd);
         if (!w || w->pid == kShellPid || w->pid == requester) return;
-        sendEvent(w->pid, proto::Op::EvForeground, proto::MessageReq{hwnd, 0, gained, other, 0, {}});
+        if (Client* c = clientOf(w->pid)) tellForeground(*c, hwnd, gained, other);
     };
-    tell(before, 0, now);
-    tell(now, 1, before);
+    tell(before, false, now);
+    tell(now, true, before);
 }
 
-void Device::postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
+// A program that has not taken what it was told is told no more, only the
+// outcome once it has (see onTaken): the events a hung program is owed stay few.
+void Device::tellForeground(Client& c, uint32_t hwnd, bool gained, uint32_t other) {
+    if (c.foregroundUntaken >= kMaxForegroundUntaken) {
+        c.foregroundStale = true;
+        return;
+    }
+    ++c.foregroundUntaken;
+    send(c, proto::Op::EvForeground, 0, proto::encode(proto::MessageReq{hwnd, 0, gained ? 1u : 0u, other, 0, {}}));
+}
+
+uint32_t Device::postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp, bool fromProgram) {
     Window* w = tree_.window(hwnd);
-    if (!w || w->pid == kShellPid) return;
-    sendEvent(w->pid, proto::Op::EvPost, proto::MessageReq{hwnd, msg, wp, lp, 0, {}});
+    if (!w) return ERROR_INVALID_WINDOW_HANDLE;
+    if (w->pid == kShellPid) return 0;
+    Client* c = clientOf(w->pid);
+    if (!c) return 0;  // a program that has not connected yet, or has gone: nothing waits for it
+    if (c->posted >= kMaxPostedPerQueue + (fromProgram ? 0 : kDeviceInputSlack)) return ERROR_NOT_ENOUGH_QUOTA;
+    ++c->posted;
+    send(*c, proto::Op::EvPost, 0, proto::encode(proto::MessageReq{hwnd, msg, wp, lp, 0, {}}));
+    return 0;
 }
 
 int Device::msUntilNextTimer() {
     // The taskbar's clock changes once a minute: the loop wakes for it.
     auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return timers_.msUntilNext(static_cast<int>(60000 - wall % 60000) + 5);
+    return timers_.msUntilNext(static_cast<int>(60000 - wall % 60000) + 5, [&](uint32_t pid) {
+        Client* c = clientOf(pid);
+        return c && c->posted > 0;  // its timers wait for its report, not for the clock
+    });
 }
 
+// A timer comes to a program whose queue holds nothing the device posted;
+// until then it stays due (and fires once, however often it came due).
 void Device::fireTimers() {
     timers_.fireDue([&](const Timer& t) {
-        sendEvent(t.pid, proto::Op::EvPost, proto::MessageReq{t.hwnd, WM_TIMER, t.id, 0, 0, {}});
+        Client* c = clientOf(t.pid);
+        if (c && c->posted > 0) return false;
+        if (c) {
+            ++c->posted;
+            send(*c, proto::Op::EvPost, 0, proto::encode(proto::MessageReq{t.hwnd, WM_TIMER, t.id, 0, 0, {}}));
+        }
+        return true;
     });
 }
 

@@ -2,6 +2,7 @@
 // screen and the programs: posting a message and pinging a window from
 // outside, the clock held, set and advanced, test figures for memory and
 // process snapshots, and registry values by path.
+#include <algorithm>
 #include <cstring>
 #include <winerror.h>
 #include "common/utf.h"
@@ -20,7 +21,11 @@ json Device::postFromOutside(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t l
                               " carries pointers in its parameters and cannot be posted from outside a program"},
                 {"code", ERROR_MESSAGE_SYNC_ONLY}};
     }
-    postTo(hwnd, msg, wp, lp);
+    if (uint32_t error = postTo(hwnd, msg, wp, lp, true)) {
+        return {{"error", error == ERROR_NOT_ENOUGH_QUOTA ? "the window's message queue is full"
+                                                          : "the message could not be posted"},
+                {"code", error}};
+    }
     return {{"ok", true}};
 }
 
@@ -30,6 +35,11 @@ json Device::pingStart(uint32_t hwnd) {
     auto p = procs_.all().find(w->pid);
     if (w->pid == kShellPid || p == procs_.all().end() || p->second.clientFd < 0)
         return {{"error", "window " + std::to_string(hwnd) + " belongs to no running program"}};
+    // Pings a program has not answered stay few: they wait in its backlog.
+    size_t waiting = std::count_if(sends_.begin(), sends_.end(),
+                                   [&](auto& kv) { return kv.second.callerPid == 0 && kv.second.targetPid == w->pid; });
+    if (waiting >= kMaxPendingSendsPerProcess)
+        return {{"error", "window " + std::to_string(hwnd) + "'s program has not answered its last pings"}};
     uint32_t call = nextCall_++;
     sends_[call] = PendingSend{0, 0, w->pid, 0, 0};
     sendEvent(w->pid, proto::Op::EvSend, proto::MessageReq{hwnd, 0, 0, 0, call, {}});  // WM_NULL
@@ -38,8 +48,11 @@ json Device::pingStart(uint32_t hwnd) {
 
 int Device::pingState(uint32_t call, bool giveUp) {
     if (pings_.erase(call)) return 1;
-    if (!sends_.count(call)) return -1;  // its program ended before answering
-    if (giveUp) sends_.erase(call);
+    auto it = sends_.find(call);
+    if (it == sends_.end()) return -1;  // its program ended before answering
+    // Given up, the ping still waits for its answer (or its program's end),
+    // so that the program is owed no more than the limit.
+    if (giveUp) it->second.abandoned = true;
     return 0;
 }
 

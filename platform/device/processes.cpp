@@ -27,6 +27,9 @@ void Device::reapChildren() {
         if (host <= 0) break;
         Process* p = procs_.byHost(host);
         if (!p) continue;
+        // What the program wrote before it ended is read first: its exit
+        // report carries the whole 32-bit code, the host's status 8 bits.
+        if (p->clientFd >= 0) readClient(p->clientFd);
         std::optional<uint32_t> code;
         if (!p->exitReported) {
             if (WIFEXITED(status)) code = static_cast<uint32_t>(WEXITSTATUS(status));

@@ -64,21 +64,21 @@ void TimerQueue::forgetWindows(const std::function<bool(uint32_t)>& gone) {
     std::erase_if(timers_, [&](const Timer& t) { return t.hwnd && gone(t.hwnd); });
 }
 
-void TimerQueue::fireDue(const std::function<void(const Timer&)>& fire) {
+void TimerQueue::fireDue(const std::function<bool(const Timer&)>& fire) {
     int64_t at = now();
     for (auto& t : timers_) {
-        if (t.due > at) continue;
-        fire(t);
+        if (t.due > at || !fire(t)) continue;
         t.due += t.elapse;
         if (t.due <= at) t.due = at + t.elapse;
     }
 }
 
-int TimerQueue::msUntilNext(int cap) const {
+int TimerQueue::msUntilNext(int cap, const std::function<bool(uint32_t)>& waiting) const {
     if (timers_.empty() || heldAt_) return cap;
     int64_t at = now();
     int64_t best = at + cap;
-    for (auto& t : timers_) best = std::min(best, t.due);
+    for (auto& t : timers_)
+        if (t.due < best && !waiting(t.pid)) best = t.due;
     int64_t wait = best - at;
     if (wait < 0) return 0;
     return static_cast<int>(std::min<int64_t>(wait, 3600000));

@@ -48,11 +48,13 @@ public:
     void forgetWindows(const std::function<bool(uint32_t hwnd)>& gone);
     const std::vector<Timer>& all() const { return timers_; }
 
-    // Hands each due timer to `fire` and schedules its next time.
-    void fireDue(const std::function<void(const Timer&)>& fire);
+    // Hands each due timer to `fire` and schedules its next time; a timer
+    // that `fire` declines (false) stays due.
+    void fireDue(const std::function<bool(const Timer&)>& fire);
     // How long the loop may sleep before a timer is due, at most `cap` ms
-    // (a held clock brings no timer due).
-    int msUntilNext(int cap) const;
+    // (a held clock brings no timer due); the timers of a program that is
+    // `waiting` do not count.
+    int msUntilNext(int cap, const std::function<bool(uint32_t pid)>& waiting) const;
 
 private:
     std::vector<Timer> timers_;

@@ -16,7 +16,7 @@
 
 namespace proto {
 
-constexpr uint32_t kVersion = 8;
+constexpr uint32_t kVersion = 9;
 
 // What SetWindowPos changed, in its reply's value.
 constexpr uint32_t kPosMoved = 1, kPosSized = 2, kPosZOrder = 4, kPosShown = 8, kPosHidden = 16;
@@ -397,6 +397,14 @@ struct SipRep {
     uint32_t flags = 0;
     Rect visibleDesktop, sipRect;
     template <class V> void visit(V& v) { v(flags); v(visibleDesktop); v(sipRect); }
+};
+
+// What a program has taken since its last report: posted messages the device
+// handed it that it retrieved (or discarded), and foreground events applied.
+struct TakenReq {
+    uint32_t posts = 0;
+    uint32_t foreground = 0;
+    template <class V> void visit(V& v) { v(posts); v(foreground); }
 };
 
 struct ExitingReq {

@@ -49,15 +49,16 @@ void takeEvent(const proto::FrameHeader& h, const std::vector<uint8_t>& payload)
     proto::MessageReq m;
     if (!proto::decode(payload, m)) return;
     if (h.op == uint16_t(proto::Op::EvPost)) {
-        // A pointer that comes from elsewhere points at nothing here.
-        if (proto::carryOf(m.msg) != proto::Carry::Value) return;
+        // A pointer that comes from elsewhere points at nothing here: such a
+        // message is taken at once, unseen.
+        if (proto::carryOf(m.msg) != proto::Carry::Value) return postTakenUnseen();
         MSG msg{};
         msg.hwnd = hwndOf(m.hwnd);
         msg.message = m.msg;
         msg.wParam = static_cast<WPARAM>(m.wParam);
         msg.lParam = static_cast<LPARAM>(m.lParam);
         msg.time = 0;
-        queuePosted(msg);
+        queuePosted(msg, true);
     } else if (h.op == uint16_t(proto::Op::EvSend)) {
         sentQueue().push_back(m);
     } else if (h.op == uint16_t(proto::Op::EvForeground)) {

@@ -78,9 +78,11 @@ void applyForegroundEvents() {
     while (!gForegroundEvents.empty()) {
         ForegroundEvent e = gForegroundEvents.front();
         gForegroundEvents.pop_front();
+        foregroundEventTaken();
         LocalWindow* w = localWindow(e.hwnd);
         if (e.gained && w && !w->destroying && (w->style & WS_VISIBLE)) activate(e.hwnd, false);
-        else if (!e.gained && activeWindow() == e.hwnd) activate(nullptr, false);
+        // Lost: that window, or (no window named) whichever of this thread's was.
+        else if (!e.gained && activeWindow() && (!e.hwnd || activeWindow() == e.hwnd)) activate(nullptr, false);
     }
 }
 

@@ -2,7 +2,9 @@
 // messages sent from other processes are dispatched inside GetMessageW,
 // PeekMessageW and while this thread waits for its own SendMessageW. Timers
 // run on the device's clock and arrive as posted WM_TIMER, never more than
-// one pending per timer.
+// one pending per timer. The device counts what it posted here against the
+// queue's quota until the thread reports it taken: as it retrieves it, and
+// (for timers folded into one and foreground events) before it waits.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -14,7 +16,12 @@
 namespace rt {
 namespace {
 
-std::deque<MSG> gPosted;
+struct QueuedMessage {
+    MSG msg;
+    bool fromDevice;
+};
+std::deque<QueuedMessage> gPosted;
+uint32_t gTakenPosts = 0, gTakenForeground = 0;
 std::deque<proto::MessageReq> gSent;
 bool gQuit = false;
 int gQuitCode = 0;
@@ -42,9 +49,16 @@ bool matches(const MSG& m, HWND filter, UINT lo, UINT hi) {
 
 bool takePosted(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
     for (auto it = gPosted.begin(); it != gPosted.end(); ++it) {
-        if (!matches(*it, filter, lo, hi)) continue;
-        *out = *it;
-        if (remove) gPosted.erase(it);
+        if (!matches(it->msg, filter, lo, hi)) continue;
+        *out = it->msg;
+        if (remove) {
+            bool fromDevice = it->fromDevice;
+            gPosted.erase(it);
+            if (fromDevice) {
+                ++gTakenPosts;
+                reportTaken();  // a message that leaves the queue frees its place at once
+            }
+        }
         return true;
     }
     return false;
@@ -52,15 +66,27 @@ bool takePosted(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
 
 }  // namespace
 
-std::deque<MSG>& postedQueue() { return gPosted; }
 std::deque<proto::MessageReq>& sentQueue() { return gSent; }
 
-void queuePosted(const MSG& m) {
+void queuePosted(const MSG& m, bool fromDevice) {
     if (m.message == WM_TIMER) {
         for (auto& q : gPosted)
-            if (q.message == WM_TIMER && q.hwnd == m.hwnd && q.wParam == m.wParam) return;
+            if (q.msg.message == WM_TIMER && q.msg.hwnd == m.hwnd && q.msg.wParam == m.wParam) {
+                gTakenPosts += fromDevice;
+                return;
+            }
     }
-    gPosted.push_back(m);
+    gPosted.push_back(QueuedMessage{m, fromDevice});
+}
+
+void foregroundEventTaken() { ++gTakenForeground; }
+void postTakenUnseen() { ++gTakenPosts; }
+
+void reportTaken() {
+    if (!gTakenPosts && !gTakenForeground) return;
+    proto::TakenReq r{gTakenPosts, gTakenForeground};
+    gTakenPosts = gTakenForeground = 0;
+    notify<proto::Op::Taken>(r);
 }
 
 // Runs a message sent from another process: pointer parameters point at
@@ -131,6 +157,7 @@ BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT lo, UINT hi, UINT remove) 
     dispatchSentMessages();
     applyForegroundEvents();
     if (takePosted(lpMsg, hWnd, lo, hi, remove & PM_REMOVE)) return TRUE;
+    reportTaken();  // nothing more for this thread now
     if (gQuit && !hWnd) {
         *lpMsg = MSG{};
         lpMsg->message = WM_QUIT;
@@ -157,6 +184,7 @@ BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT lo, UINT hi) {
             lpMsg->wParam = static_cast<WPARAM>(gQuitCode);
             return FALSE;
         }
+        reportTaken();
         if (!waitForEvent()) return -1;
     }
 }
@@ -323,8 +351,12 @@ BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
     gTimerProcs.erase({wire(hWnd), uIDEvent});
     // A WM_TIMER that already waits in the queue goes too.
     for (auto it = gPosted.begin(); it != gPosted.end();) {
-        if (it->message == WM_TIMER && it->hwnd == hWnd && it->wParam == uIDEvent) it = gPosted.erase(it);
-        else ++it;
+        if (it->msg.message == WM_TIMER && it->msg.hwnd == hWnd && it->msg.wParam == uIDEvent) {
+            gTakenPosts += it->fromDevice;
+            it = gPosted.erase(it);
+        } else {
+            ++it;
+        }
     }
     if (st->error) {
         setError(st->error);

@@ -69,14 +69,19 @@ const proto::HelloRep& deviceInfo();
 
 // ---- message queue --------------------------------------------------------
 
-struct QueuedMessage {
-    MSG msg;
-};
-std::deque<MSG>& postedQueue();
 std::deque<proto::MessageReq>& sentQueue();
 // Dispatches every message that other processes sent to this thread.
 void dispatchSentMessages();
-void queuePosted(const MSG& m);
+// Queues a posted message; fromDevice: the device handed it over and counts
+// it against this queue's quota until it is reported taken.
+void queuePosted(const MSG& m, bool fromDevice = false);
+// A foreground event from the device has been applied.
+void foregroundEventTaken();
+// A message the device posted has been taken without being queued.
+void postTakenUnseen();
+// Tells the device what this thread has taken from its queue since the last
+// report, if anything: its queue has room again, and its timers may come.
+void reportTaken();
 
 // ---- activation (focus.cpp) ------------------------------------------------
 

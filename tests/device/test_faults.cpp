@@ -1,7 +1,8 @@
 // The device holds against careless and hostile programs and requests:
 // nesting and per-program limits, pointer messages across processes, the
 // tick count and registry numbers from outside, the bounded process table,
-// and programs (or the device) killed at awkward moments.
+// programs (or the device) killed at awkward moments, and message queues
+// that fill.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -51,6 +52,14 @@ int httpStatus(const TestDevice& d, const std::string& path, const json& body, j
         return -1;
     if (answer) *answer = json::parse(r.body, nullptr, false);
     return r.status;
+}
+
+// A figure of /proc/PID/status in kilobytes ("VmRSS", "VmHWM").
+long statusKb(int pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    return -1;
 }
 
 bool hostProcessGone(int hostPid) {
@@ -352,6 +361,92 @@ TEST(Kill, TheDeviceKilledWhileAProgramWaitsInSendMessageLeavesNothingBehind) {
     EXPECT_EQ(d.script(again, {"ticks"}).size(), 1u);
 }
 
-}  // namespace
+// ---- message queues that fill -----------------------------------------------
 
+constexpr int kCountedMsg = WM_APP + 0x200;
+
+// Waits until the receiver has handled `want` of the counted message (the
+// script's own message comes after the flood's, so it sees them all).
+std::string countedWhenDone(TestDevice& d, const Probe& r, long long want) {
+    std::string last;
+    for (int i = 0; i < 300; ++i) {
+        last = d.script(r, {"counted"})[0];
+        if (last.rfind("counted " + std::to_string(want) + " ", 0) == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return last;
+}
+
+TEST(Queue, AFullQueueRefusesPostsWithQuotaErrorAndLosesNone) {
+    TestDevice d;
+    Probe r = d.launchProbe("receiver");
+    Probe s = d.launchProbe("sender");
+    d.script(r, {"countmsg|" + std::to_string(kCountedMsg) + "|0"});
+    long peakBefore = statusKb(d.hostPid(), "VmHWM");
+    // The receiver stops reading; the sender posts three times its queue's room.
+    int n = d.startScript(r, {"hold|go"});
+    d.waitLog("receiver", "HOLDING");
+    auto f = words(d.script(s, {"flood|" + std::to_string(r.hwnd) + "|" + std::to_string(kCountedMsg) + "|30000"})[0]);
+    ASSERT_EQ(f.size(), 5u);
+    EXPECT_EQ(f[1], "10000");  // taken
+    EXPECT_EQ(f[2], "20000");  // refused
+    EXPECT_EQ(f[3], "10000");  // the first refused
+    EXPECT_EQ(f[4], std::to_string(ERROR_NOT_ENOUGH_QUOTA));
+    // The device kept the queue, not more: its peak grew by little.
+    EXPECT_LT(statusKb(d.hostPid(), "VmHWM") - peakBefore, 8 * 1024);
+    // From outside, too, the full queue refuses a post with its reason.
+    json answer;
+    EXPECT_EQ(httpStatus(d, "/api/post", {{"hwnd", r.hwnd}, {"msg", kCountedMsg}}, &answer), 400);
+    EXPECT_EQ(answer.value("code", 0), ERROR_NOT_ENOUGH_QUOTA) << answer.dump();
+    // Sent messages still reach the receiver once it reads again, ahead of
+    // the posts, and every post that was taken is handled, in order.
+    std::ofstream(d.root() + "/go") << "";
+    EXPECT_EQ(d.finishScript(r, n), std::vector<std::string>{"hold 1"});
+    EXPECT_EQ(d.script(s, {"send|" + std::to_string(r.hwnd) + "|" + std::to_string(WM_APP + 101) + "|5|0"})[0], "send 11");
+    EXPECT_EQ(countedWhenDone(d, r, 10000), "counted 10000 inorder");
+    EXPECT_TRUE(d.process(r.pid)["running"].get<bool>());
+    // With the queue read, posts are taken again.
+    EXPECT_EQ(words(d.script(s, {"flood|" + std::to_string(r.hwnd) + "|" + std::to_string(kCountedMsg) + "|10"})[0])[1], "10");
+}
+
+TEST(Queue, ASlowReceiverSurvivesAFloodAndHandlesEveryPostTaken) {
+    TestDevice d;
+    Probe r = d.launchProbe("slow");
+    Probe s = d.launchProbe("sender");
+    d.script(r, {"countmsg|" + std::to_string(kCountedMsg) + "|200"});  // 200 µs a message
+    auto f = words(d.finishScript(s, d.startScript(s, {"flood|" + std::to_string(r.hwnd) + "|" + std::to_string(kCountedMsg) + "|40000"}), 120)[0]);
+    ASSERT_EQ(f.size(), 5u);
+    long long taken = std::stoll(f[1]), refused = std::stoll(f[2]);
+    EXPECT_EQ(taken + refused, 40000);
+    EXPECT_GE(taken, 10000);
+    if (refused) EXPECT_EQ(f[4], std::to_string(ERROR_NOT_ENOUGH_QUOTA));
+    EXPECT_EQ(countedWhenDone(d, r, taken), "counted " + std::to_string(taken) + " inorder");
+    EXPECT_TRUE(d.process(r.pid)["running"].get<bool>());
+}
+
+TEST(Queue, ForegroundChangesOwedToAHungProgramEndInItsTrueState) {
+    TestDevice d;
+    Probe hung = d.launchProbe("hung");
+    Probe flipper = d.launchProbe("flipper");
+    int n = d.startScript(hung, {"hold|go"});
+    d.waitLog("hung", "HOLDING");
+    // The foreground goes to and fro between the two programs' windows many
+    // times while one of them reads nothing; it ends with that one's.
+    std::vector<std::string> flips;
+    for (int i = 0; i < 500; ++i) {
+        flips.push_back("foreground|" + std::to_string(flipper.hwnd));
+        flips.push_back("foreground|" + std::to_string(hung.hwnd));
+    }
+    d.finishScript(flipper, d.startScript(flipper, flips), 60);
+    std::ofstream(d.root() + "/go") << "";
+    EXPECT_EQ(d.finishScript(hung, n), std::vector<std::string>{"hold 1"});
+    EXPECT_EQ(d.script(hung, {"getactive"})[0], "getactive " + hex(hung.hwnd));
+    EXPECT_EQ(d.script(flipper, {"getactive"})[0], "getactive 0x0");
+    // And it follows the next change as any program does.
+    d.script(flipper, {"foreground|" + std::to_string(flipper.hwnd)});
+    EXPECT_EQ(d.script(hung, {"getactive"})[0], "getactive 0x0");
+    EXPECT_TRUE(d.process(hung.pid)["running"].get<bool>());
+}
+
+}  // namespace
 }  // namespace faults_suite

@@ -188,6 +188,7 @@ std::vector<uint8_t> request(Op op) {
             return encode(m);
         }
         case Op::SendReply: return encode(SendReplyReq{anyNumber(), static_cast<int64_t>(rng()), anyBytes(40)});
+        case Op::Taken: return encode(TakenReq{anyNumber(), anyNumber()});
         case Op::SetTimer:
         case Op::KillTimer: return encode(TimerReq{chance(30) ? 0 : anyHwnd(), pick(20), anyNumber()});
         case Op::SetState: return anyControlState();

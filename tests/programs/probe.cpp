@@ -663,6 +663,8 @@ static void cmdGetForeground(Line& l) {
     l.r += " " + hex(reinterpret_cast<uintptr_t>(GetForegroundWindow()));
 }
 
+static void cmdGetActive(Line& l) { l.r += " " + hex(reinterpret_cast<uintptr_t>(GetActiveWindow())); }
+
 static void cmdSetFocus(Line& l) {
     SetLastError(0);
     HWND prev = SetFocus(reinterpret_cast<HWND>(num(l.arg(1))));
@@ -853,6 +855,53 @@ static void cmdSleep(Line& l) {
     usleep(static_cast<useconds_t>(num(l.arg(1)) * 1000));
 }
 
+static void cmdHold(Line& l) {
+    // Busy elsewhere (its queue unread) until the test makes the file, at most a minute.
+    std::string path = std::string(std::getenv("CE_DEVICE_ROOT")) + "/" + l.arg(1);
+    logLine("HOLDING");
+    bool released = false;
+    for (int i = 0; i < 6000 && !released; ++i) {
+        released = access(path.c_str(), F_OK) == 0;
+        if (!released) usleep(10000);
+    }
+    l.r += released ? " 1" : " 0";
+}
+
+static void cmdFlood(Line& l) {
+    // COUNT posts, wParam numbering them: how many were taken, how many
+    // refused, the first refused and its error.
+    HWND to = reinterpret_cast<HWND>(num(l.arg(1)));
+    UINT msg = static_cast<UINT>(num(l.arg(2)));
+    long long count = num(l.arg(3)), taken = 0, refused = 0, first = -1;
+    DWORD error = 0;
+    for (long long i = 0; i < count; ++i) {
+        if (PostMessageW(to, msg, static_cast<WPARAM>(taken), 0)) {
+            ++taken;
+            continue;
+        }
+        error = GetLastError();
+        if (first < 0) first = i;
+        ++refused;
+    }
+    l.r += " " + std::to_string(taken) + " " + std::to_string(refused) + " " + std::to_string(first) + " " +
+           std::to_string(error);
+}
+
+// The message countmsg counts (not logged), how long each takes, how many
+// came and whether their wParams ran 0, 1, 2, ...
+static UINT CountedMsg;
+static long long CountDelayUs, Counted;
+static bool CountedInOrder = true;
+
+static void cmdCountMsg(Line& l) {
+    CountedMsg = static_cast<UINT>(num(l.arg(1)));
+    CountDelayUs = num(l.arg(2));
+    Counted = 0;
+    CountedInOrder = true;
+}
+
+static void cmdCounted(Line& l) { l.r += " " + std::to_string(Counted) + " " + (CountedInOrder ? "inorder" : "disorder"); }
+
 struct Command {
     const char* name;
     void (*run)(Line&);
@@ -919,6 +968,7 @@ static const Command kCommands[] = {
     {"visible", cmdVisible, "visible|HWND: IsWindowVisible"},
     {"foreground", cmdForeground, "foreground|HWND: SetForegroundWindow"},
     {"getforeground", cmdGetForeground, "getforeground: GetForegroundWindow"},
+    {"getactive", cmdGetActive, "getactive: GetActiveWindow"},
     {"setfocus", cmdSetFocus, "setfocus|HWND: SetFocus; the window it returned and the error"},
     {"getfocus", cmdGetFocus, "getfocus: GetFocus"},
     {"setcapture", cmdSetCapture, "setcapture|HWND: SetCapture; the window it returned"},
@@ -943,6 +993,10 @@ static const Command kCommands[] = {
     {"copydata", cmdCopyData, "copydata|HWND|TAG|TEXT: WM_COPYDATA with TEXT's UTF-8 bytes"},
     {"rawsend", cmdRawSend, "rawsend|HWND|MSG|WPARAM|LPARAM: SendMessageW; the result and the error"},
     {"sleep", cmdSleep, "sleep|MS: busy elsewhere, answering nothing (a hung program)"},
+    {"hold", cmdHold, "hold|FILE: busy elsewhere (logs HOLDING) until FILE exists in the device's root"},
+    {"flood", cmdFlood, "flood|HWND|MSG|COUNT: COUNT posts numbered in wParam; taken, refused, the first refused, its error"},
+    {"countmsg", cmdCountMsg, "countmsg|MSG|US: counts MSG on the main window (unlogged), each taking US microseconds"},
+    {"counted", cmdCounted, "counted: how many countmsg counted, and whether in order"},
     {"help", cmdHelp, "help: a USAGE line for each command"},
 };
 
@@ -998,6 +1052,12 @@ static bool isPosted(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 static LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (CountedMsg && msg == CountedMsg && hwnd == Main) {
+        if (static_cast<long long>(wParam) != Counted) CountedInOrder = false;
+        ++Counted;
+        if (CountDelayUs) usleep(static_cast<useconds_t>(CountDelayUs));
+        return 0;
+    }
     bool posted = isPosted(hwnd, msg, wParam, lParam);
     if (hwnd == Main || msg == WM_CREATE)
         logLine("MSG " + std::to_string(msg) + " " + std::to_string(wParam) + " " + std::to_string(lParam) +
