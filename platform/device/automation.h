@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -16,6 +18,18 @@
 #include "device/wintree.h"
 
 namespace dev {
+
+// What describing the screen needs, copied on the device's loop: the window
+// tree, the programs' names, and the rest of the description made already.
+struct ScreenSnapshot {
+    WindowTree tree;
+    std::map<uint32_t, std::string> processNames;
+    nlohmann::json head;  // version, profile, sizes, foreground, focus, the shell's parts
+};
+
+// The control's state as the screen shows it: rows in screen coordinates,
+// from the control's client rectangle on the screen.
+nlohmann::json controlState(const Window& w, const Rect& client);
 
 class Automation {
 public:
@@ -34,8 +48,10 @@ public:
     json press(const std::u16string& text);
     json trayTap(int index, bool right, bool twice);
 
-    // screen.cpp: the whole screen, windows topmost first.
-    json screenJson();
+    // screen.cpp: the whole screen, windows topmost first: snapshot() on the
+    // loop, describe() anywhere after (it takes the snapshot's parts).
+    std::shared_ptr<ScreenSnapshot> snapshot();
+    static json describe(ScreenSnapshot& snap);
 
 private:
     // The parts of tap: the shell's windows, a caption, a program's window.
@@ -45,12 +61,6 @@ private:
     // Where a tap would reach the element of `hwnd` showing `text`; `covered`
     // is set when one shows it but another window lies over it.
     std::optional<std::pair<int, int>> findShown(uint32_t hwnd, const std::u16string& text, bool& covered);
-
-    // The window and everything below it, walked without recursion.
-    json windowJson(const Window& w);
-    // The control's state as the screen shows it: rows in screen coordinates,
-    // from the control's client rectangle on the screen.
-    json controlState(const Window& w, const Rect& client);
 
     WindowTree& tree_;
     Shell& shell_;

@@ -1,6 +1,9 @@
 // screen.cpp: the screen as the page and cectl see it: the profile and
 // metrics, the shell's parts, and the window tree with each window's screen
-// and client rectangles, caption parts and control state.
+// and client rectangles, caption parts and control state. The loop only
+// copies what the description needs (ScreenSnapshot); the description itself
+// is made from the copy on the asking thread, so that a large one does not
+// hold up the programs and the other clients.
 #include <winuser.rh>
 #include "common/utf.h"
 #include "device/automation.h"
@@ -8,7 +11,25 @@
 
 namespace dev {
 
-json Automation::controlState(const Window& w, const Rect& client) {
+namespace {
+
+// The most UTF-16 units of a window's text the screen carries: a shown
+// window's text is seldom longer than what its rectangle can show; a hidden
+// one only needs to be found by it.
+constexpr size_t kShownTextUnits = 4096, kHiddenTextUnits = 256;
+
+// The text cut to at most `limit` units, never between the two halves of a
+// surrogate pair.
+std::string cutText(const std::u16string& text, size_t limit) {
+    if (text.size() <= limit) return ce::utf16ToUtf8(text);
+    size_t n = limit;
+    if (n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+    return ce::utf16ToUtf8(text.substr(0, n));
+}
+
+}  // namespace
+
+json controlState(const Window& w, const Rect& client) {
     if (w.stateJson.empty()) return nullptr;
     json s = json::parse(w.stateJson, nullptr, false);
     if (!s.is_object() || !s.contains("clientRects")) return s;
@@ -18,30 +39,36 @@ json Automation::controlState(const Window& w, const Rect& client) {
     return s;
 }
 
-json Automation::windowJson(const Window& top) {
+namespace {
+
+// The window and everything below it. Depth first with a stack of slots to
+// fill: each window is described once, with its screen rectangle from its
+// parent's client rectangle, so the walk is linear in the number of windows.
+json windowJson(ScreenSnapshot& snap, const Window& top) {
+    WindowTree& tree = snap.tree;
     auto rectJson = [](const Rect& r) { return json::array({r.left, r.top, r.right, r.bottom}); };
-    // Depth first with a stack of slots to fill: each window is described
-    // once, with its screen rectangle from its parent's client rectangle, so
-    // the walk is linear in the number of windows.
     struct Slot {
         const Window* w;
         json* out;
         Rect screen;
+        bool shown;  // this window and every one above it visible
     };
     json result;
-    std::vector<Slot> stack{{&top, &result, tree_.screenRect(top)}};
+    std::vector<Slot> stack{{&top, &result, tree.screenRect(top), top.visible}};
     while (!stack.empty()) {
         Slot s = stack.back();
         stack.pop_back();
         const Window& w = *s.w;
         json& j = *s.out;
-        Rect client = tree_.clientOf(w, s.screen);
+        Rect client = tree.clientOf(w, s.screen);
         j["hwnd"] = w.hwnd;
         j["pid"] = w.pid;
-        auto pit = procs_.all().find(w.pid);
-        j["process"] = w.pid == kShellPid ? "NK.EXE" : pit != procs_.all().end() ? ce::utf16ToUtf8(pit->second.exeName) : "";
+        auto name = snap.processNames.find(w.pid);
+        j["process"] = name != snap.processNames.end() ? name->second : "";
         j["class"] = ce::utf16ToUtf8(w.className);
-        j["title"] = ce::utf16ToUtf8(w.title);
+        size_t limit = s.shown ? kShownTextUnits : kHiddenTextUnits;
+        j["title"] = cutText(w.title, limit);
+        if (w.title.size() > limit) j["titleLength"] = w.title.size();  // cut: the whole text's length
         j["id"] = w.id;
         j["rect"] = rectJson(s.screen);
         j["client"] = rectJson(client);
@@ -51,7 +78,7 @@ json Automation::windowJson(const Window& top) {
         j["owner"] = w.owner;
         j["style"] = w.style | (w.visible ? WS_VISIBLE : 0u);
         j["exstyle"] = w.exStyle;
-        CaptionParts c = tree_.captionOf(w, s.screen);
+        CaptionParts c = tree.captionOf(w, s.screen);
         if (c.present) {
             j["caption"] = {{"rect", rectJson(c.bar)},
                             {"ok", c.hasOk ? rectJson(c.ok) : json(nullptr)},
@@ -64,33 +91,44 @@ json Automation::windowJson(const Window& top) {
         auto& slots = kids.get_ref<json::array_t&>();
         slots.reserve(w.children.size());  // the slots below must not move
         for (uint32_t k : w.children)
-            if (tree_.window(k)) slots.emplace_back();
+            if (tree.window(k)) slots.emplace_back();
         size_t i = slots.size();
         for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
-            const Window* cw = tree_.window(*it);
+            const Window* cw = tree.window(*it);
             if (!cw) continue;
             Rect r{cw->rect.left + client.left, cw->rect.top + client.top, cw->rect.right + client.left,
                    cw->rect.bottom + client.top};
-            stack.push_back({cw, &slots[--i], r});
+            stack.push_back({cw, &slots[--i], r, s.shown && cw->visible});
         }
     }
     return result;
 }
 
-json Automation::screenJson() {
-    json j;
+}  // namespace
+
+std::shared_ptr<ScreenSnapshot> Automation::snapshot() {
+    auto snap = std::make_shared<ScreenSnapshot>(ScreenSnapshot{tree_, {}, {}});
+    json& j = snap->head;
     j["version"] = host_.version();
     j["profile"] = profile_.name;
     j["width"] = profile_.width;
     j["height"] = profile_.height;
-    j["metrics"] = metricsJson();
     j["foreground"] = tree_.foreground();
     j["focus"] = tree_.focus();
     shell_.describe(j);
+    snap->processNames[kShellPid] = "NK.EXE";
+    for (auto& [pid, p] : procs_.all())
+        if (pid != kShellPid) snap->processNames[pid] = ce::utf16ToUtf8(p.exeName);
+    return snap;
+}
+
+json Automation::describe(ScreenSnapshot& snap) {
+    json j = std::move(snap.head);
+    j["metrics"] = metricsJson();
     json wins = json::array();
-    for (uint32_t h : tree_.zorder())
-        if (Window* w = tree_.window(h)) wins.push_back(windowJson(*w));
-    j["windows"] = wins;
+    for (uint32_t h : snap.tree.zorder())
+        if (Window* w = snap.tree.window(h)) wins.push_back(windowJson(snap, *w));
+    j["windows"] = std::move(wins);
     return j;
 }
 

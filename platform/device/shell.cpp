@@ -141,34 +141,44 @@ uint32_t Shell::notifyIcon(uint32_t pid, const proto::NotifyIconReq& r) {
         t.pid = pid;
         tray_.push_back(t);
         it = tray_.end() - 1;
-        host_.record("tray-add", r.hwnd, pid);
     } else if (r.message == NIM_MODIFY || r.message == NIM_DELETE) {
         if (it == tray_.end()) return ERROR_INVALID_PARAMETER;
         if (it->pid != pid) return ERROR_ACCESS_DENIED;
         if (r.message == NIM_DELETE) {
+            tree_.charge(pid, keptOf(*it), 0);
             tray_.erase(it);
             host_.record("tray-delete", r.hwnd, pid);
             return 0;
         }
-        host_.record("tray-modify", r.hwnd, pid);
     } else {
         return ERROR_INVALID_PARAMETER;
     }
-    if (r.flags & NIF_MESSAGE) it->callbackMessage = r.callbackMessage;
-    if (r.flags & NIF_TIP) it->tip = r.tip.substr(0, 63);
+    // The icon as it will be, kept only if the program's budget has room.
+    TrayIcon next = *it;
+    if (r.flags & NIF_MESSAGE) next.callbackMessage = r.callbackMessage;
+    if (r.flags & NIF_TIP) next.tip = r.tip.substr(0, 63);
     if (r.flags & NIF_ICON) {
         bool ok = r.iconWidth > 0 && r.iconWidth <= 64 && r.iconHeight > 0 && r.iconHeight <= 64 &&
                   r.iconRgba.size() == size_t(r.iconWidth) * r.iconHeight * 4;
-        it->width = ok ? r.iconWidth : 0;
-        it->height = ok ? r.iconHeight : 0;
-        it->rgba = ok ? r.iconRgba : std::vector<uint8_t>{};
+        next.width = ok ? r.iconWidth : 0;
+        next.height = ok ? r.iconHeight : 0;
+        next.rgba = ok ? r.iconRgba : std::vector<uint8_t>{};
     }
+    if (!tree_.charge(pid, keptOf(*it), keptOf(next))) {
+        if (r.message == NIM_ADD) tray_.erase(it);
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    *it = std::move(next);
+    host_.record(r.message == NIM_ADD ? "tray-add" : "tray-modify", r.hwnd, pid);
     return 0;
 }
 
 void Shell::forgetProcess(uint32_t pid) {
     for (auto& t : tray_)
-        if (t.pid == pid) host_.record("tray-delete", t.hwnd, pid);
+        if (t.pid == pid) {
+            host_.record("tray-delete", t.hwnd, pid);
+            tree_.charge(pid, keptOf(t), 0);
+        }
     std::erase_if(tray_, [&](const TrayIcon& t) { return t.pid == pid; });
 }
 

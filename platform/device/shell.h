@@ -27,6 +27,8 @@ struct TrayIcon {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
 };
+// What the device keeps for an icon, against its program's budget.
+inline size_t keptOf(const TrayIcon& t) { return 2 * t.tip.size() + t.rgba.size(); }
 
 class Shell {
 public:

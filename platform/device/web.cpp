@@ -181,6 +181,12 @@ using Clock = std::chrono::steady_clock;
 // report of an unchanged control) is held back a little while: the visible
 // change an input causes usually follows within milliseconds and then goes
 // out alone, saving the page a round trip and a redraw.
+// The screen, copied on the loop and described here.
+json describeScreen(Device& d) {
+    auto snap = d.runOnLoop([&d] { return d.automation().snapshot(); });
+    return Automation::describe(*snap);
+}
+
 json screenAnswer(Api& a, uint64_t since, const std::string& base, Clock::time_point until,
                   const std::atomic<bool>* cancel) {
     Device& d = a.d;
@@ -188,7 +194,7 @@ json screenAnswer(Api& a, uint64_t since, const std::string& base, Clock::time_p
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
         d.waitForChange(since, static_cast<int>(std::max<long long>(0, left.count())), cancel);
         bool moved = d.screenVersion() != since && !d.stopping() && !(cancel && *cancel);
-        json screen = d.runOnLoop([&d] { return d.automation().screenJson(); });
+        json screen = describeScreen(d);
         json answer = moved ? a.feed.answerIfChanged(screen, base) : a.feed.answer(screen, base);
         if (!answer.is_null()) return answer;
         since = screen.value("version", since);
@@ -204,7 +210,7 @@ void getScreen(Api& a, const Request& req, Response& res) {
     bool delta = req.hasParam("delta");
     std::string base = req.param("base");
     if (!req.hasParam("since")) {
-        json screen = d.runOnLoop([&d] { return d.automation().screenJson(); });
+        json screen = describeScreen(d);
         return sendJson(req, res, delta ? a.feed.answer(screen, base) : screen);
     }
     uint64_t since = 0;
@@ -222,7 +228,7 @@ void getScreen(Api& a, const Request& req, Response& res) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     if (!delta) {
         d.waitForChange(since, waitMs);
-        return sendJson(req, res, d.runOnLoop([&d] { return d.automation().screenJson(); }));
+        return sendJson(req, res, describeScreen(d));
     }
     sendJson(req, res, screenAnswer(a, since, base, until, nullptr));
 }

@@ -160,7 +160,9 @@ uint32_t WindowTree::create(uint32_t pid, const proto::CreateWindowReq& r, uint3
         return 0;
     }
     size_t& mine = windowsOf_[pid];
-    if (windows_.size() >= kMaxWindows || (pid != kShellPid && mine >= kMaxWindowsPerProcess)) {
+    size_t kept = 2 * (r.className.size() + r.title.size());
+    if (windows_.size() >= kMaxWindows || (pid != kShellPid && mine >= kMaxWindowsPerProcess) || !charge(pid, 0, kept)) {
+        if (mine == 0) windowsOf_.erase(pid);
         error = ERROR_NOT_ENOUGH_MEMORY;
         return 0;
     }
@@ -260,6 +262,7 @@ std::unordered_set<uint32_t> WindowTree::destroy(const std::vector<uint32_t>& ro
         journal_((w.style & WS_CHILD) ? "child-destroy" : "window-destroy", w);
         auto count = windowsOf_.find(w.pid);
         if (count != windowsOf_.end() && count->second > 0 && --count->second == 0) windowsOf_.erase(count);
+        charge(w.pid, keptOf(w), 0);
         windows_.erase(wit);
     }
     if (gone(focus_)) focus_ = 0;
@@ -269,6 +272,45 @@ std::unordered_set<uint32_t> WindowTree::destroy(const std::vector<uint32_t>& ro
         fixForeground();
     }
     return going;
+}
+
+bool WindowTree::charge(uint32_t pid, size_t less, size_t more) {
+    if (pid == kShellPid) return true;
+    size_t& mine = keptOf_[pid];
+    size_t freed = std::min(less, mine);
+    if (more > freed && (mine - freed + more > kMaxKeptBytesPerProcess || keptTotal_ - freed + more > kMaxKeptBytes)) {
+        if (mine == 0) keptOf_.erase(pid);
+        return false;
+    }
+    mine = mine - freed + more;
+    keptTotal_ = keptTotal_ - freed + more;
+    if (mine == 0) keptOf_.erase(pid);
+    return true;
+}
+
+size_t WindowTree::keptBytes(uint32_t pid) const {
+    auto it = keptOf_.find(pid);
+    return it == keptOf_.end() ? 0 : it->second;
+}
+
+uint32_t WindowTree::setTitle(uint32_t hwnd, const std::u16string& text) {
+    Window* w = window(hwnd);
+    if (!w) return ERROR_INVALID_WINDOW_HANDLE;
+    if (!charge(w->pid, 2 * w->title.size(), 2 * text.size())) return ERROR_NOT_ENOUGH_MEMORY;
+    w->title = text;
+    return 0;
+}
+
+bool WindowTree::setState(uint32_t hwnd, std::string stateJson) {
+    Window* w = window(hwnd);
+    if (!w) return false;
+    if (!charge(w->pid, w->stateJson.size(), stateJson.size())) {
+        charge(w->pid, w->stateJson.size(), 0);
+        w->stateJson.clear();  // an old state would show what the control no longer holds
+        return false;
+    }
+    w->stateJson = std::move(stateJson);
+    return true;
 }
 
 void WindowTree::raise(uint32_t hwnd) {

@@ -31,6 +31,11 @@ constexpr int kCaptionHeight = ce::metrics::kCaptionHeight;
 // (Win32's default nesting limit).
 constexpr size_t kMaxWindows = 20000, kMaxWindowsPerProcess = 2000;
 constexpr int kMaxNesting = 50;
+// What the device keeps for programs' windows (class names, texts, control
+// state) and icons, in bytes: each program at most kMaxKeptBytesPerProcess,
+// all together at most kMaxKeptBytes; beyond, the call that would keep more
+// fails with ERROR_NOT_ENOUGH_MEMORY. The shell's own windows do not count.
+constexpr size_t kMaxKeptBytes = 32u << 20, kMaxKeptBytesPerProcess = 2u << 20;
 
 struct Window {
     uint32_t hwnd = 0;
@@ -100,6 +105,18 @@ public:
     // Raises the window's top-level window (and the windows it owns above it).
     void setForeground(uint32_t hwnd);
     uint32_t find(const proto::FindWindowReq& r);
+    // A window's text: 0, ERROR_INVALID_WINDOW_HANDLE, or
+    // ERROR_NOT_ENOUGH_MEMORY when its program's budget cannot keep it.
+    uint32_t setTitle(uint32_t hwnd, const std::u16string& text);
+    // A control's state for the screen; false (and no state kept) when its
+    // program's budget cannot keep it.
+    bool setState(uint32_t hwnd, std::string stateJson);
+    // The budget of kept bytes: whether pid may keep `more` bytes in place of
+    // `less` (taken if so); give back with charge(pid, n, 0). Always true for
+    // the shell.
+    bool charge(uint32_t pid, size_t less, size_t more);
+    size_t keptBytes(uint32_t pid) const;
+    size_t keptBytes() const { return keptTotal_; }
     // The window under a point, and its top-level window; 0 when none.
     uint32_t hitTest(int x, int y, uint32_t& topLevel);
 
@@ -116,11 +133,14 @@ public:
 
 private:
     std::vector<uint32_t>& siblingsOf(const Window& w);
+    static size_t keptOf(const Window& w) { return 2 * (w.className.size() + w.title.size()) + w.stateJson.size(); }
     void keepInWorkArea(Window& w);
 
     std::map<uint32_t, Window> windows_;
     std::vector<uint32_t> zorder_;          // top-level windows, topmost first
     std::map<uint32_t, size_t> windowsOf_;  // windows per program
+    std::map<uint32_t, size_t> keptOf_;     // kept bytes per program
+    size_t keptTotal_ = 0;
     uint32_t nextHwnd_ = 0x10002;
     uint32_t foreground_ = 0, focus_ = 0, capture_ = 0, desktop_ = 0;
     Rect workArea_;

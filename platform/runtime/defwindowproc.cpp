@@ -21,7 +21,10 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             if (!w) return FALSE;
             std::u16string text = fromW(reinterpret_cast<LPCWSTR>(lParam));
             auto st = call<proto::Op::SetWindowText>({wire(hWnd), text});
-            if (!st || st->error) return FALSE;
+            if (!st || st->error) {
+                setError(st && st->error ? st->error : ERROR_INVALID_WINDOW_HANDLE);
+                return FALSE;
+            }
             w->text = text;
             return TRUE;
         }

@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include <commctrl.rh>
 #include <winerror.h>
 #include <winuser.rh>
+#include "common/utf.h"
 #include "harness.h"
 #include "loopback_http.h"
 
@@ -446,6 +449,116 @@ TEST(Queue, ForegroundChangesOwedToAHungProgramEndInItsTrueState) {
     d.script(flipper, {"foreground|" + std::to_string(flipper.hwnd)});
     EXPECT_EQ(d.script(hung, {"getactive"})[0], "getactive 0x0");
     EXPECT_TRUE(d.process(hung.pid)["running"].get<bool>());
+}
+
+// ---- what the device keeps for programs ---------------------------------------
+
+TEST(Budget, TextsAreRefusedBeyondAProgramsBudgetAndTheScreenStaysSmall) {
+    TestDevice d;
+    Probe p = d.launchProbe("texts");
+    long peakBefore = statusKb(d.hostPid(), "VmHWM");
+    // 16,384 units are 32 KB: a program keeps about 2 MB, some 60 such windows.
+    auto r = words(d.script(p, {"textwindows|200|16384"})[0]);
+    ASSERT_EQ(r.size(), 3u);
+    int made = std::stoi(r[1]);
+    EXPECT_GE(made, 55);
+    EXPECT_LE(made, 64);
+    EXPECT_EQ(r[2], std::to_string(ERROR_NOT_ENOUGH_MEMORY));
+    // Its own window's text cannot grow now either; a short one still fits
+    // where the longer one was.
+    EXPECT_EQ(d.script(p, {"longtitle|30000|120"})[0], "longtitle 0 " + std::to_string(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(d.script(p, {"longtitle|5|120"})[0], "longtitle 1 0");
+    // Another program is not held back by this one.
+    Probe other = d.launchProbe("other");
+    EXPECT_EQ(d.script(other, {"longtitle|20000|0x3042"})[0], "longtitle 1 0");
+    // The screen carries what a person can see: a hidden window's text cut
+    // to 256 units and a shown one's to 4,096, each with its whole length.
+    std::string body;
+    ASSERT_EQ(d.rawGet("/api/screen", d.token(), &body), 200);
+    EXPECT_LT(body.size(), size_t(1) << 20);
+    json screen = json::parse(body);
+    json hidden = findWindow(screen, [](const json& w) { return w.value("titleLength", 0) == 16384; });
+    ASSERT_FALSE(hidden.is_null());
+    EXPECT_EQ(hidden["title"].get<std::string>(), std::string(256, 'x'));
+    json shown = findWindow(screen, [&](const json& w) { return w["hwnd"] == other.hwnd; });
+    EXPECT_EQ(shown.value("titleLength", 0), 20000);
+    EXPECT_EQ(ce::utf8ToUtf16(shown["title"].get<std::string>()), std::u16string(4096, u'\u3042'));
+    EXPECT_LT(statusKb(d.hostPid(), "VmHWM") - peakBefore, 64 * 1024);
+    // Ended, the program gives its budget back to the next one.
+    d.post(p.hwnd, WM_CLOSE);
+    d.waitExit(p.pid);
+    Probe next = d.launchProbe("next");
+    EXPECT_GE(std::stoi(words(d.script(next, {"textwindows|200|16384"})[0])[1]), 55);
+}
+
+TEST(Budget, AllProgramsTogetherKeepAtMostTheDevicesBudget) {
+    TestDevice d;
+    // Sixteen programs at their own budget nearly fill the device's: the
+    // seventeenth keeps what is left, the eighteenth no large text.
+    long peakBefore = statusKb(d.hostPid(), "VmHWM");
+    int total = 0, one = 0;
+    for (int i = 0; i < 17; ++i) {
+        Probe p = d.launchProbe("fill" + std::to_string(i));
+        auto r = words(d.script(p, {"textwindows|200|16384"})[0]);
+        int made = std::stoi(r[1]);
+        EXPECT_EQ(r[2], std::to_string(ERROR_NOT_ENOUGH_MEMORY));
+        if (i == 0) one = made;
+        if (i < 16) EXPECT_EQ(made, one) << i;
+        if (i == 16) EXPECT_LT(made, one);
+        total += made;
+    }
+    EXPECT_LE(total * 32, 32 * 1024);  // KB kept in those texts
+    Probe last = d.launchProbe("last");
+    EXPECT_EQ(d.script(last, {"textwindows|200|16384"})[0], "textwindows 0 " + std::to_string(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_LT(statusKb(d.hostPid(), "VmHWM") - peakBefore, 128 * 1024);
+}
+
+// ---- the loop, never held long by one request --------------------------------
+
+TEST(Loop, ProgramsAreAnsweredWhileALargeScreenIsDescribed) {
+    TestDevice d;
+    // Near the device's window cap: nine programs with about 2,000 windows each.
+    for (int i = 0; i < 9; ++i) {
+        Probe p = d.launchProbe("fill" + std::to_string(i));
+        d.finishScript(p, d.startScript(p, {"windows|1990"}), 120);
+    }
+    Probe asker = d.launchProbe("asker");
+    Probe answerer = d.launchProbe("answerer");
+    // Descriptions asked for back to back (read, not parsed) while one
+    // program sends to another.
+    std::atomic<bool> done{false};
+    std::atomic<int> described{0};
+    std::vector<double> screenMs;
+    std::thread screens([&] {
+        while (!done) {
+            auto t0 = std::chrono::steady_clock::now();
+            std::string body;
+            EXPECT_EQ(d.rawGet("/api/screen", d.token(), &body), 200);
+            screenMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            EXPECT_GT(body.size(), size_t(9 * 1990 * 100));
+            ++described;
+        }
+    });
+    while (described == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int before = described;
+    auto r = words(d.finishScript(asker, d.startScript(asker, {"echoloop|" + std::to_string(answerer.hwnd) + "|3000"}), 60)[0]);
+    int during = described - before;
+    done = true;
+    screens.join();
+    ASSERT_EQ(r.size(), 6u);
+    EXPECT_EQ(r[1], r[2]);  // every send answered right
+    ASSERT_GE(during, 4);
+    std::sort(screenMs.begin(), screenMs.end());
+    double screen = screenMs[screenMs.size() / 2], third = std::stod(r[5]) / 1000;
+    // The loop is held only while it copies what the description needs, not
+    // while the description is made and written: were it held for each, the
+    // send under way would wait for each, and several would wait about as
+    // long as one description takes. (The third longest, so that one stall
+    // of the machine's own does not count.)
+    EXPECT_LT(third, screen / 4) << "the third longest send " << third << " ms; a description " << screen << " ms; "
+                                 << r[1] << " sends, " << during << " descriptions meanwhile";
+    std::printf("third longest send %.1f ms (longest %.1f); median description %.1f ms of %d windows (%d meanwhile, %s sends)\n",
+                third, std::stod(r[3]) / 1000, screen, 9 * 1990, during, r[1].c_str());
 }
 
 }  // namespace

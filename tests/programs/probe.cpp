@@ -12,6 +12,8 @@
 #include <tlhelp32.h>
 #include <commctrl.h>
 #include <commdlg.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -802,6 +804,23 @@ static void cmdWindows(Line& l) {
     });
 }
 
+static void cmdTextWindows(Line& l) {
+    // Hidden windows titled with UNITS units of 'x', until one is refused.
+    std::u16string title(static_cast<size_t>(num(l.arg(2))), u'x');
+    makeUntilFailure(l, [&](long long) {
+        return CreateWindowExW(0, u"ProbeWindow", title.c_str(), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, Instance,
+                               nullptr) != nullptr;
+    });
+}
+
+static void cmdLongTitle(Line& l) {
+    // The main window's text: UNITS units of one character (a code, e.g. 0x3042).
+    std::u16string text(static_cast<size_t>(num(l.arg(1))), static_cast<char16_t>(num(l.arg(2))));
+    SetLastError(0);
+    BOOL ok = SetWindowTextW(Main, text.c_str());
+    l.r += " " + std::to_string(ok) + " " + std::to_string(ok ? 0 : GetLastError());
+}
+
 static void cmdTimers(Line& l) {
     makeUntilFailure(l, [](long long i) { return SetTimer(Main, static_cast<UINT_PTR>(1000 + i), 3600000, nullptr) != 0; });
 }
@@ -853,6 +872,28 @@ static void cmdRawSend(Line& l) {
 
 static void cmdSleep(Line& l) {
     usleep(static_cast<useconds_t>(num(l.arg(1)) * 1000));
+}
+
+static void cmdEchoLoop(Line& l) {
+    // WM_ECHO sent to another program's window again and again for MS
+    // milliseconds: how many sends, how many answered right, and the three
+    // longest round trips in microseconds, longest first.
+    HWND to = reinterpret_cast<HWND>(num(l.arg(1)));
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(num(l.arg(2)));
+    long long n = 0, right = 0, longest[3] = {0, 0, 0};
+    while (std::chrono::steady_clock::now() < end) {
+        auto t0 = std::chrono::steady_clock::now();
+        LRESULT r = SendMessageW(to, WM_ECHO, static_cast<WPARAM>(n), 0);
+        long long us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+        right += r == static_cast<LRESULT>(n * 2 + 1);
+        if (us > longest[2]) {
+            longest[2] = us;
+            std::sort(longest, longest + 3, std::greater<long long>());
+        }
+        ++n;
+    }
+    l.r += " " + std::to_string(n) + " " + std::to_string(right);
+    for (long long us : longest) l.r += " " + std::to_string(us);
 }
 
 static void cmdHold(Line& l) {
@@ -986,6 +1027,8 @@ static const Command kCommands[] = {
     {"crash", cmdCrash, "crash: abort(), after the result line"},
     {"nest", cmdNest, "nest|N: N child windows, each inside the one before"},
     {"windows", cmdWindows, "windows|N[|owned]: N hidden top-level windows"},
+    {"textwindows", cmdTextWindows, "textwindows|N|UNITS: up to N hidden windows titled with UNITS units, until one is refused"},
+    {"longtitle", cmdLongTitle, "longtitle|UNITS|CODE: SetWindowTextW of the main window, UNITS units of character CODE"},
     {"timers", cmdTimers, "timers|N: N timers of the main window, ids from 1000, an hour apart"},
     {"icons", cmdIcons, "icons|N: N notification icons of the main window, ids from 1"},
     {"settext", cmdSetText, "settext|HWND|TEXT: WM_SETTEXT; the result and the error"},
@@ -993,6 +1036,7 @@ static const Command kCommands[] = {
     {"copydata", cmdCopyData, "copydata|HWND|TAG|TEXT: WM_COPYDATA with TEXT's UTF-8 bytes"},
     {"rawsend", cmdRawSend, "rawsend|HWND|MSG|WPARAM|LPARAM: SendMessageW; the result and the error"},
     {"sleep", cmdSleep, "sleep|MS: busy elsewhere, answering nothing (a hung program)"},
+    {"echoloop", cmdEchoLoop, "echoloop|HWND|MS: WM_ECHO sent for MS ms; sends, right answers, the three longest round trips in us"},
     {"hold", cmdHold, "hold|FILE: busy elsewhere (logs HOLDING) until FILE exists in the device's root"},
     {"flood", cmdFlood, "flood|HWND|MSG|COUNT: COUNT posts numbered in wParam; taken, refused, the first refused, its error"},
     {"countmsg", cmdCountMsg, "countmsg|MSG|US: counts MSG on the main window (unlogged), each taking US microseconds"},

@@ -23,9 +23,8 @@ Status Device::onDestroyWindow(Caller& c, proto::HwndReq& r) {
 }
 
 Status Device::onSetWindowText(Caller&, proto::SetTextReq& r) {
-    Window* w = programWindow(r.hwnd);
-    if (!w) return {ERROR_INVALID_WINDOW_HANDLE, 0};
-    w->title = r.text;
+    if (!programWindow(r.hwnd)) return {ERROR_INVALID_WINDOW_HANDLE, 0};
+    if (uint32_t error = tree_.setTitle(r.hwnd, r.text)) return {error, 0};
     changed();
     return {0, 1};
 }
@@ -145,9 +144,9 @@ Status Device::onReleaseCapture(Caller& c, proto::Empty&) {
 }
 
 void Device::onSetState(Caller& c, proto::SetStateReq& r) {
-    Window* w = ownWindow(c, r.hwnd);
-    if (!w) return;
-    w->stateJson = controlStateJson(r.state).dump(-1, ' ', false, json::error_handler_t::replace);
+    if (!ownWindow(c, r.hwnd)) return;
+    // Beyond the program's budget the screen shows the control without its state.
+    tree_.setState(r.hwnd, controlStateJson(r.state).dump(-1, ' ', false, json::error_handler_t::replace));
     changed();
 }
 
