@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <dirent.h>
 #include <unistd.h>
 #include <winuser.rh>
 #include "bench_util.h"
@@ -27,8 +28,26 @@ using namespace bench;
 namespace {
 
 
-// User plus system CPU time of a host process, in milliseconds.
+// CPU time of a host process (all its threads), in milliseconds: the
+// scheduler's nanosecond count where the kernel keeps it, else the
+// clock-tick count of stat.
 double cpuMs(int hostPid) {
+    std::string task = "/proc/" + std::to_string(hostPid) + "/task";
+    double ns = 0;
+    bool any = false;
+    if (DIR* dir = opendir(task.c_str())) {
+        while (dirent* e = readdir(dir)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream in(task + "/" + e->d_name + "/schedstat");
+            unsigned long long run = 0;
+            if (in >> run) {
+                ns += double(run);
+                any = true;
+            }
+        }
+        closedir(dir);
+    }
+    if (any) return ns / 1e6;
     std::ifstream in("/proc/" + std::to_string(hostPid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     size_t close = text.rfind(')');
@@ -110,14 +129,14 @@ int run(int runs, int idleSeconds) {
         double k0 = cpuMs(korvoHost), d0 = cpuMs(d.hostPid());
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
         double k = cpuMs(korvoHost) - k0, dv = cpuMs(d.hostPid()) - d0;
-        std::printf("%-34s Korvo %7.1f ms CPU, device %7.1f ms CPU in %d s\n", what, k, dv, idleSeconds);
-        return k + dv;
+        std::printf("%-34s Korvo %7.2f ms CPU, device %7.2f ms CPU in %d s\n", what, k, dv, idleSeconds);
+        return std::make_pair(k, dv);
     };
-    double quiet = measure("idle, no dialog open:");
+    auto quiet = measure("idle, no dialog open:");
     d.post(hwnd, WM_COMMAND, 109, 0);
     d.waitScreen([](const json& s) { return !shownWindow(s, "システム情報").is_null(); }, 30);
-    double open = measure("idle, system information open:");
-    std::printf("system information open: %.1f ms CPU more over %d s (%.2f ms a refresh)\n", open - quiet, idleSeconds,
-                (open - quiet) / idleSeconds);
+    auto open = measure("idle, system information open:");
+    std::printf("system information open, a refresh a second: device %.3f ms CPU a refresh, Korvo %.3f ms\n",
+                (open.second - quiet.second) / idleSeconds, (open.first - quiet.first) / idleSeconds);
     return 0;
 }

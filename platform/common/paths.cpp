@@ -34,8 +34,9 @@ bool matchFrom(std::u16string_view p, std::u16string_view n) {
     return pi == p.size();
 }
 
-// The entry of `dir` named `name` without regard to case; an exact match wins.
-std::optional<std::string> findEntry(const std::string& dir, const std::string& name) {
+// The entry of `dir` named `name` without regard to case, by reading the
+// folder; an exact match wins.
+std::optional<std::string> findOtherCase(const std::string& dir, const std::string& name) {
     DIR* d = opendir(dir.c_str());
     if (!d) return std::nullopt;
     std::u16string wanted = utf8ToUtf16(name);
@@ -50,6 +51,18 @@ std::optional<std::string> findEntry(const std::string& dir, const std::string& 
         if (!found && namesEqual(utf8ToUtf16(entry), wanted)) found = entry;
     }
     closedir(d);
+    return found;
+}
+
+// The entry of `dir` named `name` without regard to case, and what lstat
+// says of it; an exact match wins, and is looked up directly: the folder is
+// read only for another case.
+std::optional<std::string> findEntry(const std::string& dir, const std::string& name, struct stat& st) {
+    auto in = [&](const std::string& entry) { return dir + (dir.back() == '/' ? "" : "/") + entry; };
+    if (name != "." && name != ".." && name.find('/') == std::string::npos && lstat(in(name).c_str(), &st) == 0)
+        return name;
+    auto found = findOtherCase(dir, name);
+    if (found && lstat(in(*found).c_str(), &st) != 0) return std::nullopt;
     return found;
 }
 
@@ -81,19 +94,17 @@ std::optional<std::string> mapDevicePath(const std::string& hostRoot, std::u16st
     bool existing = true;  // once a name is missing, nothing below it exists
     for (const auto& part : splitDevicePath(devicePath)) {
         std::string name = utf16ToUtf8(part);
+        struct stat st;
         if (existing) {
-            if (auto entry = findEntry(path, name)) {
+            if (auto entry = findEntry(path, name, st)) {
                 name = *entry;
+                if (S_ISLNK(st.st_mode)) return std::nullopt;
             } else {
                 existing = false;
             }
         }
         if (path.back() != '/') path += '/';
         path += name;
-        if (existing) {
-            struct stat st;
-            if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return std::nullopt;
-        }
     }
     return path;
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 #include "device/automation.h"
+#include "device/hostinfo.h"
 #include "device/journal.h"
 #include "device/proctable.h"
 #include "device/profile.h"
@@ -267,6 +268,7 @@ private:
     uint32_t nextCall_ = 1;
     std::set<std::string> romFiles_;
     StorageMeter storage_;  // the root's files in use, kept current by inotify
+    std::map<uint32_t, StatmReader> statm_;  // each running program's memory figure, kept open
     Registry registry_;
     struct MemoryOverride {
         std::optional<uint64_t> programTotal, programFree, storeTotal, storeFree;

@@ -97,6 +97,29 @@ uint64_t processPrivateBytes(pid_t pid) {
     return 0;
 }
 
+StatmReader::StatmReader(pid_t pid) {
+    if (pid > 0) fd_ = ::open(procPath(pid, "statm").c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+StatmReader::~StatmReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+StatmReader::StatmReader(StatmReader&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+uint64_t StatmReader::anonymousBytes() {
+    if (fd_ < 0) return 0;
+    char buf[256];
+    ssize_t n;
+    do n = ::pread(fd_, buf, sizeof buf - 1, 0);
+    while (n < 0 && errno == EINTR);
+    uint64_t bytes = 0;
+    if (n <= 0 || !hostinfo_detail::privateBytesFromStatm(std::string_view(buf, size_t(n)),
+                                                          static_cast<uint64_t>(sysconf(_SC_PAGESIZE)), bytes))
+        return 0;
+    return bytes;
+}
+
 int processThreadCount(pid_t pid) {
     if (pid <= 0) return 0;
     std::string text;

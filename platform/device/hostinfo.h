@@ -16,6 +16,24 @@ namespace dev {
 // where smaps_rollup cannot be read. 0 when the process is gone.
 uint64_t processPrivateBytes(pid_t pid);
 
+// The same, roughly and cheaply, for sums over every program taken again
+// and again: resident minus shared pages (the process's anonymous memory),
+// read through one open /proc/PID/statm, where each program's smaps_rollup
+// would cost a walk of its whole address space and each open a path lookup.
+class StatmReader {
+public:
+    explicit StatmReader(pid_t pid);
+    ~StatmReader();
+    StatmReader(StatmReader&& other) noexcept;
+    StatmReader& operator=(StatmReader&&) = delete;
+    StatmReader(const StatmReader&) = delete;
+    // 0 when the process has gone.
+    uint64_t anonymousBytes();
+
+private:
+    int fd_ = -1;
+};
+
 // The process's thread count ("Threads:" of /proc/PID/status); 0 when gone.
 int processThreadCount(pid_t pid);
 

@@ -45,6 +45,7 @@ void Device::processEnded(uint32_t pid, std::optional<uint32_t> code) {
     if (!p) return;
     if (procs_.markEnded(pid, code)) record("process-end", 0, pid);
     if (Client* c = clientOf(pid)) c->dead = true;
+    statm_.erase(pid);
     cleanupProcess(pid);
     procs_.forgetOldEnded(pid);
 }

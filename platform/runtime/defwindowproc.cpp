@@ -20,6 +20,8 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         case WM_SETTEXT: {
             if (!w) return FALSE;
             std::u16string text = fromW(reinterpret_cast<LPCWSTR>(lParam));
+            // The device's copy is this one: the same text need not go again.
+            if (text == w->text) return TRUE;
             auto st = call<proto::Op::SetWindowText>({wire(hWnd), text});
             if (!st || st->error) {
                 setError(st && st->error ? st->error : ERROR_INVALID_WINDOW_HANDLE);

@@ -165,9 +165,8 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileDa
             if (hostName == "." || hostName == "..") continue;
             std::u16string name = ce::utf8ToUtf16(hostName);
             if (name.size() >= MAX_PATH || !ce::wildcardMatch(pattern, name)) continue;
-            struct stat st;
-            std::string full = *dir + (dir->back() == '/' ? "" : "/") + hostName;
-            if (lstat(full.c_str(), &st) != 0) continue;
+            struct stat st;  // looked up in the open folder, not along the whole path
+            if (fstatat(dirfd(d), hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;  // links, devices, sockets
             WIN32_FIND_DATAW fd;
             fill(fd, st, name);

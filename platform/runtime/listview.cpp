@@ -11,6 +11,7 @@
 #include <commctrl.h>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include "runtime.h"
 
 namespace rt {
@@ -168,7 +169,7 @@ public:
     LRESULT onPenDown(int x, int y) {
         SetFocus(w_->hwnd);
         if (onBar(x) && y >= headerHeight()) {
-            tapScrollBar(w_->hwnd, y - headerHeight(), static_cast<int>(clientRect(w_->hwnd).bottom) - headerHeight(), range());
+            tapScrollBar(w_->hwnd, y - headerHeight(), static_cast<int>(client().bottom) - headerHeight(), range());
             return 0;
         }
         int index = itemAt(x, y);
@@ -206,7 +207,7 @@ private:
     bool reportMode() const { return (w_->style & LVS_TYPEMASK) == LVS_REPORT; }
     int headerHeight() const { return reportMode() && !(w_->style & LVS_NOCOLUMNHEADER) ? kHeaderHeight : 0; }
     int rowsPerPage() const {
-        return std::max(1, static_cast<int>(clientRect(w_->hwnd).bottom - headerHeight()) / kRowHeight);
+        return std::max(1, static_cast<int>(client().bottom - headerHeight()) / kRowHeight);
     }
     // Items in view at once: the rows of a page, or two columns of them in list mode.
     int itemsPerPage() const { return reportMode() ? rowsPerPage() : rowsPerPage() * 2; }
@@ -214,9 +215,9 @@ private:
     ScrollRange range() const { return ScrollRange{lv_.top, itemsPerPage(), static_cast<int>(lv_.items.size())}; }
     int scrollLine() const { return reportMode() ? 1 : rowsPerPage(); }
     int barWidth() const { return scrollBarShown(range()) ? kScrollBarWidth : 0; }
-    bool onBar(int x) const { return barWidth() && x >= clientRect(w_->hwnd).right - kScrollBarWidth; }
+    bool onBar(int x) const { return barWidth() && x >= client().right - kScrollBarWidth; }
     int columnWidthInList() const {
-        return std::max(ce::metrics::kListColumnMinWidth, (static_cast<int>(clientRect(w_->hwnd).right) - barWidth()) / 2);
+        return std::max(ce::metrics::kListColumnMinWidth, (static_cast<int>(client().right) - barWidth()) / 2);
     }
 
     // The parent's answer: TRUE refuses an LVN_ITEMCHANGING, and keeps
@@ -320,7 +321,7 @@ private:
         st.itemHeight = kRowHeight;
         st.headerHeight = headerHeight();
         st.columnWidth = columnWidthInList();
-        st.vscroll = scrollBarState(static_cast<int>(clientRect(w_->hwnd).bottom - headerHeight()), range());
+        st.vscroll = scrollBarState(static_cast<int>(client().bottom - headerHeight()), range());
         st.fullRowSelect = (lv_.exStyle & LVS_EX_FULLROWSELECT) != 0;
         for (const Column& c : lv_.columns) st.columns.push_back({c.text, c.width, c.fmt});
         // Rows in view carry their place in the control's client area; the
@@ -349,8 +350,15 @@ private:
         setControlState(w_->hwnd, {std::move(st)});
     }
 
+    // The client rectangle, asked of the device once for this message.
+    const RECT& client() const {
+        if (!client_) client_ = clientRect(w_->hwnd);
+        return *client_;
+    }
+
     LocalWindow* w_;
     ListViewState& lv_;
+    mutable std::optional<RECT> client_;
 };
 
 LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {

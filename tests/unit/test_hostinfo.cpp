@@ -153,6 +153,33 @@ TEST(HostInfo, PrivateBytesCountTouchedMemoryOnly) {
     EXPECT_LT(released, touched - kSize / 2);
 }
 
+TEST(HostInfo, AnOpenStatmFollowsTheProcessAndReadsZeroOnceItHasGone) {
+    constexpr size_t kSize = 64 * kMiB;
+    dev::StatmReader self(getpid());
+    const uint64_t before = self.anonymousBytes();
+    ASSERT_GT(before, 0u);
+    void* mem = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mem, MAP_FAILED);
+    memset(mem, 1, kSize);
+    const uint64_t touched = self.anonymousBytes();  // the same open file, read again
+    munmap(mem, kSize);
+    EXPECT_GE(touched, before + kSize - 4 * kMiB);
+    EXPECT_LT(self.anonymousBytes(), touched - kSize / 2);
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        pause();
+        _exit(0);
+    }
+    dev::StatmReader other(child);
+    EXPECT_GT(other.anonymousBytes(), 0u);
+    kill(child, SIGKILL);
+    ASSERT_TRUE(reap(child));
+    EXPECT_EQ(other.anonymousBytes(), 0u);
+    EXPECT_EQ(dev::StatmReader(-1).anonymousBytes(), 0u);
+}
+
 TEST(HostInfo, ProcessesThatDoNotExistReportZero) {
     pid_t pidMax = 0;
     std::ifstream("/proc/sys/kernel/pid_max") >> pidMax;

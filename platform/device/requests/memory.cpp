@@ -10,12 +10,12 @@ proto::MemoryRep Device::onMemoryStatus(Caller& c, proto::Empty&) {
     proto::MemoryRep rep;
     uint64_t used = 0;
     for (auto& [pid, p] : procs_.all())
-        if (p.running && p.hostPid > 0) used += processPrivateBytes(p.hostPid);
+        if (p.running && p.hostPid > 0) used += statm_.try_emplace(pid, p.hostPid).first->second.anonymousBytes();
     rep.totalPhys = profile_.programMemory;
     rep.availPhys = profile_.programMemory - std::min(used, profile_.programMemory);
     if (memoryOverride_.programTotal) rep.totalPhys = *memoryOverride_.programTotal;
     if (memoryOverride_.programFree) rep.availPhys = *memoryOverride_.programFree;
-    rep.processBytes = processPrivateBytes(c.process.hostPid);
+    rep.processBytes = statm_.try_emplace(c.process.pid, c.process.hostPid).first->second.anonymousBytes();
     return rep;
 }
 

@@ -23,7 +23,9 @@ Status Device::onDestroyWindow(Caller& c, proto::HwndReq& r) {
 }
 
 Status Device::onSetWindowText(Caller&, proto::SetTextReq& r) {
-    if (!programWindow(r.hwnd)) return {ERROR_INVALID_WINDOW_HANDLE, 0};
+    Window* w = programWindow(r.hwnd);
+    if (!w) return {ERROR_INVALID_WINDOW_HANDLE, 0};
+    if (w->title == r.text) return {0, 1};  // nothing on the screen changes
     if (uint32_t error = tree_.setTitle(r.hwnd, r.text)) return {error, 0};
     changed();
     return {0, 1};
