@@ -2,7 +2,8 @@
 //  1. The process list: from the command (WM_COMMAND 111 to Korvo's main
 //     window, what the menu item sends) to the filled list on the screen as
 //     the automation interface sees it, beside `ps -e -o comm,nlwp` on the
-//     host, both as the median of several runs in this same run.
+//     host, both as the median of several runs in this same run; with 10,
+//     30 and 60 processes on the device, to show how it grows.
 //  2. The idle cost of an open system information dialog: CPU time of Korvo
 //     and of the device over a quiet window, beside the same window with no
 //     dialog open.
@@ -73,6 +74,7 @@ json processList(const json& s) {
 int run(int runs, int idleSeconds);
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // programs the device starts inherit no pending output
     int runs = 15, idleSeconds = 60;
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs")) runs = std::max(3, std::atoi(argv[++i]));
@@ -92,37 +94,41 @@ int run(int runs, int idleSeconds) {
     TestDevice& d = k.device;
     uint32_t korvo = k.pid, hwnd = k.hwnd;
     d.launchProbe("bench0");  // copies the probe into \Test
-    for (int i = 1; i < 59; ++i) d.launch("\\Test\\probe.exe", "bench" + std::to_string(i));
-    for (int i = 1; i < 59; ++i) d.waitLog("bench" + std::to_string(i), "HWND ", 0, 30);
-    size_t rows = 0;
-    json ps0 = d.get("/api/ps");
-    for (auto& p : ps0["processes"])
-        if (p["running"].get<bool>()) ++rows;
-    std::printf("device processes running: %zu (with NK.EXE)\n", rows);
-
-    std::vector<double> fill, ps;
-    for (int r = 0; r < runs; ++r) {
-        auto t0 = Clock::now();
-        d.post(hwnd, WM_COMMAND, 111, 0);
-        bool shown = d.waitScreen([&](const json& s) {
-            json l = processList(s);
-            return !l.is_null() && l["state"]["items"].size() == std::min<size_t>(rows, 60);
-        }, 30);
-        double t = msSince(t0);
-        if (!shown) {
-            std::fprintf(stderr, "the process list did not fill\n");
-            return 1;
+    int started = 1;
+    auto running = [&] {
+        size_t rows = 0;
+        for (auto& p : d.get("/api/ps")["processes"])
+            if (p["running"].get<bool>()) ++rows;
+        return rows;
+    };
+    for (size_t want : {10, 30, 60}) {
+        // NK.EXE, Korvo and the probes.
+        for (; size_t(started) + 2 < want; ++started) d.launch("\\Test\\probe.exe", "bench" + std::to_string(started));
+        for (int i = 1; i < started; ++i) d.waitLog("bench" + std::to_string(i), "HWND ", 0, 30);
+        size_t rows = running();
+        std::vector<double> fill, ps;
+        for (int r = 0; r < runs; ++r) {
+            auto t0 = Clock::now();
+            d.post(hwnd, WM_COMMAND, 111, 0);
+            bool shown = d.waitScreen([&](const json& s) {
+                json l = processList(s);
+                return !l.is_null() && l["state"]["items"].size() == std::min<size_t>(rows, 60);
+            }, 30);
+            double t = msSince(t0);
+            if (!shown) {
+                std::fprintf(stderr, "the process list did not fill\n");
+                return 1;
+            }
+            fill.push_back(t);
+            uint32_t dlg = shownWindow(d.screen(), "ﾌﾟﾛｾｽ情報")["hwnd"].get<uint32_t>();
+            d.post(dlg, WM_COMMAND, 1, 0);
+            d.waitScreen([](const json& s) { return windowByTitle(s, "ﾌﾟﾛｾｽ情報").is_null(); }, 30);
+            ps.push_back(timeCommand({"ps", "-e", "-o", "comm,nlwp"}));
         }
-        fill.push_back(t);
-        uint32_t dlg = shownWindow(d.screen(), "ﾌﾟﾛｾｽ情報")["hwnd"].get<uint32_t>();
-        d.post(dlg, WM_COMMAND, 1, 0);
-        d.waitScreen([](const json& s) { return windowByTitle(s, "ﾌﾟﾛｾｽ情報").is_null(); }, 30);
-        ps.push_back(timeCommand({"ps", "-e", "-o", "comm,nlwp"}));
+        double f = median(fill), p = median(ps);
+        std::printf("process list fill, %2zu processes (%d runs, median): %7.2f ms; ps -e -o comm,nlwp: %6.2f ms; ratio %.2f\n",
+                    rows, runs, f, p, f / p);
     }
-    double f = median(fill), p = median(ps);
-    std::printf("process list fill (%d runs, median): %8.2f ms\n", runs, f);
-    std::printf("ps -e -o comm,nlwp (%d runs, median): %8.2f ms\n", runs, p);
-    std::printf("ratio fill / ps: %.2f\n", f / p);
 
     int korvoHost = d.process(korvo)["host_pid"].get<int>();
     auto measure = [&](const char* what) {
