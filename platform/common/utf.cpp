@@ -89,4 +89,11 @@ size_t u16len(const char16_t* s, size_t max) {
     return n;
 }
 
+std::string utf16ToUtf8Cut(std::u16string_view s, size_t maxUnits) {
+    if (s.size() <= maxUnits) return utf16ToUtf8(s);
+    size_t n = maxUnits;
+    if (n > 0 && s[n - 1] >= 0xD800 && s[n - 1] <= 0xDBFF) --n;
+    return utf16ToUtf8(s.substr(0, n));
+}
+
 }  // namespace ce

@@ -14,6 +14,10 @@ std::string utf16ToUtf8(std::u16string_view s);
 // U+FFFD, so names that hold one cannot name host files.
 bool hasLoneSurrogate(std::u16string_view s);
 
+// The UTF-8 of at most the first `maxUnits` units of s, never cutting a
+// surrogate pair in two.
+std::string utf16ToUtf8Cut(std::u16string_view s, size_t maxUnits);
+
 // Length of a terminated UTF-16 string, at most `max` units.
 size_t u16len(const char16_t* s, size_t max = SIZE_MAX);
 

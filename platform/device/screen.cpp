@@ -18,15 +18,6 @@ namespace {
 // one only needs to be found by it.
 constexpr size_t kShownTextUnits = 4096, kHiddenTextUnits = 256;
 
-// The text cut to at most `limit` units, never between the two halves of a
-// surrogate pair.
-std::string cutText(const std::u16string& text, size_t limit) {
-    if (text.size() <= limit) return ce::utf16ToUtf8(text);
-    size_t n = limit;
-    if (n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
-    return ce::utf16ToUtf8(text.substr(0, n));
-}
-
 }  // namespace
 
 json controlState(const Window& w, const Rect& client) {
@@ -67,7 +58,7 @@ json windowJson(ScreenSnapshot& snap, const Window& top) {
         j["process"] = name != snap.processNames.end() ? name->second : "";
         j["class"] = ce::utf16ToUtf8(w.className);
         size_t limit = s.shown ? kShownTextUnits : kHiddenTextUnits;
-        j["title"] = cutText(w.title, limit);
+        j["title"] = ce::utf16ToUtf8Cut(w.title, limit);
         if (w.title.size() > limit) j["titleLength"] = w.title.size();  // cut: the whole text's length
         j["id"] = w.id;
         j["rect"] = rectJson(s.screen);

@@ -239,7 +239,8 @@ bool Device::boot(std::string& error) {
     if (!openLoop(error)) return false;
     tree_.configure(shell_.workArea(), profile_.name == "ppc", [this](const char* event, const Window& w) {
         json& e = record(event, w.hwnd, w.pid);
-        if (std::strcmp(event, "window-create") == 0) e["title"] = ce::utf16ToUtf8(w.title);
+        // The journal keeps 2,000 events: a title as long as the screen shows a hidden window's.
+        if (std::strcmp(event, "window-create") == 0) e["title"] = ce::utf16ToUtf8Cut(w.title, 256);
     });
     shell_.createWindows();
     // The boot programs start now, before the web server's threads: they load

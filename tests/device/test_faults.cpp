@@ -57,6 +57,14 @@ int httpStatus(const TestDevice& d, const std::string& path, const json& body, j
     return r.status;
 }
 
+// A sanitizer's allocator keeps freed memory and shadow memory of its own:
+// the device's memory is held to a bound in the plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPlainBuild = false;
+#else
+constexpr bool kPlainBuild = true;
+#endif
+
 // A figure of /proc/PID/status in kilobytes ("VmRSS", "VmHWM").
 long statusKb(int pid, const std::string& field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -396,7 +404,7 @@ TEST(Queue, AFullQueueRefusesPostsWithQuotaErrorAndLosesNone) {
     EXPECT_EQ(f[3], "10000");  // the first refused
     EXPECT_EQ(f[4], std::to_string(ERROR_NOT_ENOUGH_QUOTA));
     // The device kept the queue, not more: its peak grew by little.
-    EXPECT_LT(statusKb(d.hostPid(), "VmHWM") - peakBefore, 8 * 1024);
+    if (kPlainBuild) EXPECT_LT(statusKb(d.hostPid(), "VmHWM") - peakBefore, 8 * 1024);
     // From outside, too, the full queue refuses a post with its reason.
     json answer;
     EXPECT_EQ(httpStatus(d, "/api/post", {{"hwnd", r.hwnd}, {"msg", kCountedMsg}}, &answer), 400);
@@ -443,7 +451,14 @@ TEST(Queue, ForegroundChangesOwedToAHungProgramEndInItsTrueState) {
     d.finishScript(flipper, d.startScript(flipper, flips), 60);
     std::ofstream(d.root() + "/go") << "";
     EXPECT_EQ(d.finishScript(hung, n), std::vector<std::string>{"hold 1"});
-    EXPECT_EQ(d.script(hung, {"getactive"})[0], "getactive " + hex(hung.hwnd));
+    // The outcome comes once the program has taken what it was owed: a
+    // script may run before it.
+    std::string active;
+    for (int i = 0; i < 100 && active != "getactive " + hex(hung.hwnd); ++i) {
+        if (i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        active = d.script(hung, {"getactive"})[0];
+    }
+    EXPECT_EQ(active, "getactive " + hex(hung.hwnd));
     EXPECT_EQ(d.script(flipper, {"getactive"})[0], "getactive 0x0");
     // And it follows the next change as any program does.
     d.script(flipper, {"foreground|" + std::to_string(flipper.hwnd)});
@@ -483,7 +498,7 @@ TEST(Budget, TextsAreRefusedBeyondAProgramsBudgetAndTheScreenStaysSmall) {
     json shown = findWindow(screen, [&](const json& w) { return w["hwnd"] == other.hwnd; });
     EXPECT_EQ(shown.value("titleLength", 0), 20000);
     EXPECT_EQ(ce::utf8ToUtf16(shown["title"].get<std::string>()), std::u16string(4096, u'\u3042'));
-    EXPECT_LT(statusKb(d.hostPid(), "VmHWM") - peakBefore, 64 * 1024);
+    if (kPlainBuild) EXPECT_LT(statusKb(d.hostPid(), "VmHWM") - peakBefore, 64 * 1024);
     // Ended, the program gives its budget back to the next one.
     d.post(p.hwnd, WM_CLOSE);
     d.waitExit(p.pid);
@@ -510,7 +525,7 @@ TEST(Budget, AllProgramsTogetherKeepAtMostTheDevicesBudget) {
     EXPECT_LE(total * 32, 32 * 1024);  // KB kept in those texts
     Probe last = d.launchProbe("last");
     EXPECT_EQ(d.script(last, {"textwindows|200|16384"})[0], "textwindows 0 " + std::to_string(ERROR_NOT_ENOUGH_MEMORY));
-    EXPECT_LT(statusKb(d.hostPid(), "VmHWM") - peakBefore, 128 * 1024);
+    if (kPlainBuild) EXPECT_LT(statusKb(d.hostPid(), "VmHWM") - peakBefore, 128 * 1024);
 }
 
 // ---- the loop, never held long by one request --------------------------------
@@ -528,7 +543,8 @@ TEST(Loop, ProgramsAreAnsweredWhileALargeScreenIsDescribed) {
     // program sends to another.
     std::atomic<bool> done{false};
     std::atomic<int> described{0};
-    std::vector<double> screenMs;
+    std::atomic<double> firstMs{0};
+    std::vector<double> screenMs;  // the thread's own until joined
     std::thread screens([&] {
         while (!done) {
             auto t0 = std::chrono::steady_clock::now();
@@ -536,12 +552,15 @@ TEST(Loop, ProgramsAreAnsweredWhileALargeScreenIsDescribed) {
             EXPECT_EQ(d.rawGet("/api/screen", d.token(), &body), 200);
             screenMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             EXPECT_GT(body.size(), size_t(9 * 1990 * 100));
+            if (described == 0) firstMs = screenMs.back();
             ++described;
         }
     });
     while (described == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     int before = described;
-    auto r = words(d.finishScript(asker, d.startScript(asker, {"echoloop|" + std::to_string(answerer.hwnd) + "|3000"}), 60)[0]);
+    // Long enough for several descriptions, however fast this build makes them.
+    int sendMs = std::max(3000, static_cast<int>(6 * firstMs));
+    auto r = words(d.finishScript(asker, d.startScript(asker, {"echoloop|" + std::to_string(answerer.hwnd) + "|" + std::to_string(sendMs)}), 120)[0]);
     int during = described - before;
     done = true;
     screens.join();

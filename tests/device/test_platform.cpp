@@ -481,13 +481,13 @@ TEST(Resources, FoundByTypeAndNameOrNumber) {
     EXPECT_EQ(r[5], "findresource 0 0 0");
 }
 
-// Private_Clean + Private_Dirty of a host process, in bytes.
+// The anonymous memory a host process holds (RssAnon), in bytes: what the
+// device counts as a program's memory in use.
 long long privateBytes(int hostPid) {
-    std::ifstream in("/proc/" + std::to_string(hostPid) + "/smaps_rollup");
+    std::ifstream in("/proc/" + std::to_string(hostPid) + "/status");
     long long kb = 0;
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0)
-            kb += std::atoll(line.c_str() + line.find(':') + 1);
+        if (line.rfind("RssAnon:", 0) == 0) kb = std::atoll(line.c_str() + line.find(':') + 1);
     return kb * 1024;
 }
 
