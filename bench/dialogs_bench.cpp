@@ -97,7 +97,8 @@ int run(int runs, int idleSeconds) {
     int started = 1;
     auto running = [&] {
         size_t rows = 0;
-        for (auto& p : d.get("/api/ps")["processes"])
+        json ps = d.get("/api/ps");
+        for (auto& p : ps["processes"])
             if (p["running"].get<bool>()) ++rows;
         return rows;
     };
@@ -116,7 +117,9 @@ int run(int runs, int idleSeconds) {
             }, 30);
             double t = msSince(t0);
             if (!shown) {
-                std::fprintf(stderr, "the process list did not fill\n");
+                json l = processList(d.screen());
+                std::fprintf(stderr, "the process list did not fill with %zu rows: %s\n", rows,
+                             l.is_null() ? "no list" : std::to_string(l["state"]["items"].size()).c_str());
                 return 1;
             }
             fill.push_back(t);
