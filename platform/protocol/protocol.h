@@ -16,7 +16,7 @@
 
 namespace proto {
 
-constexpr uint32_t kVersion = 9;
+constexpr uint32_t kVersion = 10;
 
 // What SetWindowPos changed, in its reply's value.
 constexpr uint32_t kPosMoved = 1, kPosSized = 2, kPosZOrder = 4, kPosShown = 8, kPosHidden = 16;
@@ -257,12 +257,13 @@ struct WindowInfoRep {
     std::u16string title;
     uint32_t style = 0, exStyle = 0;
     Rect rect, client;  // screen coordinates
+    int32_t placedX = 0, placedY = 0;  // the window's top-left in its parent's client area (a child) or on the screen
     uint32_t parent = 0, owner = 0;
     int32_t id = 0;
     bool visible = false;
     template <class V> void visit(V& v) {
-        v(error); v(pid); v(className); v(title); v(style); v(exStyle); v(rect); v(client); v(parent); v(owner); v(id);
-        v(visible);
+        v(error); v(pid); v(className); v(title); v(style); v(exStyle); v(rect); v(client); v(placedX); v(placedY);
+        v(parent); v(owner); v(id); v(visible);
     }
 };
 

@@ -47,8 +47,8 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             proto::WindowInfoRep info;
             if (!windowInfo(hWnd, info)) return 0;
             if (!(pos->flags & SWP_NOMOVE)) {
-                POINT origin{info.client.left, info.client.top};
-                if ((w->style & WS_CHILD) && w->parent) ScreenToClient(w->parent, &origin);
+                // The client area's top-left where the window is placed.
+                POINT origin{info.placedX + info.client.left - info.rect.left, info.placedY + info.client.top - info.rect.top};
                 SendMessageW(hWnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
             }
             if (!(pos->flags & SWP_NOSIZE) && localWindow(hWnd)) {

@@ -35,13 +35,23 @@ bool classInUse(const WindowClass* cls) {
     return false;
 }
 
+// Whether the window and every parent above it are shown: from this thread's
+// own windows where they all are, else asked of the device.
+bool shownWithAncestors(HWND h) {
+    for (LocalWindow* w = localWindow(h); w; w = (w->style & WS_CHILD) ? localWindow(w->parent) : nullptr) {
+        if (!(w->style & WS_VISIBLE)) return false;
+        if (!(w->style & WS_CHILD) || !w->parent) return true;
+        if (!localWindow(w->parent)) break;
+    }
+    return IsWindowVisible(h);
+}
+
 void sendPosChanged(HWND h, HWND after, UINT flags, uint32_t changes) {
     proto::WindowInfoRep info;
     LocalWindow* w = localWindow(h);
     if (!w || !windowInfo(h, info)) return;
     RECT r = toRECT(info.rect);
-    POINT origin{r.left, r.top};
-    if ((w->style & WS_CHILD) && w->parent) ScreenToClient(w->parent, &origin);
+    POINT origin{info.placedX, info.placedY};
     WINDOWPOS pos{};
     pos.hwnd = h;
     pos.hwndInsertAfter = after;
@@ -60,8 +70,8 @@ void sendSizeAndMove(HWND h) {
     proto::WindowInfoRep info;
     LocalWindow* w = localWindow(h);
     if (!w || !windowInfo(h, info)) return;
-    POINT origin{info.client.left, info.client.top};
-    if ((w->style & WS_CHILD) && w->parent) ScreenToClient(w->parent, &origin);
+    // The client area's top-left where the window is placed (its parent's client area, or the screen).
+    POINT origin{info.placedX + info.client.left - info.rect.left, info.placedY + info.client.top - info.rect.top};
     int cx = info.client.right - info.client.left, cy = info.client.bottom - info.client.top;
     SendMessageW(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cx, cy));
     if (localWindow(h)) SendMessageW(h, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
@@ -213,7 +223,7 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
         if (activates) activate(hWnd, true);
         return was;
     }
-    if (child && !IsWindowVisible(w->parent)) return was;
+    if (child && !shownWithAncestors(w->parent)) return was;
     if (activates) activate(hWnd, false);  // the device made it the foreground window as it showed it
     sendPosChanged(hWnd, nullptr, (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOACTIVATE,
                    show ? proto::kPosShown : proto::kPosHidden);

@@ -81,6 +81,9 @@ proto::WindowInfoRep Device::onWindowInfo(Caller&, proto::HwndReq& r) {
     Rect sr = tree_.screenRect(*w), cr = tree_.clientRect(*w);
     rep.rect = {sr.left, sr.top, sr.right, sr.bottom};
     rep.client = {cr.left, cr.top, cr.right, cr.bottom};
+    bool child = (w->style & WS_CHILD) && w->parent;
+    rep.placedX = child ? w->rect.left : sr.left;
+    rep.placedY = child ? w->rect.top : sr.top;
     rep.parent = w->parent;
     rep.owner = w->owner;
     rep.id = w->id;
