@@ -1,8 +1,10 @@
-// loopback_http.h: a small HTTP/1.1 client for a device on 127.0.0.1:
-// plain sockets, no TLS or compression libraries, so that a cectl call starts
-// in a few milliseconds. One request per connection (httpRequest), or a
+// loopback_http.h: the HTTP/1.1 client of a device on 127.0.0.1, on
+// Boost.Beast (headers only: nothing to load, so a cectl call starts in a
+// few milliseconds). One request per connection (httpRequest), or a
 // kept-alive connection for many (HttpConnection: the tests and benchmarks).
+// Every request names the device's address in its Host header.
 #pragma once
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,8 +36,8 @@ bool parseHttpResponse(const std::string& raw, HttpReply& reply);
 // again when the server has closed it in between. Requests go one at a time.
 class HttpConnection {
 public:
-    explicit HttpConnection(int port, int timeoutSec = 30) : port_(port), timeoutSec_(timeoutSec) {}
-    ~HttpConnection() { close(); }
+    explicit HttpConnection(int port, int timeoutSec = 30);
+    ~HttpConnection();
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;
 
@@ -53,12 +55,12 @@ public:
               const HttpHeaders& headers = {});
     void close();
 
+    struct Link;  // the connection, while open (also httpRequest's)
+
 private:
-    bool once(const std::string& method, const std::string& path, const HttpHeaders& headers, const std::string& body,
-              HttpReply& reply, std::string& error, bool& nothingCame);
     int port_;
     int timeoutSec_;
-    int fd_ = -1;
+    std::unique_ptr<Link> link_;
     HttpHeaders defaults_;
 };
 

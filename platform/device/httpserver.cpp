@@ -1,24 +1,30 @@
-// httpserver.cpp: see httpserver.h.
+// httpserver.cpp: see httpserver.h. The only translation unit of the device
+// that includes Boost.Beast.
 #include "device/httpserver.h"
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <sys/uio.h>
-#include <unistd.h>
-#include <atomic>
-#include <cerrno>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
 #include <chrono>
-#include <cstring>
-#include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 
 namespace dev::http {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+namespace websocket = boost::beast::websocket;
+using tcp = net::ip::tcp;
+using error_code = boost::system::error_code;
 
 namespace {
 
@@ -28,19 +34,6 @@ const std::string* findField(const Fields& fields, std::string_view name, bool a
     return nullptr;
 }
 
-// The characters of a method or a header name.
-bool isTokenChar(char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    return std::strchr("!#$%&'*+-.^_`|~", c) != nullptr && c != '\0';
-}
-
-bool isToken(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (!isTokenChar(c)) return false;
-    return true;
-}
-
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -48,153 +41,96 @@ int hexValue(char c) {
     return -1;
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
+// The methods this server knows; others are answered 501.
+const char* const kKnownMethods[] = {"GET", "HEAD", "POST", "PUT", "DELETE", "OPTIONS", "PATCH"};
 
-const char* const kKnownMethods[] = {"GET", "HEAD", "POST", "PUT", "DELETE", "OPTIONS", "PATCH", "CONNECT", "TRACE"};
+using BeastRequest = bhttp::request<bhttp::string_body>;
 
-// A request's head, parsed; `status` is 0 when it is sound, else the error to answer.
-struct Head {
-    int status = 0;
-    Request req;
-    long long contentLength = 0;
-    bool keepAlive = true;
-    bool expectContinue = false;
-};
-
-// Splits the head (request line and header lines, without the empty line)
-// into a Head. Lines end with CRLF or a bare LF.
-Head parseHead(std::string_view text) {
-    Head h;
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        size_t nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (nl == std::string_view::npos) break;
-        text.remove_prefix(nl + 1);
-    }
-    auto bad = [&h](int status) {
-        h.status = status;
-        return h;
-    };
-    if (lines.empty()) return bad(400);
-
-    // The request line: METHOD SP target SP HTTP/1.x, single spaces.
-    std::string_view line = lines[0];
-    size_t sp1 = line.find(' ');
-    size_t sp2 = sp1 == std::string_view::npos ? sp1 : line.find(' ', sp1 + 1);
-    if (sp2 == std::string_view::npos || line.find(' ', sp2 + 1) != std::string_view::npos) return bad(400);
-    std::string_view method = line.substr(0, sp1), target = line.substr(sp1 + 1, sp2 - sp1 - 1),
-                     version = line.substr(sp2 + 1);
-    if (!isToken(method) || target.empty() || target[0] != '/') return bad(400);
-    for (char c : target)
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return bad(400);
-    if (version.size() != 8 || version.substr(0, 5) != "HTTP/" || version[6] != '.' || version[5] < '0' ||
-        version[5] > '9' || version[7] < '0' || version[7] > '9')
-        return bad(400);
-    if (version[5] != '1') return bad(505);
-    h.req.minorVersion = version[7] - '0';
-    h.req.method = std::string(method);
-    h.req.target = std::string(target);
-    size_t q = target.find('?');
-    h.req.path = percentDecode(target.substr(0, q), false);
+Request toRequest(const BeastRequest& m) {
+    Request r;
+    r.method = std::string(m.method_string());
+    r.target = std::string(m.target());
+    r.minorVersion = static_cast<int>(m.version() % 10);
+    std::string_view t = r.target;
+    size_t q = t.find('?');
+    r.path = percentDecode(t.substr(0, q), false);
     if (q != std::string_view::npos) {
-        std::string_view query = target.substr(q + 1);
+        std::string_view query = t.substr(q + 1);
         while (!query.empty()) {
             size_t amp = query.find('&');
             std::string_view pair = query.substr(0, amp);
             if (!pair.empty()) {
                 size_t eq = pair.find('=');
-                std::string_view k = pair.substr(0, eq);
-                std::string_view v = eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1);
-                h.req.params.emplace_back(percentDecode(k, true), percentDecode(v, true));
+                r.params.emplace_back(percentDecode(pair.substr(0, eq), true),
+                                      eq == std::string_view::npos ? std::string() : percentDecode(pair.substr(eq + 1), true));
             }
             if (amp == std::string_view::npos) break;
             query.remove_prefix(amp + 1);
         }
     }
-
-    // The header lines: name ":" value, no folding.
-    for (size_t i = 1; i < lines.size(); ++i) {
-        std::string_view l = lines[i];
-        size_t colon = l.find(':');
-        if (colon == std::string_view::npos || !isToken(l.substr(0, colon))) return bad(400);
-        std::string_view value = trim(l.substr(colon + 1));
-        for (char c : value)
-            if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f) return bad(400);
-        h.req.headers.emplace_back(std::string(l.substr(0, colon)), std::string(value));
-    }
-
-    bool known = false;
-    for (const char* m : kKnownMethods) known = known || method == m;
-    if (!known) return bad(501);
-    // Bodies come with a length only: our clients never send another framing.
-    if (h.req.hasHeader("Transfer-Encoding")) return bad(501);
-    bool haveLength = false;
-    for (auto& [k, v] : h.req.headers) {
-        if (!sameName(k, "Content-Length")) continue;
-        if (v.empty() || v.size() > 18 || v.find_first_not_of("0123456789") != std::string::npos) return bad(400);
-        long long n = std::stoll(v);
-        if (haveLength && n != h.contentLength) return bad(400);
-        h.contentLength = n;
-        haveLength = true;
-    }
-    std::string connection = h.req.header("Connection");
-    h.keepAlive = h.req.minorVersion >= 1 ? !listsToken(connection, "close") : listsToken(connection, "keep-alive");
-    h.expectContinue = sameName(h.req.header("Expect"), "100-continue");
-    return h;
-}
-
-// The head and body in one write where the socket takes them (one segment
-// for a small answer), the rest after.
-bool sendAnswer(int fd, const std::string& head, const std::string* body) {
-    iovec v[2] = {{const_cast<char*>(head.data()), head.size()},
-                  {const_cast<char*>(body ? body->data() : nullptr), body ? body->size() : 0}};
-    msghdr m{};
-    m.msg_iov = v;
-    m.msg_iovlen = body && !body->empty() ? 2 : 1;
-    ssize_t n;
-    do {
-        n = ::sendmsg(fd, &m, MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return false;
-    size_t sent = static_cast<size_t>(n);
-    if (sent < head.size()) {
-        if (!sendAll(fd, head.data() + sent, head.size() - sent)) return false;
-        sent = head.size();
-    }
-    return !body || sendAll(fd, body->data() + (sent - head.size()), body->size() - (sent - head.size()));
-}
-
-void setTimeout(int fd, int option, int seconds) {
-    timeval tv{seconds, 0};
-    ::setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);
-}
-
-std::string errorAnswer(int status) {
-    std::string text = std::string(reasonPhrase(status)) + "\n";
-    return "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) +
-           "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(text.size()) +
-           "\r\nConnection: close\r\n\r\n" + text;
+    for (const auto& f : m) r.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+    r.body = m.body();
+    return r;
 }
 
 }  // namespace
 
-bool sendAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
+// Handler threads: made as requests need them (up to a cap) and kept; a
+// request waits when every thread is busy.
+class Workers {
+public:
+    explicit Workers(size_t cap) : cap_(cap) {}
+    void run(std::function<void()> job) {
+        std::lock_guard<std::mutex> lock(mu_);
+        jobs_.push_back(std::move(job));
+        if (jobs_.size() > idle_ && threads_.size() < cap_) {
+            try {
+                threads_.emplace_back([this] { loop(); });
+                return;
+            } catch (const std::system_error&) {
+                // No thread to be had: the job waits for a busy one.
+            }
+        }
+        cv_.notify_one();
     }
-    return true;
-}
+    // Runs what is queued, then ends every thread.
+    void join() {
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            ending_ = true;
+        }
+        cv_.notify_all();
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
+        ending_ = false;
+    }
+
+private:
+    void loop() {
+        std::unique_lock<std::mutex> lock(mu_);
+        for (;;) {
+            while (jobs_.empty() && !ending_) {
+                ++idle_;
+                cv_.wait(lock);
+                --idle_;
+            }
+            if (jobs_.empty()) return;
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr;
+            lock.lock();
+        }
+    }
+    size_t cap_;
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::thread> threads_;
+    size_t idle_ = 0;
+    bool ending_ = false;
+};
 
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -205,17 +141,6 @@ bool sameName(std::string_view a, std::string_view b) {
         if (x != y) return false;
     }
     return true;
-}
-
-// Whether a comma-separated header value lists the token (without case).
-bool listsToken(std::string_view value, std::string_view token) {
-    while (!value.empty()) {
-        size_t comma = value.find(',');
-        if (sameName(trim(value.substr(0, comma)), token)) return true;
-        if (comma == std::string_view::npos) break;
-        value.remove_prefix(comma + 1);
-    }
-    return false;
 }
 
 // ---- requests and responses ------------------------------------------------
@@ -256,7 +181,6 @@ void Response::setBody(std::string text, std::string_view type) {
 
 const char* reasonPhrase(int status) {
     switch (status) {
-    case 100: return "Continue";
     case 101: return "Switching Protocols";
     case 200: return "OK";
     case 204: return "No Content";
@@ -265,8 +189,9 @@ const char* reasonPhrase(int status) {
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 408: return "Request Timeout";
-    case 411: return "Length Required";
     case 413: return "Content Too Large";
+    case 415: return "Unsupported Media Type";
+    case 421: return "Misdirected Request";
     case 426: return "Upgrade Required";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
@@ -297,310 +222,464 @@ std::string percentDecode(std::string_view in, bool plusIsSpace) {
 
 // ---- the server ------------------------------------------------------------
 
-struct Server::State {
+struct Server::State : std::enable_shared_from_this<Server::State> {
+    State(Handler h, Limits l, Admit a)
+        : handler(std::move(h)), admit(std::move(a)), limits(l), workers(static_cast<size_t>(std::max(1, l.maxHandlers))) {}
+
     Handler handler;
+    Admit admit;
     Limits limits;
-    int listenFd = -1;
-    std::thread acceptThread;
-    std::atomic<bool> stopping{false};
+    net::io_context ioc{1};
+    tcp::acceptor acceptor{ioc};
+    net::steady_timer acceptPause{ioc};
+    std::thread io;
+    Workers workers;
+    // The server's thread only: ---------------------------------------------
+    // New connections, oldest first (ended beyond limits.maxNew).
+    std::list<std::weak_ptr<void>> fresh;
+    // How to end each open connection when the server stops.
+    std::unordered_map<const void*, std::function<void()>> open;
+    int admitted = 0;  // connections with an admitted request, WebSockets among them
+    bool stopping = false;
 
-    // Accepted connections wait in `queue` for a worker; a worker serves one
-    // connection until it ends, then waits for the next. Workers are kept
-    // (blocked, using no CPU) so that the process's threads do not come and
-    // go with every connection.
-    std::mutex mu;
-    std::condition_variable work;
-    std::deque<int> queue;
-    std::vector<int> open;  // queued or being served; guarded by mu with every fd in it
-    std::vector<std::thread> workers;
-    int idle = 0;  // workers waiting for a connection
-
-    void acceptLoop();
-    void addWorker();
-    void workerLoop();
-    void serve(int fd);
-    // How reading a request's head ended.
-    enum class HeadRead { Whole, Closed, TooBig, Late };
-    // Reads until `in` holds a whole head (up to the first empty line, whose
-    // end is at `bodyStart`), dropping empty lines before it. A request begun
-    // must come whole within the idle time, however slowly it trickles in;
-    // `began` is when its first byte was seen.
-    HeadRead readHead(int fd, std::string& in, size_t& headEnd, size_t& bodyStart,
-                      std::chrono::steady_clock::time_point& began);
-    // Runs the handler for a request whose body is in, and sends its answer
-    // (or hands the connection over after a 101). False when the connection ends.
-    bool answer(int fd, Request& req, bool keepAlive, std::string& in);
-    // Reads more of the request into `in`; false at the end of the
-    // connection, an error, or the receive timeout.
-    bool readMore(int fd, std::string& in);
-    // Answers an error and ends the connection, reading (and dropping) what
-    // the client still sends for a moment, so that it sees the answer
-    // rather than a reset.
-    void refuse(int fd, int status);
+    void accept();
 };
 
-Server::Server(Handler handler, Limits limits) : s_(std::make_unique<State>()) {
-    s_->handler = std::move(handler);
-    s_->limits = limits;
+namespace {
+
+using StatePtr = std::shared_ptr<Server::State>;
+
+// An open WebSocket: Beast's stream driven on the server's thread; the
+// handler's calls wait for what they asked of it.
+class Socket final : public WebSocket, public std::enable_shared_from_this<Socket> {
+public:
+    Socket(StatePtr s, tcp::socket sock) : s_(std::move(s)), ws_(std::move(sock)), writeTimer_(s_->ioc) {}
+
+    // Answers the handshake, then runs the handler on a handler thread.
+    void start(BeastRequest req, std::function<void(WebSocket&)> run) {
+        auto& l = s_->limits;
+        ws_.read_message_max(l.maxMessage);
+        ws_.auto_fragment(false);  // a message goes in one frame
+        // Pings keep a page that answers them; a client that does not
+        // answer for the idle time is ended.
+        ws_.set_option(websocket::stream_base::timeout{std::chrono::seconds(l.newSeconds),
+                                                       std::chrono::seconds(l.idleSeconds), true});
+        ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& r) { r.set(bhttp::field::server, "cedevice"); }));
+        s_->open[this] = [w = weak_from_this()] {
+            if (auto self = w.lock()) self->endNow();
+        };
+        auto self = shared_from_this();
+        auto held = std::make_shared<BeastRequest>(std::move(req));
+        ws_.async_accept(*held, [self, held, run = std::move(run)](error_code ec) mutable {
+            if (ec || self->s_->stopping) return self->endNow();
+            // The handler keeps the server's thread running until it returns.
+            auto work = std::make_shared<net::executor_work_guard<net::io_context::executor_type>>(self->s_->ioc.get_executor());
+            self->s_->workers.run([self, work, run = std::move(run)] {
+                try {
+                    run(*self);
+                } catch (...) {
+                }
+                net::post(self->s_->ioc, [self, work] { self->finish(); });
+            });
+        });
+    }
+
+    bool receive(std::string& message) override {
+        std::unique_lock<std::mutex> lock(mu_);
+        if (ended_) return false;
+        readDone_ = false;
+        net::post(s_->ioc, [self = shared_from_this()] { self->read(); });
+        cv_.wait(lock, [&] { return readDone_ || ended_; });
+        if (!readDone_) return false;
+        message = std::move(message_);
+        return true;
+    }
+
+    bool send(std::string_view text) override {
+        uint64_t id;
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            if (ended_) return false;
+            id = ++queued_;
+        }
+        net::post(s_->ioc, [self = shared_from_this(), t = std::string(text)]() mutable {
+            self->out_.push_back(std::move(t));
+            if (!self->writing_) self->writeNext();
+        });
+        std::unique_lock<std::mutex> lock(mu_);
+        cv_.wait(lock, [&] { return written_ >= id || ended_; });
+        return written_ >= id;
+    }
+
+    void close(int code) override {
+        net::post(s_->ioc, [self = shared_from_this(), code] { self->closeWith(code); });
+    }
+
+private:
+    void read() {
+        if (isEnded()) return;
+        ws_.async_read(in_, [self = shared_from_this()](error_code ec, size_t) {
+            // Beast answers pings and closes, and closes a socket whose frames
+            // break the protocol (1002), whose text is not UTF-8 (1007) or whose
+            // message is too large (1009), before it tells us.
+            if (ec) return self->endNow();
+            if (!self->ws_.got_text()) {
+                self->in_.clear();
+                self->closeWith(static_cast<int>(websocket::close_code::unknown_data));
+                return self->markEnded();
+            }
+            std::lock_guard<std::mutex> lock(self->mu_);
+            self->message_ = beast::buffers_to_string(self->in_.data());
+            self->in_.clear();
+            self->readDone_ = true;
+            self->cv_.notify_all();
+        });
+    }
+
+    void writeNext() {
+        if (out_.empty() || isEnded()) {
+            writing_ = false;
+            if (pendingClose_) closeWith(pendingClose_);
+            return;
+        }
+        writing_ = true;
+        ws_.text(true);
+        writeTimer_.expires_after(std::chrono::seconds(s_->limits.writeSeconds));
+        writeTimer_.async_wait([w = weak_from_this()](error_code ec) {
+            if (auto self = w.lock(); self && !ec) self->endNow();  // the client takes nothing
+        });
+        ws_.async_write(net::buffer(out_.front()), [self = shared_from_this()](error_code ec, size_t) {
+            self->writeTimer_.cancel();
+            self->out_.pop_front();
+            if (ec) return self->endNow();
+            {
+                std::lock_guard<std::mutex> lock(self->mu_);
+                ++self->written_;
+                self->cv_.notify_all();
+            }
+            self->writeNext();
+        });
+    }
+
+    void closeWith(int code) {
+        if (closing_ || isEnded()) return;
+        if (writing_) {  // one write at a time: the close follows the message being written
+            pendingClose_ = code;
+            return;
+        }
+        closing_ = true;
+        ws_.async_close(websocket::close_reason(static_cast<uint16_t>(code)),
+                        [self = shared_from_this()](error_code) { self->markEnded(); });
+    }
+
+    // The handler has returned: a socket still open is closed normally.
+    void finish() {
+        if (!isEnded() && !closing_) closeWith(static_cast<int>(websocket::close_code::normal));
+        if (closing_ && !isEnded()) {
+            // The client's answer to the close is waited for a little, not for ever.
+            auto t = std::make_shared<net::steady_timer>(s_->ioc, std::chrono::seconds(1));
+            t->async_wait([self = shared_from_this(), t](error_code) { self->endNow(); });
+            return;
+        }
+        endNow();
+    }
+
+    void endNow() {
+        markEnded();
+        error_code ignored;
+        beast::get_lowest_layer(ws_).shutdown(tcp::socket::shutdown_both, ignored);
+        beast::get_lowest_layer(ws_).close(ignored);
+        writeTimer_.cancel();
+        if (s_->open.erase(this) && counted_) {
+            counted_ = false;
+            --s_->admitted;
+        }
+    }
+
+    void markEnded() {
+        std::lock_guard<std::mutex> lock(mu_);
+        ended_ = true;
+        cv_.notify_all();
+    }
+    bool isEnded() {
+        std::lock_guard<std::mutex> lock(mu_);
+        return ended_;
+    }
+
+    StatePtr s_;
+    websocket::stream<tcp::socket> ws_;
+    net::steady_timer writeTimer_;
+    beast::flat_buffer in_;
+    std::deque<std::string> out_;  // to write, the first being written (server's thread)
+    bool writing_ = false, closing_ = false;
+    int pendingClose_ = 0;
+    std::mutex mu_;
+    std::condition_variable cv_;
+    bool ended_ = false, readDone_ = false;
+    std::string message_;
+    uint64_t queued_ = 0, written_ = 0;
+
+public:
+    bool counted_ = true;  // counted among the admitted connections
+};
+
+// One HTTP connection, on the server's thread.
+class Connection final : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(StatePtr s, tcp::socket sock) : s_(std::move(s)), sock_(std::move(sock)), timer_(s_->ioc) {}
+
+    void start() {
+        error_code ignored;
+        sock_.set_option(tcp::no_delay(true), ignored);
+        auto& fresh = s_->fresh;
+        while (static_cast<int>(fresh.size()) >= s_->limits.maxNew) endOldestNew(*s_);
+        fresh.push_back(weak_from_this());
+        freshAt_ = std::prev(fresh.end());
+        inFresh_ = true;
+        s_->open[this] = [w = weak_from_this()] {
+            if (auto self = w.lock(); self && !self->busy_) self->end();
+        };
+        readRequest();
+    }
+
+    // Ends the oldest connection that has had no request admitted.
+    static void endOldestNew(Server::State& s) {
+        if (s.fresh.empty()) return;
+        auto oldest = std::static_pointer_cast<Connection>(s.fresh.front().lock());
+        s.fresh.pop_front();
+        if (oldest) {
+            oldest->inFresh_ = false;
+            oldest->end();
+        }
+    }
+
+private:
+    void readRequest() {
+        parser_.emplace();
+        parser_->header_limit(static_cast<uint32_t>(s_->limits.maxHead));
+        parser_->body_limit(s_->limits.maxBody);
+        timedOut_ = false;
+        arm(admitted_ ? s_->limits.idleSeconds : s_->limits.newSeconds);
+        bhttp::async_read(sock_, in_, *parser_, [self = shared_from_this()](error_code ec, size_t) { self->onRead(ec); });
+    }
+
+    void arm(int seconds) {
+        timer_.expires_after(std::chrono::seconds(seconds));
+        timer_.async_wait([w = weak_from_this()](error_code ec) {
+            auto self = w.lock();
+            if (!self || ec) return;
+            self->timedOut_ = true;
+            error_code ignored;
+            self->sock_.cancel(ignored);
+        });
+    }
+
+    void onRead(error_code ec) {
+        timer_.cancel();
+        if (ended_ || s_->stopping) return end();
+        if (ec) {
+            if (timedOut_) return in_.size() > 0 || parser_->got_some() ? refuse(408) : end();
+            if (ec == bhttp::error::header_limit) return refuse(431);
+            if (ec == bhttp::error::body_limit) return refuse(413);
+            if (ec == bhttp::error::end_of_stream || ec == bhttp::error::partial_message) return end();
+            // Anything else the parser refused is not a request of ours.
+            if (ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category()) return refuse(400);
+            return end();  // the connection failed
+        }
+        BeastRequest m = parser_->release();
+        if (m.version() != 10 && m.version() != 11) return refuse(505);
+        bool known = false;
+        for (const char* k : kKnownMethods) known |= m.method_string() == k;
+        if (!known) return refuse(501);
+        if (m.target().empty() || m.target()[0] != '/') return refuse(400);
+        keepAlive_ = m.keep_alive();
+        head_ = m.method() == bhttp::verb::head;
+        minor_ = static_cast<int>(m.version() % 10);
+        Request req = toRequest(m);
+        Response res;
+        if (s_->admit && !s_->admit(req, res)) return answer(std::move(res));
+        if (!admitted_) {
+            if (s_->admitted >= s_->limits.maxConnections) return refuse(503);
+            admitted_ = true;
+            ++s_->admitted;
+            leaveFresh();
+        }
+        busy_ = true;
+        auto work = std::make_shared<net::executor_work_guard<net::io_context::executor_type>>(s_->ioc.get_executor());
+        auto held = std::make_shared<BeastRequest>(std::move(m));
+        s_->workers.run([self = shared_from_this(), work, held, req = std::move(req)] {
+            Response r;
+            try {
+                self->s_->handler(req, r);
+            } catch (...) {
+                r = Response{};
+                r.status = 500;
+            }
+            net::post(self->s_->ioc, [self, work, held, r = std::move(r)]() mutable {
+                self->busy_ = false;
+                if (r.status == 101 && r.websocket) return self->toWebSocket(std::move(*held), std::move(r.websocket));
+                self->answer(std::move(r));
+            });
+        });
+    }
+
+    void toWebSocket(BeastRequest req, std::function<void(WebSocket&)> run) {
+        if (ended_ || s_->stopping) return end();
+        timer_.cancel();
+        s_->open.erase(this);
+        // The admitted place goes with the socket.
+        admitted_ = false;
+        auto sock = std::make_shared<Socket>(s_, std::move(sock_));
+        ended_ = true;
+        sock->start(std::move(req), std::move(run));
+    }
+
+    // An error answer, then the end of the connection.
+    void refuse(int status) {
+        Response r;
+        r.status = status;
+        closeAfter_ = true;
+        answer(std::move(r));
+    }
+
+    void answer(Response r) {
+        if (ended_) return;
+        if (!keepAlive_ || s_->stopping) closeAfter_ = true;
+        res_ = std::move(r);
+        const std::string& body = res_.sharedBody ? *res_.sharedBody : res_.body;
+        auto msg = std::make_shared<bhttp::response<bhttp::span_body<const char>>>();
+        msg->version(11);
+        msg->result(static_cast<unsigned>(res_.status));
+        msg->reason(reasonPhrase(res_.status));
+        for (auto& [k, v] : res_.headers) msg->set(k, v);
+        msg->content_length(body.size());
+        if (closeAfter_) msg->set(bhttp::field::connection, "close");
+        else if (minor_ == 0) msg->set(bhttp::field::connection, "keep-alive");
+        if (!head_) msg->body() = boost::beast::span<const char>(body.data(), body.size());
+        head_ = false;
+        timer_.expires_after(std::chrono::seconds(s_->limits.writeSeconds));
+        timer_.async_wait([w = weak_from_this()](error_code ec) {
+            if (auto self = w.lock(); self && !ec) self->end();  // the client takes nothing
+        });
+        bhttp::async_write(sock_, *msg, [self = shared_from_this(), msg](error_code ec, size_t) {
+            self->timer_.cancel();
+            self->res_ = Response{};
+            if (ec || self->closeAfter_ || self->s_->stopping) return self->closeGently();
+            self->readRequest();
+        });
+    }
+
+    // After an answer that ends the connection: no more writing, and what
+    // the client still sends is read and dropped for a moment, so that
+    // closing does not reset the connection before the answer is read.
+    void closeGently() {
+        if (ended_) return;
+        if (s_->stopping) return end();
+        error_code ignored;
+        sock_.shutdown(tcp::socket::shutdown_send, ignored);
+        arm(1);
+        drain();
+    }
+    void drain() {
+        static thread_local char sink[16384];
+        sock_.async_read_some(net::buffer(sink), [self = shared_from_this()](error_code ec, size_t) {
+            if (ec || self->ended_) return self->end();
+            self->drain();
+        });
+    }
+
+    void leaveFresh() {
+        if (inFresh_) s_->fresh.erase(freshAt_);
+        inFresh_ = false;
+    }
+
+    void end() {
+        if (!ended_) {
+            ended_ = true;
+            error_code ignored;
+            sock_.shutdown(tcp::socket::shutdown_both, ignored);
+            sock_.close(ignored);
+        }
+        timer_.cancel();
+        leaveFresh();
+        s_->open.erase(this);
+        if (admitted_) {
+            admitted_ = false;
+            --s_->admitted;
+        }
+    }
+
+    StatePtr s_;
+    tcp::socket sock_;
+    net::steady_timer timer_;
+    beast::flat_buffer in_;
+    std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    Response res_;  // being written
+    std::list<std::weak_ptr<void>>::iterator freshAt_;
+    bool inFresh_ = false, admitted_ = false, busy_ = false, ended_ = false, timedOut_ = false;
+    bool keepAlive_ = true, closeAfter_ = false, head_ = false;
+    int minor_ = 1;
+};
+
+}  // namespace
+
+void Server::State::accept() {
+    acceptor.async_accept([self = shared_from_this()](error_code ec, tcp::socket sock) {
+        if (self->stopping || !self->acceptor.is_open()) return;
+        if (!ec) {
+            std::make_shared<Connection>(self, std::move(sock))->start();
+            return self->accept();
+        }
+        // Out of descriptors (or another passing error): the oldest new
+        // connection makes room, and accepting goes on a moment later.
+        Connection::endOldestNew(*self);
+        self->acceptPause.expires_after(std::chrono::milliseconds(50));
+        self->acceptPause.async_wait([self](error_code e) {
+            if (!e && !self->stopping) self->accept();
+        });
+    });
 }
+
+Server::Server(Handler handler, Limits limits, Admit admit)
+    : s_(std::make_shared<State>(std::move(handler), limits, std::move(admit))) {}
 
 Server::~Server() { stop(); }
 
 bool Server::start(int port, std::string& error) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        error = std::string("cannot make a socket: ") + std::strerror(errno);
+    error_code ec;
+    tcp::endpoint ep(net::ip::address_v4::loopback(), static_cast<uint16_t>(port));
+    s_->acceptor.open(ep.protocol(), ec);
+    if (!ec) s_->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (!ec) s_->acceptor.bind(ep, ec);
+    if (!ec) s_->acceptor.listen(net::socket_base::max_listen_connections, ec);
+    if (ec) {
+        error = ec == net::error::address_in_use ? "port " + std::to_string(port) + " is in use" : ec.message();
+        error_code ignored;
+        s_->acceptor.close(ignored);
         return false;
     }
-    int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 128) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        error = port ? "cannot listen on 127.0.0.1:" + std::to_string(port) + " (in use?)" : "cannot listen on 127.0.0.1";
-        ::close(fd);
-        return false;
-    }
-    port_ = ntohs(addr.sin_port);
-    State& s = *s_;
-    s.listenFd = fd;
-    s.stopping = false;
-    {
-        std::lock_guard<std::mutex> lock(s.mu);
-        for (int i = 0; i < std::min(s.limits.workers, s.limits.maxConnections); ++i) s.addWorker();
-    }
-    s.acceptThread = std::thread([&s] { s.acceptLoop(); });
+    port_ = s_->acceptor.local_endpoint().port();
+    s_->accept();
+    s_->io = std::thread([s = s_] { s->ioc.run(); });
     return true;
 }
 
 void Server::stop() {
-    State& s = *s_;
-    if (!s.acceptThread.joinable()) return;
-    s.stopping = true;
-    // A listening socket shut down wakes accept().
-    ::shutdown(s.listenFd, SHUT_RDWR);
-    s.acceptThread.join();
-    ::close(s.listenFd);
-    s.listenFd = -1;
-    {
-        // Ends every connection's reading: a worker waiting for a request
-        // sees the end at once; one in a handler writes its answer, then ends.
-        std::lock_guard<std::mutex> lock(s.mu);
-        for (int fd : s.open) ::shutdown(fd, SHUT_RD);
-    }
-    s.work.notify_all();
-    for (auto& t : s.workers) t.join();
-    s.workers.clear();
-}
-
-// Called with mu held.
-void Server::State::addWorker() {
-    try {
-        workers.emplace_back([this] { workerLoop(); });
-    } catch (...) {
-        // No thread to be had: the connections already made serve the queue.
-    }
-}
-
-void Server::State::acceptLoop() {
-    for (;;) {
-        int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (stopping) {
-            if (fd >= 0) ::close(fd);
-            return;
-        }
-        if (fd < 0) {
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                // Out of descriptors: wait for connections to end rather than spin.
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            continue;
-        }
-        int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        setTimeout(fd, SO_RCVTIMEO, limits.idleSeconds);
-        setTimeout(fd, SO_SNDTIMEO, limits.idleSeconds);
-        std::unique_lock<std::mutex> lock(mu);
-        if (static_cast<int>(open.size()) >= limits.maxConnections) {
-            lock.unlock();
-            // Too many open: told so, without a worker.
-            std::string answer = errorAnswer(503);
-            sendAll(fd, answer.data(), answer.size());
-            ::shutdown(fd, SHUT_WR);
-            ::close(fd);
-            continue;
-        }
-        open.push_back(fd);
-        queue.push_back(fd);
-        if (static_cast<int>(queue.size()) > idle && static_cast<int>(workers.size()) < limits.maxConnections) addWorker();
-        lock.unlock();
-        work.notify_one();
-    }
-}
-
-void Server::State::workerLoop() {
-    std::unique_lock<std::mutex> lock(mu);
-    for (;;) {
-        ++idle;
-        work.wait(lock, [this] { return stopping || !queue.empty(); });
-        --idle;
-        if (queue.empty()) return;  // stopping
-        int fd = queue.front();
-        queue.pop_front();
-        lock.unlock();
-        serve(fd);
-        lock.lock();
-        ::close(fd);
-        open.erase(std::find(open.begin(), open.end(), fd));
-    }
-}
-
-bool Server::State::readMore(int fd, std::string& in) {
-    char buf[16384];
-    for (;;) {
-        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n > 0) {
-            in.append(buf, static_cast<size_t>(n));
-            return true;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        return false;  // the end, an error, or no request within the idle time
-    }
-}
-
-void Server::State::refuse(int fd, int status) {
-    std::string answer = errorAnswer(status);
-    sendAll(fd, answer.data(), answer.size());
-    ::shutdown(fd, SHUT_WR);
-    setTimeout(fd, SO_RCVTIMEO, 1);
-    char buf[16384];
-    size_t dropped = 0;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (dropped < limits.maxBody + limits.maxHead + sizeof buf && !stopping &&
-           std::chrono::steady_clock::now() < until) {
-        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0 && !(n < 0 && errno == EINTR)) break;
-        if (n > 0) dropped += static_cast<size_t>(n);
-    }
-}
-
-Server::State::HeadRead Server::State::readHead(int fd, std::string& in, size_t& headEnd, size_t& bodyStart,
-                                                 std::chrono::steady_clock::time_point& began) {
-    using Clock = std::chrono::steady_clock;
-    bool begun = false;
-    size_t scanFrom = 0;
-    for (;;) {
-        // Empty lines before a request are skipped.
-        size_t skip = 0;
-        while (skip < in.size() && (in[skip] == '\r' || in[skip] == '\n')) ++skip;
-        if (skip) {
-            in.erase(0, skip);
-            scanFrom = 0;
-        }
-        if (!begun && !in.empty()) {
-            began = Clock::now();
-            begun = true;
-        }
-        // A line end followed by an empty line (CRLF or a bare LF).
-        for (size_t nl = in.find('\n', scanFrom); nl != std::string::npos; nl = in.find('\n', nl + 1)) {
-            if (nl + 1 < in.size() && in[nl + 1] == '\n') {
-                headEnd = nl;
-                bodyStart = nl + 2;
-                return headEnd > limits.maxHead ? HeadRead::TooBig : HeadRead::Whole;
-            }
-            if (nl + 2 < in.size() && in[nl + 1] == '\r' && in[nl + 2] == '\n') {
-                headEnd = nl;
-                bodyStart = nl + 3;
-                return headEnd > limits.maxHead ? HeadRead::TooBig : HeadRead::Whole;
-            }
-        }
-        // Only a line end among the last two bytes can still start one.
-        scanFrom = in.size() >= 2 ? in.size() - 2 : 0;
-        if (in.size() > limits.maxHead) return HeadRead::TooBig;
-        if (begun && Clock::now() - began > std::chrono::seconds(limits.idleSeconds)) return HeadRead::Late;
-        if (!readMore(fd, in)) return HeadRead::Closed;
-    }
-}
-
-bool Server::State::answer(int fd, Request& req, bool keepAlive, std::string& in) {
-    Response res;
-    try {
-        handler(req, res);
-    } catch (...) {
-        res = Response();
-        res.status = 500;
-        res.setBody("Internal Server Error\n", "text/plain");
-    }
-    if (res.status == 101 && res.upgrade) {
-        std::string head = "HTTP/1.1 101 Switching Protocols\r\n";
-        for (auto& [k, v] : res.headers) {
-            if (sameName(k, "Content-Length") || sameName(k, "Connection")) continue;
-            head += k + ": " + v + "\r\n";
-        }
-        head += "Connection: Upgrade\r\n\r\n";
-        if (!stopping && sendAll(fd, head.data(), head.size())) {
-            try {
-                res.upgrade(fd, std::move(in));
-            } catch (...) {
-                // The connection ends with it.
-            }
-        }
-        return false;
-    }
-    bool keep = keepAlive && !stopping;
-    const std::string& body = res.sharedBody ? *res.sharedBody : res.body;
-    std::string head = "HTTP/1.1 " + std::to_string(res.status) + " " + reasonPhrase(res.status) + "\r\n";
-    for (auto& [k, v] : res.headers) {
-        if (sameName(k, "Content-Length") || sameName(k, "Connection")) continue;
-        head += k + ": " + v + "\r\n";
-    }
-    head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-    if (!keep) head += "Connection: close\r\n";
-    else if (req.minorVersion == 0) head += "Connection: keep-alive\r\n";
-    head += "\r\n";
-    if (!sendAnswer(fd, head, req.method == "HEAD" ? nullptr : &body)) return false;
-    if (!keep) ::shutdown(fd, SHUT_WR);
-    return keep;
-}
-
-void Server::State::serve(int fd) {
-    using Clock = std::chrono::steady_clock;
-    std::string in;
-    while (!stopping) {
-        size_t headEnd = 0, bodyStart = 0;
-        Clock::time_point began;
-        HeadRead read = readHead(fd, in, headEnd, bodyStart, began);
-        if (read == HeadRead::Late) refuse(fd, 408);
-        if (read == HeadRead::TooBig) refuse(fd, 431);
-        if (read != HeadRead::Whole) break;
-
-        Head h = parseHead(std::string_view(in).substr(0, headEnd));
-        if (h.status) {
-            refuse(fd, h.status);
-            break;
-        }
-        if (static_cast<unsigned long long>(h.contentLength) > limits.maxBody) {
-            refuse(fd, 413);
-            break;
-        }
-        size_t need = bodyStart + static_cast<size_t>(h.contentLength);
-        if (in.size() < need && h.expectContinue && h.req.minorVersion >= 1) {
-            static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-            if (!sendAll(fd, kContinue.data(), kContinue.size())) break;
-        }
-        // The body too must come within the idle time of the request's start.
-        bool closed = false;
-        while (in.size() < need && !closed)
-            closed = !readMore(fd, in) || Clock::now() - began > std::chrono::seconds(limits.idleSeconds);
-        if (closed) break;  // the body was cut short
-        h.req.body.assign(in, bodyStart, static_cast<size_t>(h.contentLength));
-        in.erase(0, need);
-        if (!answer(fd, h.req, h.keepAlive, in)) break;
-    }
+    if (!s_->io.joinable()) return;
+    net::post(s_->ioc, [s = s_] {
+        s->stopping = true;
+        error_code ignored;
+        s->acceptor.close(ignored);
+        s->acceptPause.cancel();
+        // Ending a connection removes it from the map: end a copy's worth.
+        std::vector<std::function<void()>> enders;
+        for (auto& [k, f] : s->open) enders.push_back(f);
+        for (auto& f : enders) f();
+    });
+    // The thread runs until every connection has ended and every handler's
+    // answer has been written.
+    s_->io.join();
+    s_->workers.join();
 }
 
 }  // namespace dev::http

@@ -1,10 +1,16 @@
-// httpserver.h: a small HTTP/1.1 server on 127.0.0.1 for the screen page and
-// the automation interface. A thread per open connection, from a pool kept
-// between connections (handlers may block for long: a long poll, a ping of a
-// hung program), a cap on open connections,
-// keep-alive and pipelining, Content-Length bodies only. Nothing polls: the
-// threads block in accept() and recv(), an idle connection ends by the
-// socket's receive timeout, and stop() shuts the sockets to wake them.
+// httpserver.h: the HTTP/1.1 and WebSocket server of the screen page and the
+// automation interface, on 127.0.0.1. Parsing, framing and the handshake are
+// Boost.Beast's (on Asio); what is ours is the shape of a request as the
+// routes see it, the limits and who gets a place.
+//
+// Connections are not threads: one thread reads and writes every connection.
+// A request that a client may make (the server's `admit` says so, on that
+// thread) is handed to a pool of handler threads, which may block for long (a
+// long poll, a ping of a hung program); a request refused there is answered
+// at once without a handler. A connection that has not yet had a request
+// admitted is "new": it gets a short time for each request, and when too many
+// new connections are open the oldest is ended, so that clients without the
+// token can never hold the places an admitted page needs. Nothing polls.
 #pragma once
 #include <cstddef>
 #include <functional>
@@ -35,6 +41,23 @@ struct Request {
     std::string param(std::string_view name) const;
 };
 
+// The server side of an open WebSocket, for the handler that took it. Every
+// call blocks the calling thread, never the server's: receive() from one
+// thread, send() and close() from any.
+class WebSocket {
+public:
+    virtual ~WebSocket() = default;
+    // The next whole text message. False once the socket has ended: closed by
+    // the client, refused (a binary message, invalid UTF-8, a bad frame, a
+    // message over the limit: closed with its code), or the server stopping.
+    virtual bool receive(std::string& message) = 0;
+    // A text message; false when it could not be written (the socket ended,
+    // or the client took nothing for the write timeout).
+    virtual bool send(std::string_view text) = 0;
+    // Closes with that code (once).
+    virtual void close(int code) = 0;
+};
+
 struct Response {
     int status = 200;
     Fields headers;  // besides Content-Length and Connection, which the server writes
@@ -42,11 +65,11 @@ struct Response {
     // A body kept elsewhere and sent as it is (the page's files); when set,
     // it is sent instead of `body`.
     std::shared_ptr<const std::string> sharedBody;
-    // With status 101: the connection is handed to this after the answer's
-    // head (no body), with the bytes already read past the request. It runs
-    // on the connection's thread until it returns; stop() shuts the
-    // connection's reading side, so it must return once its reads end.
-    std::function<void(int fd, std::string pending)> upgrade;
+    // Set (with status 101) to take the request as a WebSocket handshake:
+    // when the handshake is sound the server answers it and runs this on a
+    // handler thread until it returns; when it is not, the server refuses it
+    // (400, or 426 with the version it speaks).
+    std::function<void(WebSocket&)> websocket;
 
     // Sets a header, replacing one of the same name.
     void setHeader(std::string_view name, std::string value);
@@ -55,22 +78,21 @@ struct Response {
 };
 
 struct Limits {
-    size_t maxHead = 64 * 1024;    // request line and headers
-    size_t maxBody = 1024 * 1024;  // larger bodies are refused unread (413)
-    int maxConnections = 64;       // beyond: 503 and the connection closes
-    int workers = 4;               // threads made at start; more as connections need them (kept), up to maxConnections
-    int idleSeconds = 60;          // an idle kept-alive connection ends after this
+    size_t maxHead = 64 * 1024;        // request line and headers (431 beyond)
+    size_t maxBody = 1024 * 1024;      // larger bodies are refused unread (413)
+    size_t maxMessage = 1024 * 1024;   // a WebSocket message (closed with 1009 beyond)
+    int maxConnections = 512;          // connections with an admitted request; beyond: 503 and the connection closes
+    int maxNew = 128;                  // new connections; beyond, the oldest new one is ended
+    int maxHandlers = 512;             // handler threads, made as requests need them and kept; requests wait beyond
+    int newSeconds = 5;                // a new connection's time for each request, from its first byte to its last
+    int idleSeconds = 60;              // an admitted connection's time for a request, and a WebSocket's without a pong
+    int writeSeconds = 30;             // a write the client takes nothing of for this long ends the connection
 };
 
 // The text of a status code ("Not Found"); "Unknown" for codes it does not know.
 const char* reasonPhrase(int status);
-// Writes all of `data` to the socket, without SIGPIPE; false when the
-// connection fails.
-bool sendAll(int fd, const char* data, size_t size);
 // Whether two header names or tokens are the same, without case (ASCII).
 bool sameName(std::string_view a, std::string_view b);
-// Whether a comma-separated header value lists the token (without case).
-bool listsToken(std::string_view value, std::string_view token);
 // Percent-decoding; with plusIsSpace, '+' decodes to a space (queries).
 // A '%' not followed by two hex digits is kept as it is.
 std::string percentDecode(std::string_view in, bool plusIsSpace);
@@ -78,23 +100,28 @@ std::string percentDecode(std::string_view in, bool plusIsSpace);
 class Server {
 public:
     using Handler = std::function<void(const Request&, Response&)>;
+    // Runs on the server's thread before a request goes to a handler: true
+    // lets it through (and makes its connection admitted); false answers
+    // `res` at once. It must be quick and must not block.
+    using Admit = std::function<bool(const Request&, Response&)>;
 
-    explicit Server(Handler handler, Limits limits = {});
+    explicit Server(Handler handler, Limits limits = {}, Admit admit = {});
     ~Server();  // stops
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
     // Listens on 127.0.0.1:port (0: a free port) and starts accepting.
     bool start(int port, std::string& error);
-    // Stops accepting, ends every connection's reading (an answer being
-    // written is written in full), and waits for every thread. Handlers
-    // still running are waited for: they must return on their own.
+    // Stops accepting, ends every idle or half-read connection and every
+    // WebSocket's reading, writes the answers of the handlers still running
+    // (they must return on their own), then waits for every thread.
     void stop();
     int port() const { return port_; }
 
+    struct State;  // the server's insides, shared with its connections
+
 private:
-    struct State;
-    std::unique_ptr<State> s_;
+    std::shared_ptr<State> s_;
     int port_ = 0;
 };
 

@@ -1,7 +1,11 @@
 // web.cpp: the screen page and the automation interface, HTTP and JSON on
-// loopback. The routes are a table (method, path, function); every request
-// must carry the device's token (header, query or the page's cookie), checked
-// once before routing; the functions run device work on the device's loop.
+// loopback. The interface's routes are defined once (common/apiroutes.h);
+// here each has its function. Before any request reaches a function, on the
+// server's thread: the Host must be this device's address (no DNS
+// rebinding), the request must carry the device's token (header, query or
+// the page's cookie), and a request that changes anything must come from no
+// page or the device's own, with a JSON body. The functions run device work
+// on the device's loop.
 #include "device/web.h"
 #include <zlib.h>
 #include <algorithm>
@@ -11,11 +15,11 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include "common/apiroutes.h"
 #include "common/utf.h"
 #include "device/httpserver.h"
 #include "device/numbers.h"
 #include "device/screenfeed.h"
-#include "device/websocket.h"
 #include "device/web_files.h"
 
 namespace dev {
@@ -35,12 +39,24 @@ bool constantTimeEquals(const std::string& a, const std::string& b) {
     return d == 0;
 }
 
+// The page's cookie, found by its name among the request's cookies.
 std::string cookieToken(const Request& req) {
-    std::string cookies = req.header("Cookie");
-    size_t p = cookies.find("ce_token=");
-    if (p == std::string::npos) return {};
-    size_t end = cookies.find(';', p);
-    return cookies.substr(p + 9, end == std::string::npos ? std::string::npos : end - p - 9);
+    std::string all = req.header("Cookie");
+    std::string_view cookies = all;
+    while (!cookies.empty()) {
+        size_t semi = cookies.find(';');
+        std::string_view pair = cookies.substr(0, semi);
+        while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
+        size_t eq = pair.find('=');
+        if (eq != std::string_view::npos && pair.substr(0, eq) == "ce_token") {
+            std::string_view value = pair.substr(eq + 1);
+            while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+            return std::string(value);
+        }
+        if (semi == std::string_view::npos) break;
+        cookies.remove_prefix(semi + 1);
+    }
+    return {};
 }
 
 const char* mimeOf(const std::string& name) {
@@ -426,9 +442,8 @@ json runSocketInput(Api& a, const std::string& message) {
 // An open socket: its reading runs the page's input in order on this
 // thread; a second thread pushes the page's screen answers as the screen
 // changes (the answers of /api/screen?delta=1, each against the one before).
-void runSocket(Api& a, int fd, std::string pending) {
+void runSocket(Api& a, http::WebSocket& sock) {
     Device& d = a.d;
-    ws::Socket sock(fd, std::move(pending));
     std::atomic<bool> ended{false};
     auto push = [&] {
         // No version is all ones: the first answer is the whole screen at once.
@@ -447,7 +462,7 @@ void runSocket(Api& a, int fd, std::string pending) {
     try {
         pusher = std::thread(push);
     } catch (...) {
-        sock.close(ws::kCloseGoingAway);
+        sock.close(1001);  // going away: no thread to push with
         return;
     }
     std::string message;
@@ -465,56 +480,67 @@ void runSocket(Api& a, int fd, std::string pending) {
     pusher.join();
 }
 
-// Whether a page of this origin may drive the device: only the device's own
-// page (a page of another site must not). No Origin: not a browser's page.
+std::string portText(const Api& a) { return std::to_string(a.port.load()); }
+
+// Whether the request was sent to this device's own address: a page of a
+// name that merely resolves to 127.0.0.1 (DNS rebinding) is refused.
+bool ownHost(const Api& a, const Request& req) {
+    std::string host = req.header("Host"), port = portText(a);
+    return host == "127.0.0.1:" + port || host == "localhost:" + port || host == "[::1]:" + port;
+}
+
+// Whether a page of this origin may change anything: only the device's own
+// page. No Origin: not a browser's page (cectl, the tests).
 bool ownOrigin(const Api& a, const Request& req) {
     if (!req.hasHeader("Origin")) return true;
-    std::string origin = req.header("Origin"), port = std::to_string(a.port.load());
-    return origin == "http://127.0.0.1:" + port || origin == "http://localhost:" + port;
+    std::string origin = req.header("Origin"), port = portText(a);
+    return origin == "http://127.0.0.1:" + port || origin == "http://localhost:" + port || origin == "http://[::1]:" + port;
 }
 
-void getSocket(Api& a, const Request& req, Response& res) {
-    if (!ownOrigin(a, req)) {
-        res.status = 403;
-        res.setBody("{\"error\":\"this device takes a WebSocket only from its own page\"}", "application/json");
-        return;
+// Whether the body is declared JSON (a browser sends text/plain, a form's
+// types and no type at all to another site without asking first).
+bool jsonBody(const Request& req) {
+    std::string type = req.header("Content-Type");
+    std::string media = type.substr(0, type.find(';'));
+    while (!media.empty() && (media.back() == ' ' || media.back() == '\t')) media.pop_back();
+    return http::sameName(media, "application/json");
+}
+
+void refuse(Response& res, int status, const std::string& why) {
+    res.status = status;
+    res.setBody(json({{"error", why}}).dump(), "application/json; charset=utf-8");
+}
+
+// Every request, on the server's thread, before it may take a handler.
+bool admit(Api& a, const Request& req, Response& res) {
+    if (!ownHost(a, req)) {
+        refuse(res, 421, "this device answers only at 127.0.0.1:" + portText(a) + ", localhost:" + portText(a) +
+                             " or [::1]:" + portText(a));
+        return false;
     }
-    if (!ws::handshake(req, res)) return;
-    res.upgrade = [&a](int fd, std::string pending) { runSocket(a, fd, std::move(pending)); };
+    if (!hasToken(a.d, req)) {
+        refuse(res, 403, "this device answers only with its token");
+        return false;
+    }
+    bool reads = req.method == "GET" || req.method == "HEAD";
+    bool changes = !reads || req.path == "/api/ws";
+    if (changes && !ownOrigin(a, req)) {
+        refuse(res, 403, req.path == "/api/ws" ? "this device takes a WebSocket only from its own page"
+                                               : "this device takes changes only from its own page");
+        return false;
+    }
+    // (A path that takes no POST is answered 405 by its route instead.)
+    if (req.method == "POST" && ce::api::findRoute(ce::api::Method::Post, req.path) && !jsonBody(req)) {
+        refuse(res, 415, "this device takes only application/json bodies");
+        return false;
+    }
+    return true;
 }
 
-enum class Method { Get, Post };
-
-struct Route {
-    Method method;
-    const char* path;  // the whole path; kPageFile stands for any of the page's file names
-    void (*answer)(Api&, const Request&, Response&);
-};
-
-constexpr const char* kPageFile = "/<name>.(js|css|html)";
-
-const Route kRoutes[] = {
-    {Method::Get, "/", getPage},
-    {Method::Get, kPageFile, getPageFile},
-    {Method::Get, "/api/screen", getScreen},
-    {Method::Get, "/api/events", getEvents},
-    {Method::Get, "/api/ws", getSocket},
-    {Method::Post, "/api/tap", postTap},
-    {Method::Post, "/api/key", postKey},
-    {Method::Post, "/api/press", postPress},
-    {Method::Post, "/api/tray-tap", postTrayTap},
-    {Method::Post, "/api/launch", postLaunch},
-    {Method::Get, "/api/ps", getProcesses},
-    {Method::Post, "/api/post", postMessage},
-    {Method::Post, "/api/ping", postPing},
-    {Method::Get, "/api/ticks", getTicks},
-    {Method::Post, "/api/ticks", postTicks},
-    {Method::Get, "/api/memory", getMemory},
-    {Method::Post, "/api/memory", postMemory},
-    {Method::Post, "/api/snapshot", postSnapshot},
-    {Method::Get, "/api/reg", getRegistry},
-    {Method::Post, "/api/reg", postRegistry},
-};
+void getSocket(Api& a, const Request&, Response& res) {
+    res.status = 101;
+    res.websocket = [&a](http::WebSocket& sock) { runSocket(a, sock); };
+}
 
 // A page file's address: "/" and a name of letters, digits, '_' and '-'
 // with the extension .js, .css or .html.
@@ -530,26 +556,107 @@ bool isPageFile(const std::string& path) {
     return ext == ".js" || ext == ".css" || ext == ".html";
 }
 
-bool routeMatches(const Route& r, const std::string& path) {
-    return r.path == kPageFile ? isPageFile(path) : path == r.path;
+using ce::api::Method;
+
+// The function of each route of the interface (common/apiroutes.h).
+struct RouteFunction {
+    Method method;
+    const char* path;
+    void (*answer)(Api&, const Request&, Response&);
+};
+
+const RouteFunction kFunctions[] = {
+    {Method::Get, "/api/screen", getScreen},     {Method::Get, "/api/events", getEvents},
+    {Method::Post, "/api/tap", postTap},         {Method::Post, "/api/key", postKey},
+    {Method::Post, "/api/press", postPress},     {Method::Post, "/api/tray-tap", postTrayTap},
+    {Method::Post, "/api/launch", postLaunch},   {Method::Get, "/api/ps", getProcesses},
+    {Method::Post, "/api/post", postMessage},    {Method::Post, "/api/ping", postPing},
+    {Method::Get, "/api/ticks", getTicks},       {Method::Post, "/api/ticks", postTicks},
+    {Method::Get, "/api/memory", getMemory},     {Method::Post, "/api/memory", postMemory},
+    {Method::Post, "/api/snapshot", postSnapshot}, {Method::Get, "/api/reg", getRegistry},
+    {Method::Post, "/api/reg", postRegistry},
+};
+
+// The page's own addresses, which are not part of the interface.
+const RouteFunction kPageRoutes[] = {
+    {Method::Get, "/", getPage},
+    {Method::Get, "/api/ws", getSocket},
+};
+
+const RouteFunction* functionOf(Method m, const std::string& path) {
+    for (const RouteFunction& f : kFunctions)
+        if (f.method == m && path == f.path) return &f;
+    for (const RouteFunction& f : kPageRoutes)
+        if (f.method == m && path == f.path) return &f;
+    return nullptr;
 }
 
-// Every request: the token first, then the route of its path and method.
-void answer(Api& api, const Request& req, Response& res) {
-    if (!hasToken(api.d, req)) {
-        res.status = 403;
-        res.setBody("{\"error\":\"this device answers only with its token\"}", "application/json");
-        return;
+bool fieldHasType(const json& v, ce::api::Type t) {
+    switch (t) {
+    case ce::api::Type::Int: return v.is_number_integer();
+    case ce::api::Type::Count: return v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0);
+    case ce::api::Type::Bool: return v.is_boolean();
+    case ce::api::Type::Text: return v.is_string();
+    case ce::api::Type::Any: return true;
     }
+    return false;
+}
+
+const char* typeName(ce::api::Type t) {
+    switch (t) {
+    case ce::api::Type::Int: return "a whole number";
+    case ce::api::Type::Count: return "a whole number from 0";
+    case ce::api::Type::Bool: return "true or false";
+    case ce::api::Type::Text: return "a text";
+    case ce::api::Type::Any: return "a value";
+    }
+    return "a value";
+}
+
+// What is wrong with a request's fields by the route's definition ("" when
+// nothing): a POST body that is not a JSON object, a field of the wrong type,
+// or a required one missing. Fields the route does not define are left alone.
+std::string fieldProblem(Method m, const Request& req) {
+    json body;
+    if (m == Method::Post) {
+        body = json::parse(req.body.empty() ? "{}" : req.body, nullptr, false);
+        if (!body.is_object()) return "the body must be a JSON object";
+    }
+    for (const ce::api::Route& r : ce::api::kRoutes) {
+        if (r.method != m || req.path != r.path) continue;
+        for (const ce::api::Field& f : r.fields) {
+            if (f.cli == ce::api::Cli::Select) continue;
+            bool present = m == Method::Post ? body.contains(f.name) : req.hasParam(f.name);
+            if (!present) {
+                if (f.required) return std::string(r.path + 5) + " needs " + f.name + " (" + typeName(f.type) + ")";
+                continue;
+            }
+            if (m == Method::Post && !body[f.name].is_null() && !fieldHasType(body[f.name], f.type))
+                return std::string(f.name) + " must be " + typeName(f.type);
+        }
+    }
+    return {};
+}
+
+// The request's route and its function: 404 for an unknown path, 405 with
+// the methods the path takes for another method.
+void answer(Api& api, const Request& req, Response& res) {
     // HEAD is answered as GET; the server leaves the body out.
-    Method method = req.method == "POST" ? Method::Post : Method::Get;
     bool known = req.method == "GET" || req.method == "HEAD" || req.method == "POST";
+    Method method = req.method == "POST" ? Method::Post : Method::Get;
+    if (known) {
+        if (const RouteFunction* f = functionOf(method, req.path)) {
+            std::string problem = fieldProblem(method, req);
+            if (!problem.empty()) return sendJson(res, {{"error", problem}});
+            return f->answer(api, req, res);
+        }
+        if (method == Method::Get && isPageFile(req.path)) return getPageFile(api, req, res);
+    }
     std::string allowed;
-    for (const Route& r : kRoutes) {
-        if (!routeMatches(r, req.path)) continue;
-        if (known && r.method == method) return r.answer(api, req, res);
+    for (Method m : {Method::Get, Method::Post}) {
+        if (!functionOf(m, req.path) && !(m == Method::Get && isPageFile(req.path))) continue;
         allowed += allowed.empty() ? "" : ", ";
-        allowed += r.method == Method::Get ? "GET, HEAD" : "POST";
+        allowed += m == Method::Get ? "GET, HEAD" : "POST";
     }
     if (allowed.empty()) {
         res.status = 404;
@@ -563,7 +670,9 @@ void answer(Api& api, const Request& req, Response& res) {
 
 struct WebServer::Impl {
     explicit Impl(Device& d)
-        : api{d, feed}, server([this](const Request& req, Response& res) { answer(api, req, res); }) {}
+        : api{d, feed},
+          server([this](const Request& req, Response& res) { answer(api, req, res); }, http::Limits{},
+                 [this](const Request& req, Response& res) { return admit(api, req, res); }) {}
     ScreenFeed feed;
     Api api;
     // The page keeps one connection for its polls and one for its input,
@@ -575,7 +684,24 @@ struct WebServer::Impl {
 WebServer::WebServer(Device& d) : device_(d), impl_(std::make_unique<Impl>(d)) {}
 WebServer::~WebServer() { stop(); }
 
+std::vector<std::string> apiRouteProblems() {
+    std::vector<std::string> problems;
+    for (const ce::api::Route& r : ce::api::kRoutes) {
+        bool served = false;
+        for (const RouteFunction& f : kFunctions) served |= f.method == r.method && std::string_view(f.path) == r.path;
+        if (!served) problems.push_back(std::string(ce::api::methodName(r.method)) + " " + r.path + " has no function");
+    }
+    for (const RouteFunction& f : kFunctions)
+        if (!ce::api::findRoute(f.method, f.path))
+            problems.push_back(std::string(ce::api::methodName(f.method)) + " " + f.path + " is not defined");
+    return problems;
+}
+
 bool WebServer::start(int port, std::string& error) {
+    if (auto problems = apiRouteProblems(); !problems.empty()) {
+        error = "the automation interface is incomplete: " + problems.front();
+        return false;
+    }
     if (!impl_->server.start(port, error)) return false;
     port_ = impl_->server.port();
     impl_->api.port = port_;

@@ -2,9 +2,14 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 #include "device/device.h"
 
 namespace dev {
+
+// Where the interface's definition and the device's functions differ: a
+// defined route without a function, or a function of no defined route.
+std::vector<std::string> apiRouteProblems();
 
 class WebServer {
 public:

@@ -404,7 +404,9 @@ TEST(Queue, AFullQueueRefusesPostsWithQuotaErrorAndLosesNone) {
     EXPECT_EQ(f[3], "10000");  // the first refused
     EXPECT_EQ(f[4], std::to_string(ERROR_NOT_ENOUGH_QUOTA));
     // The device kept the queue, not more: its peak grew by little.
-    if (kPlainBuild) EXPECT_LT(statusKb(d.hostPid(), "VmHWM") - peakBefore, 8 * 1024);
+    if (kPlainBuild) {
+        EXPECT_LT(statusKb(d.hostPid(), "VmHWM") - peakBefore, 8 * 1024);
+    }
     // From outside, too, the full queue refuses a post with its reason.
     json answer;
     EXPECT_EQ(httpStatus(d, "/api/post", {{"hwnd", r.hwnd}, {"msg", kCountedMsg}}, &answer), 400);
@@ -430,7 +432,9 @@ TEST(Queue, ASlowReceiverSurvivesAFloodAndHandlesEveryPostTaken) {
     long long taken = std::stoll(f[1]), refused = std::stoll(f[2]);
     EXPECT_EQ(taken + refused, 40000);
     EXPECT_GE(taken, 10000);
-    if (refused) EXPECT_EQ(f[4], std::to_string(ERROR_NOT_ENOUGH_QUOTA));
+    if (refused) {
+        EXPECT_EQ(f[4], std::to_string(ERROR_NOT_ENOUGH_QUOTA));
+    }
     EXPECT_EQ(countedWhenDone(d, r, taken), "counted " + std::to_string(taken) + " inorder");
     EXPECT_TRUE(d.process(r.pid)["running"].get<bool>());
 }
@@ -498,7 +502,9 @@ TEST(Budget, TextsAreRefusedBeyondAProgramsBudgetAndTheScreenStaysSmall) {
     json shown = findWindow(screen, [&](const json& w) { return w["hwnd"] == other.hwnd; });
     EXPECT_EQ(shown.value("titleLength", 0), 20000);
     EXPECT_EQ(ce::utf8ToUtf16(shown["title"].get<std::string>()), std::u16string(4096, u'\u3042'));
-    if (kPlainBuild) EXPECT_LT(statusKb(d.hostPid(), "VmHWM") - peakBefore, 64 * 1024);
+    if (kPlainBuild) {
+        EXPECT_LT(statusKb(d.hostPid(), "VmHWM") - peakBefore, 64 * 1024);
+    }
     // Ended, the program gives its budget back to the next one.
     d.post(p.hwnd, WM_CLOSE);
     d.waitExit(p.pid);
@@ -518,14 +524,20 @@ TEST(Budget, AllProgramsTogetherKeepAtMostTheDevicesBudget) {
         int made = std::stoi(r[1]);
         EXPECT_EQ(r[2], std::to_string(ERROR_NOT_ENOUGH_MEMORY));
         if (i == 0) one = made;
-        if (i < 16) EXPECT_EQ(made, one) << i;
-        if (i == 16) EXPECT_LT(made, one);
+        if (i < 16) {
+            EXPECT_EQ(made, one) << i;
+        }
+        if (i == 16) {
+            EXPECT_LT(made, one);
+        }
         total += made;
     }
     EXPECT_LE(total * 32, 32 * 1024);  // KB kept in those texts
     Probe last = d.launchProbe("last");
     EXPECT_EQ(d.script(last, {"textwindows|200|16384"})[0], "textwindows 0 " + std::to_string(ERROR_NOT_ENOUGH_MEMORY));
-    if (kPlainBuild) EXPECT_LT(statusKb(d.hostPid(), "VmHWM") - peakBefore, 128 * 1024);
+    if (kPlainBuild) {
+        EXPECT_LT(statusKb(d.hostPid(), "VmHWM") - peakBefore, 128 * 1024);
+    }
 }
 
 // ---- the loop, never held long by one request --------------------------------

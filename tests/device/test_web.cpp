@@ -9,7 +9,9 @@
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include "harness.h"
@@ -105,18 +107,21 @@ private:
     bool ok_ = false;
 };
 
-std::string socketRequest(const std::string& target, const std::string& more = "") {
-    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+// The Host header a client of the device on this port sends.
+std::string host(int port) { return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"; }
+
+std::string socketRequest(int port, const std::string& target, const std::string& more = "") {
+    return "GET " + target + " HTTP/1.1\r\n" + host(port) + "Upgrade: websocket\r\nConnection: Upgrade\r\n"
            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n" + more + "\r\n";
 }
 
 std::string getRequest(const TestDevice& d, const std::string& path) {
-    return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-CE-Token: " + d.token() + "\r\n\r\n";
+    return "GET " + path + " HTTP/1.1\r\n" + host(d.port()) + "X-CE-Token: " + d.token() + "\r\n\r\n";
 }
 
 std::string postRequest(const TestDevice& d, const std::string& path, const json& body) {
     std::string text = body.dump();
-    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-CE-Token: " + d.token() +
+    return "POST " + path + " HTTP/1.1\r\n" + host(d.port()) + "X-CE-Token: " + d.token() +
            "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text;
 }
 
@@ -157,7 +162,7 @@ TEST(WebSocket, PushesTheScreenAndTakesTapsFromTheDevicesOwnPage) {
         return !button.is_null() && !counterText(s, pid).empty();
     }));
     std::string origin = "Origin: http://127.0.0.1:" + std::to_string(d.port()) + "\r\n";
-    Connection page(d.port(), socketRequest("/api/ws?token=" + d.token(), origin));
+    Connection page(d.port(), socketRequest(d.port(), "/api/ws?token=" + d.token(), origin));
     ASSERT_TRUE(page.ok());
     ASSERT_EQ(page.openSocket(), "HTTP/1.1 101 Switching Protocols");
 
@@ -212,14 +217,14 @@ TEST(WebSocket, RefusedWithoutTheTokenOrFromAnotherSite) {
         std::string status;
     };
     const Case cases[] = {
-        {"no token", socketRequest("/api/ws"), "HTTP/1.1 403 Forbidden"},
-        {"a wrong token", socketRequest("/api/ws?token=x" + d.token()), "HTTP/1.1 403 Forbidden"},
-        {"another site's page", socketRequest("/api/ws?token=" + d.token(), "Origin: http://example.com\r\n"),
+        {"no token", socketRequest(d.port(), "/api/ws"), "HTTP/1.1 403 Forbidden"},
+        {"a wrong token", socketRequest(d.port(), "/api/ws?token=x" + d.token()), "HTTP/1.1 403 Forbidden"},
+        {"another site's page", socketRequest(d.port(), "/api/ws?token=" + d.token(), "Origin: http://example.com\r\n"),
          "HTTP/1.1 403 Forbidden"},
-        {"another port", socketRequest("/api/ws?token=" + d.token(), "Origin: http://127.0.0.1:1" + port + "\r\n"),
+        {"another port", socketRequest(d.port(), "/api/ws?token=" + d.token(), "Origin: http://127.0.0.1:1" + port + "\r\n"),
          "HTTP/1.1 403 Forbidden"},
         {"the page's cookie, by localhost",
-         socketRequest("/api/ws", "Cookie: ce_token=" + d.token() + "\r\nOrigin: http://localhost:" + port + "\r\n"),
+         socketRequest(d.port(), "/api/ws", "Cookie: ce_token=" + d.token() + "\r\nOrigin: http://localhost:" + port + "\r\n"),
          "HTTP/1.1 101 Switching Protocols"},
     };
     for (const Case& c : cases) {
@@ -239,7 +244,7 @@ TEST(WebSocket, ASocketThePageClosesGivesItsPlaceBack) {
         // close: a refusal is tried again for a while, never for good.
         std::string status;
         for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);;) {
-            Connection page(d.port(), socketRequest("/api/ws?token=" + d.token()));
+            Connection page(d.port(), socketRequest(d.port(), "/api/ws?token=" + d.token()));
             ASSERT_TRUE(page.ok()) << "socket " << i;
             status = page.openSocket();
             if (status == "HTTP/1.1 101 Switching Protocols") {
@@ -298,7 +303,7 @@ TEST(WebServer, EndsAtOnceWithAnOpenPageWaitingRequestsAndASocket) {
     // others, so that the server has taken them first).
     Connection idle(d.port(), getRequest(d, "/api/ps"));
     // The page's socket, open and pushing.
-    Connection socket(d.port(), socketRequest("/api/ws?token=" + d.token()));
+    Connection socket(d.port(), socketRequest(d.port(), "/api/ws?token=" + d.token()));
     ASSERT_TRUE(poll.ok() && ping.ok() && idle.ok() && socket.ok());
     ASSERT_EQ(idle.readAnswer(), "HTTP/1.1 200 OK");
     ASSERT_EQ(socket.openSocket(), "HTTP/1.1 101 Switching Protocols");
@@ -308,6 +313,141 @@ TEST(WebServer, EndsAtOnceWithAnOpenPageWaitingRequestsAndASocket) {
     int status = d.stop();
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// ---- who may use the device -----------------------------------------------------
+
+// A request written by hand: method, path, the headers given, a body.
+std::string rawRequest(const std::string& method, const std::string& path, const std::string& headers,
+                       const std::string& body = "") {
+    std::string r = method + " " + path + " HTTP/1.1\r\n" + headers;
+    if (method == "POST") r += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    return r + "\r\n" + body;
+}
+
+// Only the device's own address is answered (a page of another name that
+// resolves to 127.0.0.1 is refused), only with the token (the page's cookie
+// found by its name), and a change only from no page or the device's own,
+// with a JSON body: a page of another local server, which a browser would
+// send the cookie from, can change nothing.
+TEST(WebServer, OnlyTheDevicesOwnAddressPageAndTokenHoldersAreServed) {
+    TestDevice d;
+    std::string port = std::to_string(d.port()), other = std::to_string(d.port() == 8000 ? 8001 : 8000);
+    std::string token = "X-CE-Token: " + d.token() + "\r\n", cookie = "Cookie: ce_token=" + d.token() + "\r\n";
+    auto set = [](const std::string& name) {
+        return json({{"op", "set"}, {"path", "HKEY_CURRENT_USER\\Test"}, {"name", name}, {"value", "x"}}).dump();
+    };
+    std::string json_ = "Content-Type: application/json\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"another name for this address", rawRequest("GET", "/api/ticks", "Host: evil.example:" + port + "\r\n" + token),
+         "HTTP/1.1 421 Misdirected Request"},
+        {"no port", rawRequest("GET", "/api/ticks", "Host: 127.0.0.1\r\n" + token), "HTTP/1.1 421 Misdirected Request"},
+        {"no Host", rawRequest("GET", "/api/ticks", token), "HTTP/1.1 421 Misdirected Request"},
+        {"localhost", rawRequest("GET", "/api/ticks", "Host: localhost:" + port + "\r\n" + token), "HTTP/1.1 200 OK"},
+        {"[::1]", rawRequest("GET", "/api/ticks", "Host: [::1]:" + port + "\r\n" + token), "HTTP/1.1 200 OK"},
+        {"a cookie of another name", rawRequest("GET", "/api/ticks", host(d.port()) + "Cookie: notce_token=" + d.token() + "\r\n"),
+         "HTTP/1.1 403 Forbidden"},
+        {"the cookie among others", rawRequest("GET", "/api/ticks", host(d.port()) + "Cookie: a=1; ce_token=" + d.token() + "; b=2\r\n"),
+         "HTTP/1.1 200 OK"},
+        {"another local page, plain text", rawRequest("POST", "/api/reg", host(d.port()) + cookie + "Origin: http://127.0.0.1:" + other +
+                                                          "\r\nContent-Type: text/plain\r\n", set("plain")),
+         "HTTP/1.1 403 Forbidden"},
+        {"another local page, JSON", rawRequest("POST", "/api/reg", host(d.port()) + cookie + "Origin: http://localhost:" + other +
+                                                    "\r\n" + json_, set("json")),
+         "HTTP/1.1 403 Forbidden"},
+        {"another site", rawRequest("POST", "/api/key", host(d.port()) + cookie + "Origin: http://example.com\r\n" + json_,
+                                    R"({"key":"Enter"})"),
+         "HTTP/1.1 403 Forbidden"},
+        {"no Origin, plain text", rawRequest("POST", "/api/reg", host(d.port()) + token + "Content-Type: text/plain\r\n", set("typed")),
+         "HTTP/1.1 415 Unsupported Media Type"},
+        {"no Origin, no type", rawRequest("POST", "/api/reg", host(d.port()) + token, set("untyped")),
+         "HTTP/1.1 415 Unsupported Media Type"},
+        {"the device's own page", rawRequest("POST", "/api/reg", host(d.port()) + cookie + "Origin: http://127.0.0.1:" + port +
+                                                 "\r\nContent-Type: application/json; charset=utf-8\r\n", set("own")),
+         "HTTP/1.1 200 OK"},
+    };
+    for (const Case& c : cases) {
+        Connection conn(d.port(), c.request);
+        ASSERT_TRUE(conn.ok()) << c.what;
+        EXPECT_EQ(conn.readAnswer(), c.status) << c.what;
+    }
+    // Only the device's own page wrote to the registry.
+    for (const char* name : {"plain", "json", "typed", "untyped"})
+        EXPECT_EQ(d.rawGet("/api/reg?path=HKEY_CURRENT_USER%5CTest&name=" + std::string(name), d.token()), 400) << name;
+    EXPECT_EQ(d.get("/api/reg?path=HKEY_CURRENT_USER%5CTest&name=own")["value"], "x");
+}
+
+// A request's fields are checked against the interface's definition before
+// its function runs.
+TEST(WebServer, FieldsOfTheWrongTypeOrMissingAreRefusedWithTheirName) {
+    TestDevice d;
+    struct Case {
+        const char* path;
+        json body;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"/api/tap", {{"x", 1}}, "tap needs y (a whole number)"},
+        {"/api/tap", {{"x", "left"}, {"y", 2}}, "x must be a whole number"},
+        {"/api/launch", {{"path", 7}}, "path must be a text"},
+        {"/api/tray-tap", {{"index", 0}, {"right", "yes"}}, "right must be true or false"},
+        {"/api/post", {{"hwnd", -1}, {"msg", 16}}, "hwnd must be a whole number from 0"},
+        {"/api/tap", json::array({1, 2}), "the body must be a JSON object"},
+    };
+    for (const Case& c : cases) {
+        json r = d.post(c.path, c.body);
+        EXPECT_EQ(r.value("error", ""), c.error) << c.path << " " << c.body.dump();
+    }
+}
+
+// While 200 clients without the token hold connections open, sending a
+// byte at a time, the page still loads and its socket still opens.
+TEST(WebServer, SlowClientsWithoutTheTokenCannotLockOutThePage) {
+    TestDevice d;
+    std::vector<std::unique_ptr<Connection>> slow;
+    for (int i = 0; i < 200; ++i) slow.push_back(std::make_unique<Connection>(d.port(), "G"));
+    for (int round = 0; round < 3; ++round) {
+        for (auto& c : slow) c->send("E");  // each keeps trickling (a closed one fails quietly)
+        Connection page(d.port(), "GET /?token=" + d.token() + " HTTP/1.1\r\n" + host(d.port()) + "\r\n");
+        ASSERT_TRUE(page.ok()) << round;
+        EXPECT_EQ(page.readAnswer(), "HTTP/1.1 200 OK") << round;
+        Connection socket(d.port(), socketRequest(d.port(), "/api/ws?token=" + d.token()));
+        ASSERT_TRUE(socket.ok()) << round;
+        ASSERT_EQ(socket.openSocket(), "HTTP/1.1 101 Switching Protocols") << round;
+        EXPECT_TRUE(socket.nextMessage().contains("screen")) << round;
+        for (int i = 0; i < 50; ++i) slow.push_back(std::make_unique<Connection>(d.port(), "G"));
+    }
+}
+
+// Many clients with the token at once, each on its kept-alive connection:
+// every request is answered.
+TEST(WebServer, ManyClientsWithTheTokenAtOnceGetNoErrors) {
+    TestDevice d;
+    constexpr int kClients = 200, kRequests = 25;
+    std::atomic<int> ok{0};
+    std::vector<std::string> errors(kClients);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.emplace_back([&, i] {
+            cectl::HttpConnection c(d.port(), 30);
+            c.setDefaultHeaders({{"X-CE-Token", d.token()}});
+            for (int n = 0; n < kRequests; ++n) {
+                cectl::HttpReply r;
+                std::string error;
+                if (!c.get(n % 2 ? "/api/screen" : "/api/ticks", r, error)) errors[i] = error;
+                else if (r.status != 200) errors[i] = "status " + std::to_string(r.status);
+                else ++ok;
+            }
+        });
+    }
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(ok.load(), kClients * kRequests);
+    for (int i = 0; i < kClients; ++i) EXPECT_EQ(errors[i], "") << "client " << i;
 }
 
 }  // namespace web_suite

@@ -241,13 +241,15 @@ TEST(Fuzz, HttpRoutes) {
 struct RawHttpFuzzer {
     std::mt19937_64 rng;
     std::string token;
-    RawHttpFuzzer(unsigned long long seed, std::string t) : rng(seed), token(std::move(t)) {}
+    std::string host;  // the Host line of the device's address
+    RawHttpFuzzer(unsigned long long seed, std::string t, int port)
+        : rng(seed), token(std::move(t)), host("Host: 127.0.0.1:" + std::to_string(port) + "\r\n") {}
     uint64_t pick(uint64_t n) { return n ? rng() % n : 0; }
 
     std::string valid() {
         std::string body = "{\"x\":1,\"y\":2}";
-        return pick(2) ? "GET /api/ps?since=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nX-CE-Token: " + token + "\r\n\r\n"
-                       : "POST /api/tap HTTP/1.1\r\nHost: 127.0.0.1\r\nX-CE-Token: " + token +
+        return pick(2) ? "GET /api/ps?since=1 HTTP/1.1\r\n" + host + "X-CE-Token: " + token + "\r\n\r\n"
+                       : "POST /api/tap HTTP/1.1\r\n" + host + "X-CE-Token: " + token +
                              "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
                              "\r\n\r\n" + body;
     }
@@ -328,7 +330,7 @@ TEST(Fuzz, MalformedHttp) {
     unsigned long long requests = envNumber("FUZZ_REQUESTS", 2000) / 4, seed = envNumber("FUZZ_SEED", 1);
     TestDevice d;
     Watch watch(d, d.launchProbe("steady"));
-    RawHttpFuzzer f(seed, d.token());
+    RawHttpFuzzer f(seed, d.token(), d.port());
     std::map<std::string, unsigned long long> statuses;
     for (unsigned long long i = 0; i < requests; ++i) {
         std::string bytes = f.request();

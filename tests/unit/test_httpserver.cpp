@@ -1,6 +1,7 @@
 // The device's HTTP server over raw sockets: request parsing and its
-// refusals, keep-alive, pipelining, the limits, the connection cap, and stop()
-// with idle, half-sent and busy connections.
+// refusals, keep-alive, pipelining, the limits, the connection cap, who gets
+// a place (admitted requests, new connections), handlers that block, the
+// WebSocket's refusals, and stop() with idle, half-sent and busy connections.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -100,8 +101,12 @@ TEST_F(HttpServerTest, AnswersRequestsAndRefusesMalformedOnes) {
         {"headers without case", get("/h", "x-TEST:  spaced value \r\n"), "HTTP/1.1 200 OK", "GET /h  spaced value ",
          false},
         {"POST with a body", post("/b", "{\"x\":1}"), "HTTP/1.1 200 OK", "POST /b   {\"x\":1}", false},
-        {"bare LF line ends", "GET /lf HTTP/1.1\nHost: x\n\n", "HTTP/1.1 200 OK", "GET /lf   ", false},
-        {"empty lines before a request", "\r\n\r\n" + get("/e"), "HTTP/1.1 200 OK", "GET /e   ", false},
+        {"folded header (joined)", get("/f", "X-Test: 1\r\n  continued\r\n"), "HTTP/1.1 200 OK", "GET /f  1 continued ",
+         false},
+        {"chunked body", "POST /c HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n",
+         "HTTP/1.1 200 OK", "POST /c   abcde", false},
+        {"bare LF line ends", "GET /lf HTTP/1.1\nHost: x\n\n", "HTTP/1.1 400 Bad Request", "", true},
+        {"empty lines before a request", "\r\n\r\n" + get("/e"), "HTTP/1.1 400 Bad Request", "", true},
         {"no version", "GET /a\r\n\r\n", "HTTP/1.1 400 Bad Request", "", true},
         {"three words and more", "GET /a b HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", "", true},
         {"two spaces", "GET  /a HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", "", true},
@@ -109,16 +114,15 @@ TEST_F(HttpServerTest, AnswersRequestsAndRefusesMalformedOnes) {
         {"absolute address", "GET http://x/a HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", "", true},
         {"not HTTP", "GET /a HTTQ/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", "", true},
         {"binary", std::string("\x16\x03\x01\x02\x00\x01\x00\r\n\r\n", 11), "HTTP/1.1 400 Bad Request", "", true},
-        {"HTTP/2", "GET /a HTTP/2.0\r\n\r\n", "HTTP/1.1 505 HTTP Version Not Supported", "", true},
+        {"HTTP/2", "GET /a HTTP/2.0\r\n\r\n", "HTTP/1.1 400 Bad Request", "", true},
         {"header without colon", get("/a", "Nonsense\r\n"), "HTTP/1.1 400 Bad Request", "", true},
         {"space in a header name", get("/a", "Bad Name: x\r\n"), "HTTP/1.1 400 Bad Request", "", true},
-        {"folded header", get("/a", "X-A: 1\r\n  continued\r\n"), "HTTP/1.1 400 Bad Request", "", true},
         {"control byte in a value", get("/a", std::string("X-A: a\x01z\r\n")), "HTTP/1.1 400 Bad Request", "", true},
         {"length not a number", get("/a", "Content-Length: 1x\r\n"), "HTTP/1.1 400 Bad Request", "", true},
         {"negative length", get("/a", "Content-Length: -1\r\n"), "HTTP/1.1 400 Bad Request", "", true},
         {"two lengths", get("/a", "Content-Length: 1\r\nContent-Length: 2\r\n"), "HTTP/1.1 400 Bad Request", "", true},
-        {"chunked body", get("/a", "Transfer-Encoding: chunked\r\n") + "1\r\nx\r\n0\r\n\r\n",
-         "HTTP/1.1 501 Not Implemented", "", true},
+        {"chunked body over 1 MB", "POST /c HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n100001\r\n",
+         "HTTP/1.1 413 Content Too Large", "", true},
         {"unknown method", "FROB /a HTTP/1.1\r\n\r\n", "HTTP/1.1 501 Not Implemented", "", true},
         {"body over 1 MB", get("/a", "Content-Length: 1048577\r\n"), "HTTP/1.1 413 Content Too Large", "", true},
         {"head over 64 KB", get("/a", "X-Big: " + std::string(70000, 'b') + "\r\n"),
@@ -271,6 +275,8 @@ TEST_F(HttpServerTest, StopEndsIdleHalfSentAndBusyConnections) {
     EXPECT_TRUE(busy.seesEnd());
 }
 
+// Connections with an admitted request are capped: a request on one more
+// connection gets 503 and the end; once one closes, a new one is taken.
 TEST_F(HttpServerTest, MoreConnectionsThanTheCapGet503) {
     dev::http::Limits limits;
     limits.maxConnections = 3;
@@ -282,6 +288,7 @@ TEST_F(HttpServerTest, MoreConnectionsThanTheCapGet503) {
         ASSERT_EQ(open.back()->read().status, "HTTP/1.1 200 OK");  // taken and counted
     }
     Raw extra(server->port());
+    ASSERT_TRUE(extra.send(get("/extra")));
     Raw::Answer a = extra.read();
     EXPECT_EQ(a.status, "HTTP/1.1 503 Service Unavailable");
     EXPECT_TRUE(a.has("Connection: close"));
@@ -290,7 +297,7 @@ TEST_F(HttpServerTest, MoreConnectionsThanTheCapGet503) {
     ASSERT_TRUE(open[0]->send(get("/still")));
     EXPECT_EQ(open[0]->read().body, "GET /still   ");
 
-    // Once one closes, a new connection is taken (its thread ends soon after).
+    // Once one closes, a new connection is taken.
     open.pop_back();
     bool taken = false;
     for (int i = 0; i < 500 && !taken; ++i) {
@@ -339,6 +346,256 @@ TEST(HttpServerStart, ReportsAPortInUse) {
     Server b([](const Request&, Response&) {});
     EXPECT_FALSE(b.start(a.port(), error));
     EXPECT_NE(error.find("in use"), std::string::npos) << error;
+}
+
+// ---- who gets a place ----------------------------------------------------------
+
+// Admits requests that carry "X-Key: yes"; counts the handler's calls.
+struct Gate {
+    std::atomic<int> handled{0};
+    Server::Handler handler() {
+        return [this](const Request& req, Response& res) {
+            ++handled;
+            res.setBody("in " + req.path, "text/plain");
+        };
+    }
+    static Server::Admit admit() {
+        return [](const Request& req, Response& res) {
+            if (req.header("X-Key") == "yes") return true;
+            res.status = 403;
+            res.setBody("no", "text/plain");
+            return false;
+        };
+    }
+};
+
+TEST(HttpServerPlaces, ARefusedRequestIsAnsweredWithoutAHandler) {
+    Gate g;
+    Server server(g.handler(), {}, Gate::admit());
+    std::string error;
+    ASSERT_TRUE(server.start(0, error)) << error;
+    Raw r(server.port());
+    ASSERT_TRUE(r.send(get("/a") + get("/b", "X-Key: yes\r\n") + get("/c")));
+    EXPECT_EQ(r.read().status, "HTTP/1.1 403 Forbidden");
+    EXPECT_EQ(r.read().body, "in /b");
+    EXPECT_EQ(r.read().status, "HTTP/1.1 403 Forbidden");
+    EXPECT_EQ(g.handled.load(), 1);
+}
+
+TEST(HttpServerPlaces, ANewConnectionThatSendsNothingEndsAfterItsTime) {
+    Gate g;
+    dev::http::Limits limits;
+    limits.newSeconds = 1;
+    Server server(g.handler(), limits, Gate::admit());
+    std::string error;
+    ASSERT_TRUE(server.start(0, error)) << error;
+    Raw silent(server.port());
+    auto begin = std::chrono::steady_clock::now();
+    EXPECT_TRUE(silent.seesEnd());
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(900));
+}
+
+// Clients that never show the key cannot hold the places: too many new
+// connections end the oldest (long before their own time), and a client
+// with the key is answered through all of it.
+TEST(HttpServerPlaces, SlowClientsWithoutTheKeyCannotLockOutOneWithIt) {
+    Gate g;
+    dev::http::Limits limits;
+    limits.maxNew = 8;
+    limits.newSeconds = 60;
+    limits.maxConnections = 4;
+    Server server(g.handler(), limits, Gate::admit());
+    std::string error;
+    ASSERT_TRUE(server.start(0, error)) << error;
+
+    // 40 slow clients, each a byte of a head at a time; the oldest are ended.
+    std::vector<std::unique_ptr<Raw>> slow;
+    for (int i = 0; i < 40; ++i) {
+        slow.push_back(std::make_unique<Raw>(server.port()));
+        ASSERT_TRUE(slow.back()->send("G"));
+    }
+    for (int round = 0; round < 5; ++round) {
+        Raw page(server.port());
+        ASSERT_TRUE(page.send(get("/page", "X-Key: yes\r\n"))) << round;
+        EXPECT_EQ(page.read().body, "in /page") << round;
+        for (int i = 0; i < 10; ++i) slow.push_back(std::make_unique<Raw>(server.port()));
+    }
+    EXPECT_TRUE(slow.front()->seesEnd());
+    EXPECT_EQ(g.handled.load(), 5);
+}
+
+// Handlers that block (a long poll) hold threads, not the server: with 64
+// requests blocked, one more is answered at once.
+TEST(HttpServerPlaces, BlockedHandlersDoNotHoldOtherRequests) {
+    std::mutex mu;
+    std::condition_variable cv;
+    int blocked = 0;
+    bool release = false;
+    Server server([&](const Request& req, Response& res) {
+        if (req.path == "/block") {
+            std::unique_lock<std::mutex> lock(mu);
+            ++blocked;
+            cv.notify_all();
+            cv.wait(lock, [&] { return release; });
+        }
+        res.setBody("done", "text/plain");
+    });
+    std::string error;
+    ASSERT_TRUE(server.start(0, error)) << error;
+    std::vector<std::unique_ptr<Raw>> waiting;
+    for (int i = 0; i < 64; ++i) {
+        waiting.push_back(std::make_unique<Raw>(server.port()));
+        ASSERT_TRUE(waiting.back()->send(get("/block")));
+    }
+    {
+        std::unique_lock<std::mutex> lock(mu);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return blocked == 64; }));
+    }
+    Raw other(server.port());
+    ASSERT_TRUE(other.send(get("/other")));
+    EXPECT_EQ(other.read().body, "done");
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        release = true;
+    }
+    cv.notify_all();
+    for (auto& w : waiting) EXPECT_EQ(w->read().body, "done");
+}
+
+// ---- the WebSocket --------------------------------------------------------------
+
+// A client's frame (masked).
+std::string frame(uint8_t opcode, const std::string& payload, bool fin = true) {
+    std::string f;
+    f += static_cast<char>((fin ? 0x80 : 0) | opcode);
+    if (payload.size() < 126) {
+        f += static_cast<char>(0x80 | payload.size());
+    } else {
+        f += static_cast<char>(0x80 | 126);
+        f += static_cast<char>(payload.size() >> 8);
+        f += static_cast<char>(payload.size() & 0xff);
+    }
+    const char mask[4] = {0x12, 0x34, 0x56, 0x78};
+    f.append(mask, 4);
+    for (size_t i = 0; i < payload.size(); ++i) f += static_cast<char>(payload[i] ^ mask[i & 3]);
+    return f;
+}
+
+std::string handshake(const std::string& version = "13") {
+    return "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: " + version + "\r\n\r\n";
+}
+
+class WsClient : public Raw {
+public:
+    using Raw::Raw;
+    struct Frame {
+        int opcode = -1;  // -1: none came
+        std::string payload;
+    };
+    Frame next() {
+        for (;;) {
+            if (in_.size() >= 2) {
+                size_t len = static_cast<uint8_t>(in_[1]) & 0x7f, at = 2;
+                if (len == 126 && in_.size() >= 4) {
+                    len = (size_t(uint8_t(in_[2])) << 8) | uint8_t(in_[3]);
+                    at = 4;
+                }
+                if ((len < 126 || at == 4) && in_.size() >= at + len) {
+                    Frame f{in_[0] & 0x0f, in_.substr(at, len)};
+                    in_.erase(0, at + len);
+                    return f;
+                }
+            }
+            if (!fill()) return {};
+        }
+    }
+    // The code of the close frame that comes next (0 when none).
+    int closeCode() {
+        Frame f = next();
+        while (f.opcode >= 0 && f.opcode != 8) f = next();
+        return f.opcode == 8 && f.payload.size() >= 2 ? (uint8_t(f.payload[0]) << 8) | uint8_t(f.payload[1]) : 0;
+    }
+};
+
+class WebSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dev::http::Limits limits;
+        limits.maxMessage = 64;
+        server = std::make_unique<Server>(
+            [](const Request&, Response& res) {
+                res.status = 101;
+                res.websocket = [](dev::http::WebSocket& ws) {
+                    std::string m;
+                    while (ws.receive(m))
+                        if (!ws.send("echo " + m)) break;
+                };
+            },
+            limits);
+        std::string error;
+        ASSERT_TRUE(server->start(0, error)) << error;
+    }
+    // A client with its socket open.
+    std::unique_ptr<WsClient> open() {
+        auto c = std::make_unique<WsClient>(server->port());
+        EXPECT_TRUE(c->send(handshake()));
+        EXPECT_EQ(c->read(true).status, "HTTP/1.1 101 Switching Protocols");
+        return c;
+    }
+    std::unique_ptr<Server> server;
+};
+
+TEST_F(WebSocketTest, EchoesTextAnswersPingsAndAssemblesFragments) {
+    auto c = open();
+    ASSERT_TRUE(c->send(frame(1, "hello")));
+    WsClient::Frame f = c->next();
+    EXPECT_EQ(f.opcode, 1);
+    EXPECT_EQ(f.payload, "echo hello");
+    ASSERT_TRUE(c->send(frame(9, "are you there")));
+    f = c->next();
+    EXPECT_EQ(f.opcode, 10);
+    EXPECT_EQ(f.payload, "are you there");
+    ASSERT_TRUE(c->send(frame(1, "one ", false) + frame(0, "two", true)));
+    EXPECT_EQ(c->next().payload, "echo one two");
+    ASSERT_TRUE(c->send(frame(8, std::string("\x03\xe8", 2))));
+    EXPECT_EQ(c->closeCode(), 1000);
+}
+
+TEST_F(WebSocketTest, BadFramesAndMessagesCloseWithTheirCodes) {
+    struct Case {
+        const char* what;
+        std::string frames;
+        int code;
+    };
+    std::string unmasked = frame(1, "hi");
+    unmasked[1] = static_cast<char>(unmasked[1] & 0x7f);
+    unmasked.erase(2, 4);
+    const Case cases[] = {
+        {"unmasked", unmasked, 1002},
+        {"binary", frame(2, "hi"), 1003},
+        {"invalid UTF-8", frame(1, "caf\xc3"), 1007},
+        {"UTF-8 cut across fragments, never finished", frame(1, "a\xe3\x81", false) + frame(0, "b", true), 1007},
+        {"a message over the limit", frame(1, std::string(65, 'x')), 1009},
+        {"a continuation without a start", frame(0, "hi"), 1002},
+        {"close code 999", frame(8, std::string("\x03\xe7", 2)), 1002},
+        {"a one-byte close payload", frame(8, "x"), 1002},
+        {"a fragmented ping", frame(9, "x", false), 1002},
+    };
+    for (const Case& c : cases) {
+        auto client = open();
+        ASSERT_TRUE(client->send(c.frames)) << c.what;
+        EXPECT_EQ(client->closeCode(), c.code) << c.what;
+        EXPECT_TRUE(client->seesEnd()) << c.what;
+    }
+}
+
+TEST_F(WebSocketTest, AHandshakeOfAnotherVersionIsRefused) {
+    Raw r(server->port());
+    ASSERT_TRUE(r.send(handshake("8")));
+    Raw::Answer a = r.read();
+    EXPECT_EQ(a.status, "HTTP/1.1 426 Upgrade Required");
+    EXPECT_TRUE(a.has("Sec-WebSocket-Version: 13"));
 }
 
 }  // namespace httpserver_test

@@ -87,6 +87,7 @@ TEST(LoopbackHttp, TalksToARealServer) {
 TEST(LoopbackHttp, AKeptConnectionComesBackAfterTheServerClosedIt) {
     dev::http::Limits limits;
     limits.idleSeconds = 1;
+    limits.newSeconds = 1;
     std::atomic<int> served{0};
     dev::http::Server server([&](const dev::http::Request&, dev::http::Response& res) {
         res.setBody(std::to_string(++served), "text/plain");
