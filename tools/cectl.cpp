@@ -1,5 +1,8 @@
 // cectl: the command-line client of a running device's automation interface.
 // It finds the device through its state folder (device.json: port and token).
+// Its commands, their arguments and the usage text come from the interface's
+// definition (common/apiroutes.h); a few commands of its own (tray, wait,
+// gremlins) are built on those.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "common/apiroutes.h"
 #include "gremlins.h"
 #include "loopback_http.h"
 
@@ -15,29 +19,46 @@ using json = nlohmann::json;
 
 namespace {
 
-const char kUsage[] =
-    "usage: cectl [--state DIR] COMMAND ...\n"
-    "  screen [--json]                 the screen: windows in Z order, notification icons\n"
-    "  tap X Y [--right]               tap the screen at X,Y\n"
-    "  press TEXT                      tap the visible element that shows TEXT\n"
-    "  key NAME                        Enter, Escape, Tab, Up, Down, Left, Right, Backspace,\n"
-    "                                  Delete, Space, Home, End or one character\n"
+namespace api = ce::api;
+
+// The commands cectl offers besides the interface's routes.
+const char kOwnUsage[] =
     "  tray                            the notification icons\n"
-    "  tray-tap INDEX [--right] [--double]\n"
-    "  launch DEVICE-PATH [ARGS]       start a program; prints its process id\n"
-    "  ps [--json]                     the device's processes\n"
-    "  post HWND MSG WPARAM LPARAM     post a message to a window\n"
-    "  ticks [--set N | --advance N] [--hold | --run]\n"
-    "                                  the tick count (milliseconds since boot); --hold\n"
-    "                                  stops the clock (only --set and --advance move it)\n"
-    "  memory [FIGURE=BYTES ...] [store-error=N] | memory --real\n"
-    "                                  test figures: program-total, program-free,\n"
-    "                                  store-total, store-free; store-error makes\n"
-    "                                  GetStoreInformation fail; --real ends them\n"
-    "  reg get PATH NAME | reg set PATH NAME VALUE [--dword] | reg delete PATH [NAME]\n"
     "  wait TEXT [--gone] [--timeout S] wait until TEXT is (or is no longer) on the screen\n"
     "  gremlins [--seed N] [--events N] random taps, tray taps and keys (1000 by default); reports\n"
     "                                  programs that crash or stop answering, with the seed\n";
+
+// A route's command line: "tap X Y [--right]".
+std::string commandLine(const api::Route& r) {
+    std::string line = r.command;
+    for (const api::Field& f : r.fields) {
+        std::string w = f.word;
+        switch (f.cli) {
+        case api::Cli::Arg: line += " " + w; break;
+        case api::Cli::OptArg:
+        case api::Cli::Rest: line += " [" + w + "]"; break;
+        case api::Cli::Flag:
+        case api::Cli::Select: line += " [" + w + "]"; break;
+        case api::Cli::Option: line += " [" + w + " N]"; break;
+        case api::Cli::Assign: line += " [" + w + "=N]"; break;
+        case api::Cli::Fixed:
+        case api::Cli::None: break;
+        }
+    }
+    return line;
+}
+
+std::string usage() {
+    std::string u = "usage: cectl [--state DIR] COMMAND ...\n";
+    for (const api::Route& r : api::kRoutes) {
+        if (!*r.command) continue;
+        std::string line = "  " + commandLine(r);
+        if (line.size() < 34) line.resize(34, ' ');
+        else line += "\n" + std::string(34, ' ');
+        u += line + r.help + "\n";
+    }
+    return u + kOwnUsage;
+}
 
 [[noreturn]] void fail(const std::string& msg, int code = 1) {
     std::fprintf(stderr, "cectl: %s\n", msg.c_str());
@@ -139,6 +160,101 @@ bool shows(const json& screen, const std::string& text) {
     return false;
 }
 
+// A command line read against one row of the interface: the fields it
+// gives. False when the line does not fit the row (an argument it does not
+// take, or one it needs missing).
+bool readCommand(const api::Route& r, const std::vector<std::string>& args, json& fields, bool& json_) {
+    fields = json::object();
+    json_ = false;
+    auto value = [](const api::Field& f, const std::string& text) -> json {
+        if (f.type == api::Type::Int || f.type == api::Type::Count) return number(text);
+        if (f.type == api::Type::Bool) return text != "false";
+        return text;
+    };
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const api::Field* match = nullptr;
+        for (const api::Field& f : r.fields) {
+            bool flag = f.cli == api::Cli::Flag || f.cli == api::Cli::Select || f.cli == api::Cli::Option;
+            bool assign = f.cli == api::Cli::Assign && a.rfind(std::string(f.word) + "=", 0) == 0;
+            if ((flag && a == f.word) || assign) match = &f;
+        }
+        if (!match) {
+            if (a.rfind("--", 0) == 0) return false;
+            positional.push_back(a);
+            continue;
+        }
+        switch (match->cli) {
+        case api::Cli::Flag: fields[match->name] = match->value ? value(*match, match->value) : json(true); break;
+        case api::Cli::Select:
+            if (std::string(match->word) == "--json") json_ = true;
+            break;
+        case api::Cli::Option:
+            if (i + 1 >= args.size()) return false;
+            fields[match->name] = value(*match, args[++i]);
+            break;
+        default: fields[match->name] = value(*match, a.substr(a.find('=') + 1)); break;
+        }
+    }
+    size_t next = 0;
+    for (const api::Field& f : r.fields) {
+        if (f.cli == api::Cli::Fixed) fields[f.name] = f.value;
+        if (f.cli == api::Cli::Arg) {
+            if (next >= positional.size()) return false;
+            fields[f.name] = value(f, positional[next++]);
+        } else if (f.cli == api::Cli::OptArg && next < positional.size()) {
+            fields[f.name] = value(f, positional[next++]);
+        } else if (f.cli == api::Cli::Rest && next < positional.size()) {
+            std::string rest;
+            for (; next < positional.size(); ++next) rest += (rest.empty() ? "" : " ") + positional[next];
+            fields[f.name] = rest;
+        }
+    }
+    return next == positional.size();
+}
+
+// Calls a route with these fields: a GET's in its query, a POST's as its body.
+json call(const Device& d, const api::Route& r, const json& fields) {
+    if (r.method == api::Method::Post) return request(d, "POST", r.path, fields);
+    std::string path = r.path;
+    char sep = '?';
+    for (auto& [k, v] : fields.items()) {
+        path += sep + urlEncode(k) + "=" + urlEncode(v.is_string() ? v.get<std::string>() : v.dump());
+        sep = '&';
+    }
+    return request(d, "GET", path);
+}
+
+void printAnswer(const api::Route& r, const json& answer, bool asJson) {
+    if (r.failIf && answer.contains(r.failIf)) fail(answer[r.failIf].is_string() ? answer[r.failIf].get<std::string>() : answer[r.failIf].dump());
+    if (!r.print) return;
+    if (*r.print) {
+        const json& v = answer.contains(r.print) ? answer[r.print] : json(nullptr);
+        std::printf("%s\n", v.is_string() ? v.get<std::string>().c_str() : v.dump().c_str());
+        return;
+    }
+    std::string command = r.command;
+    if (asJson) {
+        std::printf("%s\n", answer.dump(2).c_str());
+    } else if (command == "screen") {
+        std::printf("%s %dx%d, foreground %s, focus %s\n", answer["profile"].get<std::string>().c_str(),
+                    answer["width"].get<int>(), answer["height"].get<int>(),
+                    hex(answer["foreground"].get<uint64_t>()).c_str(), hex(answer["focus"].get<uint64_t>()).c_str());
+        for (auto& w : answer["windows"]) printWindow(w, 0);
+        printTray(answer);
+    } else if (command == "ps") {
+        std::printf("%-6s %-8s %-20s %-7s %s\n", "PID", "HOST", "NAME", "THREADS", "STATE");
+        for (auto& p : answer["processes"]) {
+            std::string st = p["running"].get<bool>() ? "running" : "exited " + std::to_string(p["exit_code"].get<uint32_t>());
+            std::printf("%-6u %-8d %-20s %-7d %s\n", p["pid"].get<unsigned>(), p["host_pid"].get<int>(),
+                        p["name"].get<std::string>().c_str(), p["threads"].get<int>(), st.c_str());
+        }
+    } else {
+        std::printf("%s\n", answer.dump().c_str());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,12 +265,12 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--state" && i + 1 < argc) state = argv[++i];
         else if (a == "-h" || a == "--help") {
-            std::fputs(kUsage, stdout);
+            std::fputs(usage().c_str(), stdout);
             return 0;
         } else args.push_back(a);
     }
     if (args.empty()) {
-        std::fputs(kUsage, stderr);
+        std::fputs(usage().c_str(), stderr);
         return 2;
     }
     auto has = [&](const char* flag) {
@@ -167,142 +283,49 @@ int main(int argc, char** argv) {
             if (args[i] == flag) return args[i + 1];
         return {};
     };
+    const std::string& cmd = args[0];
+
+    // A command of the interface: one word ("tap") or two ("reg set"); the
+    // first of its rows that the line fits.
+    std::vector<const api::Route*> rows;
+    size_t words = 0;
+    for (size_t n : {size_t(2), size_t(1)}) {
+        if (args.size() < n || !rows.empty()) continue;
+        std::string name = n == 2 ? args[0] + " " + args[1] : args[0];
+        for (const api::Route& r : api::kRoutes)
+            if (name == r.command) rows.push_back(&r);
+        words = n;
+    }
+    if (!rows.empty()) {
+        std::vector<std::string> rest(args.begin() + static_cast<long>(words), args.end());
+        for (const api::Route* r : rows) {
+            json fields;
+            bool asJson = false;
+            if (!readCommand(*r, rest, fields, asJson)) continue;
+            Device d = findDevice(state);
+            printAnswer(*r, call(d, *r, fields), asJson);
+            return 0;
+        }
+        std::string forms;
+        for (const api::Route* r : rows) forms += (forms.empty() ? "" : " | ") + commandLine(*r);
+        fail(forms, 2);
+    }
+    if (cmd == "reg") fail("reg get|set|delete", 2);
+
     std::vector<std::string> pos;  // positional arguments after the command
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i].rfind("--", 0) == 0) {
-            if (args[i] == "--set" || args[i] == "--advance" || args[i] == "--timeout" || args[i] == "--seed" ||
-                args[i] == "--events")
-                ++i;
+            if (args[i] == "--timeout" || args[i] == "--seed" || args[i] == "--events") ++i;
             continue;
         }
         pos.push_back(args[i]);
     }
-    const std::string& cmd = args[0];
-    Device d = findDevice(state);
-
-    if (cmd == "screen") {
-        json s = request(d, "GET", "/api/screen");
-        if (has("--json")) {
-            std::printf("%s\n", s.dump(2).c_str());
-            return 0;
-        }
-        std::printf("%s %dx%d, foreground %s, focus %s\n", s["profile"].get<std::string>().c_str(), s["width"].get<int>(),
-                    s["height"].get<int>(), hex(s["foreground"].get<uint64_t>()).c_str(),
-                    hex(s["focus"].get<uint64_t>()).c_str());
-        for (auto& w : s["windows"]) printWindow(w, 0);
-        printTray(s);
-        return 0;
-    }
-    if (cmd == "tap") {
-        if (pos.size() != 2) fail("tap X Y", 2);
-        json r = request(d, "POST", "/api/tap",
-                         {{"x", number(pos[0])}, {"y", number(pos[1])}, {"button", has("--right") ? "right" : "left"}});
-        std::printf("%s\n", r.dump().c_str());
-        return 0;
-    }
-    if (cmd == "press") {
-        if (pos.size() != 1) fail("press TEXT", 2);
-        request(d, "POST", "/api/press", {{"text", pos[0]}});
-        return 0;
-    }
-    if (cmd == "key") {
-        if (pos.size() != 1) fail("key NAME", 2);
-        json r = request(d, "POST", "/api/key", {{"key", pos[0]}});
-        if (r.contains("ignored")) fail(r["ignored"].get<std::string>());
-        return 0;
-    }
     if (cmd == "tray") {
-        printTray(request(d, "GET", "/api/screen"));
+        printTray(request(findDevice(state), "GET", "/api/screen"));
         return 0;
-    }
-    if (cmd == "tray-tap") {
-        if (pos.size() != 1) fail("tray-tap INDEX [--right] [--double]", 2);
-        request(d, "POST", "/api/tray-tap", {{"index", number(pos[0])}, {"right", has("--right")}, {"double", has("--double")}});
-        return 0;
-    }
-    if (cmd == "launch") {
-        if (pos.empty()) fail("launch DEVICE-PATH [ARGS]", 2);
-        std::string rest;
-        for (size_t i = 1; i < pos.size(); ++i) rest += (i > 1 ? " " : "") + pos[i];
-        json r = request(d, "POST", "/api/launch", {{"path", pos[0]}, {"args", rest}});
-        std::printf("%u\n", r["pid"].get<unsigned>());
-        return 0;
-    }
-    if (cmd == "ps") {
-        json r = request(d, "GET", "/api/ps");
-        if (has("--json")) {
-            std::printf("%s\n", r.dump(2).c_str());
-            return 0;
-        }
-        std::printf("%-6s %-8s %-20s %-7s %s\n", "PID", "HOST", "NAME", "THREADS", "STATE");
-        for (auto& p : r["processes"]) {
-            std::string st = p["running"].get<bool>() ? "running" : "exited " + std::to_string(p["exit_code"].get<uint32_t>());
-            std::printf("%-6u %-8d %-20s %-7d %s\n", p["pid"].get<unsigned>(), p["host_pid"].get<int>(),
-                        p["name"].get<std::string>().c_str(), p["threads"].get<int>(), st.c_str());
-        }
-        return 0;
-    }
-    if (cmd == "post") {
-        if (pos.size() != 4) fail("post HWND MSG WPARAM LPARAM", 2);
-        request(d, "POST", "/api/post",
-                {{"hwnd", number(pos[0])}, {"msg", number(pos[1])}, {"wparam", number(pos[2])}, {"lparam", number(pos[3])}});
-        return 0;
-    }
-    if (cmd == "ticks") {
-        json body = json::object();
-        if (has("--hold") || has("--run")) body["hold"] = has("--hold");
-        if (has("--set")) body["set"] = number(optValue("--set"));
-        if (has("--advance")) body["advance"] = number(optValue("--advance"));
-        json r = body.empty() ? request(d, "GET", "/api/ticks") : request(d, "POST", "/api/ticks", body);
-        std::printf("%u\n", r["ticks"].get<uint32_t>());
-        return 0;
-    }
-    if (cmd == "memory") {
-        json body = json::object();
-        if (!has("--real")) {
-            for (const std::string& p : pos) {
-                size_t eq = p.find('=');
-                std::string name = p.substr(0, eq);
-                if (eq == std::string::npos ||
-                    (name != "program-total" && name != "program-free" && name != "store-total" && name != "store-free" &&
-                     name != "store-error"))
-                    fail("memory FIGURE=BYTES: program-total, program-free, store-total, store-free, store-error", 2);
-                for (char& c : name)
-                    if (c == '-') c = '_';
-                body[name] = number(p.substr(eq + 1));
-            }
-        }
-        json r = pos.empty() && !has("--real") ? request(d, "GET", "/api/memory") : request(d, "POST", "/api/memory", body);
-        std::printf("%s\n", r.dump().c_str());
-        return 0;
-    }
-    if (cmd == "reg") {
-        if (pos.size() < 2) fail("reg get|set|delete PATH ...", 2);
-        const std::string& op = pos[0];
-        if (op == "get") {
-            if (pos.size() != 3) fail("reg get PATH NAME", 2);
-            json r = request(d, "GET", "/api/reg?path=" + urlEncode(pos[1]) + "&name=" + urlEncode(pos[2]));
-            if (r["value"].is_string()) std::printf("%s\n", r["value"].get<std::string>().c_str());
-            else std::printf("%s\n", r["value"].dump().c_str());
-            return 0;
-        }
-        if (op == "set") {
-            if (pos.size() != 4) fail("reg set PATH NAME VALUE [--dword]", 2);
-            // The value goes as typed: the device says why a dword it cannot take is refused.
-            json value = pos[3];
-            request(d, "POST", "/api/reg",
-                    {{"op", "set"}, {"path", pos[1]}, {"name", pos[2]}, {"value", value}, {"type", has("--dword") ? "dword" : "sz"}});
-            return 0;
-        }
-        if (op == "delete") {
-            json body = {{"op", "delete"}, {"path", pos[1]}};
-            if (pos.size() == 3) body["name"] = pos[2];
-            request(d, "POST", "/api/reg", body);
-            return 0;
-        }
-        fail("reg get|set|delete", 2);
     }
     if (cmd == "gremlins") {
+        Device d = findDevice(state);
         cectl::GremlinsOptions o;
         o.port = d.port;
         o.token = d.token;
@@ -319,6 +342,7 @@ int main(int argc, char** argv) {
     }
     if (cmd == "wait") {
         if (pos.size() != 1) fail("wait TEXT [--gone] [--timeout S]", 2);
+        Device d = findDevice(state);
         bool gone = has("--gone");
         double timeout = has("--timeout") ? static_cast<double>(number(optValue("--timeout"))) : 10.0;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(timeout * 1000));
@@ -331,6 +355,6 @@ int main(int argc, char** argv) {
                                       std::to_string(left), nullptr, static_cast<int>(left / 1000) + 5);
         }
     }
-    std::fputs(kUsage, stderr);
+    std::fputs(usage().c_str(), stderr);
     return 2;
 }

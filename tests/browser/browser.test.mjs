@@ -10,5 +10,6 @@ import './picker.mjs';
 import './traymenu.mjs';
 import './shell.mjs';
 import './screen.mjs';
+import './crossorigin.mjs';
 
 startEarly(['ppc', 'pspc', 'hpc']);

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include "common/apiroutes.h"
 #include "loopback_http.h"
 
 namespace fs = std::filesystem;
@@ -26,7 +27,7 @@ std::string readAll(const std::string& path) {
     return ss.str();
 }
 
-void fail(const std::string& msg) { throw std::runtime_error(msg); }
+[[noreturn]] void fail(const std::string& msg) { throw std::runtime_error(msg); }
 
 }  // namespace
 
@@ -155,6 +156,64 @@ json TestDevice::post(const std::string& path, const json& body) {
     return j;
 }
 
+namespace {
+
+bool hasType(const json& v, ce::api::Type t) {
+    switch (t) {
+    case ce::api::Type::Int: return v.is_number_integer();
+    case ce::api::Type::Count: return v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0);
+    case ce::api::Type::Bool: return v.is_boolean();
+    case ce::api::Type::Text: return v.is_string();
+    case ce::api::Type::Any: return true;
+    }
+    return false;
+}
+
+std::string queryText(const json& v) {
+    std::string text = v.is_string() ? v.get<std::string>() : v.dump(), out;
+    char buf[4];
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+json TestDevice::call(const std::string& command, const json& fields) {
+    // The first row of that command whose fields these are.
+    std::string why = "no route is called " + command;
+    for (const ce::api::Route& r : ce::api::kRoutes) {
+        if (command != r.command) continue;
+        why.clear();
+        for (auto& [name, value] : fields.items()) {
+            const ce::api::Field* f = nullptr;
+            for (const ce::api::Field& each : r.fields)
+                if (name == each.name && each.cli != ce::api::Cli::Select) f = &each;
+            if (!f) why = command + " takes no field " + name;
+            else if (!hasType(value, f->type)) why = command + ": " + name + " has the wrong type: " + value.dump();
+            if (!why.empty()) break;
+        }
+        for (const ce::api::Field& f : r.fields)
+            if (why.empty() && f.required && !fields.contains(f.name)) why = command + " needs " + f.name;
+        if (!why.empty()) continue;
+        if (r.method == ce::api::Method::Post) return post(r.path, fields);
+        std::string path = r.path;
+        char sep = '?';
+        for (auto& [name, value] : fields.items()) {
+            path += sep + name + "=" + queryText(value);
+            sep = '&';
+        }
+        return get(path);
+    }
+    fail("the interface has no such call: " + why + " " + fields.dump());
+}
+
 bool TestDevice::waitScreen(const std::function<bool(const json&)>& pred, double seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
     json s = screen();
@@ -162,17 +221,17 @@ bool TestDevice::waitScreen(const std::function<bool(const json&)>& pred, double
         if (pred(s)) return true;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) return false;
-        s = get("/api/screen?since=" + std::to_string(s["version"].get<uint64_t>()) + "&wait=" + std::to_string(left));
+        s = call("screen", {{"since", s["version"].get<uint64_t>()}, {"wait", left}});
     }
 }
 
 uint32_t TestDevice::launch(const std::string& path, const std::string& args) {
-    json r = post("/api/launch", {{"path", path}, {"args", args}});
+    json r = call("launch", {{"path", path}, {"args", args}});
     return r["pid"].get<uint32_t>();
 }
 
 json TestDevice::process(uint32_t pid) {
-    json all = get("/api/ps");
+    json all = call("ps");
     for (auto& p : all["processes"])
         if (p["pid"].get<uint32_t>() == pid) return p;
     return nullptr;
@@ -268,7 +327,7 @@ Msg TestDevice::waitMessage(const std::string& name, uint32_t message, std::opti
 }
 
 void TestDevice::post(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
-    post("/api/post", {{"hwnd", hwnd}, {"msg", msg}, {"wparam", wp}, {"lparam", lp}});
+    call("post", {{"hwnd", hwnd}, {"msg", msg}, {"wparam", wp}, {"lparam", lp}});
 }
 
 json findWindow(const json& screen, const std::function<bool(const json&)>& pred) {

@@ -50,7 +50,14 @@ public:
     json get(const std::string& path);
     json post(const std::string& path, const json& body);
 
-    json screen() { return get("/api/screen"); }
+    // A route of the interface by its command name ("tap", "reg set"), its
+    // fields checked against the interface's definition first (an unknown
+    // field, a field of the wrong type or a required one missing fails the
+    // test): a GET's go in the query, a POST's in the body. The answer, as
+    // get() and post() give it.
+    json call(const std::string& command, const json& fields = json::object());
+
+    json screen() { return call("screen"); }
     // Waits (long-polling the screen) until pred holds; false on timeout.
     bool waitScreen(const std::function<bool(const json&)>& pred, double seconds = 10);
     uint32_t launch(const std::string& devicePath, const std::string& args = "");
