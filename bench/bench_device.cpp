@@ -15,7 +15,10 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <netinet/in.h>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -258,6 +261,7 @@ void benchCectl(Device& d, int runs) {
         }
     }
     row("one cectl call (cectl ticks)", median(t), "ms", "no-op request, kept-alive", keptAliveNoop(d, runs * 4));
+    row("one cectl call (cectl ticks)", median(t), "ms", "fork+exec, Unix socket program", forkExecBaseline(runs));
 }
 
 size_t iconBytes(const json& s) {
@@ -364,6 +368,67 @@ void benchStorage(int files) {
 
 }  // namespace
 
+// Many clients at once: 200 with the token, each making 500 kept-alive
+// requests (errors counted, the time per request beside one client's alone);
+// then the page's load and socket while 200 clients without the token hold
+// connections open a byte at a time.
+int rawConnect(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+double pageLoad(Device& d, int runs) {
+    std::vector<double> t;
+    cectl::HttpReply r;
+    std::string error;
+    for (int i = 0; i < runs; ++i) {
+        double t0 = nowMs();
+        bool ok = cectl::httpRequest(d.port, "GET", "/?token=" + d.token, {}, "", 30, r, error);
+        t.push_back(nowMs() - t0);
+        if (!ok || r.status != 200) return -1;
+    }
+    return median(t);
+}
+
+void benchLoad(Device& d) {
+    constexpr int kClients = 200, kRequests = 500;
+    std::atomic<int> errors{0};
+    std::vector<std::thread> clients;
+    double t0 = nowMs();
+    for (int i = 0; i < kClients; ++i) {
+        clients.emplace_back([&] {
+            auto c = d.client();
+            cectl::HttpReply r;
+            std::string error;
+            for (int n = 0; n < kRequests; ++n)
+                if (!c->get("/api/ticks", r, error) || r.status != 200) ++errors;
+        });
+    }
+    for (auto& c : clients) c.join();
+    double perRequest = (nowMs() - t0) / (kClients * kRequests);
+    std::printf("200 clients x 500 requests with the token: %d errors of %d\n", errors.load(), kClients * kRequests);
+    row("the same, wall time per request", perRequest, "ms", "no-op request, one client alone", keptAliveNoop(d, 400));
+
+    double alone = pageLoad(d, 20);
+    std::vector<int> slow;
+    for (int i = 0; i < 200; ++i) {
+        int fd = rawConnect(d.port);
+        if (fd >= 0 && ::send(fd, "G", 1, MSG_NOSIGNAL) == 1) slow.push_back(fd);
+        else if (fd >= 0) ::close(fd);
+    }
+    double held = pageLoad(d, 20);
+    for (int fd : slow) ::close(fd);
+    row("page load, 200 slow clients without the token", held, "ms", "the same with none", alone);
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_device BUILD_DIR [boot]\n");
@@ -386,6 +451,7 @@ int main(int argc, char** argv) {
     benchCectl(d, 20);
     benchScreen(d);
     benchIdle(d, 5);
+    benchLoad(d);
     d.stop();
     fs::remove_all(state);
     benchStorage(20000);

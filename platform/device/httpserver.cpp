@@ -273,6 +273,7 @@ public:
         ws_.async_accept(*held, [self, held, run = std::move(run)](error_code ec) mutable {
             if (ec || self->s_->stopping) return self->endNow();
             // The handler keeps the server's thread running until it returns.
+            self->read();
             auto work = std::make_shared<net::executor_work_guard<net::io_context::executor_type>>(self->s_->ioc.get_executor());
             self->s_->workers.run([self, work, run = std::move(run)] {
                 try {
@@ -286,29 +287,34 @@ public:
 
     bool receive(std::string& message) override {
         std::unique_lock<std::mutex> lock(mu_);
-        if (ended_) return false;
-        readDone_ = false;
-        net::post(s_->ioc, [self = shared_from_this()] { self->read(); });
-        cv_.wait(lock, [&] { return readDone_ || ended_; });
-        if (!readDone_) return false;
-        message = std::move(message_);
+        cv_.wait(lock, [&] { return !inbox_.empty() || ended_; });
+        if (inbox_.empty()) return false;
+        message = std::move(inbox_.front());
+        inbox_.pop_front();
+        if (readPaused_ && inbox_.size() < kInbox / 2) {
+            readPaused_ = false;
+            net::post(s_->ioc, [self = shared_from_this()] { self->read(); });
+        }
         return true;
     }
 
     bool send(std::string_view text) override {
-        uint64_t id;
         {
             std::lock_guard<std::mutex> lock(mu_);
             if (ended_) return false;
-            id = ++queued_;
+            if (outBytes_ + text.size() > s_->limits.maxQueued) {
+                // The client takes far less than is sent to it: it is ended
+                // rather than kept with all that.
+                net::post(s_->ioc, [self = shared_from_this()] { self->endNow(); });
+                return false;
+            }
+            outBytes_ += text.size();
         }
         net::post(s_->ioc, [self = shared_from_this(), t = std::string(text)]() mutable {
             self->out_.push_back(std::move(t));
             if (!self->writing_) self->writeNext();
         });
-        std::unique_lock<std::mutex> lock(mu_);
-        cv_.wait(lock, [&] { return written_ >= id || ended_; });
-        return written_ >= id;
+        return true;
     }
 
     void close(int code) override {
@@ -316,6 +322,7 @@ public:
     }
 
 private:
+    // Reads messages ahead of the handler, up to a few waiting.
     void read() {
         if (isEnded()) return;
         ws_.async_read(in_, [self = shared_from_this()](error_code ec, size_t) {
@@ -328,11 +335,16 @@ private:
                 self->closeWith(static_cast<int>(websocket::close_code::unknown_data));
                 return self->markEnded();
             }
-            std::lock_guard<std::mutex> lock(self->mu_);
-            self->message_ = beast::buffers_to_string(self->in_.data());
-            self->in_.clear();
-            self->readDone_ = true;
-            self->cv_.notify_all();
+            bool more;
+            {
+                std::lock_guard<std::mutex> lock(self->mu_);
+                self->inbox_.push_back(beast::buffers_to_string(self->in_.data()));
+                self->in_.clear();
+                more = self->inbox_.size() < kInbox;
+                self->readPaused_ = !more;
+                self->cv_.notify_all();
+            }
+            if (more) self->read();
         });
     }
 
@@ -350,13 +362,12 @@ private:
         });
         ws_.async_write(net::buffer(out_.front()), [self = shared_from_this()](error_code ec, size_t) {
             self->writeTimer_.cancel();
-            self->out_.pop_front();
-            if (ec) return self->endNow();
             {
                 std::lock_guard<std::mutex> lock(self->mu_);
-                ++self->written_;
-                self->cv_.notify_all();
+                self->outBytes_ -= self->out_.front().size();
             }
+            self->out_.pop_front();
+            if (ec) return self->endNow();
             self->writeNext();
         });
     }
@@ -413,11 +424,12 @@ private:
     std::deque<std::string> out_;  // to write, the first being written (server's thread)
     bool writing_ = false, closing_ = false;
     int pendingClose_ = 0;
+    static constexpr size_t kInbox = 16;  // messages read ahead of the handler
     std::mutex mu_;
     std::condition_variable cv_;
-    bool ended_ = false, readDone_ = false;
-    std::string message_;
-    uint64_t queued_ = 0, written_ = 0;
+    bool ended_ = false, readPaused_ = false;
+    std::deque<std::string> inbox_;  // read, not yet received
+    size_t outBytes_ = 0;            // sent, not yet written
 
 public:
     bool counted_ = true;  // counted among the admitted connections

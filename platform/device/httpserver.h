@@ -51,8 +51,9 @@ public:
     // the client, refused (a binary message, invalid UTF-8, a bad frame, a
     // message over the limit: closed with its code), or the server stopping.
     virtual bool receive(std::string& message) = 0;
-    // A text message; false when it could not be written (the socket ended,
-    // or the client took nothing for the write timeout).
+    // Queues a text message to be written; false when the socket has ended
+    // (closed, or the client took nothing for the write timeout, or far less
+    // than it was sent).
     virtual bool send(std::string_view text) = 0;
     // Closes with that code (once).
     virtual void close(int code) = 0;
@@ -81,6 +82,7 @@ struct Limits {
     size_t maxHead = 64 * 1024;        // request line and headers (431 beyond)
     size_t maxBody = 1024 * 1024;      // larger bodies are refused unread (413)
     size_t maxMessage = 1024 * 1024;   // a WebSocket message (closed with 1009 beyond)
+    size_t maxQueued = 32 * 1024 * 1024;  // a WebSocket's messages sent and not yet written; beyond, it is ended
     int maxConnections = 512;          // connections with an admitted request; beyond: 503 and the connection closes
     int maxNew = 128;                  // new connections; beyond, the oldest new one is ended
     int maxHandlers = 512;             // handler threads, made as requests need them and kept; requests wait beyond
