@@ -339,6 +339,20 @@ TEST_F(HttpServerTest, ARequestTrickledInSlowerThanTheIdleTimeIsRefused) {
     EXPECT_TRUE(r.seesEnd());
 }
 
+// A body that stops short of its length is answered 408 once the time for
+// the request has passed, not dropped without a word.
+TEST_F(HttpServerTest, ABodyCutShortIsAnswered408) {
+    dev::http::Limits limits;
+    limits.newSeconds = 1;
+    ASSERT_TRUE(start(echo, limits));
+    Raw r(server->port());
+    ASSERT_TRUE(r.send("POST /cut HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"));
+    Raw::Answer a = r.read();
+    EXPECT_EQ(a.status, "HTTP/1.1 408 Request Timeout");
+    EXPECT_TRUE(a.has("Connection: close"));
+    EXPECT_TRUE(r.seesEnd());
+}
+
 TEST(HttpServerStart, ReportsAPortInUse) {
     Server a([](const Request&, Response&) {});
     std::string error;

@@ -266,23 +266,26 @@ WineDesktop::~WineDesktop() {
 }
 
 std::vector<std::string> WineDesktop::env() const {
-    return {"WINEPREFIX=" + prefix_, "DISPLAY=:" + std::to_string(display_), "WINEDEBUG=-all", "LC_ALL=C.UTF-8",
-            "WINEDLLOVERRIDES=mscoree,mshtml="};
+    std::vector<std::string> e = {"WINEPREFIX=" + prefix_, "DISPLAY=:" + std::to_string(display_), "WINEDEBUG=-all",
+                                  "LC_ALL=C.UTF-8", "WINEDLLOVERRIDES=mscoree,mshtml="};
+    // Wine started through its 64-bit loader starts its own processes with it too.
+    if (std::string(CE_WINE_LOADER) != "wine") e.push_back("WINELOADER=" CE_WINE_LOADER);
+    return e;
 }
 
 void WineDesktop::makePrefix() {
     // A prefix made before 32-bit Wine was installed cannot run the i686
     // build: the stamp says which Wine made it.
-    std::string made = std::string(kPrefixVersion) + (fs::exists("/usr/lib/wine/wine") ? " wow64" : "");
+    std::string made = std::string(kPrefixVersion) + (std::string(CE_WINE_LOADER) == "wine" ? " wow64" : "");
     std::string stamp = prefix_ + "/korvo-ready";
     if (fs::exists(stamp) && readFile(stamp) == made) return;
     std::error_code ec;
     fs::remove_all(prefix_, ec);
-    Result boot = runBounded({"wineboot", "-i"}, env(), "", 300);
+    Result boot = runBounded({CE_WINE_LOADER, "wineboot", "-i"}, env(), "", 300);
     if (boot.status != 0) fail("wineboot failed: " + boot.err);
     std::string reg = dir_ + "/settings.reg";
     writeFile(reg, settings());
-    Result imported = runBounded({"wine", "regedit", "/S", reg}, env(), "", 120);
+    Result imported = runBounded({CE_WINE_LOADER, "regedit", "/S", reg}, env(), "", 120);
     if (imported.status != 0) fail("regedit failed: " + imported.err);
     // The registry reaches the prefix's files when the server ends.
     runBounded({"wineserver", "-w"}, env(), "", 120);
@@ -290,7 +293,7 @@ void WineDesktop::makePrefix() {
 }
 
 Result WineDesktop::driverRaw(const std::vector<std::string>& args, double seconds) {
-    std::vector<std::string> argv = {"wine", driverDir_ + "/windriver.exe"};
+    std::vector<std::string> argv = {CE_WINE_LOADER, driverDir_ + "/windriver.exe"};
     argv.insert(argv.end(), args.begin(), args.end());
     return runBounded(argv, env(), root_, seconds);
 }
@@ -319,7 +322,7 @@ pid_t WineDesktop::start(const std::string& program) {
     std::string log = dir_ + "/" + program.substr(program.find_last_of('\\') + 1) + ".log";
     int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     std::string path = program.find('\\') == std::string::npos ? "K:\\Windows\\" + program : "K:" + program;
-    pid_t pid = spawn({"wine", path}, env(), root_, out, out, true);
+    pid_t pid = spawn({CE_WINE_LOADER, path}, env(), root_, out, out, true);
     if (out >= 0) close(out);
     started_.push_back(pid);
     return pid;
