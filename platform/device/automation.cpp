@@ -1,6 +1,8 @@
 // automation.cpp: taps, keys, pressing a visible text and tapping a
 // notification icon, as a person does them to the screen.
 #include "device/automation.h"
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <winuser.rh>
 #include "common/casefold.h"
@@ -207,18 +209,24 @@ std::optional<std::pair<int, int>> Automation::findShown(uint32_t h, const std::
     // Every place in this window that shows the text, in the order a person
     // would look: control rows, the shell's buttons and keys, OK, the window.
     std::vector<Rect> shown;
-    if (!w->stateJson.empty()) {
-        json s = controlState(*w, tree_.clientRect(*w));
-        if (s.is_object() && s.contains("items") && s["items"].is_array()) {
-            for (auto& item : s["items"]) {
-                if (!item.is_object() || !item.contains("text") || !item.contains("rect")) continue;
-                if (!item["text"].is_string() || !item["rect"].is_array() || item["rect"].size() != 4) continue;
-                std::u16string t = ce::utf8ToUtf16(item["text"].get<std::string>());
-                if (t != text && stripMnemonic(t) != text) continue;
-                auto& r = item["rect"];
-                if (!r[0].is_number() || !r[1].is_number() || !r[2].is_number() || !r[3].is_number()) continue;
-                shown.push_back(Rect{r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()});
-            }
+    if (w->state) {
+        // Rows of lists and trees are placed in the control's client area;
+        // a menu's items on the screen.
+        Rect client = tree_.clientRect(*w);
+        auto row = [&](const std::u16string& t, const proto::Rect& r, int dx, int dy) {
+            if (t != text && stripMnemonic(t) != text) return;
+            auto at = [](int32_t v, int by) {
+                return static_cast<int>(std::clamp<int64_t>(int64_t(v) + by, INT32_MIN, INT32_MAX));
+            };
+            shown.push_back(Rect{at(r.left, dx), at(r.top, dy), at(r.right, dx), at(r.bottom, dy)});
+        };
+        if (auto* list = std::get_if<proto::ListViewState>(&w->state->value)) {
+            for (const auto& it : list->items)
+                if (it.inView) row(it.texts.empty() ? std::u16string() : it.texts[0], it.rect, client.left, client.top);
+        } else if (auto* tree = std::get_if<proto::TreeViewState>(&w->state->value)) {
+            for (const auto& it : tree->items) row(it.text, it.rect, client.left, client.top);
+        } else if (auto* menu = std::get_if<proto::MenuState>(&w->state->value)) {
+            for (const auto& it : menu->items) row(it.text, it.rect, 0, 0);
         }
     }
     // The taskbar's Start button, task buttons and Done button, the input

@@ -85,14 +85,17 @@ json toJson(const proto::TreeViewState& s) {
 
 json toJson(const proto::MenuState& s) {
     json items = json::array();
-    for (const auto& it : s.items)
-        items.push_back({{"text", text(it.text)},
-                         {"id", it.id},
-                         {"separator", it.separator},
-                         {"grayed", it.grayed},
-                         {"checked", it.checked},
-                         {"highlighted", it.highlighted},
-                         {"rect", rectJson(it.rect)}});
+    for (const auto& it : s.items) {
+        json item = {{"text", text(it.text)},
+                     {"id", it.id},
+                     {"separator", it.separator},
+                     {"grayed", it.grayed},
+                     {"checked", it.checked},
+                     {"highlighted", it.highlighted},
+                     {"rect", rectJson(it.rect)}};
+        if (!it.path.empty()) item["path"] = text(it.path);
+        items.push_back(std::move(item));
+    }
     return {{"items", std::move(items)}};
 }
 

@@ -21,9 +21,9 @@ constexpr size_t kShownTextUnits = 4096, kHiddenTextUnits = 256;
 }  // namespace
 
 json controlState(const Window& w, const Rect& client) {
-    if (w.stateJson.empty()) return nullptr;
-    json s = json::parse(w.stateJson, nullptr, false);
-    if (!s.is_object() || !s.contains("clientRects")) return s;
+    if (!w.state) return nullptr;
+    json s = controlStateJson(*w.state);
+    if (!s.contains("clientRects")) return s;
     // Rows placed in the control's client area go where the control is now,
     // however it (or its dialog) moved since the control last reported.
     moveRows(s, client.left, client.top);

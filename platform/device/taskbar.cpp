@@ -86,17 +86,24 @@ void Shell::openStartMenu() {
     Rect r = profile_.taskbarTop ? Rect{0, bar->rect.bottom, width, bar->rect.bottom + height}
                                  : Rect{0, bar->rect.top - height, width, bar->rect.top};
     m->rect = r;
-    json items = json::array();
+    proto::MenuState menu;
     for (size_t i = 0; i < paths.size(); ++i) {
         int top = r.top + 2 + static_cast<int>(i) * kStartItemHeight;
-        items.push_back({{"text", ce::utf16ToUtf8(shownName(paths[i]))},
-                         {"path", ce::utf16ToUtf8(paths[i])},
-                         {"rect", json::array({r.left + 2, top, r.right - 2, top + kStartItemHeight})}});
+        proto::MenuItemState item;
+        item.text = shownName(paths[i]);
+        item.path = paths[i];
+        item.rect = {r.left + 2, top, r.right - 2, top + kStartItemHeight};
+        menu.items.push_back(std::move(item));
     }
-    if (paths.empty())
-        items.push_back({{"text", "(なし)"}, {"grayed", true},
-                         {"rect", json::array({r.left + 2, r.top + 2, r.right - 2, r.top + 2 + kStartItemHeight})}});
-    m->stateJson = json{{"items", items}}.dump();
+    if (paths.empty()) {
+        proto::MenuItemState none;
+        static const std::u16string kNothing = u"(なし)";
+        none.text = kNothing;
+        none.grayed = true;
+        none.rect = {r.left + 2, r.top + 2, r.right - 2, r.top + 2 + kStartItemHeight};
+        menu.items.push_back(std::move(none));
+    }
+    m->state = proto::ControlState{std::move(menu)};
     m->visible = true;
     tree_.raise(startMenu_);
     host_.changed();

@@ -301,15 +301,20 @@ uint32_t WindowTree::setTitle(uint32_t hwnd, const std::u16string& text) {
     return 0;
 }
 
-bool WindowTree::setState(uint32_t hwnd, std::string stateJson) {
+bool WindowTree::setState(uint32_t hwnd, proto::ControlState state) {
     Window* w = window(hwnd);
     if (!w) return false;
-    if (!charge(w->pid, w->stateJson.size(), stateJson.size())) {
-        charge(w->pid, w->stateJson.size(), 0);
-        w->stateJson.clear();  // an old state would show what the control no longer holds
+    proto::Writer sized;
+    sized(state);
+    size_t bytes = sized.buf.size();
+    if (!charge(w->pid, w->stateBytes, bytes)) {
+        charge(w->pid, w->stateBytes, 0);
+        w->state.reset();  // an old state would show what the control no longer holds
+        w->stateBytes = 0;
         return false;
     }
-    w->stateJson = std::move(stateJson);
+    w->state = std::move(state);
+    w->stateBytes = bytes;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -49,7 +50,8 @@ struct Window {
     int level = 0;                   // 0 for a top-level window; one more for each parent or owner above it
     std::vector<uint32_t> children;  // topmost first
     std::vector<uint32_t> owned;     // top-level windows that this one owns
-    std::string stateJson;           // the control's state, as the runtime reported it
+    std::optional<proto::ControlState> state;  // the control's state, as its program (or the shell) reported it
+    size_t stateBytes = 0;                     // what that state takes, as the program sent it
 };
 
 // The parts of a window's caption, in screen coordinates.
@@ -110,7 +112,7 @@ public:
     uint32_t setTitle(uint32_t hwnd, const std::u16string& text);
     // A control's state for the screen; false (and no state kept) when its
     // program's budget cannot keep it.
-    bool setState(uint32_t hwnd, std::string stateJson);
+    bool setState(uint32_t hwnd, proto::ControlState state);
     // The budget of kept bytes: whether pid may keep `more` bytes in place of
     // `less` (taken if so); give back with charge(pid, n, 0). Always true for
     // the shell.
@@ -133,7 +135,7 @@ public:
 
 private:
     std::vector<uint32_t>& siblingsOf(const Window& w);
-    static size_t keptOf(const Window& w) { return 2 * (w.className.size() + w.title.size()) + w.stateJson.size(); }
+    static size_t keptOf(const Window& w) { return 2 * (w.className.size() + w.title.size()) + w.stateBytes; }
     void keepInWorkArea(Window& w);
 
     std::map<uint32_t, Window> windows_;

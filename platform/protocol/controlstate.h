@@ -80,13 +80,17 @@ struct TreeViewState {
 };
 
 // An open popup menu; rect is each item's place on the screen, id the
-// command it sends (0 for a separator).
+// command it sends (0 for a separator); path, in the shell's Start menu
+// only, the program the item starts.
 struct MenuItemState {
     std::u16string text;
     bool separator = false, grayed = false, checked = false, highlighted = false;
     Rect rect;
     uint32_t id = 0;
-    template <class V> void visit(V& v) { v(text); v(separator); v(grayed); v(checked); v(highlighted); v(rect); v(id); }
+    std::u16string path;
+    template <class V> void visit(V& v) {
+        v(text); v(separator); v(grayed); v(checked); v(highlighted); v(rect); v(id); v(path);
+    }
 };
 struct MenuState {
     std::vector<MenuItemState> items;

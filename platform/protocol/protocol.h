@@ -16,7 +16,7 @@
 
 namespace proto {
 
-constexpr uint32_t kVersion = 10;
+constexpr uint32_t kVersion = 11;
 
 // What SetWindowPos changed, in its reply's value.
 constexpr uint32_t kPosMoved = 1, kPosSized = 2, kPosZOrder = 4, kPosShown = 8, kPosHidden = 16;

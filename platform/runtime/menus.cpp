@@ -66,7 +66,7 @@ void pushMenuState(HWND h, const Tracking& t) {
         state.items.push_back({it.text, (it.flags & MF_SEPARATOR) != 0, (it.flags & (MF_GRAYED | MF_DISABLED)) != 0,
                                (it.flags & MF_CHECKED) != 0, static_cast<int>(i) == t.highlighted,
                                proto::Rect{r.left, r.top, r.right, r.bottom},
-                               menuItemId(it)});
+                               menuItemId(it), {}});
     }
     setControlState(h, {std::move(state)});
 }

@@ -102,7 +102,7 @@ std::vector<uint8_t> anyControlState() {
         }
         case 4: {
             proto::MenuState m;
-            m.items.push_back({anyText(), chance(50), chance(50), false, chance(50), anyRect()});
+            m.items.push_back({anyText(), chance(50), chance(50), false, chance(50), anyRect(), 0, {}});
             r.state.value = m;
             break;
         }

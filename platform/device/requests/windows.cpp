@@ -151,7 +151,7 @@ Status Device::onReleaseCapture(Caller& c, proto::Empty&) {
 void Device::onSetState(Caller& c, proto::SetStateReq& r) {
     if (!ownWindow(c, r.hwnd)) return;
     // Beyond the program's budget the screen shows the control without its state.
-    tree_.setState(r.hwnd, controlStateJson(r.state).dump(-1, ' ', false, json::error_handler_t::replace));
+    tree_.setState(r.hwnd, std::move(r.state));
     changed();
 }
 
