@@ -25,17 +25,21 @@ static LRESULT OnCloseTop(void)
     return 1;
 }
 
+// What SHCloseApps is asked to free: 64 MB, more than any of these devices
+// has, so that the shell closes every application it can.
+#define CLOSE_ALL_MEMORY_SOUGHT (64UL * 1024 * 1024)
+
 // Asks the Pocket PC shell, when there is one, to close applications.
 static LRESULT OnCloseAll(void)
 {
-    if (GetFileAttributesW(TEXT("/Windows/AYGSHELL.DLL")) == INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesW(TEXT("\\Windows\\AYGSHELL.DLL")) == INVALID_FILE_ATTRIBUTES)
         return 1;
     HINSTANCE shell = LoadLibraryW(TEXT("AYGSHELL.DLL"));
     if (shell == NULL)
         return 1;
     PFN_SHCloseApps closeApps = (PFN_SHCloseApps)(void*)GetProcAddressW(shell, TEXT("SHCloseApps"));
     if (closeApps != NULL)
-        closeApps(67108864);
+        closeApps(CLOSE_ALL_MEMORY_SOUGHT);
     FreeLibrary(shell);
     return 1;
 }

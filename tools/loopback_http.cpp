@@ -1,6 +1,7 @@
 // loopback_http.cpp: see loopback_http.h. The only translation unit of the
 // tools that includes Boost.Beast.
 #include "loopback_http.h"
+#include "common/casefold.h"
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -36,18 +37,11 @@ void limitParser(Parser& p) {
     p.body_limit(std::numeric_limits<std::uint64_t>::max());  // a screen of many windows is large
 }
 
-bool sameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
-
 }  // namespace
 
 std::string HttpReply::header(const std::string& name) const {
     for (auto& [k, v] : headers)
-        if (sameName(k, name)) return v;
+        if (ce::asciiEqualNoCase(k, name)) return v;
     return {};
 }
 

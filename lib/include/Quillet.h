@@ -13,21 +13,6 @@
 // this wParam and the mouse message in lParam.
 #define TRAY_ICON_ID 1149
 
-// Export ordinals (7 to 10 are empty).
-#define QUILLET_ORD_strbyte 1
-#define QUILLET_ORD_SipShow 2
-#define QUILLET_ORD_SetCenterWindow 3
-#define QUILLET_ORD_SetFileNamePsPC 4
-#define QUILLET_ORD_SetFileName 5
-#define QUILLET_ORD_SetDirectryName 6
-#define QUILLET_ORD_TrayIconCreate 11
-#define QUILLET_ORD_TrayIconCreateEx 12
-#define QUILLET_ORD_TrayIconSwap 13
-#define QUILLET_ORD_TrayIconDelete 14
-#define QUILLET_ORD_DisplayPopupMenu 15
-#define QUILLET_ORD_PocketDialog 16
-#define QUILLET_ORD_GetCeType 17
-
 #ifndef RC_INVOKED
 extern "C" {
 int WINAPI strbyte(LPCWSTR text);

@@ -58,4 +58,30 @@ constexpr bool namesEqual(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
+// The registry's fold of key and value names, wider than the file names':
+// ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic and full-width Latin
+// small letters to capitals. Names are stored folded: this must not change.
+constexpr char16_t foldRegistryChar(char16_t c) {
+    if (c < 0x80) return asciiUpper(c);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return char16_t(c - 0x20);
+    if (c == 0xFF) return 0x178;
+    if (c >= 0x100 && c <= 0x17F) {
+        // Latin Extended-A: upper/lower pairs, except a few letters without one.
+        bool oddLower = (c <= 0x137) || (c >= 0x14A && c <= 0x177);
+        bool evenLower = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+        if (c == 0x130 || c == 0x131) return c;
+        if ((oddLower && (c & 1)) || (evenLower && !(c & 1))) return char16_t(c - 1);
+        return c;
+    }
+    if (c >= 0x3B1 && c <= 0x3C9) return c == 0x3C2 ? char16_t(0x3A3) : char16_t(c - 0x20);
+    if (c == 0x3AC) return 0x386;
+    if (c >= 0x3AD && c <= 0x3AF) return char16_t(c - 0x25);
+    if (c == 0x3CC) return 0x38C;
+    if (c == 0x3CD || c == 0x3CE) return char16_t(c - 0x3F);
+    if (c >= 0x430 && c <= 0x44F) return char16_t(c - 0x20);
+    if (c >= 0x450 && c <= 0x45F) return char16_t(c - 0x50);
+    if (c >= 0xFF41 && c <= 0xFF5A) return char16_t(c - 0x20);
+    return c;
+}
+
 }  // namespace ce

@@ -1,6 +1,7 @@
 // httpserver.cpp: see httpserver.h. The only translation unit of the device
 // that includes Boost.Beast.
 #include "device/httpserver.h"
+#include "common/casefold.h"
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -30,7 +31,7 @@ namespace {
 
 const std::string* findField(const Fields& fields, std::string_view name, bool anyCase) {
     for (auto& [k, v] : fields)
-        if (anyCase ? sameName(k, name) : k == name) return &v;
+        if (anyCase ? ce::asciiEqualNoCase(k, name) : k == name) return &v;
     return nullptr;
 }
 
@@ -132,17 +133,6 @@ private:
     bool ending_ = false;
 };
 
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // ---- requests and responses ------------------------------------------------
 
 std::string Request::header(std::string_view name) const {
@@ -161,7 +151,7 @@ std::string Request::param(std::string_view name) const {
 
 void Response::setHeader(std::string_view name, std::string value) {
     for (auto& [k, v] : headers)
-        if (sameName(k, name)) {
+        if (ce::asciiEqualNoCase(k, name)) {
             v = std::move(value);
             return;
         }

@@ -93,8 +93,6 @@ struct Limits {
 
 // The text of a status code ("Not Found"); "Unknown" for codes it does not know.
 const char* reasonPhrase(int status);
-// Whether two header names or tokens are the same, without case (ASCII).
-bool sameName(std::string_view a, std::string_view b);
 // Percent-decoding; with plusIsSpace, '+' decodes to a space (queries).
 // A '%' not followed by two hex digits is kept as it is.
 std::string percentDecode(std::string_view in, bool plusIsSpace);

@@ -3,6 +3,7 @@
 // kKeptExitCodes of them.
 #pragma once
 #include <sys/types.h>
+#include <winbase.rh>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -21,7 +22,7 @@ struct Process {
     std::u16string devicePath, exeName;
     bool running = true;
     bool connected = false;
-    uint32_t exitCode = 0x103;
+    uint32_t exitCode = STILL_ACTIVE;
     bool exitReported = false;
     bool terminated = false;
     std::string failure;

@@ -14,10 +14,10 @@
 namespace dev {
 
 namespace {
-constexpr int kStartItemHeight = 18, kStartMenuWidth = 132;
+// The Start menu's rows are a menu's items.
+constexpr int kStartItemHeight = ce::metrics::kMenuItemHeight, kStartMenuWidth = 132;
 constexpr size_t kMaxStartItems = 24;  // beyond these the menu would leave the screen
 constexpr int kTaskButtonWidth = 110, kTaskButtonMin = 28;
-constexpr uint32_t kExToolWindow = 0x80;  // WS_EX_TOOLWINDOW: never on the taskbar
 
 bool endsWithExe(const std::string& name) {
     return name.size() >= 5 && ce::asciiEqualNoCase(std::string_view(name).substr(name.size() - 4), ".exe");
@@ -141,7 +141,7 @@ std::vector<Shell::TaskButton> Shell::taskButtons() {
     if (profile_.name != "hpc" || !bar) return out;
     for (auto& [h, w] : tree_.all()) {
         if (w.pid == kShellPid || !w.visible || w.level != 0 || (w.style & WS_CHILD) || w.owner != 0) continue;
-        if (w.className == u"#32768" || (w.exStyle & kExToolWindow)) continue;
+        if (w.className == u"#32768" || (w.exStyle & WS_EX_TOOLWINDOW)) continue;
         out.push_back({h, w.title, Rect{}});
     }
     Rect start = startButtonRect();

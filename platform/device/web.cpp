@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 #include "common/apiroutes.h"
+#include "common/casefold.h"
 #include "common/utf.h"
 #include "device/httpserver.h"
 #include "device/numbers.h"
@@ -503,7 +504,7 @@ bool jsonBody(const Request& req) {
     std::string type = req.header("Content-Type");
     std::string media = type.substr(0, type.find(';'));
     while (!media.empty() && (media.back() == ' ' || media.back() == '\t')) media.pop_back();
-    return http::sameName(media, "application/json");
+    return ce::asciiEqualNoCase(media, "application/json");
 }
 
 void refuse(Response& res, int status, const std::string& why) {

@@ -4,6 +4,7 @@
 #ifndef CE_WINBASE_H
 #define CE_WINBASE_H
 #include "windef.h"
+#include "winbase.rh"
 
 typedef struct _FILETIME { DWORD dwLowDateTime; DWORD dwHighDateTime; } FILETIME, *PFILETIME, *LPFILETIME;
 typedef struct _SYSTEMTIME {
@@ -28,7 +29,6 @@ typedef struct _SECURITY_ATTRIBUTES {
 #define OPEN_ALWAYS 4
 #define TRUNCATE_EXISTING 5
 typedef struct _OVERLAPPED* LPOVERLAPPED;
-#define STILL_ACTIVE 259L
 #define INFINITE 0xFFFFFFFFL
 #define WAIT_OBJECT_0 0x00000000L
 #define WAIT_TIMEOUT 258L

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <windows.h>
+#include <winuser.rh>
 #include "harness.h"
 
 using namespace devtest;
@@ -147,7 +148,7 @@ TEST(PocketDialog, FullScreenWithDoneAndPanelLoweredOnPocketPcOnly) {
         json dlg = shownWindow(s, "テスト");
         if (ppc) {
             EXPECT_EQ(rectOf(dlg), (std::vector<int>{0, 26, 240, 320}));
-            EXPECT_NE(dlg["exstyle"].get<uint32_t>() & 0x80000000u, 0u);
+            EXPECT_NE(dlg["exstyle"].get<uint32_t>() & static_cast<uint32_t>(WS_EX_CAPTIONOKBTN), 0u);
             EXPECT_FALSE(s["sip"]["on"].get<bool>());
             // The taskbar shows the dialog's title and its Done button.
             EXPECT_EQ(s["taskbar"]["title"], "テスト");

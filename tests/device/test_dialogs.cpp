@@ -15,6 +15,7 @@
 #include "common/dlgtemplate.h"
 #include "common/resources.h"
 #include "common/utf.h"
+#include "resource.h"  // Korvo's menu commands
 #include "harness.h"
 
 using namespace devtest;
@@ -24,9 +25,6 @@ namespace dialogs_suite {
 
 namespace {
 
-constexpr uint32_t IDM_ABOUT = 105;
-constexpr uint32_t IDM_SYSINFO = 109;
-constexpr uint32_t IDM_PROCESS_INFO = 111;
 
 const char kAbout[] = "ﾊﾞｰｼﾞｮﾝ情報";
 const char kSysInfo[] = "システム情報";

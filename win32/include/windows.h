@@ -12,6 +12,11 @@
 #define VOS_WINDOWSCE 0x00050000L
 #endif
 
+/* A dialog's OK button in its caption (extended style). */
+#ifndef WS_EX_CAPTIONOKBTN
+#define WS_EX_CAPTIONOKBTN 0x80000000L
+#endif
+
 #ifndef RC_INVOKED
 
 /* The object store's size and free space, in bytes. */
