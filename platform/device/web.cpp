@@ -15,7 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include "common/apiroutes.h"
+#include "common/apifields.h"
 #include "common/casefold.h"
 #include "common/utf.h"
 #include "device/httpserver.h"
@@ -592,28 +592,6 @@ const RouteFunction* functionOf(Method m, const std::string& path) {
     return nullptr;
 }
 
-bool fieldHasType(const json& v, ce::api::Type t) {
-    switch (t) {
-    case ce::api::Type::Int: return v.is_number_integer();
-    case ce::api::Type::Count: return v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0);
-    case ce::api::Type::Bool: return v.is_boolean();
-    case ce::api::Type::Text: return v.is_string();
-    case ce::api::Type::Any: return true;
-    }
-    return false;
-}
-
-const char* typeName(ce::api::Type t) {
-    switch (t) {
-    case ce::api::Type::Int: return "a whole number";
-    case ce::api::Type::Count: return "a whole number from 0";
-    case ce::api::Type::Bool: return "true or false";
-    case ce::api::Type::Text: return "a text";
-    case ce::api::Type::Any: return "a value";
-    }
-    return "a value";
-}
-
 // What is wrong with a request's fields by the route's definition ("" when
 // nothing): a POST body that is not a JSON object, a field of the wrong type,
 // or a required one missing. Fields the route does not define are left alone.
@@ -629,11 +607,11 @@ std::string fieldProblem(Method m, const Request& req) {
             if (f.cli == ce::api::Cli::Select) continue;
             bool present = m == Method::Post ? body.contains(f.name) : req.hasParam(f.name);
             if (!present) {
-                if (f.required) return std::string(r.path + 5) + " needs " + f.name + " (" + typeName(f.type) + ")";
+                if (f.required) return std::string(r.path + 5) + " needs " + f.name + " (" + ce::api::typeName(f.type) + ")";
                 continue;
             }
-            if (m == Method::Post && !body[f.name].is_null() && !fieldHasType(body[f.name], f.type))
-                return std::string(f.name) + " must be " + typeName(f.type);
+            if (m == Method::Post && !body[f.name].is_null() && !ce::api::hasType(body[f.name], f.type))
+                return std::string(f.name) + " must be " + ce::api::typeName(f.type);
         }
     }
     return {};

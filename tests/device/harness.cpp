@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-#include "common/apiroutes.h"
+#include "common/apifields.h"
 #include "loopback_http.h"
 
 namespace fs = std::filesystem;
@@ -158,17 +158,6 @@ json TestDevice::post(const std::string& path, const json& body) {
 
 namespace {
 
-bool hasType(const json& v, ce::api::Type t) {
-    switch (t) {
-    case ce::api::Type::Int: return v.is_number_integer();
-    case ce::api::Type::Count: return v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0);
-    case ce::api::Type::Bool: return v.is_boolean();
-    case ce::api::Type::Text: return v.is_string();
-    case ce::api::Type::Any: return true;
-    }
-    return false;
-}
-
 std::string queryText(const json& v) {
     std::string text = v.is_string() ? v.get<std::string>() : v.dump(), out;
     char buf[4];
@@ -196,7 +185,7 @@ json TestDevice::call(const std::string& command, const json& fields) {
             for (const ce::api::Field& each : r.fields)
                 if (name == each.name && each.cli != ce::api::Cli::Select) f = &each;
             if (!f) why = command + " takes no field " + name;
-            else if (!hasType(value, f->type)) why = command + ": " + name + " has the wrong type: " + value.dump();
+            else if (!ce::api::hasType(value, f->type)) why = command + ": " + name + " has the wrong type: " + value.dump();
             if (!why.empty()) break;
         }
         for (const ce::api::Field& f : r.fields)

@@ -63,44 +63,16 @@ public:
         }
     }
     // A text message, masked as a client's must be.
-    bool sendText(const std::string& text) {
-        std::string f{'\x81'};
-        if (text.size() < 126) {
-            f += static_cast<char>(0x80 | text.size());
-        } else {
-            f += static_cast<char>(0x80 | 126);
-            f += static_cast<char>(text.size() >> 8);
-            f += static_cast<char>(text.size() & 0xff);
-        }
-        const char mask[4] = {0x12, 0x34, 0x56, 0x78};
-        f.append(mask, 4);
-        for (size_t i = 0; i < text.size(); ++i) f += static_cast<char>(text[i] ^ mask[i & 3]);
-        return send(f);
-    }
+    bool sendText(const std::string& text) { return send(testnet::clientFrame(1, text)); }
     // The next text message from the device, as JSON; null when none came.
     json nextMessage() {
-        for (;;) {
-            if (in_.size() >= 2) {
-                size_t len = static_cast<uint8_t>(in_[1]) & 0x7f, at = 2;
-                if (len == 126 && in_.size() >= 4) {
-                    len = (size_t(uint8_t(in_[2])) << 8) | uint8_t(in_[3]);
-                    at = 4;
-                } else if (len == 127 && in_.size() >= 10) {
-                    len = 0;
-                    for (int i = 0; i < 8; ++i) len = (len << 8) | uint8_t(in_[2 + i]);
-                    at = 10;
-                }
-                if ((len < 126 || at > 2) && in_.size() >= at + len) {
-                    int opcode = in_[0] & 0x0f;
-                    std::string payload = in_.substr(at, len);
-                    in_.erase(0, at + len);
-                    if (opcode == 1) return json::parse(payload, nullptr, false);
-                    if (opcode == 8) return nullptr;
-                    continue;
-                }
-            }
-            if (!fill()) return nullptr;
+        int opcode;
+        std::string payload;
+        while (nextFrame(opcode, payload)) {
+            if (opcode == 1) return json::parse(payload, nullptr, false);
+            if (opcode == 8) return nullptr;
         }
+        return nullptr;
     }
 
 private:

@@ -478,21 +478,8 @@ TEST(HttpServerPlaces, BlockedHandlersDoNotHoldOtherRequests) {
 
 // ---- the WebSocket --------------------------------------------------------------
 
-// A client's frame (masked).
 std::string frame(uint8_t opcode, const std::string& payload, bool fin = true) {
-    std::string f;
-    f += static_cast<char>((fin ? 0x80 : 0) | opcode);
-    if (payload.size() < 126) {
-        f += static_cast<char>(0x80 | payload.size());
-    } else {
-        f += static_cast<char>(0x80 | 126);
-        f += static_cast<char>(payload.size() >> 8);
-        f += static_cast<char>(payload.size() & 0xff);
-    }
-    const char mask[4] = {0x12, 0x34, 0x56, 0x78};
-    f.append(mask, 4);
-    for (size_t i = 0; i < payload.size(); ++i) f += static_cast<char>(payload[i] ^ mask[i & 3]);
-    return f;
+    return testnet::clientFrame(opcode, payload, fin);
 }
 
 std::string handshake(const std::string& version = "13") {
@@ -508,21 +495,9 @@ public:
         std::string payload;
     };
     Frame next() {
-        for (;;) {
-            if (in_.size() >= 2) {
-                size_t len = static_cast<uint8_t>(in_[1]) & 0x7f, at = 2;
-                if (len == 126 && in_.size() >= 4) {
-                    len = (size_t(uint8_t(in_[2])) << 8) | uint8_t(in_[3]);
-                    at = 4;
-                }
-                if ((len < 126 || at == 4) && in_.size() >= at + len) {
-                    Frame f{in_[0] & 0x0f, in_.substr(at, len)};
-                    in_.erase(0, at + len);
-                    return f;
-                }
-            }
-            if (!fill()) return {};
-        }
+        Frame f;
+        if (!nextFrame(f.opcode, f.payload)) return {};
+        return f;
     }
     // The code of the close frame that comes next (0 when none).
     int closeCode() {
