@@ -7,43 +7,31 @@
 static HWND OpenDialogSlot;
 
 // The template of a dialog command for this device class.
-static UINT DialogTemplate(UINT command)
-{
+static UINT DialogTemplate(UINT command) {
     switch (command) {
-    case IDM_ABOUT:
-        return GetCeType(CE_TYPE_PPC) ? IDD_ABOUT_POCKET : IDD_ABOUT;
-    case IDM_SYSINFO:
-        return GetCeType(CE_TYPE_PSPC | CE_TYPE_PPC) ? IDD_SYSINFO_PORTRAIT : IDD_SYSINFO_LANDSCAPE;
-    default:
-        return GetCeType(CE_TYPE_PSPC | CE_TYPE_PPC) ? IDD_PROCESS_PORTRAIT : IDD_PROCESS_LANDSCAPE;
+    case IDM_ABOUT: return GetCeType(CE_TYPE_PPC) ? IDD_ABOUT_POCKET : IDD_ABOUT;
+    case IDM_SYSINFO: return GetCeType(CE_TYPE_PSPC | CE_TYPE_PPC) ? IDD_SYSINFO_PORTRAIT : IDD_SYSINFO_LANDSCAPE;
+    default: return GetCeType(CE_TYPE_PSPC | CE_TYPE_PPC) ? IDD_PROCESS_PORTRAIT : IDD_PROCESS_LANDSCAPE;
     }
 }
 
-static DLGPROC DialogProcedure(UINT command)
-{
+static DLGPROC DialogProcedure(UINT command) {
     switch (command) {
-    case IDM_ABOUT:
-        return AboutDlgProc;
-    case IDM_SYSINFO:
-        return SysInfoDlgProc;
-    default:
-        return ProcessDlgProc;
+    case IDM_ABOUT: return AboutDlgProc;
+    case IDM_SYSINFO: return SysInfoDlgProc;
+    default: return ProcessDlgProc;
     }
 }
 
-void RunDialogCommand(HWND owner, UINT command)
-{
+void RunDialogCommand(HWND owner, UINT command) {
     HRSRC found = FindResourceW(hInst, MAKEINTRESOURCEW(DialogTemplate(command)), RT_DIALOG);
-    if (found == NULL)
-        return;
+    if (found == NULL) return;
     HGLOBAL loaded = LoadResource(hInst, found);
-    if (loaded == NULL)
-        return;
+    if (loaded == NULL) return;
     DialogBoxIndirectParamW(hInst, (LPCDLGTEMPLATEW)loaded, owner, DialogProcedure(command), 0);
 }
 
-BOOL OpenDialogRule(HWND dialog)
-{
+BOOL OpenDialogRule(HWND dialog) {
     if (OpenDialogSlot != NULL) {
         SetForegroundWindow(OpenDialogSlot);
         EndDialog(dialog, 0);
@@ -53,8 +41,7 @@ BOOL OpenDialogRule(HWND dialog)
     return TRUE;
 }
 
-BOOL CloseDialogRule(HWND dialog, int id)
-{
+BOOL CloseDialogRule(HWND dialog, int id) {
     OpenDialogSlot = NULL;
     EndDialog(dialog, id);
     return TRUE;
@@ -62,11 +49,9 @@ BOOL CloseDialogRule(HWND dialog, int id)
 
 // Centres the dialog on its owner's client size, as SetCenterWindow does;
 // on a Pocket PC it goes just below the taskbar at (0, 25).
-void PlaceDialog(HWND dialog)
-{
+void PlaceDialog(HWND dialog) {
     RECT window;
-    if (!GetWindowRect(dialog, &window))
-        return;
+    if (!GetWindowRect(dialog, &window)) return;
     if (GetCeType(CE_TYPE_PPC))
         SetWindowPos(dialog, NULL, 0, 25, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     else

@@ -4,8 +4,8 @@
 #include <windows.h>
 #include "Quillet.h"
 
-extern HINSTANCE hInst;   // the program's module: all of its resources come from it
-extern HWND MainWindow;   // the hidden main window
+extern HINSTANCE hInst;  // the program's module: all of its resources come from it
+extern HWND MainWindow;  // the hidden main window
 
 // The dispatcher of WM_COMMAND and WM_SYSCOMMAND for the main window.
 LRESULT OnCommand(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -22,7 +22,7 @@ INT_PTR CALLBACK ProcessDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
 
 // The dialog frame: one dialog open at a time, and the shared closing and
 // placement steps.
-BOOL OpenDialogRule(HWND dialog);   // FALSE: another dialog is open and this one has ended
+BOOL OpenDialogRule(HWND dialog);  // FALSE: another dialog is open and this one has ended
 BOOL CloseDialogRule(HWND dialog, int id);
 void PlaceDialog(HWND dialog);
 

@@ -9,15 +9,10 @@ static BOOL CheckingMemory;
 
 // The free share in whole percent; the product is taken in 64 bits, so that
 // a free figure of more than 42 million kilobytes does not overflow.
-static DWORD FreePercent(DWORD freeKb, DWORD totalKb)
-{
-    return (DWORD)((ULONGLONG)freeKb * 100 / totalKb);
-}
+static DWORD FreePercent(DWORD freeKb, DWORD totalKb) { return (DWORD)((ULONGLONG)freeKb * 100 / totalKb); }
 
-int CheckLowMemory(HWND hwnd)
-{
-    if (CheckingMemory)
-        return 1;
+int CheckLowMemory(HWND hwnd) {
+    if (CheckingMemory) return 1;
     CheckingMemory = TRUE;
 
     MEMORYSTATUS memory;

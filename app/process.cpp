@@ -19,8 +19,7 @@ static struct {
     HANDLE handle[PROCESS_TABLE_MAX];
 } ProcessTable;
 
-static void CloseProcessHandles(void)
-{
+static void CloseProcessHandles(void) {
     for (int i = 0; i < PROCESS_TABLE_MAX; i++) {
         if (ProcessTable.handle[i] != NULL) {
             CloseHandle(ProcessTable.handle[i]);
@@ -29,8 +28,7 @@ static void CloseProcessHandles(void)
     }
 }
 
-static void AddColumn(HWND list, int column, LPCWSTR text, int format, int width)
-{
+static void AddColumn(HWND list, int column, LPCWSTR text, int format, int width) {
     LVCOLUMNW col;
     memset(&col, 0, sizeof(col));
     col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
@@ -43,8 +41,7 @@ static void AddColumn(HWND list, int column, LPCWSTR text, int format, int width
 
 // One row for a snapshot record, with its table entry. The row shows the
 // whole name; the entry keeps as much of it as fits.
-static void AddProcess(HWND list, PROCESSENTRY32* record)
-{
+static void AddProcess(HWND list, PROCESSENTRY32* record) {
     int i = ProcessTable.count;
     wcsncpy(ProcessTable.name[i], record->szExeFile, PROCESS_NAME_LEN - 1);
     ProcessTable.name[i][PROCESS_NAME_LEN - 1] = 0;
@@ -73,8 +70,7 @@ static void AddProcess(HWND list, PROCESSENTRY32* record)
 // Lists the processes of a new snapshot. Without a snapshot the list and the
 // table stay as they were. The table holds 60 entries: processes beyond the
 // 60th are not listed, so that every row has its entry.
-static void FillProcessList(HWND dialog)
-{
+static void FillProcessList(HWND dialog) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) {
         WCHAR text[64];
@@ -100,16 +96,13 @@ static void FillProcessList(HWND dialog)
 
 // Asks, then ends the selected process through the handle from the fill, and
 // lists the processes anew. With no row selected there is nothing to end.
-static void OnTerminate(HWND dialog)
-{
+static void OnTerminate(HWND dialog) {
     HWND list = GetDlgItem(dialog, IDC_PROCESS_LIST);
     int row = (int)SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED);
-    if (row < 0 || row >= ProcessTable.count)
-        return;
+    if (row < 0 || row >= ProcessTable.count) return;
     WCHAR text[128];
     wsprintfW(text, TEXT("%s を強制終了します."), ProcessTable.name[row]);
-    if (MessageBoxW(dialog, text, TEXT("強制終了"), MB_YESNO) != IDYES)
-        return;
+    if (MessageBoxW(dialog, text, TEXT("強制終了"), MB_YESNO) != IDYES) return;
     if (TerminateProcess(ProcessTable.handle[row], 0) != 1) {
         wsprintfW(text, TEXT("%s を終了できません(%d)"), ProcessTable.name[row], GetLastError());
         MessageBoxW(dialog, text, NULL, MB_OK);
@@ -118,10 +111,8 @@ static void OnTerminate(HWND dialog)
     FillProcessList(dialog);
 }
 
-static BOOL OnProcessInit(HWND dialog)
-{
-    if (!OpenDialogRule(dialog))
-        return TRUE;
+static BOOL OnProcessInit(HWND dialog) {
+    if (!OpenDialogRule(dialog)) return TRUE;
     PocketDialog(dialog);
     INITCOMMONCONTROLSEX controls;
     controls.dwSize = sizeof(INITCOMMONCONTROLSEX);
@@ -139,29 +130,19 @@ static BOOL OnProcessInit(HWND dialog)
 
 // Closing lets go of the handles at once: nothing stays open while the
 // dialog is not shown. The names and count stay until the next fill.
-static BOOL OnProcessCommand(HWND dialog, WPARAM wParam)
-{
+static BOOL OnProcessCommand(HWND dialog, WPARAM wParam) {
     switch (LOWORD(wParam)) {
     case IDOK:
-    case IDCANCEL:
-        CloseProcessHandles();
-        return CloseDialogRule(dialog, LOWORD(wParam));
-    case IDC_TERMINATE:
-        OnTerminate(dialog);
-        return TRUE;
-    default:
-        return FALSE;
+    case IDCANCEL: CloseProcessHandles(); return CloseDialogRule(dialog, LOWORD(wParam));
+    case IDC_TERMINATE: OnTerminate(dialog); return TRUE;
+    default: return FALSE;
     }
 }
 
-INT_PTR CALLBACK ProcessDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
-{
+INT_PTR CALLBACK ProcessDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_INITDIALOG:
-        return OnProcessInit(dialog);
-    case WM_COMMAND:
-        return OnProcessCommand(dialog, wParam);
-    default:
-        return FALSE;
+    case WM_INITDIALOG: return OnProcessInit(dialog);
+    case WM_COMMAND: return OnProcessCommand(dialog, wParam);
+    default: return FALSE;
     }
 }

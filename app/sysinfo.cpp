@@ -11,23 +11,17 @@
 // The free share in percent, from kilobyte figures. A total under one
 // kilobyte has no share to speak of: it shows 0 rather than dividing by zero.
 // The product is taken in 64 bits, so that large free figures do not overflow.
-static DWORD FreePercent(DWORD freeKb, DWORD totalKb)
-{
-    if (totalKb == 0)
-        return 0;
+static DWORD FreePercent(DWORD freeKb, DWORD totalKb) {
+    if (totalKb == 0) return 0;
     return (DWORD)((ULONGLONG)freeKb * 100 / totalKb);
 }
 
-static void SetField(HWND dialog, int id, LPCWSTR text)
-{
-    SetWindowTextW(GetDlgItem(dialog, id), text);
-}
+static void SetField(HWND dialog, int id, LPCWSTR text) { SetWindowTextW(GetDlgItem(dialog, id), text); }
 
 // The figures come in kilobytes: callers shift the byte counts before they
 // narrow them, as MEMORYSTATUS holds wider than 32-bit counts on a desktop's
 // 64-bit build.
-static void ShowKilobytes(HWND dialog, int totalId, int freeId, int percentId, DWORD total, DWORD free)
-{
+static void ShowKilobytes(HWND dialog, int totalId, int freeId, int percentId, DWORD total, DWORD free) {
     WCHAR text[64];
     wsprintfW(text, TEXT("%d ｷﾛﾊﾞｲﾄ"), total);
     SetField(dialog, totalId, text);
@@ -37,8 +31,7 @@ static void ShowKilobytes(HWND dialog, int totalId, int freeId, int percentId, D
     SetField(dialog, percentId, text);
 }
 
-static void RefreshFigures(HWND dialog)
-{
+static void RefreshFigures(HWND dialog) {
     WCHAR text[64];
     DWORD seconds = GetTickCount() / 1000;
     wsprintfW(text, TEXT("%d時間 %d分 %d秒"), seconds / 3600, (seconds % 3600) / 60, (seconds % 3600) % 60);
@@ -67,13 +60,12 @@ static void RefreshFigures(HWND dialog)
 // creating the key when it is missing. Reports a failure once and returns
 // FALSE. A value that is not a string counts as unreadable; a string that
 // fills the buffer without a terminator is cut to the buffer.
-static BOOL ReadDeviceName(WCHAR* name)
-{
+static BOOL ReadDeviceName(WCHAR* name) {
     HKEY key;
     DWORD disposition;
     WCHAR noClass[1] = {0};
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("Platform"), 0, noClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                        NULL, &key, &disposition) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("Platform"), 0, noClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL,
+                        &key, &disposition) != ERROR_SUCCESS) {
         MessageBoxW(NULL, TEXT("レジストリが開けません"), NULL, MB_ICONERROR);
         return FALSE;
     }
@@ -90,41 +82,30 @@ static BOOL ReadDeviceName(WCHAR* name)
     return TRUE;
 }
 
-static BOOL OnSysInfoInit(HWND dialog)
-{
-    if (!OpenDialogRule(dialog))
-        return TRUE;
+static BOOL OnSysInfoInit(HWND dialog) {
+    if (!OpenDialogRule(dialog)) return TRUE;
     PocketDialog(dialog);
     PlaceDialog(dialog);
     WCHAR name[NAME_CHARS];
     BOOL named = ReadDeviceName(name);
     SipShow(FALSE);
     SetTimer(dialog, IDT_REFRESH, 1000, NULL);
-    if (named)
-        SetField(dialog, IDC_DEVICE_NAME, name);
+    if (named) SetField(dialog, IDC_DEVICE_NAME, name);
     RefreshFigures(dialog);
     return TRUE;
 }
 
-static BOOL OnSysInfoCommand(HWND dialog, WPARAM wParam)
-{
-    if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL)
-        return FALSE;
+static BOOL OnSysInfoCommand(HWND dialog, WPARAM wParam) {
+    if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) return FALSE;
     KillTimer(dialog, IDT_REFRESH);
     return CloseDialogRule(dialog, LOWORD(wParam));
 }
 
-INT_PTR CALLBACK SysInfoDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
-{
+INT_PTR CALLBACK SysInfoDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_INITDIALOG:
-        return OnSysInfoInit(dialog);
-    case WM_TIMER:
-        RefreshFigures(dialog);
-        return TRUE;
-    case WM_COMMAND:
-        return OnSysInfoCommand(dialog, wParam);
-    default:
-        return FALSE;
+    case WM_INITDIALOG: return OnSysInfoInit(dialog);
+    case WM_TIMER: RefreshFigures(dialog); return TRUE;
+    case WM_COMMAND: return OnSysInfoCommand(dialog, wParam);
+    default: return FALSE;
     }
 }

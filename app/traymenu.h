@@ -4,8 +4,8 @@
 #define KORVO_TRAYMENU_H
 #include <windows.h>
 
-#define WINDOW_LIST_MAX 20 // windows the menu lists
-#define WINDOW_TITLE_LEN 31 // a title's slot: 30 characters and the terminator
+#define WINDOW_LIST_MAX 20   // windows the menu lists
+#define WINDOW_TITLE_LEN 31  // a title's slot: 30 characters and the terminator
 
 // The windows of the menu shown last, topmost first.
 struct WINDOW_LIST {

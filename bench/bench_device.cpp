@@ -65,8 +65,10 @@ pid_t spawnQuiet(const std::vector<std::string>& args, int stdoutFd = -1) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&fa, stdoutFd, 1);
-    else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (stdoutFd >= 0)
+        posix_spawn_file_actions_adddup2(&fa, stdoutFd, 1);
+    else
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
@@ -292,7 +294,8 @@ void benchScreen(Device& d) {
     std::string id = a["id"].get<std::string>();
     std::string since = std::to_string(a["version"].get<uint64_t>());
     c->post("/api/press", R"({"text":"Count"})", pressed, error);
-    if (c->get("/api/screen?delta=1&wait=5000&since=" + since + "&base=" + id, next, error, plain) && next.status == 200)
+    if (c->get("/api/screen?delta=1&wait=5000&since=" + since + "&base=" + id, next, error, plain) &&
+        next.status == 200)
         row("page's update after one tap (patch)", double(next.body.size()), "B", "the whole screen", size);
     if (c->get("/api/screen?delta=1&base=" + id, nextGz, error, gz) && nextGz.status == 200)
         row("the same update as sent (gzip when bigger)", double(nextGz.body.size()), "B", "the whole screen", size);
@@ -421,8 +424,10 @@ void benchLoad(Device& d) {
     std::vector<int> slow;
     for (int i = 0; i < 200; ++i) {
         int fd = rawConnect(d.port);
-        if (fd >= 0 && ::send(fd, "G", 1, MSG_NOSIGNAL) == 1) slow.push_back(fd);
-        else if (fd >= 0) ::close(fd);
+        if (fd >= 0 && ::send(fd, "G", 1, MSG_NOSIGNAL) == 1)
+            slow.push_back(fd);
+        else if (fd >= 0)
+            ::close(fd);
     }
     double held = pageLoad(d, 20);
     for (int fd : slow) ::close(fd);

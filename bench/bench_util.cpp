@@ -51,7 +51,8 @@ KorvoDevice::KorvoDevice(const std::string& profile, std::vector<std::string> ex
     pid = device.launch("\\Windows\\Korvo.exe");
     if (!device.waitScreen([](const devtest::json& s) { return s["tray"].size() == 1; }, 30))
         throw std::runtime_error("Korvo's icon did not show");
-    devtest::json main = devtest::findWindow(device.screen(), [](const devtest::json& w) { return w["class"] == "KorvoWClass"; });
+    devtest::json main =
+        devtest::findWindow(device.screen(), [](const devtest::json& w) { return w["class"] == "KorvoWClass"; });
     if (main.is_null()) throw std::runtime_error("Korvo has no main window");
     hwnd = main["hwnd"].get<uint32_t>();
 }

@@ -22,8 +22,8 @@ double timeCommand(const std::vector<std::string>& argv);
 // constructor throws when the icon does not come.
 struct KorvoDevice {
     devtest::TestDevice device;
-    uint32_t pid = 0;    // Korvo's process
-    uint32_t hwnd = 0;   // its main window
+    uint32_t pid = 0;   // Korvo's process
+    uint32_t hwnd = 0;  // its main window
     explicit KorvoDevice(const std::string& profile, std::vector<std::string> extra = {});
 };
 

@@ -28,7 +28,6 @@ using namespace bench;
 
 namespace {
 
-
 // CPU time of a host process (all its threads), in milliseconds: the
 // scheduler's nanosecond count where the kernel keeps it, else the
 // clock-tick count of stat.
@@ -77,8 +76,10 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // programs the device starts inherit no pending output
     int runs = 15, idleSeconds = 60;
     for (int i = 1; i + 1 < argc; ++i) {
-        if (!std::strcmp(argv[i], "--runs")) runs = std::max(3, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--idle-seconds")) idleSeconds = std::max(5, std::atoi(argv[++i]));
+        if (!std::strcmp(argv[i], "--runs"))
+            runs = std::max(3, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--idle-seconds"))
+            idleSeconds = std::max(5, std::atoi(argv[++i]));
     }
     // A failed wait throws; the device is ended on the way out.
     try {
@@ -111,10 +112,12 @@ int run(int runs, int idleSeconds) {
         for (int r = 0; r < runs; ++r) {
             auto t0 = Clock::now();
             d.post(hwnd, WM_COMMAND, 111, 0);
-            bool shown = d.waitScreen([&](const json& s) {
-                json l = processList(s);
-                return !l.is_null() && l["state"]["items"].size() == std::min<size_t>(rows, 60);
-            }, 30);
+            bool shown = d.waitScreen(
+                [&](const json& s) {
+                    json l = processList(s);
+                    return !l.is_null() && l["state"]["items"].size() == std::min<size_t>(rows, 60);
+                },
+                30);
             double t = msSince(t0);
             if (!shown) {
                 json l = processList(d.screen());
@@ -129,8 +132,9 @@ int run(int runs, int idleSeconds) {
             ps.push_back(timeCommand({"ps", "-e", "-o", "comm,nlwp"}));
         }
         double f = median(fill), p = median(ps);
-        std::printf("process list fill, %2zu processes (%d runs, median): %7.2f ms; ps -e -o comm,nlwp: %6.2f ms; ratio %.2f\n",
-                    rows, runs, f, p, f / p);
+        std::printf(
+            "process list fill, %2zu processes (%d runs, median): %7.2f ms; ps -e -o comm,nlwp: %6.2f ms; ratio %.2f\n",
+            rows, runs, f, p, f / p);
     }
 
     int korvoHost = d.process(korvo)["host_pid"].get<int>();

@@ -103,9 +103,10 @@ int main(int argc, char** argv) {
             done = true;
             pinger.join();
             double s = median(screen), longest = *std::max_element(during.begin(), during.end());
-            std::printf("screen description of %5zu windows: %7.1f ms (median of %zu), %5.0fx the round trip; "
-                        "longest round trip meanwhile %5.2f ms (%zu), %4.1fx\n",
-                        windows, s, screen.size(), s / noop, longest, during.size(), longest / noop);
+            std::printf(
+                "screen description of %5zu windows: %7.1f ms (median of %zu), %5.0fx the round trip; "
+                "longest round trip meanwhile %5.2f ms (%zu), %4.1fx\n",
+                windows, s, screen.size(), s / noop, longest, during.size(), longest / noop);
         }
     }
 
@@ -154,18 +155,20 @@ int main(int argc, char** argv) {
             d.waitLog("receiver", "HOLDING");
         }
         auto t0 = Clock::now();
-        auto f = words(d.finishScript(s, d.startScript(s, {"flood|" + std::to_string(r.hwnd) + "|" + std::to_string(msg) + "|200000"}), 600)[0]);
+        auto f = words(d.finishScript(
+            s, d.startScript(s, {"flood|" + std::to_string(r.hwnd) + "|" + std::to_string(msg) + "|200000"}), 600)[0]);
         double ms = msSince(t0);
         long peak = statusKb(d.hostPid(), "VmHWM");
         if (n >= 0) {
             std::ofstream(d.root() + "/go") << "";
             d.finishScript(r, n, 60);
         }
-        std::printf("flood of 200,000 posts to a receiver %s: %s taken, %s refused (%.0f ms); device memory %ld KB before, "
-                    "peak %ld KB (%+ld KB)\n",
-                    slowUs < 0 ? "that reads nothing" : "taking 200 us a message", f.size() > 1 ? f[1].c_str() : "?",
-                    f.size() > 2 ? f[2].c_str() : "?", ms, rssBefore, std::max(peak, peakBefore),
-                    std::max(peak, peakBefore) - rssBefore);
+        std::printf(
+            "flood of 200,000 posts to a receiver %s: %s taken, %s refused (%.0f ms); device memory %ld KB before, "
+            "peak %ld KB (%+ld KB)\n",
+            slowUs < 0 ? "that reads nothing" : "taking 200 us a message", f.size() > 1 ? f[1].c_str() : "?",
+            f.size() > 2 ? f[2].c_str() : "?", ms, rssBefore, std::max(peak, peakBefore),
+            std::max(peak, peakBefore) - rssBefore);
     }
     return 0;
 }

@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 json openMenu(const json& s) {
     return findWindow(s, [](const json& w) { return w["class"] == "#32768" && w["visible"].get<bool>(); });
 }
@@ -65,7 +64,6 @@ int main(int argc, char** argv) {
 }
 
 int run(int runs) {
-
     // ---- 1. tray tap to menu, 20 application windows open
     {
         KorvoDevice k("ppc");
@@ -80,12 +78,14 @@ int run(int runs) {
             t0 = Clock::now();
             d.post("/api/tray-tap", {{"index", 0}});
             size_t items = 0;
-            bool shown = d.waitScreen([&](const json& s) {
-                json m = openMenu(s);
-                if (m.is_null()) return false;
-                items = m["state"]["items"].size();
-                return true;
-            }, 30);
+            bool shown = d.waitScreen(
+                [&](const json& s) {
+                    json m = openMenu(s);
+                    if (m.is_null()) return false;
+                    items = m["state"]["items"].size();
+                    return true;
+                },
+                30);
             double t = msSince(t0);
             if (!shown || items < 20) {
                 std::fprintf(stderr, "the menu did not show its 20 windows\n");

@@ -7,9 +7,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#define FOLDER_ROWS 128 // row 0 is the root (the empty path), rows 1 to 127 folders
-#define FILE_ROWS 256   // one folder's files, row = list position
-#define NO_ROW (-1)     // SelectedRow when nothing is chosen in the open chooser
+#define FOLDER_ROWS 128  // row 0 is the root (the empty path), rows 1 to 127 folders
+#define FILE_ROWS 256    // one folder's files, row = list position
+#define NO_ROW (-1)      // SelectedRow when nothing is chosen in the open chooser
 
 // A folder deeper than this is skipped with its subtree: its search pattern
 // "<path>\*.*" would not fit a MAX_PATH buffer.
@@ -18,11 +18,11 @@
 // The root item's label.
 #define ROOT_ITEM_TEXT TEXT("ﾏｲ ﾊﾟｰﾑｻｲｽﾞPC")
 
-extern WCHAR FolderPathTable[FOLDER_ROWS][MAX_PATH]; // paths of the tree's folder items, by row
-extern WCHAR FilePathTable[FILE_ROWS][MAX_PATH];     // paths of the list's files, by row
-extern int FolderCount;                              // folder rows written since the chooser opened
-extern int FileCount;                                // running row while one folder's files are listed
-extern int SelectedRow;                              // the row that OK hands back, or NO_ROW
+extern WCHAR FolderPathTable[FOLDER_ROWS][MAX_PATH];  // paths of the tree's folder items, by row
+extern WCHAR FilePathTable[FILE_ROWS][MAX_PATH];      // paths of the list's files, by row
+extern int FolderCount;                               // folder rows written since the chooser opened
+extern int FileCount;                                 // running row while one folder's files are listed
+extern int SelectedRow;                               // the row that OK hands back, or NO_ROW
 
 // Inserts the root item "ﾏｲ ﾊﾟｰﾑｻｲｽﾞPC" (stored value 0: row 0, the root)
 // at the top of the tree and returns it. Sets FolderCount to 0 first, so

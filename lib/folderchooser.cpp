@@ -6,8 +6,7 @@
 #include "chooser.h"
 #include "res/resource.h"
 
-static void OnTreeSelChanged(const NMTREEVIEWW* change)
-{
+static void OnTreeSelChanged(const NMTREEVIEWW* change) {
     if (change->itemNew.hItem == NULL) {
         ResetChoice();
         return;
@@ -15,15 +14,12 @@ static void OnTreeSelChanged(const NMTREEVIEWW* change)
     ChooseRow((int)change->itemNew.lParam, FolderCount + 1);
 }
 
-static BOOL OnNotify(WPARAM id, const NMHDR* header)
-{
-    if (id == IDC_FOLDER_TREE && header->code == TVN_SELCHANGEDW)
-        OnTreeSelChanged((const NMTREEVIEWW*)header);
+static BOOL OnNotify(WPARAM id, const NMHDR* header) {
+    if (id == IDC_FOLDER_TREE && header->code == TVN_SELCHANGEDW) OnTreeSelChanged((const NMTREEVIEWW*)header);
     return 0;
 }
 
-static BOOL OnInitDialog(HWND dialog)
-{
+static BOOL OnInitDialog(HWND dialog) {
     INITCOMMONCONTROLSEX controls;
     PocketDialog(dialog);
     controls.dwSize = sizeof(controls);
@@ -38,24 +34,17 @@ static BOOL OnInitDialog(HWND dialog)
     return 1;
 }
 
-static INT_PTR CALLBACK FolderChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+static INT_PTR CALLBACK FolderChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_NOTIFY:
-        return OnNotify(wParam, (const NMHDR*)lParam);
-    case WM_INITDIALOG:
-        return OnInitDialog(dialog);
-    case WM_COMMAND:
-        return OnChooserCommand(dialog, wParam);
-    default:
-        return 0;
+    case WM_NOTIFY: return OnNotify(wParam, (const NMHDR*)lParam);
+    case WM_INITDIALOG: return OnInitDialog(dialog);
+    case WM_COMMAND: return OnChooserCommand(dialog, wParam);
+    default: return 0;
     }
 }
 
-int WINAPI SetDirectryName(HWND owner, LPWSTR directryName)
-{
+int WINAPI SetDirectryName(HWND owner, LPWSTR directryName) {
     UINT id = CeType == CE_TYPE_HPC ? IDD_FOLDER_CHOOSER_LANDSCAPE : IDD_FOLDER_CHOOSER_PORTRAIT;
-    if (RunChooserDialog(id, owner, FolderChooserProc) != 1)
-        return 0;
+    if (RunChooserDialog(id, owner, FolderChooserProc) != 1) return 0;
     return HandBackChoice(directryName, FolderPathTable, FolderCount + 1);
 }

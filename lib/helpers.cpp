@@ -9,19 +9,15 @@
 static const WCHAR ShellFile[] = TEXT("/Windows/AYGSHELL.DLL");
 static const WCHAR ShellName[] = TEXT("AYGSHELL.DLL");
 
-int WINAPI strbyte(LPCWSTR text)
-{
+int WINAPI strbyte(LPCWSTR text) {
     const WCHAR* end = wcschr(text, 0);
     return (int)(((const char*)end - (const char*)text) >> 1);
 }
 
-DWORD WINAPI SipShow(BOOL show)
-{
-    if (GetFileAttributesW(ShellFile) == INVALID_FILE_ATTRIBUTES)
-        return 0xFFFFFFFF;
+DWORD WINAPI SipShow(BOOL show) {
+    if (GetFileAttributesW(ShellFile) == INVALID_FILE_ATTRIBUTES) return 0xFFFFFFFF;
     HINSTANCE shell = LoadLibraryW(ShellName);
-    if (shell == NULL)
-        return 0;
+    if (shell == NULL) return 0;
     PFN_SHSipInfo sipInfo = (PFN_SHSipInfo)(void*)GetProcAddressW(shell, TEXT("SHSipInfo"));
     if (sipInfo == NULL) {
         FreeLibrary(shell);
@@ -43,11 +39,9 @@ DWORD WINAPI SipShow(BOOL show)
 // Centres a window in a rectangle of its parent's (or owner's) client size
 // whose corner is the origin of the window's own coordinates. A window with
 // no parent or owner is centred on the screen.
-BOOL WINAPI SetCenterWindow(HWND window)
-{
+BOOL WINAPI SetCenterWindow(HWND window) {
     RECT rc;
-    if (!GetWindowRect(window, &rc))
-        return FALSE;
+    if (!GetWindowRect(window, &rc)) return FALSE;
     RECT client;
     HWND parent = GetParent(window);
     if (parent == NULL || !GetClientRect(parent, &client)) {
@@ -60,22 +54,16 @@ BOOL WINAPI SetCenterWindow(HWND window)
     LONG dy = (client.bottom - client.top) - (rc.bottom - rc.top);
     LONG x = dx / 2;
     LONG y = dy / 2;
-    if (x < 0)
-        x = 0;
-    if (y < 0)
-        y = 0;
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
     return SetWindowPos(window, NULL, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
-void WINAPI PocketDialog(HWND dialog)
-{
-    if (CeType != CE_TYPE_PPC)
-        return;
-    if (GetFileAttributesW(ShellFile) == INVALID_FILE_ATTRIBUTES)
-        return;
+void WINAPI PocketDialog(HWND dialog) {
+    if (CeType != CE_TYPE_PPC) return;
+    if (GetFileAttributesW(ShellFile) == INVALID_FILE_ATTRIBUTES) return;
     HINSTANCE shell = LoadLibraryW(ShellName);
-    if (shell == NULL)
-        return;
+    if (shell == NULL) return;
     PFN_SHInitDialog initDialog = (PFN_SHInitDialog)(void*)GetProcAddressW(shell, TEXT("SHInitDialog"));
     if (initDialog != NULL) {
         SHINITDLGINFO info;
@@ -91,8 +79,7 @@ void WINAPI PocketDialog(HWND dialog)
 // corner; on a Pocket PC, whose taskbar is at the top, at the bottom of the
 // desktop's client area instead. With no desktop window there, the bottom
 // of the screen is used.
-int WINAPI DisplayPopupMenu(HWND owner, HMENU menu)
-{
+int WINAPI DisplayPopupMenu(HWND owner, HMENU menu) {
     int x = 0;
     int y = 0;
     RECT rc;

@@ -4,8 +4,8 @@
 #include <windows.h>
 #include "Quillet.h"
 
-extern HINSTANCE LibraryInstance; // the library's module: every resource is loaded through it
-extern DWORD CeType;              // the device class, fixed at process attach
+extern HINSTANCE LibraryInstance;  // the library's module: every resource is loaded through it
+extern DWORD CeType;               // the device class, fixed at process attach
 
 // Shows the misuse report with the caption string given and returns 1.
 int ReportMisuse(UINT captionId);

@@ -9,14 +9,12 @@ DWORD CeType;
 // A desktop wider than 240 pixels is a Handheld PC. A narrow one, or none at
 // all, is told apart by the system version: 2.x is a Palm-size PC, anything
 // else a Pocket PC.
-static DWORD DecideCeType(void)
-{
+static DWORD DecideCeType(void) {
     HWND desktop = FindWindowW(TEXT("DesktopExplorerWindow"), NULL);
     RECT rc;
     if (desktop != NULL && GetWindowRect(desktop, &rc)) {
         LONG width = rc.right - rc.left;
-        if (width > 240)
-            return CE_TYPE_HPC;
+        if (width > 240) return CE_TYPE_HPC;
     }
     OSVERSIONINFOW version;
     version.dwOSVersionInfoSize = sizeof(version);
@@ -25,8 +23,7 @@ static DWORD DecideCeType(void)
     return version.dwMajorVersion == 2 ? CE_TYPE_PSPC : CE_TYPE_PPC;
 }
 
-BOOL WINAPI DllMain(HANDLE hinstDLL, DWORD dwReason, LPVOID lpvReserved)
-{
+BOOL WINAPI DllMain(HANDLE hinstDLL, DWORD dwReason, LPVOID lpvReserved) {
     if (dwReason == DLL_PROCESS_ATTACH) {
         CeType = DecideCeType();
         LibraryInstance = (HINSTANCE)hinstDLL;
@@ -34,7 +31,4 @@ BOOL WINAPI DllMain(HANDLE hinstDLL, DWORD dwReason, LPVOID lpvReserved)
     return TRUE;
 }
 
-DWORD WINAPI GetCeType(DWORD mask)
-{
-    return CeType & mask;
-}
+DWORD WINAPI GetCeType(DWORD mask) { return CeType & mask; }

@@ -10,8 +10,7 @@
 
 static HWND TrayWindow;
 
-int ReportMisuse(UINT captionId)
-{
+int ReportMisuse(UINT captionId) {
     WCHAR text[70];
     WCHAR caption[70];
     LoadStringW(LibraryInstance, IDS_INVALID_REQUEST, text, 70);
@@ -22,8 +21,7 @@ int ReportMisuse(UINT captionId)
 
 // Fills the icon record for TrayWindow. A tip longer than the field is cut
 // to its 63 characters; no tip gives an empty one.
-static void FillIconRecord(NOTIFYICONDATA* nid, HICON icon, LPCWSTR tip)
-{
+static void FillIconRecord(NOTIFYICONDATA* nid, HICON icon, LPCWSTR tip) {
     nid->cbSize = sizeof(NOTIFYICONDATA);
     nid->hWnd = TrayWindow;
     nid->uID = TRAY_ICON_ID;
@@ -31,14 +29,12 @@ static void FillIconRecord(NOTIFYICONDATA* nid, HICON icon, LPCWSTR tip)
     nid->uCallbackMessage = WM_COMMAND;
     nid->hIcon = icon;
     nid->szTip[0] = 0;
-    if (tip != NULL)
-        lstrcpynW(nid->szTip, tip, TIP_LEN);
+    if (tip != NULL) lstrcpynW(nid->szTip, tip, TIP_LEN);
 }
 
 // Puts the icon up or changes it. The default icon is loaded for this one
 // call and destroyed right after; a caller's icon stays the caller's.
-static void NotifyWithIcon(DWORD message, HICON icon, LPCWSTR tip)
-{
+static void NotifyWithIcon(DWORD message, HICON icon, LPCWSTR tip) {
     NOTIFYICONDATA nid;
     HICON loaded = NULL;
     if (icon == NULL) {
@@ -47,42 +43,31 @@ static void NotifyWithIcon(DWORD message, HICON icon, LPCWSTR tip)
     }
     FillIconRecord(&nid, icon, tip);
     Shell_NotifyIcon(message, &nid);
-    if (loaded != NULL)
-        DestroyIcon(loaded);
+    if (loaded != NULL) DestroyIcon(loaded);
 }
 
-BOOL TrayIconIsUp(void)
-{
-    return TrayWindow != NULL;
-}
+BOOL TrayIconIsUp(void) { return TrayWindow != NULL; }
 
-int PutTrayIconUp(HWND window, HICON icon, LPCWSTR tip)
-{
+int PutTrayIconUp(HWND window, HICON icon, LPCWSTR tip) {
     TrayWindow = window;
     NotifyWithIcon(NIM_ADD, icon, tip);
     return 0;
 }
 
-int WINAPI TrayIconCreate(HWND owner, HICON icon, LPCWSTR tip)
-{
-    if (TrayWindow != NULL)
-        return ReportMisuse(IDS_TRAYICONCREATE);
+int WINAPI TrayIconCreate(HWND owner, HICON icon, LPCWSTR tip) {
+    if (TrayWindow != NULL) return ReportMisuse(IDS_TRAYICONCREATE);
     return PutTrayIconUp(owner, icon, tip);
 }
 
-int WINAPI TrayIconSwap(HICON icon, LPCWSTR tip)
-{
-    if (TrayWindow == NULL)
-        return ReportMisuse(IDS_TRAYICONSWAP);
+int WINAPI TrayIconSwap(HICON icon, LPCWSTR tip) {
+    if (TrayWindow == NULL) return ReportMisuse(IDS_TRAYICONSWAP);
     NotifyWithIcon(NIM_MODIFY, icon, tip);
     return 0;
 }
 
-int WINAPI TrayIconDelete(void)
-{
+int WINAPI TrayIconDelete(void) {
     NOTIFYICONDATA nid;
-    if (TrayWindow == NULL)
-        return ReportMisuse(IDS_TRAYICONDELETE);
+    if (TrayWindow == NULL) return ReportMisuse(IDS_TRAYICONDELETE);
     nid.cbSize = sizeof(NOTIFYICONDATA);
     nid.hWnd = TrayWindow;
     nid.uID = TRAY_ICON_ID;

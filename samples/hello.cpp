@@ -4,16 +4,13 @@
 
 static LRESULT CALLBACK HelloWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_CREATE:
-            CreateWindowExW(0, TEXT("STATIC"), TEXT("ようこそ。ペンで画面をタップしてください。"),
-                            WS_CHILD | WS_VISIBLE | SS_CENTER, 10, 40, 200, 40, hwnd, (HMENU)100,
-                            ((LPCREATESTRUCTW)lParam)->hInstance, NULL);
-            return 0;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
-        default:
-            return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_CREATE:
+        CreateWindowExW(0, TEXT("STATIC"), TEXT("ようこそ。ペンで画面をタップしてください。"),
+                        WS_CHILD | WS_VISIBLE | SS_CENTER, 10, 40, 200, 40, hwnd, (HMENU)100,
+                        ((LPCREATESTRUCTW)lParam)->hInstance, NULL);
+        return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -24,8 +21,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int nCmdShow) {
     wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
     wc.lpszClassName = TEXT("HelloSample");
     if (!RegisterClassW(&wc)) return 1;
-    HWND hwnd = CreateWindowExW(0, TEXT("HelloSample"), TEXT("こんにちは"), WS_VISIBLE, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, NULL, NULL, hInstance, NULL);
+    HWND hwnd = CreateWindowExW(0, TEXT("HelloSample"), TEXT("こんにちは"), WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, NULL, NULL, hInstance, NULL);
     if (!hwnd) return 1;
     ShowWindow(hwnd, nCmdShow);
     MSG msg;

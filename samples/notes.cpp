@@ -18,24 +18,21 @@ static void OnCount(HWND hwnd) {
 
 static LRESULT CALLBACK NotesWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_CREATE: {
-            HINSTANCE inst = ((LPCREATESTRUCTW)lParam)->hInstance;
-            CreateWindowExW(0, TEXT("STATIC"), TEXT("Taps: 0"), WS_CHILD | WS_VISIBLE | SS_LEFT, 10, 10, 150, 16,
-                            hwnd, (HMENU)IDC_LABEL, inst, NULL);
-            CreateWindowExW(0, TEXT("BUTTON"), TEXT("Count"), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 34, 70,
-                            22, hwnd, (HMENU)IDC_COUNT, inst, NULL);
-            CreateWindowExW(0, TEXT("EDIT"), TEXT(""), WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 10, 64, 180,
-                            20, hwnd, (HMENU)IDC_NOTE, inst, NULL);
-            return 0;
-        }
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDC_COUNT && HIWORD(wParam) == BN_CLICKED) OnCount(hwnd);
-            return 0;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
-        default:
-            return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_CREATE: {
+        HINSTANCE inst = ((LPCREATESTRUCTW)lParam)->hInstance;
+        CreateWindowExW(0, TEXT("STATIC"), TEXT("Taps: 0"), WS_CHILD | WS_VISIBLE | SS_LEFT, 10, 10, 150, 16, hwnd,
+                        (HMENU)IDC_LABEL, inst, NULL);
+        CreateWindowExW(0, TEXT("BUTTON"), TEXT("Count"), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 34, 70, 22, hwnd,
+                        (HMENU)IDC_COUNT, inst, NULL);
+        CreateWindowExW(0, TEXT("EDIT"), TEXT(""), WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 10, 64, 180, 20,
+                        hwnd, (HMENU)IDC_NOTE, inst, NULL);
+        return 0;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDC_COUNT && HIWORD(wParam) == BN_CLICKED) OnCount(hwnd);
+        return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -46,9 +43,9 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int nCmdShow) {
     wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
     wc.lpszClassName = TEXT("NotesSample");
     if (!RegisterClassW(&wc)) return 1;
-    HWND hwnd = CreateWindowExW(0, TEXT("NotesSample"), TEXT("Field notes for the long afternoon walk"),
-                                WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, NULL, NULL,
-                                hInstance, NULL);
+    HWND hwnd =
+        CreateWindowExW(0, TEXT("NotesSample"), TEXT("Field notes for the long afternoon walk"), WS_VISIBLE,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, NULL, NULL, hInstance, NULL);
     if (!hwnd) return 1;
     ShowWindow(hwnd, nCmdShow);
     MSG msg;

@@ -53,8 +53,10 @@ std::string usage() {
     for (const api::Route& r : api::kRoutes) {
         if (!*r.command) continue;
         std::string line = "  " + commandLine(r);
-        if (line.size() < 34) line.resize(34, ' ');
-        else line += "\n" + std::string(34, ' ');
+        if (line.size() < 34)
+            line.resize(34, ' ');
+        else
+            line += "\n" + std::string(34, ' ');
         u += line + r.help + "\n";
     }
     return u + kOwnUsage;
@@ -110,7 +112,8 @@ std::string urlEncode(const std::string& s) {
     std::string out;
     char buf[4];
     for (unsigned char c : s) {
-        if (isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') out += char(c);
+        if (isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~')
+            out += char(c);
         else {
             std::snprintf(buf, sizeof buf, "%%%02X", c);
             out += buf;
@@ -137,8 +140,9 @@ void printWindow(const json& w, int depth) {
 
 void printTray(const json& s) {
     for (auto& t : s["tray"])
-        std::printf("tray[%d] \"%s\" hwnd %s id %u pid %u\n", t["index"].get<int>(), t["tip"].get<std::string>().c_str(),
-                    hex(t["hwnd"].get<uint64_t>()).c_str(), t["id"].get<unsigned>(), t["pid"].get<unsigned>());
+        std::printf("tray[%d] \"%s\" hwnd %s id %u pid %u\n", t["index"].get<int>(),
+                    t["tip"].get<std::string>().c_str(), hex(t["hwnd"].get<uint64_t>()).c_str(),
+                    t["id"].get<unsigned>(), t["pid"].get<unsigned>());
 }
 
 // Every text a person can see: visible windows' titles and their state items.
@@ -147,7 +151,8 @@ void visibleTexts(const json& w, std::vector<std::string>& out) {
     out.push_back(w["title"].get<std::string>());
     if (w["state"].is_object() && w["state"].contains("items") && w["state"]["items"].is_array())
         for (auto& i : w["state"]["items"])
-            if (i.is_object() && i.contains("text") && i["text"].is_string()) out.push_back(i["text"].get<std::string>());
+            if (i.is_object() && i.contains("text") && i["text"].is_string())
+                out.push_back(i["text"].get<std::string>());
     for (auto& c : w["children"]) visibleTexts(c, out);
 }
 
@@ -227,7 +232,8 @@ json call(const Device& d, const api::Route& r, const json& fields) {
 }
 
 void printAnswer(const api::Route& r, const json& answer, bool asJson) {
-    if (r.failIf && answer.contains(r.failIf)) fail(answer[r.failIf].is_string() ? answer[r.failIf].get<std::string>() : answer[r.failIf].dump());
+    if (r.failIf && answer.contains(r.failIf))
+        fail(answer[r.failIf].is_string() ? answer[r.failIf].get<std::string>() : answer[r.failIf].dump());
     if (!r.print) return;
     if (*r.print) {
         const json& v = answer.contains(r.print) ? answer[r.print] : json(nullptr);
@@ -246,7 +252,8 @@ void printAnswer(const api::Route& r, const json& answer, bool asJson) {
     } else if (command == "ps") {
         std::printf("%-6s %-8s %-20s %-7s %s\n", "PID", "HOST", "NAME", "THREADS", "STATE");
         for (auto& p : answer["processes"]) {
-            std::string st = p["running"].get<bool>() ? "running" : "exited " + std::to_string(p["exit_code"].get<uint32_t>());
+            std::string st =
+                p["running"].get<bool>() ? "running" : "exited " + std::to_string(p["exit_code"].get<uint32_t>());
             std::printf("%-6u %-8d %-20s %-7d %s\n", p["pid"].get<unsigned>(), p["host_pid"].get<int>(),
                         p["name"].get<std::string>().c_str(), p["threads"].get<int>(), st.c_str());
         }
@@ -263,11 +270,13 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--state" && i + 1 < argc) state = argv[++i];
+        if (a == "--state" && i + 1 < argc)
+            state = argv[++i];
         else if (a == "-h" || a == "--help") {
             std::fputs(usage().c_str(), stdout);
             return 0;
-        } else args.push_back(a);
+        } else
+            args.push_back(a);
     }
     if (args.empty()) {
         std::fputs(usage().c_str(), stderr);
@@ -330,8 +339,9 @@ int main(int argc, char** argv) {
         o.port = d.port;
         o.token = d.token;
         auto now = std::chrono::system_clock::now().time_since_epoch();
-        o.seed = has("--seed") ? static_cast<uint64_t>(number(optValue("--seed")))
-                               : static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+        o.seed = has("--seed")
+                     ? static_cast<uint64_t>(number(optValue("--seed")))
+                     : static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
         if (has("--events")) {
             long long n = number(optValue("--events"));
             if (n < 0) fail("--events takes a count", 2);
@@ -345,14 +355,19 @@ int main(int argc, char** argv) {
         Device d = findDevice(state);
         bool gone = has("--gone");
         double timeout = has("--timeout") ? static_cast<double>(number(optValue("--timeout"))) : 10.0;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(timeout * 1000));
+        auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(timeout * 1000));
         json s = request(d, "GET", "/api/screen");
         for (;;) {
             if (shows(s, pos[0]) != gone) return 0;
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                    .count();
             if (left <= 0) fail(std::string("timed out waiting for \"") + pos[0] + "\"" + (gone ? " to go" : ""));
-            s = request(d, "GET", "/api/screen?since=" + std::to_string(s["version"].get<uint64_t>()) + "&wait=" +
-                                      std::to_string(left), nullptr, static_cast<int>(left / 1000) + 5);
+            s = request(
+                d, "GET",
+                "/api/screen?since=" + std::to_string(s["version"].get<uint64_t>()) + "&wait=" + std::to_string(left),
+                nullptr, static_cast<int>(left / 1000) + 5);
         }
     }
     std::fputs(usage().c_str(), stderr);

@@ -35,8 +35,8 @@ struct Client {
     }
 };
 
-const char* const kKeys[] = {"Enter", "Escape", "Tab", "Up", "Down", "Left", "Right", "Backspace",
-                             "Delete", "Space", "Home", "End", "a", "z", "0", "9", "ｱ", "あ"};
+const char* const kKeys[] = {"Enter", "Escape", "Tab", "Up", "Down", "Left", "Right", "Backspace", "Delete",
+                             "Space", "Home",   "End", "a",  "z",    "0",    "9",     "ｱ",         "あ"};
 
 }  // namespace
 
@@ -67,10 +67,12 @@ int runGremlins(const GremlinsOptions& o) {
             if ((code & 0xFFFFFF00u) != 0xC0000000u || reported.count(pid)) continue;
             reported.insert(pid);
             ++crashes;
-            std::printf("CRASH: %s (pid %u) ended by signal %u (exit code 0x%08X) by event %llu (%s); reproduce with --seed %llu --events %llu\n",
-                        p["name"].get<std::string>().c_str(), pid, code & 0xFF, code,
-                        static_cast<unsigned long long>(lastEvent), lastWhat.c_str(), static_cast<unsigned long long>(o.seed),
-                        static_cast<unsigned long long>(lastEvent));
+            std::printf(
+                "CRASH: %s (pid %u) ended by signal %u (exit code 0x%08X) by event %llu (%s); reproduce with --seed "
+                "%llu --events %llu\n",
+                p["name"].get<std::string>().c_str(), pid, code & 0xFF, code,
+                static_cast<unsigned long long>(lastEvent), lastWhat.c_str(), static_cast<unsigned long long>(o.seed),
+                static_cast<unsigned long long>(lastEvent));
         }
     };
     auto checkHangs = [&] {
@@ -84,10 +86,11 @@ int runGremlins(const GremlinsOptions& o) {
             if (r.value("answered", true) || r.value("ended", false)) continue;
             reported.insert(pid);
             ++hangs;
-            std::printf("HUNG: %s (pid %u), window 0x%x \"%s\" did not answer within 5 s after event %llu (%s); seed %llu\n",
-                        w["process"].get<std::string>().c_str(), pid, w["hwnd"].get<uint32_t>(),
-                        w["title"].get<std::string>().c_str(), static_cast<unsigned long long>(lastEvent), lastWhat.c_str(),
-                        static_cast<unsigned long long>(o.seed));
+            std::printf(
+                "HUNG: %s (pid %u), window 0x%x \"%s\" did not answer within 5 s after event %llu (%s); seed %llu\n",
+                w["process"].get<std::string>().c_str(), pid, w["hwnd"].get<uint32_t>(),
+                w["title"].get<std::string>().c_str(), static_cast<unsigned long long>(lastEvent), lastWhat.c_str(),
+                static_cast<unsigned long long>(o.seed));
         }
     };
 
@@ -119,12 +122,14 @@ int runGremlins(const GremlinsOptions& o) {
     }
     if (c.lost) {
         std::printf("LOST: the device stopped answering after event %llu (%s); seed %llu\n",
-                    static_cast<unsigned long long>(lastEvent), lastWhat.c_str(), static_cast<unsigned long long>(o.seed));
+                    static_cast<unsigned long long>(lastEvent), lastWhat.c_str(),
+                    static_cast<unsigned long long>(o.seed));
         return 2;
     }
     std::printf("gremlins: %llu taps, %llu tray taps, %llu keys; %d crashed, %d hung (seed %llu)\n",
                 static_cast<unsigned long long>(counts["taps"]), static_cast<unsigned long long>(counts["tray taps"]),
-                static_cast<unsigned long long>(counts["keys"]), crashes, hangs, static_cast<unsigned long long>(o.seed));
+                static_cast<unsigned long long>(counts["keys"]), crashes, hangs,
+                static_cast<unsigned long long>(o.seed));
     return crashes || hangs ? 1 : 0;
 }
 

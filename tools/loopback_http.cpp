@@ -120,7 +120,8 @@ struct HttpConnection::Link {
         ec = step(deadline, [&](auto h) { bhttp::async_read(stream, in, p, h); });
         if (ec) {
             nothingCame = !p.got_some();
-            if (ec == beast::error::timeout) error = "no answer within " + std::to_string(timeoutSec) + " s";
+            if (ec == beast::error::timeout)
+                error = "no answer within " + std::to_string(timeoutSec) + " s";
             else if (ec == bhttp::error::end_of_stream || ec == net::error::eof || ec == net::error::connection_reset)
                 error = nothingCame ? "the connection closed without an answer" : "the answer was cut short";
             else if (ec.category() == bhttp::make_error_code(bhttp::error::bad_version).category())

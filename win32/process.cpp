@@ -9,8 +9,7 @@
 extern "C" BOOL WINAPI CeCreateProcessW(LPCWSTR image, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
                                         LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD flags,
                                         LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startup,
-                                        LPPROCESS_INFORMATION info)
-{
+                                        LPPROCESS_INFORMATION info) {
     STARTUPINFOW defaultStartup;
     if (startup == NULL) {
         ZeroMemory(&defaultStartup, sizeof(defaultStartup));

@@ -3,13 +3,9 @@
 // are clamped to 0xFFFFFFFF.
 #include <windows.h>
 
-static DWORD Clamp32(ULONGLONG bytes)
-{
-    return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : (DWORD)bytes;
-}
+static DWORD Clamp32(ULONGLONG bytes) { return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : (DWORD)bytes; }
 
-extern "C" BOOL WINAPI GetStoreInformation(LPSTORE_INFORMATION lpsi)
-{
+extern "C" BOOL WINAPI GetStoreInformation(LPSTORE_INFORMATION lpsi) {
     if (lpsi == NULL) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -17,11 +13,9 @@ extern "C" BOOL WINAPI GetStoreInformation(LPSTORE_INFORMATION lpsi)
     WCHAR program[MAX_PATH];
     WCHAR volume[MAX_PATH];
     DWORD length = GetModuleFileNameW(NULL, program, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH || !GetVolumePathNameW(program, volume, MAX_PATH))
-        return FALSE;
+    if (length == 0 || length >= MAX_PATH || !GetVolumePathNameW(program, volume, MAX_PATH)) return FALSE;
     ULARGE_INTEGER available, total, totalFree;
-    if (!GetDiskFreeSpaceExW(volume, &available, &total, &totalFree))
-        return FALSE;
+    if (!GetDiskFreeSpaceExW(volume, &available, &total, &totalFree)) return FALSE;
     lpsi->dwStoreSize = Clamp32(total.QuadPart);
     lpsi->dwFreeSize = Clamp32(available.QuadPart);
     return TRUE;

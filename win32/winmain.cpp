@@ -2,7 +2,6 @@
 // whose WinMain takes the command line as a wide string.
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nCmdShow)
-{
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nCmdShow) {
     return CeWinMain(hInstance, hPrevInstance, lpCmdLine, nCmdShow);
 }

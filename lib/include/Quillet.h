@@ -5,9 +5,9 @@
 #include <windows.h>
 
 // Device classes: single bits, so one mask can name several.
-#define CE_TYPE_PSPC 1 // Palm-size PC
-#define CE_TYPE_HPC 2  // Handheld PC
-#define CE_TYPE_PPC 8  // Pocket PC
+#define CE_TYPE_PSPC 1  // Palm-size PC
+#define CE_TYPE_HPC 2   // Handheld PC
+#define CE_TYPE_PPC 8   // Pocket PC
 
 // The notification icon's id; its notifications arrive as WM_COMMAND with
 // this wParam and the mouse message in lParam.

@@ -34,9 +34,9 @@ enum class Cli {
 struct Field {
     const char* name;  // the JSON field (POST) or the query parameter (GET)
     Type type;
-    bool required;     // the device refuses a request without it
+    bool required;  // the device refuses a request without it
     Cli cli = Cli::None;
-    const char* word = "";  // cectl's placeholder, flag or option ("X", "--right", "--set", "program-total")
+    const char* word = "";        // cectl's placeholder, flag or option ("X", "--right", "--set", "program-total")
     const char* value = nullptr;  // a Flag's or Fixed field's value; a Flag without one sends true
 };
 
@@ -45,18 +45,16 @@ struct Route {
     Method method;
     const char* path;
     std::span<const Field> fields;
-    const char* reply;  // what the device answers
-    const char* help;   // one line for the usage text
-    const char* print;  // the answer's field cectl prints; "" the whole answer; nullptr nothing
+    const char* reply;             // what the device answers
+    const char* help;              // one line for the usage text
+    const char* print;             // the answer's field cectl prints; "" the whole answer; nullptr nothing
     const char* failIf = nullptr;  // an answer's field that makes cectl fail with its text
 };
 
 namespace fields {
 inline constexpr Field screen[] = {
-    {"since", Type::Count, false, Cli::None, "", nullptr},
-    {"wait", Type::Int, false, Cli::None, "", nullptr},
-    {"delta", Type::Text, false, Cli::None, "", nullptr},
-    {"base", Type::Text, false, Cli::None, "", nullptr},
+    {"since", Type::Count, false, Cli::None, "", nullptr},       {"wait", Type::Int, false, Cli::None, "", nullptr},
+    {"delta", Type::Text, false, Cli::None, "", nullptr},        {"base", Type::Text, false, Cli::None, "", nullptr},
     {"json", Type::Bool, false, Cli::Select, "--json", nullptr},
 };
 inline constexpr Field events[] = {{"since", Type::Count, false, Cli::Option, "--since", nullptr}};
@@ -126,8 +124,7 @@ inline constexpr Field regDelete[] = {
 inline constexpr Route kRoutes[] = {
     {"screen", Method::Get, "/api/screen", fields::screen,
      "{profile, width, height, version, foreground, focus, windows, tray, taskbar, sip, clock, metrics}",
-     "windows in Z order, notification icons, foreground",
-     ""},
+     "windows in Z order, notification icons, foreground", ""},
     {"events", Method::Get, "/api/events", fields::events, "{events, last}",
      "what happened on the device (processes, windows, boxes) since an event number", ""},
     {"tap", Method::Post, "/api/tap", fields::tap, "{hwnd, x, y, ...}", "tap the screen at X,Y", ""},
@@ -146,11 +143,24 @@ inline constexpr Route kRoutes[] = {
      "post a message to a window (numbers in decimal or 0x hex)", nullptr},
     {"ping", Method::Post, "/api/ping", fields::ping, "{answered, ended, ms}",
      "whether the window's program takes a sent message within the timeout (ms)", ""},
-    {"ticks", Method::Get, "/api/ticks", {}, "{ticks, ticks64, held}", "the tick count (milliseconds since boot)", "ticks"},
+    {"ticks",
+     Method::Get,
+     "/api/ticks",
+     {},
+     "{ticks, ticks64, held}",
+     "the tick count (milliseconds since boot)",
+     "ticks"},
     {"ticks", Method::Post, "/api/ticks", fields::setTicks, "{ticks, ticks64, held}",
      "set or advance the tick count (due timers run); --hold stops the clock, --run lets it go", "ticks"},
-    {"memory", Method::Get, "/api/memory", {}, "{program_total, program_free, store_total, store_free, store_error}", "the test memory figures (null: the real one)", ""},
-    {"memory", Method::Post, "/api/memory", fields::setMemory, "{program_total, program_free, store_total, store_free, store_error}",
+    {"memory",
+     Method::Get,
+     "/api/memory",
+     {},
+     "{program_total, program_free, store_total, store_free, store_error}",
+     "the test memory figures (null: the real one)",
+     ""},
+    {"memory", Method::Post, "/api/memory", fields::setMemory,
+     "{program_total, program_free, store_total, store_free, store_error}",
      "test figures in bytes for GlobalMemoryStatus and GetStoreInformation (store-error=N makes it fail); "
      "--real ends them",
      ""},

@@ -6,7 +6,6 @@
 namespace ce {
 namespace {
 
-
 // Icons are at most 256 pixels wide; the limit keeps a forged header from
 // asking for a huge allocation.
 constexpr int32_t kMaxSide = 1024;

@@ -6,16 +6,16 @@
 
 namespace ce::metrics {
 
-constexpr int kCaptionHeight = 20;   // a window's caption bar (SM_CYCAPTION)
-constexpr int kMenuBarHeight = 20;   // SM_CYMENU
-constexpr int kRowHeight = 16;       // a list or tree view row
-constexpr int kHeaderHeight = 16;    // a report list view's column header
-constexpr int kTreeIndent = 12;      // a tree view level, and the width of its +/- box column
-constexpr int kTreeBoxSize = 9;      // the +/- box, drawn in the middle of that column
-constexpr int kScrollBarWidth = 13;  // the vertical bar of list and tree views (SM_CXVSCROLL)
+constexpr int kCaptionHeight = 20;       // a window's caption bar (SM_CYCAPTION)
+constexpr int kMenuBarHeight = 20;       // SM_CYMENU
+constexpr int kRowHeight = 16;           // a list or tree view row
+constexpr int kHeaderHeight = 16;        // a report list view's column header
+constexpr int kTreeIndent = 12;          // a tree view level, and the width of its +/- box column
+constexpr int kTreeBoxSize = 9;          // the +/- box, drawn in the middle of that column
+constexpr int kScrollBarWidth = 13;      // the vertical bar of list and tree views (SM_CXVSCROLL)
 constexpr int kListColumnMinWidth = 60;  // a list-mode list view column, at the narrowest
 constexpr int kMenuItemHeight = 18, kMenuSeparatorHeight = 7;
-constexpr int kClockWidth = 36;      // the taskbar's clock, right of the notification icons
+constexpr int kClockWidth = 36;  // the taskbar's clock, right of the notification icons
 
 // The 9-point face: half-width characters (ASCII, half-width katakana) are
 // 6 pixels wide, the others 12; its average character is 6 x 12 pixels,

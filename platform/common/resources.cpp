@@ -17,8 +17,6 @@
 namespace ce {
 namespace {
 
-
-
 // Reads a type or name field at p[pos..end); advances pos.
 bool readId(const uint8_t* p, size_t end, size_t& pos, ResId& out) {
     if (pos + 2 > end) return false;
@@ -133,10 +131,14 @@ const ResourceEntry* ResourceIndex::find(const ResId& type, const ResId& name, u
             if (e.language != language) continue;
             return &e;
         }
-        if (e.language == kLangJapanese) rank = 0;
-        else if ((e.language & 0x3FF) == (kLangJapanese & 0x3FF)) rank = 1;
-        else if ((e.language & 0x3FF) == 0) rank = 2;
-        else rank = 3;
+        if (e.language == kLangJapanese)
+            rank = 0;
+        else if ((e.language & 0x3FF) == (kLangJapanese & 0x3FF))
+            rank = 1;
+        else if ((e.language & 0x3FF) == 0)
+            rank = 2;
+        else
+            rank = 3;
         if (rank < bestRank) {
             best = &e;
             bestRank = rank;

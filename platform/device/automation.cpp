@@ -54,8 +54,10 @@ json Automation::tap(int x, int y, bool right) {
     if (shell_.startMenuOpen()) {
         // The open Start menu takes the tap: a row starts its program, a tap
         // anywhere else only closes the menu.
-        if (tree_.window(shell_.startMenu())->rect.contains(x, y)) result.update(shell_.startMenuTap(x, y));
-        else shell_.closeStartMenu(), result["startMenu"] = "closed";
+        if (tree_.window(shell_.startMenu())->rect.contains(x, y))
+            result.update(shell_.startMenuTap(x, y));
+        else
+            shell_.closeStartMenu(), result["startMenu"] = "closed";
         return result;
     }
     for (size_t i = 0; i < shell_.tray().size(); ++i) {
@@ -140,9 +142,12 @@ json Automation::trayTap(int index, bool right, bool twice) {
     if (index < 0 || size_t(index) >= tray.size()) return {{"error", "no notification icon at that index"}};
     const TrayIcon& t = tray[size_t(index)];
     std::vector<uint32_t> seq;
-    if (right) seq = {WM_RBUTTONDOWN, WM_RBUTTONUP};
-    else if (twice) seq = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
-    else seq = {WM_LBUTTONDOWN, WM_LBUTTONUP};
+    if (right)
+        seq = {WM_RBUTTONDOWN, WM_RBUTTONUP};
+    else if (twice)
+        seq = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+    else
+        seq = {WM_LBUTTONDOWN, WM_LBUTTONUP};
     for (uint32_t m : seq) host_.post(t.hwnd, t.callbackMessage, t.id, m);
     return {{"hwnd", t.hwnd}, {"id", t.id}, {"messages", seq}};
 }
@@ -153,9 +158,9 @@ json Automation::key(const std::string& name) {
         return {{"hwnd", 0}, {"startMenu", "closed"}};
     }
     static const std::map<std::string, uint32_t> keys = {
-        {"Enter", VK_RETURN}, {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},        {"Up", VK_UP},
-        {"Down", VK_DOWN},     {"Left", VK_LEFT},     {"Right", VK_RIGHT},  {"Backspace", VK_BACK},
-        {"Delete", VK_DELETE}, {"Space", VK_SPACE},   {"Home", VK_HOME},    {"End", VK_END}};
+        {"Enter", VK_RETURN},  {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},     {"Up", VK_UP},
+        {"Down", VK_DOWN},     {"Left", VK_LEFT},     {"Right", VK_RIGHT}, {"Backspace", VK_BACK},
+        {"Delete", VK_DELETE}, {"Space", VK_SPACE},   {"Home", VK_HOME},   {"End", VK_END}};
     uint32_t vk = 0;
     char16_t ch = 0;
     auto it = keys.find(name);
@@ -175,9 +180,12 @@ json Automation::key(const std::string& name) {
         vk = (up >= u'A' && up <= u'Z') || (up >= u'0' && up <= u'9') ? up : 0;
     }
     uint32_t target = 0;
-    if (tree_.capture()) target = tree_.capture();
-    else if (tree_.focus() && tree_.rootOf(tree_.focus()) == tree_.foreground()) target = tree_.focus();
-    else target = tree_.foreground();
+    if (tree_.capture())
+        target = tree_.capture();
+    else if (tree_.focus() && tree_.rootOf(tree_.focus()) == tree_.foreground())
+        target = tree_.focus();
+    else
+        target = tree_.foreground();
     Window* w = tree_.window(target);
     if (!w || w->pid == kShellPid) return {{"hwnd", 0}, {"ignored", "no program window has the focus"}};
     if (vk) host_.post(target, WM_KEYDOWN, vk, 1);
@@ -243,7 +251,8 @@ std::optional<std::pair<int, int>> Automation::findShown(uint32_t h, const std::
     if (h == shell_.taskbar()) part(u"OK", shell_.taskbarOkRect());
     CaptionParts cap = tree_.captionOf(*w);
     if (cap.hasOk && text == u"OK" && !(w->style & WS_CHILD)) shown.push_back(cap.ok);
-    if ((w->style & WS_CHILD) && (w->title == text || stripMnemonic(w->title) == text)) shown.push_back(tree_.screenRect(*w));
+    if ((w->style & WS_CHILD) && (w->title == text || stripMnemonic(w->title) == text))
+        shown.push_back(tree_.screenRect(*w));
     for (const Rect& r : shown) {
         auto [x, y] = centre(r);
         uint32_t top = 0;

@@ -36,8 +36,8 @@ public:
     // What the automation asks of the device around it.
     struct Host {
         std::function<void(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp)> post;  // to a program's window
-        std::function<void()> changed;                                                  // the screen is different now
-        std::function<uint64_t()> version;                                              // the screen's version
+        std::function<void()> changed;                                                   // the screen is different now
+        std::function<uint64_t()> version;                                               // the screen's version
     };
     Automation(WindowTree& tree, Shell& shell, ProcessTable& procs, const Profile& profile, Host host)
         : tree_(tree), shell_(shell), procs_(procs), profile_(profile), host_(std::move(host)) {}

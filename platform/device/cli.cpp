@@ -42,11 +42,16 @@ int runCedevice(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--profile") o.profile = value("--profile");
-        else if (a == "--state") o.stateDir = value("--state");
-        else if (a == "--port") o.port = std::atoi(value("--port"));
-        else if (a == "--no-startup") o.startup = false;
-        else if (a == "--image") o.imageDir = value("--image");
+        if (a == "--profile")
+            o.profile = value("--profile");
+        else if (a == "--state")
+            o.stateDir = value("--state");
+        else if (a == "--port")
+            o.port = std::atoi(value("--port"));
+        else if (a == "--no-startup")
+            o.startup = false;
+        else if (a == "--image")
+            o.imageDir = value("--image");
         else if (a == "--screen") {
             if (std::sscanf(value("--screen"), "%dx%d", &o.screenWidth, &o.screenHeight) != 2) return usage();
         } else if (a == "--os-version") {

@@ -134,7 +134,9 @@ void Device::send(Client& c, proto::Op op, uint32_t seq, const std::vector<uint8
     if (c.out.size() - c.outOff == sizeof(proto::FrameHeader) + payload.size()) flushClient(c);
 }
 
-void Device::reply(Client& c, uint32_t seq, const std::vector<uint8_t>& payload) { send(c, proto::Op::Reply, seq, payload); }
+void Device::reply(Client& c, uint32_t seq, const std::vector<uint8_t>& payload) {
+    send(c, proto::Op::Reply, seq, payload);
+}
 
 void Device::sendEvent(uint32_t pid, proto::Op op, const proto::MessageReq& m) {
     if (Client* c = clientOf(pid)) send(*c, op, 0, proto::encode(m));

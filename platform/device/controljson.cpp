@@ -64,8 +64,8 @@ json toJson(const proto::ListViewState& s) {
 }
 
 json toJson(const proto::TreeViewState& s) {
-    json j = {{"itemHeight", s.itemHeight}, {"indent", s.indent},           {"top", s.top},
-              {"buttons", s.buttons},       {"lines", s.lines},             {"linesAtRoot", s.linesAtRoot},
+    json j = {{"itemHeight", s.itemHeight}, {"indent", s.indent}, {"top", s.top},
+              {"buttons", s.buttons},       {"lines", s.lines},   {"linesAtRoot", s.linesAtRoot},
               {"clientRects", true}};
     addScrollBar(j, s.vscroll);
     json items = json::array();
@@ -86,12 +86,8 @@ json toJson(const proto::TreeViewState& s) {
 json toJson(const proto::MenuState& s) {
     json items = json::array();
     for (const auto& it : s.items) {
-        json item = {{"text", text(it.text)},
-                     {"id", it.id},
-                     {"separator", it.separator},
-                     {"grayed", it.grayed},
-                     {"checked", it.checked},
-                     {"highlighted", it.highlighted},
+        json item = {{"text", text(it.text)},    {"id", it.id},           {"separator", it.separator},
+                     {"grayed", it.grayed},      {"checked", it.checked}, {"highlighted", it.highlighted},
                      {"rect", rectJson(it.rect)}};
         if (!it.path.empty()) item["path"] = text(it.path);
         items.push_back(std::move(item));

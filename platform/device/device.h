@@ -74,8 +74,8 @@ struct PendingSend {
     uint32_t seq = 0;
     uint32_t targetPid = 0;
     uint32_t msg = 0;
-    uint64_t capacity = 0;  // WM_GETTEXT: the most characters the answer may carry
-    size_t bytes = 0;       // what it carried to the target
+    uint64_t capacity = 0;   // WM_GETTEXT: the most characters the answer may carry
+    size_t bytes = 0;        // what it carried to the target
     bool abandoned = false;  // a ping nobody waits for any longer
 };
 
@@ -85,8 +85,8 @@ struct Options {
     int port = 8470;
     bool startup = true;
     int screenWidth = 0, screenHeight = 0;  // 0: the profile's
-    int osMajor = -1, osMinor = -1;          // -1: the profile's
-    int processSlots = 32;                   // programs that may run at once
+    int osMajor = -1, osMinor = -1;         // -1: the profile's
+    int processSlots = 32;                  // programs that may run at once
     std::string imageDir;
 };
 
@@ -181,12 +181,19 @@ private:
         Process& process;
         uint32_t seq;
     };
-    template <class A> struct HandlerResultOf { using type = A; };
-    template <class R> struct HandlerResultOf<proto::Later<R>> { using type = std::optional<R>; };
+    template <class A>
+    struct HandlerResultOf {
+        using type = A;
+    };
+    template <class R>
+    struct HandlerResultOf<proto::Later<R>> {
+        using type = std::optional<R>;
+    };
     template <proto::Op O>
     using HandlerResult = std::conditional_t<proto::kHasReply<O>,
                                              typename HandlerResultOf<typename proto::OpTypes<O>::Answer>::type, void>;
-#define OP(name, request, reply) HandlerResult<proto::Op::name> on##name(Caller& c, proto::RequestOf<proto::Op::name>& r);
+#define OP(name, request, reply) \
+    HandlerResult<proto::Op::name> on##name(Caller& c, proto::RequestOf<proto::Op::name>& r);
 #include "protocol/ops.def"
 #undef OP
     template <proto::Op O, auto Handle>
@@ -200,7 +207,9 @@ private:
     void send(Client& c, proto::Op op, uint32_t seq, const std::vector<uint8_t>& payload);
     void reply(Client& c, uint32_t seq, const std::vector<uint8_t>& payload);
     template <class T>
-    void replyWith(Client& c, uint32_t seq, const T& msg) { reply(c, seq, proto::encode(msg)); }
+    void replyWith(Client& c, uint32_t seq, const T& msg) {
+        reply(c, seq, proto::encode(msg));
+    }
     void sendEvent(uint32_t pid, proto::Op op, const proto::MessageReq& m);
     // Posts a message to a program's window (never to the shell's): 0, or
     // ERROR_NOT_ENOUGH_QUOTA when its queue is full (a program's post) or
@@ -254,12 +263,17 @@ private:
     WindowTree tree_;
     // The shell and the automation see the tree (and the process table),
     // and reach the rest of the device only through these callbacks.
-    Shell shell_{tree_, profile_, root_,
+    Shell shell_{tree_,
+                 profile_,
+                 root_,
                  {[this] { changed(); }, [this](const char* e, uint32_t h, uint32_t p) { record(e, h, p); },
                   [this](const std::u16string& path, uint32_t& pid, uint32_t& error) {
                       return spawn(path, u"", kShellPid, pid, error);
                   }}};
-    Automation automation_{tree_, shell_, procs_, profile_,
+    Automation automation_{tree_,
+                           shell_,
+                           procs_,
+                           profile_,
                            {[this](uint32_t h, uint32_t m, uint64_t wp, int64_t lp) { postTo(h, m, wp, lp); },
                             [this] { changed(); }, [this] { return version_.load(); }}};
     TimerQueue timers_;  // and the clock
@@ -267,7 +281,7 @@ private:
     std::set<uint32_t> pings_;  // pings (sends from the device itself) that were answered
     uint32_t nextCall_ = 1;
     std::set<std::string> romFiles_;
-    StorageMeter storage_;  // the root's files in use, kept current by inotify
+    StorageMeter storage_;                   // the root's files in use, kept current by inotify
     std::map<uint32_t, StatmReader> statm_;  // each running program's memory figure, kept open
     Registry registry_;
     struct MemoryOverride {

@@ -88,8 +88,7 @@ uint64_t processPrivateBytes(pid_t pid) {
     uint64_t bytes = 0;
     // smaps_rollup is empty for a process without memory (a zombie); fall
     // through to statm, which then reads all zeros.
-    if (readProcFile(procPath(pid, "smaps_rollup"), text) &&
-        hostinfo_detail::privateBytesFromSmapsRollup(text, bytes))
+    if (readProcFile(procPath(pid, "smaps_rollup"), text) && hostinfo_detail::privateBytesFromSmapsRollup(text, bytes))
         return bytes;
     if (readProcFile(procPath(pid, "statm"), text) &&
         hostinfo_detail::privateBytesFromStatm(text, static_cast<uint64_t>(sysconf(_SC_PAGESIZE)), bytes))

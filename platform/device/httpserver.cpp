@@ -62,8 +62,9 @@ Request toRequest(const BeastRequest& m) {
             std::string_view pair = query.substr(0, amp);
             if (!pair.empty()) {
                 size_t eq = pair.find('=');
-                r.params.emplace_back(percentDecode(pair.substr(0, eq), true),
-                                      eq == std::string_view::npos ? std::string() : percentDecode(pair.substr(eq + 1), true));
+                r.params.emplace_back(
+                    percentDecode(pair.substr(0, eq), true),
+                    eq == std::string_view::npos ? std::string() : percentDecode(pair.substr(eq + 1), true));
             }
             if (amp == std::string_view::npos) break;
             query.remove_prefix(amp + 1);
@@ -214,7 +215,10 @@ std::string percentDecode(std::string_view in, bool plusIsSpace) {
 
 struct Server::State : std::enable_shared_from_this<Server::State> {
     State(Handler h, Limits l, Admit a)
-        : handler(std::move(h)), admit(std::move(a)), limits(l), workers(static_cast<size_t>(std::max(1, l.maxHandlers))) {}
+        : handler(std::move(h)),
+          admit(std::move(a)),
+          limits(l),
+          workers(static_cast<size_t>(std::max(1, l.maxHandlers))) {}
 
     Handler handler;
     Admit admit;
@@ -254,7 +258,8 @@ public:
         // answer for the idle time is ended.
         ws_.set_option(websocket::stream_base::timeout{std::chrono::seconds(l.newSeconds),
                                                        std::chrono::seconds(l.idleSeconds), true});
-        ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& r) { r.set(bhttp::field::server, "cedevice"); }));
+        ws_.set_option(websocket::stream_base::decorator(
+            [](websocket::response_type& r) { r.set(bhttp::field::server, "cedevice"); }));
         s_->open[this] = [w = weak_from_this()] {
             if (auto self = w.lock()) self->endNow();
         };
@@ -264,7 +269,8 @@ public:
             if (ec || self->s_->stopping) return self->endNow();
             // The handler keeps the server's thread running until it returns.
             self->read();
-            auto work = std::make_shared<net::executor_work_guard<net::io_context::executor_type>>(self->s_->ioc.get_executor());
+            auto work = std::make_shared<net::executor_work_guard<net::io_context::executor_type>>(
+                self->s_->ioc.get_executor());
             self->s_->workers.run([self, work, run = std::move(run)] {
                 try {
                     run(*self);
@@ -462,7 +468,8 @@ private:
         parser_->body_limit(s_->limits.maxBody);
         timedOut_ = false;
         arm(admitted_ ? s_->limits.idleSeconds : s_->limits.newSeconds);
-        bhttp::async_read(sock_, in_, *parser_, [self = shared_from_this()](error_code ec, size_t) { self->onRead(ec); });
+        bhttp::async_read(sock_, in_, *parser_,
+                          [self = shared_from_this()](error_code ec, size_t) { self->onRead(ec); });
     }
 
     void arm(int seconds) {
@@ -555,8 +562,10 @@ private:
         msg->reason(reasonPhrase(res_.status));
         for (auto& [k, v] : res_.headers) msg->set(k, v);
         msg->content_length(body.size());
-        if (closeAfter_) msg->set(bhttp::field::connection, "close");
-        else if (minor_ == 0) msg->set(bhttp::field::connection, "keep-alive");
+        if (closeAfter_)
+            msg->set(bhttp::field::connection, "close");
+        else if (minor_ == 0)
+            msg->set(bhttp::field::connection, "keep-alive");
         if (!head_) msg->body() = boost::beast::span<const char>(body.data(), body.size());
         head_ = false;
         timer_.expires_after(std::chrono::seconds(s_->limits.writeSeconds));

@@ -25,12 +25,12 @@ namespace dev::http {
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 struct Request {
-    std::string method;   // as sent: GET, POST, ...
-    std::string path;     // percent-decoded, without the query
-    std::string target;   // as sent, with the query
-    int minorVersion = 1; // HTTP/1.x
-    Fields params;        // the query's, decoded ('+' is a space)
-    Fields headers;       // names as sent
+    std::string method;    // as sent: GET, POST, ...
+    std::string path;      // percent-decoded, without the query
+    std::string target;    // as sent, with the query
+    int minorVersion = 1;  // HTTP/1.x
+    Fields params;         // the query's, decoded ('+' is a space)
+    Fields headers;        // names as sent
     std::string body;
 
     // The first header of that name (names compare without case); "" if none.
@@ -79,16 +79,16 @@ struct Response {
 };
 
 struct Limits {
-    size_t maxHead = 64 * 1024;        // request line and headers (431 beyond)
-    size_t maxBody = 1024 * 1024;      // larger bodies are refused unread (413)
-    size_t maxMessage = 1024 * 1024;   // a WebSocket message (closed with 1009 beyond)
+    size_t maxHead = 64 * 1024;           // request line and headers (431 beyond)
+    size_t maxBody = 1024 * 1024;         // larger bodies are refused unread (413)
+    size_t maxMessage = 1024 * 1024;      // a WebSocket message (closed with 1009 beyond)
     size_t maxQueued = 32 * 1024 * 1024;  // a WebSocket's messages sent and not yet written; beyond, it is ended
-    int maxConnections = 512;          // connections with an admitted request; beyond: 503 and the connection closes
-    int maxNew = 128;                  // new connections; beyond, the oldest new one is ended
-    int maxHandlers = 512;             // handler threads, made as requests need them and kept; requests wait beyond
-    int newSeconds = 5;                // a new connection's time for each request, from its first byte to its last
-    int idleSeconds = 60;              // an admitted connection's time for a request, and a WebSocket's without a pong
-    int writeSeconds = 30;             // a write the client takes nothing of for this long ends the connection
+    int maxConnections = 512;             // connections with an admitted request; beyond: 503 and the connection closes
+    int maxNew = 128;                     // new connections; beyond, the oldest new one is ended
+    int maxHandlers = 512;                // handler threads, made as requests need them and kept; requests wait beyond
+    int newSeconds = 5;                   // a new connection's time for each request, from its first byte to its last
+    int idleSeconds = 60;   // an admitted connection's time for a request, and a WebSocket's without a pong
+    int writeSeconds = 30;  // a write the client takes nothing of for this long ends the connection
 };
 
 // The text of a status code ("Not Found"); "Unknown" for codes it does not know.

@@ -47,9 +47,8 @@ json Device::eventsSince(uint64_t seq) { return journal_.since(seq); }
 
 void Device::waitForChange(uint64_t seen, int timeoutMs, const std::atomic<bool>* cancel) {
     std::unique_lock<std::mutex> lk(versionMutex_);
-    versionCv_.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] {
-        return version_.load() != seen || stopping_.load() || (cancel && cancel->load());
-    });
+    versionCv_.wait_for(lk, std::chrono::milliseconds(timeoutMs),
+                        [&] { return version_.load() != seen || stopping_.load() || (cancel && cancel->load()); });
 }
 
 void Device::wakeWaiters() {
@@ -95,7 +94,8 @@ bool Device::openLoop(std::string& error) {
 }
 
 int Device::run() {
-    long long lastMinute = std::chrono::duration_cast<std::chrono::minutes>(std::chrono::system_clock::now().time_since_epoch()).count();
+    long long lastMinute =
+        std::chrono::duration_cast<std::chrono::minutes>(std::chrono::system_clock::now().time_since_epoch()).count();
     while (!stopping_) {
         epoll_event events[32];
         int n = epoll_wait(epollFd_, events, 32, msUntilNextTimer());
@@ -111,8 +111,10 @@ int Device::run() {
             } else if (fd == signalFd_) {
                 signalfd_siginfo si;
                 while (::read(signalFd_, &si, sizeof si) == sizeof si) {
-                    if (si.ssi_signo == SIGCHLD) reapChildren();
-                    else stopping_ = true;
+                    if (si.ssi_signo == SIGCHLD)
+                        reapChildren();
+                    else
+                        stopping_ = true;
                 }
             } else {
                 if (events[i].events & EPOLLOUT) {
@@ -134,7 +136,9 @@ int Device::run() {
         }
         syncForeground(0);
         fireTimers();
-        auto minute = std::chrono::duration_cast<std::chrono::minutes>(std::chrono::system_clock::now().time_since_epoch()).count();
+        auto minute =
+            std::chrono::duration_cast<std::chrono::minutes>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         if (minute != lastMinute) {
             lastMinute = minute;
             changed();
@@ -151,8 +155,10 @@ int Device::run() {
     for (int i = 0; i < 50; ++i) {
         bool any = false;
         for (auto& [pid, p] : procs_.all())
-            if (p.running && p.hostPid > 0 && ::waitpid(p.hostPid, nullptr, WNOHANG) == 0) any = true;
-            else p.running = false;
+            if (p.running && p.hostPid > 0 && ::waitpid(p.hostPid, nullptr, WNOHANG) == 0)
+                any = true;
+            else
+                p.running = false;
         if (!any) break;
         usleep(20000);
     }
@@ -222,7 +228,9 @@ uint32_t Device::postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp, bo
 
 int Device::msUntilNextTimer() {
     // The taskbar's clock changes once a minute: the loop wakes for it.
-    auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    auto wall =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return timers_.msUntilNext(static_cast<int>(60000 - wall % 60000) + 5, [&](uint32_t pid) {
         Client* c = clientOf(pid);
         return c && c->posted > 0;  // its timers wait for its report, not for the clock

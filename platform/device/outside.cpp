@@ -96,8 +96,7 @@ json Device::setMemory(const json& figures) {
         !read("store_total", o.storeTotal) || !read("store_free", o.storeFree))
         return {{"error", "memory figures are byte counts from 0 to 4294967295"}};
     if (figures.contains("store_error")) {
-        if (!fits32(figures["store_error"]))
-            return {{"error", "store_error is a Win32 error number"}};
+        if (!fits32(figures["store_error"])) return {{"error", "store_error is a Win32 error number"}};
         o.storeError = figures["store_error"].get<uint32_t>();
     }
     memoryOverride_ = o;
@@ -120,7 +119,8 @@ json Device::setTicks(int64_t value) {
 json Device::advanceTicks(int64_t delta) {
     int64_t now = timers_.now();
     if (delta < -now || delta > kMaxTicks - now)
-        return {{"error", "advancing by " + std::to_string(delta) + " would take the tick count out of " + tickRange()}};
+        return {
+            {"error", "advancing by " + std::to_string(delta) + " would take the tick count out of " + tickRange()}};
     timers_.advance(delta);
     fireTimers();
     changed();
@@ -152,7 +152,8 @@ json Device::regGet(const std::u16string& path, const std::u16string& name) {
     return {{"type", type == 1 ? "sz" : type == 2 ? "expand_sz" : type == 4 ? "dword" : "binary"}, {"value", value}};
 }
 
-json Device::regSet(const std::u16string& path, const std::u16string& name, const json& value, const std::string& type) {
+json Device::regSet(const std::u16string& path, const std::u16string& name, const json& value,
+                    const std::string& type) {
     int64_t key = -1;
     uint32_t e = registry_.resolvePath(path, true, key);
     if (e) return {{"error", "cannot create the key"}, {"code", e}};
@@ -162,7 +163,8 @@ json Device::regSet(const std::u16string& path, const std::u16string& name, cons
         t = 4;
         auto number = wholeNumber<uint32_t>(value);
         if (!number)
-            return {{"error", "a dword value must be a whole number from 0 to 4294967295 (0xFFFFFFFF), not " + value.dump().substr(0, 40)}};
+            return {{"error", "a dword value must be a whole number from 0 to 4294967295 (0xFFFFFFFF), not " +
+                                  value.dump().substr(0, 40)}};
         uint32_t v = *number;
         data.resize(4);
         std::memcpy(data.data(), &v, 4);

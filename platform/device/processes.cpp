@@ -32,8 +32,10 @@ void Device::reapChildren() {
         if (p->clientFd >= 0) readClient(p->clientFd);
         std::optional<uint32_t> code;
         if (!p->exitReported) {
-            if (WIFEXITED(status)) code = static_cast<uint32_t>(WEXITSTATUS(status));
-            else if (WIFSIGNALED(status)) code = 0xC0000000u | static_cast<uint32_t>(WTERMSIG(status));
+            if (WIFEXITED(status))
+                code = static_cast<uint32_t>(WEXITSTATUS(status));
+            else if (WIFSIGNALED(status))
+                code = 0xC0000000u | static_cast<uint32_t>(WTERMSIG(status));
         }
         processEnded(p->pid, code);
     }
@@ -98,22 +100,28 @@ void Device::startupPrograms() {
     for (auto& [order, prog] : launch) {
         uint32_t pid = 0, error = 0;
         if (!spawn(prog, u"", kShellPid, pid, error))
-            std::fprintf(stderr, "cedevice: cannot start %s at boot (error %u)\n", ce::utf16ToUtf8(prog).c_str(), error);
+            std::fprintf(stderr, "cedevice: cannot start %s at boot (error %u)\n", ce::utf16ToUtf8(prog).c_str(),
+                         error);
     }
 }
 
 json Device::launch(const std::u16string& path, const std::u16string& args) {
     uint32_t pid = 0, error = 0;
     if (!spawn(path, args, kShellPid, pid, error))
-        return {{"error", "cannot start " + ce::utf16ToUtf8(path) + " (error " + std::to_string(error) + ")"}, {"code", error}};
+        return {{"error", "cannot start " + ce::utf16ToUtf8(path) + " (error " + std::to_string(error) + ")"},
+                {"code", error}};
     changed();
     return {{"pid", pid}, {"host_pid", procs_.all()[pid].hostPid}};
 }
 
 json Device::processesJson() {
     json list = json::array();
-    list.push_back({{"pid", kShellPid}, {"host_pid", getpid()}, {"name", "NK.EXE"}, {"threads", processThreadCount(getpid())},
-                    {"running", true}, {"exit_code", nullptr}});
+    list.push_back({{"pid", kShellPid},
+                    {"host_pid", getpid()},
+                    {"name", "NK.EXE"},
+                    {"threads", processThreadCount(getpid())},
+                    {"running", true},
+                    {"exit_code", nullptr}});
     for (auto& [pid, p] : procs_.all()) {
         json e = {{"pid", pid},
                   {"host_pid", p.hostPid},

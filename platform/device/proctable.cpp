@@ -22,7 +22,12 @@ bool isProgramFile(const std::string& host) {
     int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     unsigned char eh[64] = {};
-    bool ok = ::read(fd, eh, sizeof eh) == sizeof eh && std::memcmp(eh, "\x7f" "ELF", 4) == 0 && eh[4] == 2;
+    bool ok = ::read(fd, eh, sizeof eh) == sizeof eh &&
+              std::memcmp(eh,
+                          "\x7f"
+                          "ELF",
+                          4) == 0 &&
+              eh[4] == 2;
     if (ok) {
         uint64_t phoff;
         uint16_t phentsize, phnum;
@@ -49,7 +54,6 @@ std::u16string fileName(const std::u16string& path) {
 }
 }  // namespace
 
-
 Process* ProcessTable::byHost(pid_t host) {
     for (auto& [pid, p] : processes_)
         if (p.hostPid == host && p.running) return &p;
@@ -70,7 +74,7 @@ bool ProcessTable::spawn(const std::u16string& pathIn, const std::u16string& cmd
     // A bare name is looked up in \Windows; ".exe" is added when missing.
     if (path.find_first_of(u"\\/") == std::u16string::npos) path = u"\\Windows\\" + path;
     auto host = ce::mapDevicePath(place_.root, path);
-    struct stat st{};
+    struct stat st {};
     if (host && ::stat(host->c_str(), &st) != 0 && fileName(path).find(u'.') == std::u16string::npos) {
         path += u".exe";
         host = ce::mapDevicePath(place_.root, path);
@@ -104,7 +108,8 @@ bool ProcessTable::spawn(const std::u16string& pathIn, const std::u16string& cmd
     char* sanitizer[2] = {nullptr, nullptr};
     int nSan = 0;
     if (const char* a = getenv("ASAN_OPTIONS")) sanitizer[nSan++] = (envAsan = std::string("ASAN_OPTIONS=") + a).data();
-    if (const char* u = getenv("UBSAN_OPTIONS")) sanitizer[nSan++] = (envUbsan = std::string("UBSAN_OPTIONS=") + u).data();
+    if (const char* u = getenv("UBSAN_OPTIONS"))
+        sanitizer[nSan++] = (envUbsan = std::string("UBSAN_OPTIONS=") + u).data();
     pid_t devicePid = getpid();
     // vfork: the child borrows the device's memory until it execs, so a start
     // copies no page tables (a fork of the whole device, threads and all, cost
@@ -131,8 +136,8 @@ bool ProcessTable::spawn(const std::u16string& pathIn, const std::u16string& cmd
         }
         if (chdir(place_.root.c_str()) != 0) _exit(127);
         char* argv[] = {const_cast<char*>(host->c_str()), nullptr};
-        char* envp[] = {envSocket.data(), envRoot.data(), envPath.data(), envCmd.data(), envLang.data(),
-                        envHostPath.data(), sanitizer[0], sanitizer[1], nullptr};
+        char* envp[] = {envSocket.data(),   envRoot.data(), envPath.data(), envCmd.data(), envLang.data(),
+                        envHostPath.data(), sanitizer[0],   sanitizer[1],   nullptr};
         execve(host->c_str(), argv, envp);
         _exit(127);
     }
@@ -146,7 +151,6 @@ bool ProcessTable::spawn(const std::u16string& pathIn, const std::u16string& cmd
     pid = p.pid;
     return true;
 }
-
 
 Process* ProcessTable::find(uint32_t pid) {
     auto it = processes_.find(pid);

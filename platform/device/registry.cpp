@@ -161,8 +161,10 @@ Registry::Batch::Batch(Registry& r, bool durable) : r_(r), durable_(durable) {
     std::lock_guard<std::mutex> lock(r_.mu_);
     if (!r_.db_ || r_.batchOpen_) return;
     if (!durable_) r_.exec("PRAGMA synchronous=NORMAL");
-    if (r_.exec("BEGIN IMMEDIATE")) r_.batchOpen_ = open_ = true;
-    else if (!durable_) r_.exec("PRAGMA synchronous=FULL");
+    if (r_.exec("BEGIN IMMEDIATE"))
+        r_.batchOpen_ = open_ = true;
+    else if (!durable_)
+        r_.exec("PRAGMA synchronous=FULL");
 }
 
 Registry::Batch::~Batch() {
@@ -467,7 +469,8 @@ uint32_t Registry::queryInfoKey(int64_t key, KeyInfo& info) {
             while ((rc = q.step()) == SQLITE_ROW) {
                 ++out.values;
                 out.maxValueNameLen = std::max<uint32_t>(out.maxValueNameLen, ce::utf8ToUtf16(q.text(0)).size());
-                out.maxValueLen = std::max<uint32_t>(out.maxValueLen, static_cast<uint32_t>(sqlite3_column_int64(q.s, 1)));
+                out.maxValueLen =
+                    std::max<uint32_t>(out.maxValueLen, static_cast<uint32_t>(sqlite3_column_int64(q.s, 1)));
             }
             if (rc != SQLITE_DONE) return fail();
         }

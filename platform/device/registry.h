@@ -30,7 +30,7 @@ class Registry {
 public:
     struct KeyInfo {
         uint32_t subKeys = 0;
-        uint32_t maxSubKeyLen = 0;     // UTF-16 units, no terminator
+        uint32_t maxSubKeyLen = 0;  // UTF-16 units, no terminator
         uint32_t values = 0;
         uint32_t maxValueNameLen = 0;  // UTF-16 units, no terminator
         uint32_t maxValueLen = 0;      // bytes
@@ -67,8 +67,7 @@ public:
 
     // Enumeration in creation order; ERROR_NO_MORE_ITEMS past the last entry.
     uint32_t enumKey(int64_t key, uint32_t index, std::u16string& name);
-    uint32_t enumValue(int64_t key, uint32_t index, std::u16string& name, uint32_t& type,
-                       std::vector<uint8_t>& data);
+    uint32_t enumValue(int64_t key, uint32_t index, std::u16string& name, uint32_t& type, std::vector<uint8_t>& data);
     uint32_t queryInfoKey(int64_t key, KeyInfo& info);
 
     // "HKLM\Platform", "HKEY_LOCAL_MACHINE\Platform", ... (roots HKLM, HKCU,

@@ -23,8 +23,10 @@ json rectJson(const Rect& r) { return json::array({r.left, r.top, r.right, r.bot
 Rect Shell::workArea() const {
     int W = profile_.width, H = profile_.height, T = profile_.taskbarHeight;
     Rect wa{0, 0, W, H};
-    if (profile_.taskbarTop) wa.top = T;
-    else wa.bottom = H - T;
+    if (profile_.taskbarTop)
+        wa.top = T;
+    else
+        wa.bottom = H - T;
     return wa;
 }
 
@@ -50,7 +52,8 @@ void Shell::createWindows() {
     taskbar_ = make(u"HHTaskBar", u"", bar, WS_EX_TOPMOST | WS_EX_NOACTIVATE, true);
     if (profile_.name == "ppc") {
         // The input panel and its button, at the bottom of the Pocket PC screen.
-        sipButton_ = make(u"MS_SIPBUTTON", u"MS_SIPBUTTON", Rect{W - 24, H - 20, W, H}, WS_EX_TOPMOST | WS_EX_NOACTIVATE, true);
+        sipButton_ =
+            make(u"MS_SIPBUTTON", u"MS_SIPBUTTON", Rect{W - 24, H - 20, W, H}, WS_EX_TOPMOST | WS_EX_NOACTIVATE, true);
     }
     sipPanel_ = make(u"SipWndClass", u"", Rect{0, 0, W, kSipHeight}, WS_EX_TOPMOST | WS_EX_NOACTIVATE, false);
     // The Start menu: filled and placed each time it opens (taskbar.cpp).
@@ -96,8 +99,11 @@ json Shell::sipJson() {
     Window* panel = tree_.window(sipPanel_);
     json keys = json::array();
     for (const SipKey& k : sipKeys()) keys.push_back({{"text", k.text}, {"key", k.key}, {"rect", rectJson(k.rect)}});
-    return {{"on", (sipFlags_ & 1) != 0}, {"rect", rectJson(panel ? panel->rect : Rect{})},
-            {"keys", keys}, {"kana", sipKana_}, {"caps", sipCaps_}};
+    return {{"on", (sipFlags_ & 1) != 0},
+            {"rect", rectJson(panel ? panel->rect : Rect{})},
+            {"keys", keys},
+            {"kana", sipKana_},
+            {"caps", sipCaps_}};
 }
 
 // ---- the taskbar's Done button and the notification area -------------------------
@@ -126,7 +132,8 @@ Rect Shell::trayIconRect(size_t index) {
 }
 
 uint32_t Shell::notifyIcon(uint32_t pid, const proto::NotifyIconReq& r) {
-    auto it = std::find_if(tray_.begin(), tray_.end(), [&](const TrayIcon& t) { return t.hwnd == r.hwnd && t.id == r.id; });
+    auto it =
+        std::find_if(tray_.begin(), tray_.end(), [&](const TrayIcon& t) { return t.hwnd == r.hwnd && t.id == r.id; });
     if (r.message == NIM_ADD) {
         Window* w = tree_.window(r.hwnd);
         // Only a program's own window may own its icons; taps must reach someone.
@@ -187,9 +194,15 @@ json Shell::trayJson() {
     for (size_t i = 0; i < tray_.size(); ++i) {
         const TrayIcon& t = tray_[i];
         json icon = nullptr;
-        if (!t.rgba.empty()) icon = {{"width", t.width}, {"height", t.height}, {"rgba", ce::base64(t.rgba.data(), t.rgba.size())}};
-        tray.push_back({{"index", i}, {"hwnd", t.hwnd}, {"pid", t.pid}, {"id", t.id}, {"tip", ce::utf16ToUtf8(t.tip)},
-                        {"rect", rectJson(trayIconRect(i))}, {"icon", icon}});
+        if (!t.rgba.empty())
+            icon = {{"width", t.width}, {"height", t.height}, {"rgba", ce::base64(t.rgba.data(), t.rgba.size())}};
+        tray.push_back({{"index", i},
+                        {"hwnd", t.hwnd},
+                        {"pid", t.pid},
+                        {"id", t.id},
+                        {"tip", ce::utf16ToUtf8(t.tip)},
+                        {"rect", rectJson(trayIconRect(i))},
+                        {"icon", icon}});
     }
     return tray;
 }

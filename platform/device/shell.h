@@ -34,7 +34,7 @@ class Shell {
 public:
     // What the shell asks of the device around it.
     struct Host {
-        std::function<void()> changed;  // the screen is different now
+        std::function<void()> changed;                                               // the screen is different now
         std::function<void(const char* event, uint32_t hwnd, uint32_t pid)> record;  // into the journal
         // Starts a program for the Start menu; false with a Win32 error.
         std::function<bool(const std::u16string& path, uint32_t& pid, uint32_t& error)> start;

@@ -80,8 +80,10 @@ std::vector<Shell::SipKey> Shell::sipKeys() {
 }
 
 void Shell::switchSipLayout(const std::string& keyText) {
-    if (keyText == "CAP") sipCaps_ = !sipCaps_;
-    else sipKana_ = !sipKana_;
+    if (keyText == "CAP")
+        sipCaps_ = !sipCaps_;
+    else
+        sipKana_ = !sipKana_;
     host_.changed();
 }
 

@@ -128,7 +128,8 @@ bool Device::prepareState(std::string& error) {
     if (!cfg.is_object()) cfg = json::object();
     std::string stored = cfg.value("profile", "");
     if (!stored.empty() && !opt_.profile.empty() && stored != opt_.profile) {
-        error = "the device in " + opt_.stateDir + " is a '" + stored + "' device; it cannot boot as '" + opt_.profile + "'";
+        error = "the device in " + opt_.stateDir + " is a '" + stored + "' device; it cannot boot as '" + opt_.profile +
+                "'";
         return false;
     }
     std::string name = !stored.empty() ? stored : !opt_.profile.empty() ? opt_.profile : "ppc";
@@ -221,7 +222,8 @@ bool Device::boot(std::string& error) {
     storage_.open(root_, [this](const std::string& p) { return romFiles_.count(p) > 0; });
     timers_.boot();
     socketPath_ = opt_.stateDir + "/device.sock";
-    procs_.configure({root_, socketPath_, opt_.stateDir + "/device.log", static_cast<size_t>(std::max(0, opt_.processSlots))});
+    procs_.configure(
+        {root_, socketPath_, opt_.stateDir + "/device.log", static_cast<size_t>(std::max(0, opt_.processSlots))});
     ::unlink(socketPath_.c_str());
     listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_un addr{};

@@ -35,8 +35,10 @@ void findPrograms(const std::string& dir, int depth, std::vector<std::string>& o
         std::string path = dir + "/" + name;
         struct stat st;
         if (::stat(path.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) folders.push_back(path);
-        else if (S_ISREG(st.st_mode) && endsWithExe(name) && out.size() < 4 * kMaxStartItems) out.push_back(path);
+        if (S_ISDIR(st.st_mode))
+            folders.push_back(path);
+        else if (S_ISREG(st.st_mode) && endsWithExe(name) && out.size() < 4 * kMaxStartItems)
+            out.push_back(path);
     }
     ::closedir(d);
     if (depth > 0)
@@ -161,8 +163,10 @@ std::vector<Shell::TaskButton> Shell::taskButtons() {
 
 json Shell::taskbarTap(int x, int y) {
     if (startButtonRect().contains(x, y)) {
-        if (startMenuOpen()) closeStartMenu();
-        else openStartMenu();
+        if (startMenuOpen())
+            closeStartMenu();
+        else
+            openStartMenu();
         return {{"taskbar", "start"}, {"open", startMenuOpen()}};
     }
     for (const TaskButton& b : taskButtons()) {
@@ -177,10 +181,13 @@ json Shell::taskbarTap(int x, int y) {
 json Shell::taskbarJson() {
     json buttons = json::array();
     for (const TaskButton& b : taskButtons())
-        buttons.push_back({{"hwnd", b.hwnd}, {"title", ce::utf16ToUtf8(b.title)}, {"active", b.hwnd == tree_.foreground()},
+        buttons.push_back({{"hwnd", b.hwnd},
+                           {"title", ce::utf16ToUtf8(b.title)},
+                           {"active", b.hwnd == tree_.foreground()},
                            {"rect", json::array({b.rect.left, b.rect.top, b.rect.right, b.rect.bottom})}});
     Rect s = startButtonRect();
-    return {{"start", json::array({s.left, s.top, s.right, s.bottom})}, {"startOpen", startMenuOpen()},
+    return {{"start", json::array({s.left, s.top, s.right, s.bottom})},
+            {"startOpen", startMenuOpen()},
             {"buttons", buttons}};
 }
 

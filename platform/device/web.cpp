@@ -167,7 +167,9 @@ void serveFile(Api& a, const std::string& name, const Request& req, Response& re
             auto it = a.packed.find(name);
             if (it == a.packed.end()) {
                 std::string z;
-                auto packed = gzip(*body, z) && z.size() < body->size() ? std::make_shared<const std::string>(std::move(z)) : nullptr;
+                auto packed = gzip(*body, z) && z.size() < body->size()
+                                  ? std::make_shared<const std::string>(std::move(z))
+                                  : nullptr;
                 it = a.packed.emplace(name, std::move(packed)).first;
             }
             if (it->second) {
@@ -331,7 +333,8 @@ void postPing(Api& a, const Request& req, Response& res) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         d.waitForChange(seen, static_cast<int>(std::max<long long>(1, left.count())));
     }
-    long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+    long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
     sendJson(res, {{"answered", state == 1}, {"ended", state == -1}, {"ms", ms}});
 }
 
@@ -495,7 +498,8 @@ bool ownHost(const Api& a, const Request& req) {
 bool ownOrigin(const Api& a, const Request& req) {
     if (!req.hasHeader("Origin")) return true;
     std::string origin = req.header("Origin"), port = portText(a);
-    return origin == "http://127.0.0.1:" + port || origin == "http://localhost:" + port || origin == "http://[::1]:" + port;
+    return origin == "http://127.0.0.1:" + port || origin == "http://localhost:" + port ||
+           origin == "http://[::1]:" + port;
 }
 
 // Whether the body is declared JSON (a browser sends text/plain, a form's
@@ -515,8 +519,9 @@ void refuse(Response& res, int status, const std::string& why) {
 // Every request, on the server's thread, before it may take a handler.
 bool admit(Api& a, const Request& req, Response& res) {
     if (!ownHost(a, req)) {
-        refuse(res, 421, "this device answers only at 127.0.0.1:" + portText(a) + ", localhost:" + portText(a) +
-                             " or [::1]:" + portText(a));
+        refuse(res, 421,
+               "this device answers only at 127.0.0.1:" + portText(a) + ", localhost:" + portText(a) +
+                   " or [::1]:" + portText(a));
         return false;
     }
     if (!hasToken(a.d, req)) {
@@ -526,8 +531,9 @@ bool admit(Api& a, const Request& req, Response& res) {
     bool reads = req.method == "GET" || req.method == "HEAD";
     bool changes = !reads || req.path == "/api/ws";
     if (changes && !ownOrigin(a, req)) {
-        refuse(res, 403, req.path == "/api/ws" ? "this device takes a WebSocket only from its own page"
-                                               : "this device takes changes only from its own page");
+        refuse(res, 403,
+               req.path == "/api/ws" ? "this device takes a WebSocket only from its own page"
+                                     : "this device takes changes only from its own page");
         return false;
     }
     // (A path that takes no POST is answered 405 by its route instead.)
@@ -567,13 +573,13 @@ struct RouteFunction {
 };
 
 const RouteFunction kFunctions[] = {
-    {Method::Get, "/api/screen", getScreen},     {Method::Get, "/api/events", getEvents},
-    {Method::Post, "/api/tap", postTap},         {Method::Post, "/api/key", postKey},
-    {Method::Post, "/api/press", postPress},     {Method::Post, "/api/tray-tap", postTrayTap},
-    {Method::Post, "/api/launch", postLaunch},   {Method::Get, "/api/ps", getProcesses},
-    {Method::Post, "/api/post", postMessage},    {Method::Post, "/api/ping", postPing},
-    {Method::Get, "/api/ticks", getTicks},       {Method::Post, "/api/ticks", postTicks},
-    {Method::Get, "/api/memory", getMemory},     {Method::Post, "/api/memory", postMemory},
+    {Method::Get, "/api/screen", getScreen},       {Method::Get, "/api/events", getEvents},
+    {Method::Post, "/api/tap", postTap},           {Method::Post, "/api/key", postKey},
+    {Method::Post, "/api/press", postPress},       {Method::Post, "/api/tray-tap", postTrayTap},
+    {Method::Post, "/api/launch", postLaunch},     {Method::Get, "/api/ps", getProcesses},
+    {Method::Post, "/api/post", postMessage},      {Method::Post, "/api/ping", postPing},
+    {Method::Get, "/api/ticks", getTicks},         {Method::Post, "/api/ticks", postTicks},
+    {Method::Get, "/api/memory", getMemory},       {Method::Post, "/api/memory", postMemory},
     {Method::Post, "/api/snapshot", postSnapshot}, {Method::Get, "/api/reg", getRegistry},
     {Method::Post, "/api/reg", postRegistry},
 };
@@ -607,7 +613,8 @@ std::string fieldProblem(Method m, const Request& req) {
             if (f.cli == ce::api::Cli::Select) continue;
             bool present = m == Method::Post ? body.contains(f.name) : req.hasParam(f.name);
             if (!present) {
-                if (f.required) return std::string(r.path + 5) + " needs " + f.name + " (" + ce::api::typeName(f.type) + ")";
+                if (f.required)
+                    return std::string(r.path + 5) + " needs " + f.name + " (" + ce::api::typeName(f.type) + ")";
                 continue;
             }
             if (m == Method::Post && !body[f.name].is_null() && !ce::api::hasType(body[f.name], f.type))

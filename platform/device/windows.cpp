@@ -40,7 +40,8 @@ void WindowTree::setDesktop(uint32_t hwnd) {
 // Only the dialog's frame may lie on the taskbar's bottom edge: its caption
 // and its controls always show.
 void WindowTree::keepInWorkArea(Window& w) {
-    if (!keepDialogsInWorkArea_ || (w.style & WS_CHILD) || w.pid == kShellPid || !ce::asciiEqualNoCase(w.className, u"Dialog"))
+    if (!keepDialogsInWorkArea_ || (w.style & WS_CHILD) || w.pid == kShellPid ||
+        !ce::asciiEqualNoCase(w.className, u"Dialog"))
         return;
     Rect wa = workArea_;
     wa.top -= frameWidth(w.style, w.exStyle);
@@ -161,7 +162,8 @@ uint32_t WindowTree::create(uint32_t pid, const proto::CreateWindowReq& r, uint3
     }
     size_t& mine = windowsOf_[pid];
     size_t kept = 2 * (r.className.size() + r.title.size());
-    if (windows_.size() >= kMaxWindows || (pid != kShellPid && mine >= kMaxWindowsPerProcess) || !charge(pid, 0, kept)) {
+    if (windows_.size() >= kMaxWindows || (pid != kShellPid && mine >= kMaxWindowsPerProcess) ||
+        !charge(pid, 0, kept)) {
         if (mine == 0) windowsOf_.erase(pid);
         error = ERROR_NOT_ENOUGH_MEMORY;
         return 0;

@@ -47,9 +47,9 @@ struct Window {
     uint32_t parent = 0, owner = 0;
     int32_t id = 0;
     bool visible = false;
-    int level = 0;                   // 0 for a top-level window; one more for each parent or owner above it
-    std::vector<uint32_t> children;  // topmost first
-    std::vector<uint32_t> owned;     // top-level windows that this one owns
+    int level = 0;                             // 0 for a top-level window; one more for each parent or owner above it
+    std::vector<uint32_t> children;            // topmost first
+    std::vector<uint32_t> owned;               // top-level windows that this one owns
     std::optional<proto::ControlState> state;  // the control's state, as its program (or the shell) reported it
     size_t stateBytes = 0;                     // what that state takes, as the program sent it
 };

@@ -40,9 +40,9 @@ typedef struct tagSHINITDLGINFO {
     DWORD dwFlags;
 } SHINITDLGINFO, *PSHINITDLGINFO;
 
-typedef BOOL (WINAPI* PFN_SHSipInfo)(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
-typedef BOOL (WINAPI* PFN_SHInitDialog)(PSHINITDLGINFO pshidi);
-typedef BOOL (WINAPI* PFN_SHCloseApps)(DWORD dwMemSought);
+typedef BOOL(WINAPI* PFN_SHSipInfo)(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
+typedef BOOL(WINAPI* PFN_SHInitDialog)(PSHINITDLGINFO pshidi);
+typedef BOOL(WINAPI* PFN_SHCloseApps)(DWORD dwMemSought);
 
 #endif
 #endif

@@ -16,13 +16,26 @@ struct ScrollBarState {
     bool shown = false;
     int32_t pos = 0, page = 0, total = 0, width = 0;
     int32_t thumbTop = 0, thumbHeight = 0;  // in the bar, from its top
-    template <class V> void visit(V& v) { v(shown); v(pos); v(page); v(total); v(width); v(thumbTop); v(thumbHeight); }
+    template <class V>
+    void visit(V& v) {
+        v(shown);
+        v(pos);
+        v(page);
+        v(total);
+        v(width);
+        v(thumbTop);
+        v(thumbHeight);
+    }
 };
 
 struct ButtonState {
     bool pushed = false;
     int32_t checked = 0;  // BST_*
-    template <class V> void visit(V& v) { v(pushed); v(checked); }
+    template <class V>
+    void visit(V& v) {
+        v(pushed);
+        v(checked);
+    }
 };
 
 // An icon static's picture; none when it has no icon.
@@ -30,20 +43,37 @@ struct StaticIconState {
     bool hasIcon = false;
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> rgba;  // top-down
-    template <class V> void visit(V& v) { v(hasIcon); v(width); v(height); v(rgba); }
+    template <class V>
+    void visit(V& v) {
+        v(hasIcon);
+        v(width);
+        v(height);
+        v(rgba);
+    }
 };
 
 struct ListColumnState {
     std::u16string text;
     int32_t width = 0, fmt = 0;
-    template <class V> void visit(V& v) { v(text); v(width); v(fmt); }
+    template <class V>
+    void visit(V& v) {
+        v(text);
+        v(width);
+        v(fmt);
+    }
 };
 struct ListItemState {
     std::vector<std::u16string> texts;
     bool selected = false;
     bool inView = false;  // rect is its place in the control's client area
     Rect rect;
-    template <class V> void visit(V& v) { v(texts); v(selected); v(inView); v(rect); }
+    template <class V>
+    void visit(V& v) {
+        v(texts);
+        v(selected);
+        v(inView);
+        v(rect);
+    }
 };
 struct ListViewState {
     bool report = false;  // report mode, else list mode
@@ -52,9 +82,17 @@ struct ListViewState {
     bool fullRowSelect = false;
     std::vector<ListColumnState> columns;
     std::vector<ListItemState> items;
-    template <class V> void visit(V& v) {
-        v(report); v(top); v(itemHeight); v(headerHeight); v(columnWidth); v(vscroll); v(fullRowSelect);
-        v(columns); v(items);
+    template <class V>
+    void visit(V& v) {
+        v(report);
+        v(top);
+        v(itemHeight);
+        v(headerHeight);
+        v(columnWidth);
+        v(vscroll);
+        v(fullRowSelect);
+        v(columns);
+        v(items);
     }
 };
 
@@ -65,8 +103,17 @@ struct TreeRowState {
     int32_t depth = 0;
     bool expanded = false, hasChildren = false, first = false, last = false, selected = false;
     std::u16string levels;  // per level above it: '1' where that ancestor has a later sibling
-    template <class V> void visit(V& v) {
-        v(rect); v(text); v(depth); v(expanded); v(hasChildren); v(first); v(last); v(selected); v(levels);
+    template <class V>
+    void visit(V& v) {
+        v(rect);
+        v(text);
+        v(depth);
+        v(expanded);
+        v(hasChildren);
+        v(first);
+        v(last);
+        v(selected);
+        v(levels);
     }
 };
 struct TreeViewState {
@@ -74,8 +121,16 @@ struct TreeViewState {
     bool buttons = false, lines = false, linesAtRoot = false;
     ScrollBarState vscroll;
     std::vector<TreeRowState> items;
-    template <class V> void visit(V& v) {
-        v(itemHeight); v(indent); v(top); v(buttons); v(lines); v(linesAtRoot); v(vscroll); v(items);
+    template <class V>
+    void visit(V& v) {
+        v(itemHeight);
+        v(indent);
+        v(top);
+        v(buttons);
+        v(lines);
+        v(linesAtRoot);
+        v(vscroll);
+        v(items);
     }
 };
 
@@ -88,20 +143,32 @@ struct MenuItemState {
     Rect rect;
     uint32_t id = 0;
     std::u16string path;
-    template <class V> void visit(V& v) {
-        v(text); v(separator); v(grayed); v(checked); v(highlighted); v(rect); v(id); v(path);
+    template <class V>
+    void visit(V& v) {
+        v(text);
+        v(separator);
+        v(grayed);
+        v(checked);
+        v(highlighted);
+        v(rect);
+        v(id);
+        v(path);
     }
 };
 struct MenuState {
     std::vector<MenuItemState> items;
-    template <class V> void visit(V& v) { v(items); }
+    template <class V>
+    void visit(V& v) {
+        v(items);
+    }
 };
 
 // One of the kinds, sent as its index and then its fields.
 struct ControlState {
     std::variant<ButtonState, StaticIconState, ListViewState, TreeViewState, MenuState> value;
 
-    template <class V> void visit(V& v) {
+    template <class V>
+    void visit(V& v) {
         uint8_t kind = static_cast<uint8_t>(value.index());
         v(kind);
         // Reading: the kind just read chooses the payload.
@@ -129,7 +196,11 @@ private:
 struct SetStateReq {  // a control's state for the screen
     uint32_t hwnd = 0;
     ControlState state;
-    template <class V> void visit(V& v) { v(hwnd); v(state); }
+    template <class V>
+    void visit(V& v) {
+        v(hwnd);
+        v(state);
+    }
 };
 
 }  // namespace proto

@@ -54,11 +54,9 @@ constexpr bool onlyAsks(Op op) {
 #undef ASK
 #undef OP
         return true;
-        default:
-            return false;
+    default: return false;
     }
 }
-
 
 struct FrameHeader {
     uint32_t length;
@@ -81,7 +79,10 @@ public:
     void operator()(const int32_t& v) { raw(&v, 4); }
     void operator()(const uint64_t& v) { raw(&v, 8); }
     void operator()(const int64_t& v) { raw(&v, 8); }
-    void operator()(const bool& v) { uint8_t b = v ? 1 : 0; raw(&b, 1); }
+    void operator()(const bool& v) {
+        uint8_t b = v ? 1 : 0;
+        raw(&b, 1);
+    }
     void operator()(const std::u16string& s) {
         uint32_t n = static_cast<uint32_t>(s.size());
         (*this)(n);
@@ -110,7 +111,10 @@ public:
     bool ok() const { return ok_; }
     bool atEnd() const { return off_ == n_; }
     bool raw(void* dst, size_t n) {
-        if (!ok_ || n > n_ - off_) { ok_ = false; return false; }
+        if (!ok_ || n > n_ - off_) {
+            ok_ = false;
+            return false;
+        }
         if (n == 0) return true;  // an empty vector's data() may be null: memcpy must not see it
         std::memcpy(dst, p_ + off_, n);
         off_ += n;
@@ -122,20 +126,30 @@ public:
     void operator()(int32_t& v) { raw(&v, 4); }
     void operator()(uint64_t& v) { raw(&v, 8); }
     void operator()(int64_t& v) { raw(&v, 8); }
-    void operator()(bool& v) { uint8_t b = 0; raw(&b, 1); v = b != 0; }
+    void operator()(bool& v) {
+        uint8_t b = 0;
+        raw(&b, 1);
+        v = b != 0;
+    }
     // For a payload whose content is not one it can hold.
     void fail() { ok_ = false; }
     void operator()(std::u16string& s) {
         uint32_t n = 0;
         (*this)(n);
-        if (!ok_ || n > kMaxString || size_t(n) * 2 > n_ - off_) { ok_ = false; return; }
+        if (!ok_ || n > kMaxString || size_t(n) * 2 > n_ - off_) {
+            ok_ = false;
+            return;
+        }
         s.resize(n);
         raw(s.data(), size_t(n) * 2);
     }
     void operator()(std::vector<uint8_t>& v) {
         uint32_t n = 0;
         (*this)(n);
-        if (!ok_ || n > n_ - off_) { ok_ = false; return; }
+        if (!ok_ || n > n_ - off_) {
+            ok_ = false;
+            return;
+        }
         v.resize(n);
         raw(v.data(), n);
     }
@@ -143,7 +157,10 @@ public:
     void operator()(std::vector<T>& v) {
         uint32_t n = 0;
         (*this)(n);
-        if (!ok_ || n > kMaxList || n > n_ - off_) { ok_ = false; return; }
+        if (!ok_ || n > kMaxList || n > n_ - off_) {
+            ok_ = false;
+            return;
+        }
         v.resize(n);
         for (auto& e : v) {
             (*this)(e);
@@ -179,25 +196,40 @@ bool decode(const std::vector<uint8_t>& payload, T& msg) {
 
 struct Rect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
-    template <class V> void visit(V& v) { v(left); v(top); v(right); v(bottom); }
+    template <class V>
+    void visit(V& v) {
+        v(left);
+        v(top);
+        v(right);
+        v(bottom);
+    }
 };
 
 // ---- payloads ---------------------------------------------------------------
 
 struct Empty {
-    template <class V> void visit(V&) {}
+    template <class V>
+    void visit(V&) {}
 };
 
 struct Status {  // the generic reply: a Win32 error number, 0 for success
     uint32_t error = 0;
     uint64_t value = 0;
-    template <class V> void visit(V& v) { v(error); v(value); }
+    template <class V>
+    void visit(V& v) {
+        v(error);
+        v(value);
+    }
 };
 
 struct HelloReq {
     uint32_t version = kVersion;
     std::u16string devicePath;  // the program's file on the device
-    template <class V> void visit(V& v) { v(version); v(devicePath); }
+    template <class V>
+    void visit(V& v) {
+        v(version);
+        v(devicePath);
+    }
 };
 struct HelloRep {
     uint32_t error = 0;
@@ -206,8 +238,17 @@ struct HelloRep {
     uint32_t osMajor = 0, osMinor = 0, osBuild = 0;
     Rect workArea;
     std::u16string profile;
-    template <class V> void visit(V& v) {
-        v(error); v(pid); v(screenWidth); v(screenHeight); v(osMajor); v(osMinor); v(osBuild); v(workArea); v(profile);
+    template <class V>
+    void visit(V& v) {
+        v(error);
+        v(pid);
+        v(screenWidth);
+        v(screenHeight);
+        v(osMajor);
+        v(osMinor);
+        v(osBuild);
+        v(workArea);
+        v(profile);
     }
 };
 
@@ -218,36 +259,72 @@ struct CreateWindowReq {
     int32_t x = 0, y = 0, width = 0, height = 0;  // CW_USEDEFAULT allowed
     uint32_t parent = 0, owner = 0;
     int32_t id = 0;
-    template <class V> void visit(V& v) {
-        v(className); v(title); v(style); v(exStyle); v(x); v(y); v(width); v(height); v(parent); v(owner); v(id);
+    template <class V>
+    void visit(V& v) {
+        v(className);
+        v(title);
+        v(style);
+        v(exStyle);
+        v(x);
+        v(y);
+        v(width);
+        v(height);
+        v(parent);
+        v(owner);
+        v(id);
     }
 };
 
 struct HwndReq {
     uint32_t hwnd = 0;
-    template <class V> void visit(V& v) { v(hwnd); }
+    template <class V>
+    void visit(V& v) {
+        v(hwnd);
+    }
 };
 struct HwndValueReq {
     uint32_t hwnd = 0;
     uint64_t value = 0;
-    template <class V> void visit(V& v) { v(hwnd); v(value); }
+    template <class V>
+    void visit(V& v) {
+        v(hwnd);
+        v(value);
+    }
 };
 struct SetTextReq {
     uint32_t hwnd = 0;
     std::u16string text;
-    template <class V> void visit(V& v) { v(hwnd); v(text); }
+    template <class V>
+    void visit(V& v) {
+        v(hwnd);
+        v(text);
+    }
 };
 struct SetPosReq {
     uint32_t hwnd = 0;
     uint32_t insertAfter = 0;  // as HWND_TOP 0, HWND_BOTTOM 1, HWND_TOPMOST 0xFFFFFFFF, HWND_NOTOPMOST 0xFFFFFFFE
     int32_t x = 0, y = 0, cx = 0, cy = 0;
     uint32_t flags = 0;
-    template <class V> void visit(V& v) { v(hwnd); v(insertAfter); v(x); v(y); v(cx); v(cy); v(flags); }
+    template <class V>
+    void visit(V& v) {
+        v(hwnd);
+        v(insertAfter);
+        v(x);
+        v(y);
+        v(cx);
+        v(cy);
+        v(flags);
+    }
 };
 struct SetStyleReq {
     uint32_t hwnd = 0;
     uint32_t style = 0, exStyle = 0;
-    template <class V> void visit(V& v) { v(hwnd); v(style); v(exStyle); }
+    template <class V>
+    void visit(V& v) {
+        v(hwnd);
+        v(style);
+        v(exStyle);
+    }
 };
 
 struct WindowInfoRep {
@@ -256,14 +333,27 @@ struct WindowInfoRep {
     std::u16string className;
     std::u16string title;
     uint32_t style = 0, exStyle = 0;
-    Rect rect, client;  // screen coordinates
+    Rect rect, client;                 // screen coordinates
     int32_t placedX = 0, placedY = 0;  // the window's top-left in its parent's client area (a child) or on the screen
     uint32_t parent = 0, owner = 0;
     int32_t id = 0;
     bool visible = false;
-    template <class V> void visit(V& v) {
-        v(error); v(pid); v(className); v(title); v(style); v(exStyle); v(rect); v(client); v(placedX); v(placedY);
-        v(parent); v(owner); v(id); v(visible);
+    template <class V>
+    void visit(V& v) {
+        v(error);
+        v(pid);
+        v(className);
+        v(title);
+        v(style);
+        v(exStyle);
+        v(rect);
+        v(client);
+        v(placedX);
+        v(placedY);
+        v(parent);
+        v(owner);
+        v(id);
+        v(visible);
     }
 };
 
@@ -273,13 +363,23 @@ struct WindowInfoRep {
 struct WindowList {
     std::vector<uint32_t> hwnds;
     std::vector<WindowInfoRep> infos;
-    template <class V> void visit(V& v) { v(hwnds); v(infos); }
+    template <class V>
+    void visit(V& v) {
+        v(hwnds);
+        v(infos);
+    }
 };
 
 struct FindWindowReq {
     bool hasClass = false, hasTitle = false;
     std::u16string className, title;
-    template <class V> void visit(V& v) { v(hasClass); v(hasTitle); v(className); v(title); }
+    template <class V>
+    void visit(V& v) {
+        v(hasClass);
+        v(hasTitle);
+        v(className);
+        v(title);
+    }
 };
 
 struct MessageReq {  // PostMessage, SendMessage, EvPost, EvSend
@@ -289,90 +389,166 @@ struct MessageReq {  // PostMessage, SendMessage, EvPost, EvSend
     int64_t lParam = 0;
     uint32_t callId = 0;        // EvSend: answer with SendReply carrying it
     std::vector<uint8_t> data;  // SendMessage of a pointer message: what lParam points at (messages.h)
-    template <class V> void visit(V& v) { v(hwnd); v(msg); v(wParam); v(lParam); v(callId); v(data); }
+    template <class V>
+    void visit(V& v) {
+        v(hwnd);
+        v(msg);
+        v(wParam);
+        v(lParam);
+        v(callId);
+        v(data);
+    }
 };
 struct SendReplyReq {
     uint32_t callId = 0;
     int64_t result = 0;
     std::vector<uint8_t> data;  // WM_GETTEXT: the text the receiver wrote
-    template <class V> void visit(V& v) { v(callId); v(result); v(data); }
+    template <class V>
+    void visit(V& v) {
+        v(callId);
+        v(result);
+        v(data);
+    }
 };
 struct SendRep {  // the reply to SendMessage
     uint32_t error = 0;
     int64_t result = 0;
     std::vector<uint8_t> data;
-    template <class V> void visit(V& v) { v(error); v(result); v(data); }
+    template <class V>
+    void visit(V& v) {
+        v(error);
+        v(result);
+        v(data);
+    }
 };
 
 struct TimerReq {
     uint32_t hwnd = 0;
     uint64_t id = 0;
     uint32_t elapse = 0;
-    template <class V> void visit(V& v) { v(hwnd); v(id); v(elapse); }
+    template <class V>
+    void visit(V& v) {
+        v(hwnd);
+        v(id);
+        v(elapse);
+    }
 };
 
 struct MemoryRep {
     uint64_t totalPhys = 0, availPhys = 0, processBytes = 0;
-    template <class V> void visit(V& v) { v(totalPhys); v(availPhys); v(processBytes); }
+    template <class V>
+    void visit(V& v) {
+        v(totalPhys);
+        v(availPhys);
+        v(processBytes);
+    }
 };
 struct StoreRep {
     uint32_t error = 0;
     uint64_t storeSize = 0, freeSize = 0;
-    template <class V> void visit(V& v) { v(error); v(storeSize); v(freeSize); }
+    template <class V>
+    void visit(V& v) {
+        v(error);
+        v(storeSize);
+        v(freeSize);
+    }
 };
 
 struct CreateProcessReq {
     std::u16string path;
     std::u16string cmdLine;
-    template <class V> void visit(V& v) { v(path); v(cmdLine); }
+    template <class V>
+    void visit(V& v) {
+        v(path);
+        v(cmdLine);
+    }
 };
 struct PidReq {
     uint32_t pid = 0;
     uint32_t code = 0;
-    template <class V> void visit(V& v) { v(pid); v(code); }
+    template <class V>
+    void visit(V& v) {
+        v(pid);
+        v(code);
+    }
 };
 struct ProcessStateRep {
     uint32_t error = 0;
     bool running = false;
     uint32_t exitCode = 0;
-    template <class V> void visit(V& v) { v(error); v(running); v(exitCode); }
+    template <class V>
+    void visit(V& v) {
+        v(error);
+        v(running);
+        v(exitCode);
+    }
 };
 struct ProcessEntry {
     uint32_t pid = 0;
     uint32_t threads = 0;
     uint32_t parent = 0;
     std::u16string exeName;
-    template <class V> void visit(V& v) { v(pid); v(threads); v(parent); v(exeName); }
+    template <class V>
+    void visit(V& v) {
+        v(pid);
+        v(threads);
+        v(parent);
+        v(exeName);
+    }
 };
 struct ProcessListRep {
     uint32_t error = 0;  // the snapshot cannot be taken
     std::vector<ProcessEntry> processes;
-    template <class V> void visit(V& v) { v(error); v(processes); }
+    template <class V>
+    void visit(V& v) {
+        v(error);
+        v(processes);
+    }
 };
 
-struct RegKeyReq {  // RegCreateKey, RegOpenKey, RegDeleteKey
+struct RegKeyReq {     // RegCreateKey, RegOpenKey, RegDeleteKey
     uint32_t key = 0;  // a root (0x80000000..) or a handle from an earlier reply
     std::u16string subKey;
-    template <class V> void visit(V& v) { v(key); v(subKey); }
+    template <class V>
+    void visit(V& v) {
+        v(key);
+        v(subKey);
+    }
 };
 struct RegKeyRep {
     uint32_t error = 0;
     uint32_t key = 0;
     bool created = false;
-    template <class V> void visit(V& v) { v(error); v(key); v(created); }
+    template <class V>
+    void visit(V& v) {
+        v(error);
+        v(key);
+        v(created);
+    }
 };
 struct RegValueReq {  // RegQueryValue, RegSetValue, RegDeleteValue
     uint32_t key = 0;
     std::u16string name;
     uint32_t type = 0;
     std::vector<uint8_t> data;
-    template <class V> void visit(V& v) { v(key); v(name); v(type); v(data); }
+    template <class V>
+    void visit(V& v) {
+        v(key);
+        v(name);
+        v(type);
+        v(data);
+    }
 };
 struct RegValueRep {
     uint32_t error = 0;
     uint32_t type = 0;
     std::vector<uint8_t> data;
-    template <class V> void visit(V& v) { v(error); v(type); v(data); }
+    template <class V>
+    void visit(V& v) {
+        v(error);
+        v(type);
+        v(data);
+    }
 };
 
 struct NotifyIconReq {
@@ -384,20 +560,38 @@ struct NotifyIconReq {
     std::u16string tip;
     uint16_t iconWidth = 0, iconHeight = 0;
     std::vector<uint8_t> iconRgba;  // empty: no icon
-    template <class V> void visit(V& v) {
-        v(message); v(hwnd); v(id); v(flags); v(callbackMessage); v(tip); v(iconWidth); v(iconHeight); v(iconRgba);
+    template <class V>
+    void visit(V& v) {
+        v(message);
+        v(hwnd);
+        v(id);
+        v(flags);
+        v(callbackMessage);
+        v(tip);
+        v(iconWidth);
+        v(iconHeight);
+        v(iconRgba);
     }
 };
 
 struct SipReq {
     bool set = false;
     uint32_t flags = 0;
-    template <class V> void visit(V& v) { v(set); v(flags); }
+    template <class V>
+    void visit(V& v) {
+        v(set);
+        v(flags);
+    }
 };
 struct SipRep {
     uint32_t flags = 0;
     Rect visibleDesktop, sipRect;
-    template <class V> void visit(V& v) { v(flags); v(visibleDesktop); v(sipRect); }
+    template <class V>
+    void visit(V& v) {
+        v(flags);
+        v(visibleDesktop);
+        v(sipRect);
+    }
 };
 
 // What a program has taken since its last report: posted messages the device
@@ -405,17 +599,28 @@ struct SipRep {
 struct TakenReq {
     uint32_t posts = 0;
     uint32_t foreground = 0;
-    template <class V> void visit(V& v) { v(posts); v(foreground); }
+    template <class V>
+    void visit(V& v) {
+        v(posts);
+        v(foreground);
+    }
 };
 
 struct ExitingReq {
     uint32_t code = 0;
-    template <class V> void visit(V& v) { v(code); }
+    template <class V>
+    void visit(V& v) {
+        v(code);
+    }
 };
 struct StartFailedReq {
     uint32_t code = 0;
     std::u16string message;
-    template <class V> void visit(V& v) { v(code); v(message); }
+    template <class V>
+    void visit(V& v) {
+        v(code);
+        v(message);
+    }
 };
 
 }  // namespace proto
@@ -429,20 +634,37 @@ namespace proto {
 // ---- the operation table, as types -------------------------------------------
 
 struct NoReply {};
-template <class R> struct Later { using type = R; };
+template <class R>
+struct Later {
+    using type = R;
+};
 
-template <Op> struct OpTypes;
+template <Op>
+struct OpTypes;
 #define OP(name, request, reply) \
-    template <> struct OpTypes<Op::name> { using Request = request; using Answer = reply; };
+    template <>                  \
+    struct OpTypes<Op::name> {   \
+        using Request = request; \
+        using Answer = reply;    \
+    };
 #include "protocol/ops.def"
 #undef OP
 
-template <class A> struct WireReply { using type = A; };
-template <class R> struct WireReply<Later<R>> { using type = R; };
+template <class A>
+struct WireReply {
+    using type = A;
+};
+template <class R>
+struct WireReply<Later<R>> {
+    using type = R;
+};
 
 // What a request carries, and what comes back in its Reply frame (NoReply: none).
-template <Op O> using RequestOf = typename OpTypes<O>::Request;
-template <Op O> using ReplyOf = typename WireReply<typename OpTypes<O>::Answer>::type;
-template <Op O> constexpr bool kHasReply = !std::is_same_v<ReplyOf<O>, NoReply>;
+template <Op O>
+using RequestOf = typename OpTypes<O>::Request;
+template <Op O>
+using ReplyOf = typename WireReply<typename OpTypes<O>::Answer>::type;
+template <Op O>
+constexpr bool kHasReply = !std::is_same_v<ReplyOf<O>, NoReply>;
 
 }  // namespace proto

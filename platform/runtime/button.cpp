@@ -70,9 +70,7 @@ private:
         push();
         notifyParent(w_, BN_CLICKED);
     }
-    void push() {
-        setControlState(w_->hwnd, {proto::ButtonState{s_.pushed, s_.checked}});
-    }
+    void push() { setControlState(w_->hwnd, {proto::ButtonState{s_.pushed, s_.checked}}); }
 
     LocalWindow* w_;
     ButtonState& s_;
@@ -83,16 +81,16 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!w) return 0;
     Button b(w);
     switch (msg) {
-        case WM_LBUTTONDOWN: return b.onPenDown();
-        case WM_LBUTTONUP: return b.onPenUp();
-        case WM_KEYDOWN: return b.onKeyDown(wp);
-        case BM_CLICK: return b.onClick();
-        case BM_GETCHECK: return b.onGetCheck();
-        case BM_SETCHECK: return b.onSetCheck(wp);
-        case BM_GETSTATE: return b.onGetState();
-        case BM_SETSTYLE: return b.onSetStyle(wp);
-        case WM_GETDLGCODE: return b.onGetDlgCode();
-        default: return DefWindowProcW(h, msg, wp, lp);
+    case WM_LBUTTONDOWN: return b.onPenDown();
+    case WM_LBUTTONUP: return b.onPenUp();
+    case WM_KEYDOWN: return b.onKeyDown(wp);
+    case BM_CLICK: return b.onClick();
+    case BM_GETCHECK: return b.onGetCheck();
+    case BM_SETCHECK: return b.onSetCheck(wp);
+    case BM_GETSTATE: return b.onGetState();
+    case BM_SETSTYLE: return b.onSetStyle(wp);
+    case WM_GETDLGCODE: return b.onGetDlgCode();
+    default: return DefWindowProcW(h, msg, wp, lp);
     }
 }
 

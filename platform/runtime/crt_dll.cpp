@@ -15,14 +15,8 @@ BOOL WINAPI DllMain(HANDLE, DWORD, LPVOID) __attribute__((weak));
 
 extern "C" __attribute__((visibility("default"))) const CeModuleDescriptor* ce_dll_descriptor() {
     static const CeModuleDescriptor self = {
-        kCeModuleAbiVersion,
-        ce_res_data,
-        &ce_res_size ? ce_res_size : 0,
-        __start_ce_imports,
-        __stop_ce_imports,
-        ce_export_table,
-        &ce_export_count ? ce_export_count : 0,
-        reinterpret_cast<void*>(&DllMain),
+        kCeModuleAbiVersion, ce_res_data,     &ce_res_size ? ce_res_size : 0,         __start_ce_imports,
+        __stop_ce_imports,   ce_export_table, &ce_export_count ? ce_export_count : 0, reinterpret_cast<void*>(&DllMain),
     };
     return &self;
 }

@@ -23,20 +23,19 @@ bool dialogLong(LocalWindow* w, int index, bool set, LONG_PTR value, LONG_PTR& o
     DialogInfo* d = w ? w->dialog.get() : nullptr;
     if (!d) return false;
     switch (index) {
-        case DWL_MSGRESULT:
-            old = d->msgResult;
-            if (set) d->msgResult = value;
-            return true;
-        case DWL_DLGPROC:
-            old = reinterpret_cast<LONG_PTR>(d->proc);
-            if (set) d->proc = reinterpret_cast<DLGPROC>(value);
-            return true;
-        case DWL_USER:
-            old = d->user;
-            if (set) d->user = value;
-            return true;
-        default:
-            return false;
+    case DWL_MSGRESULT:
+        old = d->msgResult;
+        if (set) d->msgResult = value;
+        return true;
+    case DWL_DLGPROC:
+        old = reinterpret_cast<LONG_PTR>(d->proc);
+        if (set) d->proc = reinterpret_cast<DLGPROC>(value);
+        return true;
+    case DWL_USER:
+        old = d->user;
+        if (set) d->user = value;
+        return true;
+    default: return false;
     }
 }
 
@@ -195,45 +194,37 @@ LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
         d->msgResult = 0;
         if (d->proc(hDlg, msg, wp, lp)) {
             switch (msg) {
-                case WM_INITDIALOG:
-                case WM_CTLCOLORSTATIC:
-                case WM_CTLCOLORBTN:
-                case WM_CTLCOLORDLG:
-                case WM_CTLCOLOREDIT:
-                    return TRUE;
-                default:
-                    // The procedure may have destroyed the dialog.
-                    d = dialogInfo(hDlg);
-                    return d ? d->msgResult : TRUE;
+            case WM_INITDIALOG:
+            case WM_CTLCOLORSTATIC:
+            case WM_CTLCOLORBTN:
+            case WM_CTLCOLORDLG:
+            case WM_CTLCOLOREDIT: return TRUE;
+            default:
+                // The procedure may have destroyed the dialog.
+                d = dialogInfo(hDlg);
+                return d ? d->msgResult : TRUE;
             }
         }
     }
     if (!localWindow(hDlg)) return 0;
     switch (msg) {
-        case WM_CLOSE:
-            // Closing a dialog is its Cancel.
-            PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0),
-                         reinterpret_cast<LPARAM>(dialogItem(hDlg, IDCANCEL)));
-            return 0;
-        case DM_GETDEFID: {
-            int id = defaultId(hDlg);
-            return id ? MAKELONG(id, DC_HASDEFID) : 0;
-        }
-        case DM_SETDEFID:
-            setDefaultId(hDlg, static_cast<int>(wp));
-            return TRUE;
-        case WM_ACTIVATE:
-            dialogActivated(hDlg, LOWORD(wp) != WA_INACTIVE);
-            return 0;
-        case WM_SETFOCUS:
-            // The dialog passes the focus on to its control, unless it is ending.
-            if (DialogInfo* d = dialogInfo(hDlg); d && !d->ended)
-                if (HWND to = focusToRestore(hDlg, d)) SetFocus(to);
-            return 0;
-        case WM_GETDLGCODE:
-            return 0;
-        default:
-            return DefWindowProcW(hDlg, msg, wp, lp);
+    case WM_CLOSE:
+        // Closing a dialog is its Cancel.
+        PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), reinterpret_cast<LPARAM>(dialogItem(hDlg, IDCANCEL)));
+        return 0;
+    case DM_GETDEFID: {
+        int id = defaultId(hDlg);
+        return id ? MAKELONG(id, DC_HASDEFID) : 0;
+    }
+    case DM_SETDEFID: setDefaultId(hDlg, static_cast<int>(wp)); return TRUE;
+    case WM_ACTIVATE: dialogActivated(hDlg, LOWORD(wp) != WA_INACTIVE); return 0;
+    case WM_SETFOCUS:
+        // The dialog passes the focus on to its control, unless it is ending.
+        if (DialogInfo* d = dialogInfo(hDlg); d && !d->ended)
+            if (HWND to = focusToRestore(hDlg, d)) SetFocus(to);
+        return 0;
+    case WM_GETDLGCODE: return 0;
+    default: return DefWindowProcW(hDlg, msg, wp, lp);
     }
 }
 
@@ -266,45 +257,45 @@ BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult) {
 BOOL WINAPI IsDialogMessageW(HWND hDlg, LPMSG m) {
     if (!m || !hDlg || !isDescendant(m->hwnd, hDlg)) return FALSE;
     if (m->message == WM_KEYDOWN) {
-        LRESULT code = m->hwnd != hDlg ? SendMessageW(m->hwnd, WM_GETDLGCODE, m->wParam, reinterpret_cast<LPARAM>(m)) : 0;
+        LRESULT code =
+            m->hwnd != hDlg ? SendMessageW(m->hwnd, WM_GETDLGCODE, m->wParam, reinterpret_cast<LPARAM>(m)) : 0;
         if (!(code & DLGC_WANTALLKEYS)) {
             switch (m->wParam) {
-                case VK_RETURN: {
-                    // A focused push button, else the default one (DM_GETDEFID),
-                    // else IDOK; the command names the button's window.
-                    int id = IDOK;
-                    if ((code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && m->hwnd != hDlg) {
-                        id = GetDlgCtrlID(m->hwnd);
-                    } else {
-                        LRESULT def = SendMessageW(hDlg, DM_GETDEFID, 0, 0);
-                        if (HIWORD(def) == DC_HASDEFID) id = LOWORD(def);
-                    }
-                    HWND button = dialogItem(hDlg, id);
-                    if (button && !IsWindowEnabled(button)) return TRUE;
-                    SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-                    return TRUE;
+            case VK_RETURN: {
+                // A focused push button, else the default one (DM_GETDEFID),
+                // else IDOK; the command names the button's window.
+                int id = IDOK;
+                if ((code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && m->hwnd != hDlg) {
+                    id = GetDlgCtrlID(m->hwnd);
+                } else {
+                    LRESULT def = SendMessageW(hDlg, DM_GETDEFID, 0, 0);
+                    if (HIWORD(def) == DC_HASDEFID) id = LOWORD(def);
                 }
-                case VK_ESCAPE:
-                    SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                                 reinterpret_cast<LPARAM>(dialogItem(hDlg, IDCANCEL)));
-                    return TRUE;
-                case VK_TAB: {
-                    if (code & DLGC_WANTTAB) break;
-                    std::vector<HWND> stops;
-                    for (HWND c : localChildren(hDlg)) {
-                        LocalWindow* cw = localWindow(c);
-                        if (cw && (cw->style & WS_TABSTOP) && (cw->style & WS_VISIBLE) && !(cw->style & WS_DISABLED))
-                            stops.push_back(c);
-                    }
-                    if (!stops.empty()) {
-                        auto it = std::find(stops.begin(), stops.end(), m->hwnd);
-                        HWND next = it == stops.end() || it + 1 == stops.end() ? stops.front() : *(it + 1);
-                        SetFocus(next);
-                    }
-                    return TRUE;
+                HWND button = dialogItem(hDlg, id);
+                if (button && !IsWindowEnabled(button)) return TRUE;
+                SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+                return TRUE;
+            }
+            case VK_ESCAPE:
+                SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(dialogItem(hDlg, IDCANCEL)));
+                return TRUE;
+            case VK_TAB: {
+                if (code & DLGC_WANTTAB) break;
+                std::vector<HWND> stops;
+                for (HWND c : localChildren(hDlg)) {
+                    LocalWindow* cw = localWindow(c);
+                    if (cw && (cw->style & WS_TABSTOP) && (cw->style & WS_VISIBLE) && !(cw->style & WS_DISABLED))
+                        stops.push_back(c);
                 }
-                default:
-                    break;
+                if (!stops.empty()) {
+                    auto it = std::find(stops.begin(), stops.end(), m->hwnd);
+                    HWND next = it == stops.end() || it + 1 == stops.end() ? stops.front() : *(it + 1);
+                    SetFocus(next);
+                }
+                return TRUE;
+            }
+            default: break;
             }
         }
     }
@@ -349,9 +340,7 @@ LRESULT WINAPI SendDlgItemMessageW(HWND hDlg, int id, UINT msg, WPARAM wp, LPARA
     return c ? SendMessageW(c, msg, wp, lp) : 0;
 }
 
-LONG WINAPI GetDialogBaseUnits(void) {
-    return MAKELONG(ce::metrics::kDialogBaseUnitX, ce::metrics::kDialogBaseUnitY);
-}
+LONG WINAPI GetDialogBaseUnits(void) { return MAKELONG(ce::metrics::kDialogBaseUnitX, ce::metrics::kDialogBaseUnitY); }
 
 BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT r) {
     if (!dialogInfo(hDlg)) {

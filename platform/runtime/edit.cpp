@@ -60,8 +60,10 @@ public:
         return 0;
     }
     LRESULT onSetReadOnly(bool on) {
-        if (on) w_->style |= ES_READONLY;
-        else w_->style &= ~static_cast<uint32_t>(ES_READONLY);
+        if (on)
+            w_->style |= ES_READONLY;
+        else
+            w_->style &= ~static_cast<uint32_t>(ES_READONLY);
         return TRUE;
     }
     LRESULT onGetDlgCode() const { return DLGC_WANTCHARS | DLGC_HASSETSEL | (wantsReturn() ? DLGC_WANTALLKEYS : 0); }
@@ -83,15 +85,15 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!w) return 0;
     Edit e(w);
     switch (msg) {
-        case WM_LBUTTONDOWN: return e.onPenDown();
-        case WM_CHAR: return e.onChar(static_cast<char16_t>(wp));
-        case WM_SETTEXT: return e.onSetText(wp, lp);
-        case WM_SETFOCUS: return e.onSetFocus();
-        case WM_KILLFOCUS: return e.onKillFocus();
-        case EM_LIMITTEXT: return e.onLimitText(wp);
-        case EM_SETREADONLY: return e.onSetReadOnly(wp != 0);
-        case WM_GETDLGCODE: return e.onGetDlgCode();
-        default: return DefWindowProcW(h, msg, wp, lp);
+    case WM_LBUTTONDOWN: return e.onPenDown();
+    case WM_CHAR: return e.onChar(static_cast<char16_t>(wp));
+    case WM_SETTEXT: return e.onSetText(wp, lp);
+    case WM_SETFOCUS: return e.onSetFocus();
+    case WM_KILLFOCUS: return e.onKillFocus();
+    case EM_LIMITTEXT: return e.onLimitText(wp);
+    case EM_SETREADONLY: return e.onSetReadOnly(wp != 0);
+    case WM_GETDLGCODE: return e.onGetDlgCode();
+    default: return DefWindowProcW(h, msg, wp, lp);
     }
 }
 

@@ -112,7 +112,8 @@ bool accept(HWND dlg, OpenState& st) {
     if (!name[0]) return false;
     std::u16string path = name[0] == u'\\' || name[0] == u'/' ? std::u16string(name) : st.folder + u"\\" + name;
     if ((st.ofn->Flags & OFN_FILEMUSTEXIST) && GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        MessageBoxW(dlg, (path + u"\nファイルが見つかりません。").c_str(), st.ofn->lpstrTitle, MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxW(dlg, (path + u"\nファイルが見つかりません。").c_str(), st.ofn->lpstrTitle,
+                    MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     if (path.size() + 1 > st.ofn->nMaxFile) {
@@ -131,44 +132,43 @@ INT_PTR CALLBACK OpenDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     OpenState* st = stateOf(dlg);
     if (!st) return FALSE;
     switch (msg) {
-        case WM_INITDIALOG: {
-            HWND tree = GetDlgItem(dlg, kTree);
-            st->folders.push_back(u"");
-            TVINSERTSTRUCTW ins{};
-            ins.hParent = TVI_ROOT;
-            ins.hInsertAfter = TVI_LAST;
-            ins.item.mask = TVIF_TEXT | TVIF_PARAM;
-            ins.item.pszText = const_cast<LPWSTR>(u"\\");
-            ins.item.lParam = 0;
-            auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
-            addFolders(tree, *st, root, u"", 1);
-            SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
-            SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
+    case WM_INITDIALOG: {
+        HWND tree = GetDlgItem(dlg, kTree);
+        st->folders.push_back(u"");
+        TVINSERTSTRUCTW ins{};
+        ins.hParent = TVI_ROOT;
+        ins.hInsertAfter = TVI_LAST;
+        ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+        ins.item.pszText = const_cast<LPWSTR>(u"\\");
+        ins.item.lParam = 0;
+        auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+        addFolders(tree, *st, root, u"", 1);
+        SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
+        return TRUE;
+    }
+    case WM_NOTIFY: {
+        auto hdr = reinterpret_cast<NMHDR*>(lp);
+        if (wp == kTree && hdr->code == TVN_SELCHANGEDW) {
+            LPARAM i = reinterpret_cast<NMTREEVIEWW*>(lp)->itemNew.lParam;
+            if (i >= 0 && size_t(i) < st->folders.size()) showFolder(dlg, *st, st->folders[size_t(i)]);
+        } else if (wp == kList && hdr->code == NM_CLICK) {
+            int i = reinterpret_cast<NMITEMACTIVATE*>(lp)->iItem;
+            if (i >= 0 && size_t(i) < st->files.size()) SetDlgItemTextW(dlg, kName, st->files[size_t(i)].c_str());
+        }
+        return FALSE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wp) == IDOK) {
+            if (accept(dlg, *st)) EndDialog(dlg, IDOK);
             return TRUE;
         }
-        case WM_NOTIFY: {
-            auto hdr = reinterpret_cast<NMHDR*>(lp);
-            if (wp == kTree && hdr->code == TVN_SELCHANGEDW) {
-                LPARAM i = reinterpret_cast<NMTREEVIEWW*>(lp)->itemNew.lParam;
-                if (i >= 0 && size_t(i) < st->folders.size()) showFolder(dlg, *st, st->folders[size_t(i)]);
-            } else if (wp == kList && hdr->code == NM_CLICK) {
-                int i = reinterpret_cast<NMITEMACTIVATE*>(lp)->iItem;
-                if (i >= 0 && size_t(i) < st->files.size()) SetDlgItemTextW(dlg, kName, st->files[size_t(i)].c_str());
-            }
-            return FALSE;
+        if (LOWORD(wp) == IDCANCEL) {
+            EndDialog(dlg, IDCANCEL);
+            return TRUE;
         }
-        case WM_COMMAND:
-            if (LOWORD(wp) == IDOK) {
-                if (accept(dlg, *st)) EndDialog(dlg, IDOK);
-                return TRUE;
-            }
-            if (LOWORD(wp) == IDCANCEL) {
-                EndDialog(dlg, IDCANCEL);
-                return TRUE;
-            }
-            return FALSE;
-        default:
-            return FALSE;
+        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -197,11 +197,13 @@ extern "C" BOOL WINAPI GetOpenFileNameW(LPOPENFILENAMEW ofn) {
     RECT rc;
     GetClientRect(dlg, &rc);
     int cw = rc.right, ch = rc.bottom, half = (ch - 58) / 2;
-    auto child = [&](const char16_t* cls, const char16_t* text, DWORD style, int cx, int cy, int cwid, int chgt, int id) {
+    auto child = [&](const char16_t* cls, const char16_t* text, DWORD style, int cx, int cy, int cwid, int chgt,
+                     int id) {
         return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, cx, cy, cwid, chgt, dlg,
                                reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
     };
-    child(WC_TREEVIEWW, u"", WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 4, 4, cw - 8, half, kTree);
+    child(WC_TREEVIEWW, u"", WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 4, 4, cw - 8,
+          half, kTree);
     child(WC_LISTVIEWW, u"", WS_BORDER | WS_TABSTOP | LVS_LIST | LVS_SINGLESEL, 4, 8 + half, cw - 8, half, kList);
     // The name field, then the file type (the chosen filter's name) beside
     // the buttons: children stack in the order they are made, so the name

@@ -90,7 +90,7 @@ std::u16string joinParts(const std::vector<std::u16string>& parts, size_t count)
 
 // A device path resolved for an operation on its last name.
 struct Resolved {
-    std::string host;      // empty when refused
+    std::string host;  // empty when refused
     bool isRoot = false;
     bool refused = false;  // the last name is a link (or unusable)
 };
@@ -124,8 +124,10 @@ bool resolve(LPCWSTR path, Resolved& r) {
         return false;
     }
     auto full = ce::mapDevicePath(root, joinParts(parts, parts.size()));
-    if (!full) r.refused = true;
-    else r.host = *full;
+    if (!full)
+        r.refused = true;
+    else
+        r.host = *full;
     return true;
 }
 
@@ -273,9 +275,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSE
     case OPEN_EXISTING: flags = 0; break;
     case OPEN_ALWAYS: flags = O_CREAT; break;
     case TRUNCATE_EXISTING: flags = O_TRUNC; break;
-    default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
     }
     bool reads = (dwDesiredAccess & GENERIC_READ) != 0, writes = (dwDesiredAccess & GENERIC_WRITE) != 0;
     if ((flags & O_TRUNC) && !writes) {

@@ -82,7 +82,8 @@ void applyForegroundEvents() {
         LocalWindow* w = localWindow(e.hwnd);
         if (e.gained && w && !w->destroying && (w->style & WS_VISIBLE)) activate(e.hwnd, false);
         // Lost: that window, or (no window named) whichever of this thread's was.
-        else if (!e.gained && activeWindow() && (!e.hwnd || activeWindow() == e.hwnd)) activate(nullptr, false);
+        else if (!e.gained && activeWindow() && (!e.hwnd || activeWindow() == e.hwnd))
+            activate(nullptr, false);
     }
 }
 

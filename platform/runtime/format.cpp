@@ -129,10 +129,14 @@ int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list args) {
         ++p;
         Field field;
         for (;; ++p) {
-            if (*p == u'-') field.left = true;
-            else if (*p == u'#') field.alt = true;
-            else if (*p == u'0') field.zero = true;
-            else break;
+            if (*p == u'-')
+                field.left = true;
+            else if (*p == u'#')
+                field.alt = true;
+            else if (*p == u'0')
+                field.zero = true;
+            else
+                break;
         }
         field.width = readNumber(p);
         if (*p == u'.') {
@@ -172,9 +176,12 @@ int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list args) {
         case u'd':
         case u'i': {
             int64_t v;
-            if (size == Size::Wide64 || size == Size::Ptr) v = va_arg(ap, int64_t);
-            else if (size == Size::Short) v = static_cast<int16_t>(va_arg(ap, int));
-            else v = static_cast<int32_t>(va_arg(ap, int));
+            if (size == Size::Wide64 || size == Size::Ptr)
+                v = va_arg(ap, int64_t);
+            else if (size == Size::Short)
+                v = static_cast<int16_t>(va_arg(ap, int));
+            else
+                v = static_cast<int32_t>(va_arg(ap, int));
             uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
             emitNumber(out, field, mag, v < 0, 10, false);
             break;
@@ -183,9 +190,12 @@ int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list args) {
         case u'x':
         case u'X': {
             uint64_t v;
-            if (size == Size::Wide64 || size == Size::Ptr) v = va_arg(ap, uint64_t);
-            else if (size == Size::Short) v = static_cast<uint16_t>(va_arg(ap, unsigned));
-            else v = static_cast<uint32_t>(va_arg(ap, unsigned));
+            if (size == Size::Wide64 || size == Size::Ptr)
+                v = va_arg(ap, uint64_t);
+            else if (size == Size::Short)
+                v = static_cast<uint16_t>(va_arg(ap, unsigned));
+            else
+                v = static_cast<uint32_t>(va_arg(ap, unsigned));
             emitNumber(out, field, v, false, type == u'u' ? 10 : 16, type == u'X');
             break;
         }
@@ -229,9 +239,7 @@ int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list args) {
             }
             break;
         }
-        default:
-            out.put(type);
-            break;
+        default: out.put(type); break;
         }
     }
     va_end(ap);

@@ -23,8 +23,6 @@ KernelObject* lookupHandle(HANDLE h) {
     return it == table().end() ? nullptr : it->second.get();
 }
 
-bool releaseHandle(HANDLE h) {
-    return table().erase(reinterpret_cast<uintptr_t>(h)) > 0;
-}
+bool releaseHandle(HANDLE h) { return table().erase(reinterpret_cast<uintptr_t>(h)) > 0; }
 
 }  // namespace rt

@@ -81,7 +81,8 @@ public:
     }
     // LVM_SETITEMTEXTW (textOnly, the item by index) and LVM_SETITEMW.
     LRESULT onSetItem(int index, const LVITEMW* it, bool textOnly) {
-        if (!it || index < 0 || size_t(index) >= lv_.items.size() || it->iSubItem < 0 || it->iSubItem > 255) return FALSE;
+        if (!it || index < 0 || size_t(index) >= lv_.items.size() || it->iSubItem < 0 || it->iSubItem > 255)
+            return FALSE;
         Item& item = lv_.items[size_t(index)];
         if (textOnly || (it->mask & LVIF_TEXT)) {
             if (item.texts.size() <= size_t(it->iSubItem)) item.texts.resize(size_t(it->iSubItem) + 1);
@@ -173,8 +174,10 @@ public:
             return 0;
         }
         int index = itemAt(x, y);
-        if (index >= 0) setState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        else if (w_->style & LVS_SINGLESEL) setState(-1, 0, LVIS_SELECTED);
+        if (index >= 0)
+            setState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        else if (w_->style & LVS_SINGLESEL)
+            setState(-1, 0, LVIS_SELECTED);
         push();
         return 0;
     }
@@ -206,9 +209,7 @@ private:
     }
     bool reportMode() const { return (w_->style & LVS_TYPEMASK) == LVS_REPORT; }
     int headerHeight() const { return reportMode() && !(w_->style & LVS_NOCOLUMNHEADER) ? kHeaderHeight : 0; }
-    int rowsPerPage() const {
-        return std::max(1, static_cast<int>(client().bottom - headerHeight()) / kRowHeight);
-    }
+    int rowsPerPage() const { return std::max(1, static_cast<int>(client().bottom - headerHeight()) / kRowHeight); }
     // Items in view at once: the rows of a page, or two columns of them in list mode.
     int itemsPerPage() const { return reportMode() ? rowsPerPage() : rowsPerPage() * 2; }
     // The vertical bar's range in items; a line is a row, or a column in list mode.
@@ -292,8 +293,10 @@ private:
 
     void ensureVisible(int index) {
         int page = itemsPerPage();
-        if (index < lv_.top) lv_.top = index;
-        else if (index >= lv_.top + page) lv_.top = index - page + 1;
+        if (index < lv_.top)
+            lv_.top = index;
+        else if (index >= lv_.top + page)
+            lv_.top = index - page + 1;
         lv_.top = std::max(0, lv_.top);
     }
 
@@ -312,7 +315,9 @@ private:
 
     // Held back until the program next talks to the device or waits, so a
     // control filled item by item reports itself once.
-    void push() { stateChanged(w_, [](LocalWindow* w) { ListView(w).report(); }); }
+    void push() {
+        stateChanged(w_, [](LocalWindow* w) { ListView(w).report(); });
+    }
     void report() {
         lv_.top = std::clamp(lv_.top, 0, std::max(0, static_cast<int>(lv_.items.size()) - itemsPerPage()));
         proto::ListViewState st;
@@ -369,30 +374,30 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     auto item = [&] { return reinterpret_cast<LVITEMW*>(lp); };
     int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
     switch (msg) {
-        case WM_CREATE: return lv.onCreate();
-        case WM_DESTROY: return lv.onDeleteAllItems();
-        case LVM_SETEXTENDEDLISTVIEWSTYLE: return lv.onSetExtendedStyle(static_cast<DWORD>(wp), static_cast<DWORD>(lp));
-        case LVM_GETEXTENDEDLISTVIEWSTYLE: return lv.onGetExtendedStyle();
-        case LVM_INSERTCOLUMNW: return lv.onInsertColumn(static_cast<size_t>(wp), reinterpret_cast<const LVCOLUMNW*>(lp));
-        case LVM_INSERTITEMW: return lv.onInsertItem(item());
-        case LVM_SETITEMTEXTW: return lv.onSetItem(index(), item(), true);
-        case LVM_SETITEMW: return lv.onSetItem(item() ? item()->iItem : -1, item(), false);
-        case LVM_GETITEMW: return lv.onGetItem(item());
-        case LVM_GETITEMTEXTW: return lv.onGetItemText(static_cast<size_t>(wp), item());
-        case LVM_GETITEMCOUNT: return lv.onGetItemCount();
-        case LVM_DELETEALLITEMS: return lv.onDeleteAllItems();
-        case LVM_DELETEITEM: return lv.onDeleteItem(static_cast<size_t>(wp));
-        case LVM_GETNEXTITEM: return lv.onGetNextItem(index(), static_cast<UINT>(lp));
-        case LVM_SETITEMSTATE: return lv.onSetItemState(index(), item());
-        case LVM_GETITEMSTATE: return lv.onGetItemState(static_cast<size_t>(wp), static_cast<UINT>(lp));
-        case LVM_ENSUREVISIBLE: return lv.onEnsureVisible(static_cast<size_t>(wp));
-        case WM_VSCROLL: return lv.onVScroll(LOWORD(wp), static_cast<short>(HIWORD(wp)));
-        case WM_LBUTTONDOWN: return lv.onPenDown(x, y);
-        case WM_LBUTTONDBLCLK: return lv.onDoubleTap(x, y);
-        case WM_LBUTTONUP: return lv.onPenUp(x, y);
-        case WM_KEYDOWN: return lv.onKeyDown(wp);
-        case WM_GETDLGCODE: return DLGC_WANTARROWS;
-        default: return DefWindowProcW(h, msg, wp, lp);
+    case WM_CREATE: return lv.onCreate();
+    case WM_DESTROY: return lv.onDeleteAllItems();
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: return lv.onSetExtendedStyle(static_cast<DWORD>(wp), static_cast<DWORD>(lp));
+    case LVM_GETEXTENDEDLISTVIEWSTYLE: return lv.onGetExtendedStyle();
+    case LVM_INSERTCOLUMNW: return lv.onInsertColumn(static_cast<size_t>(wp), reinterpret_cast<const LVCOLUMNW*>(lp));
+    case LVM_INSERTITEMW: return lv.onInsertItem(item());
+    case LVM_SETITEMTEXTW: return lv.onSetItem(index(), item(), true);
+    case LVM_SETITEMW: return lv.onSetItem(item() ? item()->iItem : -1, item(), false);
+    case LVM_GETITEMW: return lv.onGetItem(item());
+    case LVM_GETITEMTEXTW: return lv.onGetItemText(static_cast<size_t>(wp), item());
+    case LVM_GETITEMCOUNT: return lv.onGetItemCount();
+    case LVM_DELETEALLITEMS: return lv.onDeleteAllItems();
+    case LVM_DELETEITEM: return lv.onDeleteItem(static_cast<size_t>(wp));
+    case LVM_GETNEXTITEM: return lv.onGetNextItem(index(), static_cast<UINT>(lp));
+    case LVM_SETITEMSTATE: return lv.onSetItemState(index(), item());
+    case LVM_GETITEMSTATE: return lv.onGetItemState(static_cast<size_t>(wp), static_cast<UINT>(lp));
+    case LVM_ENSUREVISIBLE: return lv.onEnsureVisible(static_cast<size_t>(wp));
+    case WM_VSCROLL: return lv.onVScroll(LOWORD(wp), static_cast<short>(HIWORD(wp)));
+    case WM_LBUTTONDOWN: return lv.onPenDown(x, y);
+    case WM_LBUTTONDBLCLK: return lv.onDoubleTap(x, y);
+    case WM_LBUTTONUP: return lv.onPenUp(x, y);
+    case WM_KEYDOWN: return lv.onKeyDown(wp);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    default: return DefWindowProcW(h, msg, wp, lp);
     }
 }
 

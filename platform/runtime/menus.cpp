@@ -63,10 +63,14 @@ void pushMenuState(HWND h, const Tracking& t) {
     for (size_t i = 0; i < t.menu->items.size(); ++i) {
         const MenuItem& it = t.menu->items[i];
         const RECT& r = t.rects[i];
-        state.items.push_back({it.text, (it.flags & MF_SEPARATOR) != 0, (it.flags & (MF_GRAYED | MF_DISABLED)) != 0,
-                               (it.flags & MF_CHECKED) != 0, static_cast<int>(i) == t.highlighted,
+        state.items.push_back({it.text,
+                               (it.flags & MF_SEPARATOR) != 0,
+                               (it.flags & (MF_GRAYED | MF_DISABLED)) != 0,
+                               (it.flags & MF_CHECKED) != 0,
+                               static_cast<int>(i) == t.highlighted,
                                proto::Rect{r.left, r.top, r.right, r.bottom},
-                               menuItemId(it), {}});
+                               menuItemId(it),
+                               {}});
     }
     setControlState(h, {std::move(state)});
 }
@@ -98,49 +102,51 @@ LRESULT CALLBACK MenuWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!open) return DefWindowProcW(h, msg, wp, lp);
     Tracking& t = *open;
     switch (msg) {
-        case WM_LBUTTONUP:
-        case WM_RBUTTONUP: {
-            POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-            ClientToScreen(h, &p);
-            int i = itemAt(t, p.x, p.y);
-            if (i < 0) {
-                // Outside the menu: dismissed.
-                RECT wr;
-                GetWindowRect(h, &wr);
-                if (p.x < wr.left || p.x >= wr.right || p.y < wr.top || p.y >= wr.bottom) t.done = true;
-                return 0;
-            }
-            if (selectable(t.menu->items[size_t(i)])) {
-                t.chosen = t.menu->items[size_t(i)].id;
-                t.done = true;
-            }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: {
+        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        ClientToScreen(h, &p);
+        int i = itemAt(t, p.x, p.y);
+        if (i < 0) {
+            // Outside the menu: dismissed.
+            RECT wr;
+            GetWindowRect(h, &wr);
+            if (p.x < wr.left || p.x >= wr.right || p.y < wr.top || p.y >= wr.bottom) t.done = true;
             return 0;
         }
-        case WM_KEYDOWN:
-            if (wp == VK_ESCAPE) t.done = true;
-            else if (wp == VK_DOWN) moveHighlight(h, t, 1);
-            else if (wp == VK_UP) moveHighlight(h, t, -1);
-            else if (wp == VK_RETURN && t.highlighted >= 0) {
-                t.chosen = t.menu->items[size_t(t.highlighted)].id;
-                t.done = true;
-            }
-            return 0;
-        case WM_CHAR: {
-            // A mnemonic ("&E") chooses the first enabled item that has it.
-            char16_t c = ce::asciiUpper(static_cast<char16_t>(wp));
-            for (const MenuItem& it : t.menu->items) {
-                size_t amp = it.text.find(u'&');
-                if (amp == std::u16string::npos || amp + 1 >= it.text.size() || !selectable(it)) continue;
-                if (ce::asciiUpper(it.text[amp + 1]) == c) {
-                    t.chosen = it.id;
-                    t.done = true;
-                    break;
-                }
-            }
-            return 0;
+        if (selectable(t.menu->items[size_t(i)])) {
+            t.chosen = t.menu->items[size_t(i)].id;
+            t.done = true;
         }
-        default:
-            return DefWindowProcW(h, msg, wp, lp);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wp == VK_ESCAPE)
+            t.done = true;
+        else if (wp == VK_DOWN)
+            moveHighlight(h, t, 1);
+        else if (wp == VK_UP)
+            moveHighlight(h, t, -1);
+        else if (wp == VK_RETURN && t.highlighted >= 0) {
+            t.chosen = t.menu->items[size_t(t.highlighted)].id;
+            t.done = true;
+        }
+        return 0;
+    case WM_CHAR: {
+        // A mnemonic ("&E") chooses the first enabled item that has it.
+        char16_t c = ce::asciiUpper(static_cast<char16_t>(wp));
+        for (const MenuItem& it : t.menu->items) {
+            size_t amp = it.text.find(u'&');
+            if (amp == std::u16string::npos || amp + 1 >= it.text.size() || !selectable(it)) continue;
+            if (ce::asciiUpper(it.text[amp + 1]) == c) {
+                t.chosen = it.id;
+                t.done = true;
+                break;
+            }
+        }
+        return 0;
+    }
+    default: return DefWindowProcW(h, msg, wp, lp);
     }
 }
 
@@ -186,8 +192,10 @@ BOOL WINAPI InsertMenuW(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNe
     it.id = uIDNewItem;
     if (!(uFlags & (MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW))) it.text = fromW(lpNewItem);
     int at = uPosition == 0xFFFFFFFFu ? -1 : findItem(m, uPosition, uFlags);
-    if (at < 0) m->items.push_back(it);
-    else m->items.insert(m->items.begin() + at, it);
+    if (at < 0)
+        m->items.push_back(it);
+    else
+        m->items.insert(m->items.begin() + at, it);
     return TRUE;
 }
 
@@ -219,7 +227,8 @@ BOOL WINAPI EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
     int i = m ? findItem(m, uIDEnableItem, uEnable) : -1;
     if (i < 0) return -1;
     UINT prev = m->items[size_t(i)].flags & (MF_GRAYED | MF_DISABLED);
-    m->items[size_t(i)].flags = (m->items[size_t(i)].flags & ~(MF_GRAYED | MF_DISABLED)) | (uEnable & (MF_GRAYED | MF_DISABLED));
+    m->items[size_t(i)].flags =
+        (m->items[size_t(i)].flags & ~(MF_GRAYED | MF_DISABLED)) | (uEnable & (MF_GRAYED | MF_DISABLED));
     return static_cast<BOOL>(prev);
 }
 
@@ -253,10 +262,14 @@ BOOL WINAPI TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hWnd, 
     }
     const auto& dev = deviceInfo();
     int sw = static_cast<int>(dev.screenWidth), sh = static_cast<int>(dev.screenHeight);
-    if (uFlags & TPM_RIGHTALIGN) x -= width;
-    else if (uFlags & TPM_CENTERALIGN) x -= width / 2;
-    if (uFlags & TPM_BOTTOMALIGN) y -= height;
-    else if (uFlags & TPM_VCENTERALIGN) y -= height / 2;
+    if (uFlags & TPM_RIGHTALIGN)
+        x -= width;
+    else if (uFlags & TPM_CENTERALIGN)
+        x -= width / 2;
+    if (uFlags & TPM_BOTTOMALIGN)
+        y -= height;
+    else if (uFlags & TPM_VCENTERALIGN)
+        y -= height / 2;
     x = std::clamp(x, 0, std::max(0, sw - width));
     y = std::clamp(y, 0, std::max(0, sh - height));
 
@@ -298,7 +311,8 @@ BOOL WINAPI TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hWnd, 
     if (quit) PostQuitMessage(static_cast<int>(msg.wParam));
     UINT_PTR chosen = tracking->chosen;
     if (uFlags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
-    if (chosen && !(uFlags & TPM_NONOTIFY) && localWindow(hWnd)) PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+    if (chosen && !(uFlags & TPM_NONOTIFY) && localWindow(hWnd))
+        PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
     return chosen ? TRUE : FALSE;
 }
 

@@ -11,21 +11,21 @@ extern "C" {
 int WINAPI GetSystemMetrics(int nIndex) {
     const auto& d = deviceInfo();
     switch (nIndex) {
-        case SM_CXSCREEN: return static_cast<int>(d.screenWidth);
-        case SM_CYSCREEN: return static_cast<int>(d.screenHeight);
-        case SM_CYCAPTION: return ce::metrics::kCaptionHeight;
-        case SM_CXBORDER:
-        case SM_CYBORDER: return 1;
-        case SM_CXDLGFRAME:
-        case SM_CYDLGFRAME: return 1;
-        case SM_CXICON:
-        case SM_CYICON: return 32;
-        case SM_CXSMICON:
-        case SM_CYSMICON: return 16;
-        case SM_CXVSCROLL:
-        case SM_CYHSCROLL: return ce::metrics::kScrollBarWidth;
-        case SM_CYMENU: return ce::metrics::kMenuBarHeight;
-        default: return 0;
+    case SM_CXSCREEN: return static_cast<int>(d.screenWidth);
+    case SM_CYSCREEN: return static_cast<int>(d.screenHeight);
+    case SM_CYCAPTION: return ce::metrics::kCaptionHeight;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return 1;
+    case SM_CXICON:
+    case SM_CYICON: return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON: return 16;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL: return ce::metrics::kScrollBarWidth;
+    case SM_CYMENU: return ce::metrics::kMenuBarHeight;
+    default: return 0;
     }
 }
 

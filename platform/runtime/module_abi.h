@@ -10,7 +10,7 @@ extern "C" {
 
 // One import by ordinal: the stub for `name` jumps through *slot.
 struct CeImportEntry {
-    const char* dll;   // file name as the program names it, e.g. "Quillet.dll"
+    const char* dll;  // file name as the program names it, e.g. "Quillet.dll"
     uint64_t ordinal;
     void** slot;
     const char* name;  // the export's name, for error messages

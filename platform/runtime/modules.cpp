@@ -51,7 +51,11 @@ bool isElfLibrary(const std::string& host) {
     unsigned char h[20] = {};
     ssize_t n = ::read(fd, h, sizeof h);
     ::close(fd);
-    if (n < 20 || std::memcmp(h, "\x7f" "ELF", 4) != 0) return false;
+    if (n < 20 || std::memcmp(h,
+                              "\x7f"
+                              "ELF",
+                              4) != 0)
+        return false;
     uint16_t type;
     std::memcpy(&type, h + 16, 2);
     return type == 3;  // ET_DYN
@@ -97,7 +101,8 @@ void* exportByName(Module* m, const std::string& name) {
 }
 
 void indexResources(Module* m) {
-    if (m->desc && m->desc->resources && m->desc->resourcesSize) m->resources.parse(m->desc->resources, m->desc->resourcesSize);
+    if (m->desc && m->desc->resources && m->desc->resourcesSize)
+        m->resources.parse(m->desc->resources, m->desc->resourcesSize);
 }
 
 Module* findLoaded(const std::string& hostPath) {
@@ -131,7 +136,8 @@ size_t resourceSizeOf(const void* p) {
     return 0;
 }
 
-Module* createProgramModule(const CeModuleDescriptor* d, const std::u16string& devicePath, const std::string& hostPath) {
+Module* createProgramModule(const CeModuleDescriptor* d, const std::u16string& devicePath,
+                            const std::string& hostPath) {
     auto m = std::make_unique<Module>();
     m->isProgram = true;
     m->devicePath = devicePath;
@@ -150,7 +156,8 @@ bool bindImports(Module* m, std::string& error, uint32_t& code) {
         std::u16string dll = ce::utf8ToUtf16(e->dll ? e->dll : "");
         HMODULE h = LoadLibraryW(reinterpret_cast<LPCWSTR>(dll.c_str()));
         if (!h) {
-            error = "cannot load " + std::string(e->dll ? e->dll : "?") + " (error " + std::to_string(GetLastError()) + ")";
+            error =
+                "cannot load " + std::string(e->dll ? e->dll : "?") + " (error " + std::to_string(GetLastError()) + ")";
             code = ERROR_MOD_NOT_FOUND;
             return false;
         }

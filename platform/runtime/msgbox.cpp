@@ -45,12 +45,12 @@ std::vector<std::u16string> layoutLines(const std::u16string& text, int maxWidth
 
 std::vector<Button> buttonsFor(UINT type) {
     switch (type & MB_TYPEMASK) {
-        case MB_OKCANCEL: return {{IDOK, u"OK"}, {IDCANCEL, u"キャンセル"}};
-        case MB_ABORTRETRYIGNORE: return {{IDABORT, u"中止"}, {IDRETRY, u"再試行"}, {IDIGNORE, u"無視"}};
-        case MB_YESNOCANCEL: return {{IDYES, u"はい"}, {IDNO, u"いいえ"}, {IDCANCEL, u"キャンセル"}};
-        case MB_YESNO: return {{IDYES, u"はい"}, {IDNO, u"いいえ"}};
-        case MB_RETRYCANCEL: return {{IDRETRY, u"再試行"}, {IDCANCEL, u"キャンセル"}};
-        default: return {{IDOK, u"OK"}};
+    case MB_OKCANCEL: return {{IDOK, u"OK"}, {IDCANCEL, u"キャンセル"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, u"中止"}, {IDRETRY, u"再試行"}, {IDIGNORE, u"無視"}};
+    case MB_YESNOCANCEL: return {{IDYES, u"はい"}, {IDNO, u"いいえ"}, {IDCANCEL, u"キャンセル"}};
+    case MB_YESNO: return {{IDYES, u"はい"}, {IDNO, u"いいえ"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, u"再試行"}, {IDCANCEL, u"キャンセル"}};
+    default: return {{IDOK, u"OK"}};
     }
 }
 
@@ -83,10 +83,11 @@ extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
     std::u16string text = fromW(lpText);
     std::u16string caption = lpCaption ? fromW(lpCaption) : std::u16string(kDefaultCaption);
     UINT iconStyle = uType & MB_ICONMASK;
-    uintptr_t iconId = iconStyle == MB_ICONHAND ? 32513
-                     : iconStyle == MB_ICONQUESTION ? 32514
-                     : iconStyle == MB_ICONEXCLAMATION ? 32515
-                     : iconStyle == MB_ICONASTERISK ? 32516 : 0;
+    uintptr_t iconId = iconStyle == MB_ICONHAND          ? 32513
+                       : iconStyle == MB_ICONQUESTION    ? 32514
+                       : iconStyle == MB_ICONEXCLAMATION ? 32515
+                       : iconStyle == MB_ICONASTERISK    ? 32516
+                                                         : 0;
     auto buttons = buttonsFor(uType);
 
     int maxWidth = std::max(120, static_cast<int>(work.right - work.left) - 16);

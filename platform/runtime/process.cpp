@@ -188,8 +188,8 @@ DWORD WINAPI GetCurrentProcessId(void) { return deviceInfo().pid; }
 DWORD WINAPI GetCurrentThreadId(void) { return deviceInfo().pid; }
 HANDLE WINAPI GetCurrentProcess(void) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(0x42)); }
 
-BOOL WINAPI CreateProcessW(LPCWSTR image, LPWSTR cmdLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
-                           DWORD, LPVOID, LPWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION pi) {
+BOOL WINAPI CreateProcessW(LPCWSTR image, LPWSTR cmdLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD,
+                           LPVOID, LPWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION pi) {
     if (!image) {
         setError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -224,8 +224,10 @@ HANDLE WINAPI OpenProcess(DWORD, BOOL, DWORD id) {
 
 BOOL WINAPI TerminateProcess(HANDLE h, DWORD code) {
     uint32_t pid = 0;
-    if (h == GetCurrentProcess()) pid = GetCurrentProcessId();
-    else if (auto* p = lookupHandleAs<ProcessObject>(h)) pid = p->pid;
+    if (h == GetCurrentProcess())
+        pid = GetCurrentProcessId();
+    else if (auto* p = lookupHandleAs<ProcessObject>(h))
+        pid = p->pid;
     if (!pid) {
         setError(ERROR_INVALID_HANDLE);
         return FALSE;

@@ -126,8 +126,8 @@ int WINAPI GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount) {
     if (!lpString || nMaxCount <= 0) return 0;
     std::u16string text;
     if (localWindow(hWnd)) {
-        return static_cast<int>(SendMessageW(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount),
-                                             reinterpret_cast<LPARAM>(lpString)));
+        return static_cast<int>(
+            SendMessageW(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount), reinterpret_cast<LPARAM>(lpString)));
     }
     proto::WindowInfoRep info;
     if (!windowInfo(hWnd, info)) {

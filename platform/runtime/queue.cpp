@@ -38,7 +38,10 @@ bool matches(const MSG& m, HWND filter, UINT lo, UINT hi) {
         LocalWindow* w = localWindow(m.hwnd);
         bool below = false;
         while (w && w->parent) {
-            if (w->parent == filter) { below = true; break; }
+            if (w->parent == filter) {
+                below = true;
+                break;
+            }
             w = localWindow(w->parent);
         }
         if (!below) return false;
@@ -97,37 +100,35 @@ static LRESULT runSentMessage(const proto::MessageReq& m, std::vector<uint8_t>& 
     if (!localWindow(h)) return 0;
     WPARAM wp = static_cast<WPARAM>(m.wParam);
     switch (proto::carryOf(m.msg)) {
-        case proto::Carry::Value:
-            return SendMessageW(h, m.msg, wp, static_cast<LPARAM>(m.lParam));
-        case proto::Carry::TextIn: {
-            std::u16string text(m.data.size() / 2, u'\0');
-            if (!text.empty()) std::memcpy(text.data(), m.data.data(), text.size() * 2);
-            text.resize(ce::u16len(text.c_str(), text.size()));
-            return SendMessageW(h, m.msg, wp, reinterpret_cast<LPARAM>(text.c_str()));
-        }
-        case proto::Carry::TextOut: {
-            size_t capacity = std::min<uint64_t>(m.wParam, proto::kMaxString);
-            if (capacity == 0) return 0;
-            std::u16string buf(capacity, u'\0');
-            LRESULT r = SendMessageW(h, m.msg, capacity, reinterpret_cast<LPARAM>(buf.data()));
-            size_t n = ce::u16len(buf.c_str(), capacity - 1);
-            out.resize(n * 2);
-            if (n) std::memcpy(out.data(), buf.data(), n * 2);
-            return std::min<LRESULT>(r, static_cast<LRESULT>(n));
-        }
-        case proto::Carry::CopyData: {
-            if (m.data.size() < 8) return 0;
-            COPYDATASTRUCT cds{};
-            uint64_t tag = 0;
-            std::memcpy(&tag, m.data.data(), 8);
-            std::vector<uint8_t> block(m.data.begin() + 8, m.data.end());
-            cds.dwData = static_cast<ULONG_PTR>(tag);
-            cds.cbData = static_cast<DWORD>(block.size());
-            cds.lpData = block.empty() ? nullptr : block.data();
-            return SendMessageW(h, m.msg, wp, reinterpret_cast<LPARAM>(&cds));
-        }
-        case proto::Carry::Local:
-            break;
+    case proto::Carry::Value: return SendMessageW(h, m.msg, wp, static_cast<LPARAM>(m.lParam));
+    case proto::Carry::TextIn: {
+        std::u16string text(m.data.size() / 2, u'\0');
+        if (!text.empty()) std::memcpy(text.data(), m.data.data(), text.size() * 2);
+        text.resize(ce::u16len(text.c_str(), text.size()));
+        return SendMessageW(h, m.msg, wp, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    case proto::Carry::TextOut: {
+        size_t capacity = std::min<uint64_t>(m.wParam, proto::kMaxString);
+        if (capacity == 0) return 0;
+        std::u16string buf(capacity, u'\0');
+        LRESULT r = SendMessageW(h, m.msg, capacity, reinterpret_cast<LPARAM>(buf.data()));
+        size_t n = ce::u16len(buf.c_str(), capacity - 1);
+        out.resize(n * 2);
+        if (n) std::memcpy(out.data(), buf.data(), n * 2);
+        return std::min<LRESULT>(r, static_cast<LRESULT>(n));
+    }
+    case proto::Carry::CopyData: {
+        if (m.data.size() < 8) return 0;
+        COPYDATASTRUCT cds{};
+        uint64_t tag = 0;
+        std::memcpy(&tag, m.data.data(), 8);
+        std::vector<uint8_t> block(m.data.begin() + 8, m.data.end());
+        cds.dwData = static_cast<ULONG_PTR>(tag);
+        cds.cbData = static_cast<DWORD>(block.size());
+        cds.lpData = block.empty() ? nullptr : block.data();
+        return SendMessageW(h, m.msg, wp, reinterpret_cast<LPARAM>(&cds));
+    }
+    case proto::Carry::Local: break;
     }
     return 0;
 }
@@ -274,36 +275,35 @@ LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     // Across processes a pointer parameter travels as the data it points at.
     proto::Carry carry = proto::carryOf(Msg);
     switch (carry) {
-        case proto::Carry::Value:
-            break;
-        case proto::Carry::TextIn: {
-            std::u16string text = fromW(reinterpret_cast<LPCWSTR>(lParam));
-            req.data.resize(text.size() * 2);
-            if (!text.empty()) std::memcpy(req.data.data(), text.data(), req.data.size());
-            req.lParam = 0;
-            break;
-        }
-        case proto::Carry::TextOut:
-            if (!lParam || wParam == 0) return 0;
-            req.wParam = std::min<uint64_t>(wParam, proto::kMaxString);
-            req.lParam = 0;
-            break;
-        case proto::Carry::CopyData: {
-            auto cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-            if (!cds || cds->cbData > proto::kMaxPayload / 2 || (cds->cbData && !cds->lpData)) {
-                setError(ERROR_INVALID_PARAMETER);
-                return 0;
-            }
-            uint64_t tag = cds->dwData;
-            req.data.resize(8 + cds->cbData);
-            std::memcpy(req.data.data(), &tag, 8);
-            if (cds->cbData) std::memcpy(req.data.data() + 8, cds->lpData, cds->cbData);
-            req.lParam = 0;
-            break;
-        }
-        case proto::Carry::Local:
-            setError(ERROR_INVALID_PARAMETER);  // its pointers mean nothing in the other process
+    case proto::Carry::Value: break;
+    case proto::Carry::TextIn: {
+        std::u16string text = fromW(reinterpret_cast<LPCWSTR>(lParam));
+        req.data.resize(text.size() * 2);
+        if (!text.empty()) std::memcpy(req.data.data(), text.data(), req.data.size());
+        req.lParam = 0;
+        break;
+    }
+    case proto::Carry::TextOut:
+        if (!lParam || wParam == 0) return 0;
+        req.wParam = std::min<uint64_t>(wParam, proto::kMaxString);
+        req.lParam = 0;
+        break;
+    case proto::Carry::CopyData: {
+        auto cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (!cds || cds->cbData > proto::kMaxPayload / 2 || (cds->cbData && !cds->lpData)) {
+            setError(ERROR_INVALID_PARAMETER);
             return 0;
+        }
+        uint64_t tag = cds->dwData;
+        req.data.resize(8 + cds->cbData);
+        std::memcpy(req.data.data(), &tag, 8);
+        if (cds->cbData) std::memcpy(req.data.data() + 8, cds->lpData, cds->cbData);
+        req.lParam = 0;
+        break;
+    }
+    case proto::Carry::Local:
+        setError(ERROR_INVALID_PARAMETER);  // its pointers mean nothing in the other process
+        return 0;
     }
     auto sent = call<proto::Op::SendMessage>(req, true);
     if (!sent) return 0;
@@ -339,8 +339,10 @@ UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC l
         setError(st ? st->error : 0);
         return 0;
     }
-    if (lpTimerFunc) gTimerProcs[{wire(hWnd), id}] = lpTimerFunc;
-    else gTimerProcs.erase({wire(hWnd), id});
+    if (lpTimerFunc)
+        gTimerProcs[{wire(hWnd), id}] = lpTimerFunc;
+    else
+        gTimerProcs.erase({wire(hWnd), id});
     return hWnd ? (id ? id : 1) : id;
 }
 
@@ -364,6 +366,5 @@ BOOL WINAPI KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
     }
     return TRUE;
 }
-
 
 }  // extern "C"

@@ -45,8 +45,7 @@ LONG WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
     return keyCall<proto::Op::RegDeleteKey>(hKey, lpSubKey, nullptr, nullptr);
 }
 
-LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
-                             LPDWORD lpcbData) {
+LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
     if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
     auto reply = call<proto::Op::RegQueryValue>({keyWire(hKey), fromW(lpValueName), 0, {}});
     if (!reply) return ERROR_CANTREAD;

@@ -27,17 +27,30 @@ ce::IconImage drawSystemIcon(uintptr_t id) {
     auto put = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
         if (x < 0 || y < 0 || x >= 32 || y >= 32) return;
         uint8_t* p = &img.rgba[size_t(y * 32 + x) * 4];
-        p[0] = r; p[1] = g; p[2] = b; p[3] = 255;
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+        p[3] = 255;
     };
     bool triangle = id == 32515;
     uint8_t r = 0, g = 0, b = 200;
-    if (id == 32513) { r = 210; g = 0; b = 0; }
-    if (triangle) { r = 250; g = 210; b = 0; }
+    if (id == 32513) {
+        r = 210;
+        g = 0;
+        b = 0;
+    }
+    if (triangle) {
+        r = 250;
+        g = 210;
+        b = 0;
+    }
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             bool in;
-            if (triangle) in = y >= 2 && y <= 30 && std::abs(x - 16) * 2 <= (y - 2) + 1;
-            else in = (x - 15.5) * (x - 15.5) + (y - 15.5) * (y - 15.5) <= 15.0 * 15.0;
+            if (triangle)
+                in = y >= 2 && y <= 30 && std::abs(x - 16) * 2 <= (y - 2) + 1;
+            else
+                in = (x - 15.5) * (x - 15.5) + (y - 15.5) * (y - 15.5) <= 15.0 * 15.0;
             if (in) put(x, y, r, g, b);
         }
     uint8_t fr = triangle ? 0 : 255, fg = fr, fb = fr;
@@ -58,11 +71,23 @@ ce::IconImage drawSystemIcon(uintptr_t id) {
         for (int y = 13; y <= 24; ++y)
             for (int x = 14; x <= 17; ++x) put(x, y, fr, fg, fb);
     } else if (id == 32514) {  // "?"
-        for (int x = 12; x <= 19; ++x) { put(x, 7, fr, fg, fb); put(x, 8, fr, fg, fb); }
-        for (int y = 8; y <= 14; ++y) { put(19, y, fr, fg, fb); put(20, y, fr, fg, fb); }
+        for (int x = 12; x <= 19; ++x) {
+            put(x, 7, fr, fg, fb);
+            put(x, 8, fr, fg, fb);
+        }
+        for (int y = 8; y <= 14; ++y) {
+            put(19, y, fr, fg, fb);
+            put(20, y, fr, fg, fb);
+        }
         for (int x = 15; x <= 20; ++x) put(x, 15, fr, fg, fb);
-        for (int y = 15; y <= 19; ++y) { put(15, y, fr, fg, fb); put(16, y, fr, fg, fb); }
-        for (int y = 22; y <= 24; ++y) { put(15, y, fr, fg, fb); put(16, y, fr, fg, fb); }
+        for (int y = 15; y <= 19; ++y) {
+            put(15, y, fr, fg, fb);
+            put(16, y, fr, fg, fb);
+        }
+        for (int y = 22; y <= 24; ++y) {
+            put(15, y, fr, fg, fb);
+            put(16, y, fr, fg, fb);
+        }
     } else {  // an application window
         for (int y = 6; y <= 25; ++y)
             for (int x = 4; x <= 27; ++x) put(x, y, y < 10 ? 0 : 255, y < 10 ? 0 : 255, y < 10 ? 128 : 255);

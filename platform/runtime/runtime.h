@@ -30,8 +30,7 @@ uint64_t framesSoFar();
 // Sends a request and waits for its reply. While waiting, events are queued;
 // messages sent to this thread from other processes are dispatched at once
 // when `dispatchSent` is set (cross-process SendMessage waits this way).
-bool callRaw(proto::Op op, const std::vector<uint8_t>& payload, std::vector<uint8_t>& reply,
-             bool dispatchSent = false);
+bool callRaw(proto::Op op, const std::vector<uint8_t>& payload, std::vector<uint8_t>& reply, bool dispatchSent = false);
 void notifyRaw(proto::Op op, const std::vector<uint8_t>& payload);
 // Work held back until the program next talks to the device or waits for an
 // event (requests that only ask about windows or the time do not count); a
@@ -44,8 +43,8 @@ void beforeNextSend(uint32_t key, std::function<void()> work);
 // A request of the operation table and its reply, both of the operation's
 // own types; empty when the device is not there or its answer is unreadable.
 template <proto::Op O>
-    requires proto::kHasReply<O>
-std::optional<proto::ReplyOf<O>> call(const proto::RequestOf<O>& req, bool dispatchSent = false) {
+requires proto::kHasReply<O> std::optional<proto::ReplyOf<O>> call(const proto::RequestOf<O>& req,
+                                                                   bool dispatchSent = false) {
     std::vector<uint8_t> reply;
     if (!callRaw(O, proto::encode(req), reply, dispatchSent)) return std::nullopt;
     proto::ReplyOf<O> rep;
@@ -54,10 +53,7 @@ std::optional<proto::ReplyOf<O>> call(const proto::RequestOf<O>& req, bool dispa
 }
 // A request of an operation without a reply.
 template <proto::Op O>
-    requires(!proto::kHasReply<O>)
-void notify(const proto::RequestOf<O>& req) {
-    notifyRaw(O, proto::encode(req));
-}
+requires(!proto::kHasReply<O>) void notify(const proto::RequestOf<O>& req) { notifyRaw(O, proto::encode(req)); }
 // Blocks until at least one event has arrived and queued; false if the
 // device has gone.
 bool waitForEvent();
@@ -120,8 +116,8 @@ struct DialogInfo {
     LONG_PTR user = 0;       // DWL_USER
     bool ended = false;
     INT_PTR result = 0;
-    int defId = 0;         // DM_SETDEFID's id; 0: the BS_DEFPUSHBUTTON's, if any
-    HWND focus = nullptr;  // the control that had the focus when the dialog was last deactivated
+    int defId = 0;                 // DM_SETDEFID's id; 0: the BS_DEFPUSHBUTTON's, if any
+    HWND focus = nullptr;          // the control that had the focus when the dialog was last deactivated
     HWND disabledOwner = nullptr;  // the owner its modal loop disabled, until EndDialog enables it again
 };
 

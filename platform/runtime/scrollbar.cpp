@@ -47,15 +47,15 @@ int scrollPosAfter(int code, int thumbPos, const ScrollRange& r, int line) {
     int last = std::max(0, r.total - r.page);
     int pos = r.pos;
     switch (code) {
-        case SB_LINEUP: pos -= line; break;
-        case SB_LINEDOWN: pos += line; break;
-        case SB_PAGEUP: pos -= std::max(line, r.page - line); break;
-        case SB_PAGEDOWN: pos += std::max(line, r.page - line); break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: pos = thumbPos; break;
-        case SB_TOP: pos = 0; break;
-        case SB_BOTTOM: pos = last; break;
-        default: break;
+    case SB_LINEUP: pos -= line; break;
+    case SB_LINEDOWN: pos += line; break;
+    case SB_PAGEUP: pos -= std::max(line, r.page - line); break;
+    case SB_PAGEDOWN: pos += std::max(line, r.page - line); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: pos = thumbPos; break;
+    case SB_TOP: pos = 0; break;
+    case SB_BOTTOM: pos = last; break;
+    default: break;
     }
     return std::clamp(pos, 0, last);
 }

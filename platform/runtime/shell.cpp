@@ -41,7 +41,8 @@ extern "C" BOOL WINAPI Shell_NotifyIcon(DWORD dwMessage, PNOTIFYICONDATAW d) {
                     for (int y = 0; y < 16; ++y)
                         for (int x = 0; x < 16; ++x) {
                             int sx = x * img->width / 16, sy = y * img->height / 16;
-                            std::copy_n(&img->rgba[size_t(sy * img->width + sx) * 4], 4, &req.iconRgba[size_t(y * 16 + x) * 4]);
+                            std::copy_n(&img->rgba[size_t(sy * img->width + sx) * 4], 4,
+                                        &req.iconRgba[size_t(y * 16 + x) * 4]);
                         }
                 }
             }

@@ -63,14 +63,14 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!w) return 0;
     Static s(w);
     switch (msg) {
-        case WM_CREATE: return s.onCreate(reinterpret_cast<const CREATESTRUCTW*>(lp));
-        case STM_SETICON: return s.onSetIcon(reinterpret_cast<HICON>(wp));
-        case STM_SETIMAGE: return s.onSetIcon(reinterpret_cast<HICON>(lp));
-        case STM_GETICON:
-        case STM_GETIMAGE: return s.onGetIcon();
-        case WM_LBUTTONUP: return s.onPenUp();
-        case WM_GETDLGCODE: return DLGC_STATIC;
-        default: return DefWindowProcW(h, msg, wp, lp);
+    case WM_CREATE: return s.onCreate(reinterpret_cast<const CREATESTRUCTW*>(lp));
+    case STM_SETICON: return s.onSetIcon(reinterpret_cast<HICON>(wp));
+    case STM_SETIMAGE: return s.onSetIcon(reinterpret_cast<HICON>(lp));
+    case STM_GETICON:
+    case STM_GETIMAGE: return s.onGetIcon();
+    case WM_LBUTTONUP: return s.onPenUp();
+    case WM_GETDLGCODE: return DLGC_STATIC;
+    default: return DefWindowProcW(h, msg, wp, lp);
     }
 }
 

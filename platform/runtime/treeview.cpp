@@ -108,27 +108,24 @@ public:
     LRESULT onGetNextItem(WPARAM which, HTREEITEM h) {
         uintptr_t item = itemHandle(h);
         switch (which) {
-            case TVGN_ROOT:
-                return firstChild(kRoot);
-            case TVGN_CARET:
-                return static_cast<LRESULT>(t_.selected);
-            case TVGN_CHILD: {
-                uintptr_t p = h ? item : kRoot;
-                return p != kRoot && !node(p) ? 0 : firstChild(p);
-            }
-            case TVGN_PARENT: {
-                Node* n = node(item);
-                return n ? static_cast<LRESULT>(n->parent) : 0;
-            }
-            case TVGN_NEXT: {
-                Node* n = node(item);
-                if (!n) return 0;
-                auto& sib = t_.nodes[n->parent].children;
-                auto pos = std::find(sib.begin(), sib.end(), item);
-                return pos + 1 < sib.end() ? static_cast<LRESULT>(*(pos + 1)) : 0;
-            }
-            default:
-                return 0;
+        case TVGN_ROOT: return firstChild(kRoot);
+        case TVGN_CARET: return static_cast<LRESULT>(t_.selected);
+        case TVGN_CHILD: {
+            uintptr_t p = h ? item : kRoot;
+            return p != kRoot && !node(p) ? 0 : firstChild(p);
+        }
+        case TVGN_PARENT: {
+            Node* n = node(item);
+            return n ? static_cast<LRESULT>(n->parent) : 0;
+        }
+        case TVGN_NEXT: {
+            Node* n = node(item);
+            if (!n) return 0;
+            auto& sib = t_.nodes[n->parent].children;
+            auto pos = std::find(sib.begin(), sib.end(), item);
+            return pos + 1 < sib.end() ? static_cast<LRESULT>(*(pos + 1)) : 0;
+        }
+        default: return 0;
         }
     }
     LRESULT onSelectItem(WPARAM which, HTREEITEM h) {
@@ -183,8 +180,10 @@ public:
         const Row& row = rows[size_t(i)];
         int boxLeft = row.depth * kIndent;
         bool onBox = x >= boxLeft && x < boxLeft + kIndent;
-        if (onBox && !t_.nodes[row.item].children.empty()) setExpanded(row.item, TVE_TOGGLE, Notify::Both);
-        else select(row.item, TVC_BYMOUSE);
+        if (onBox && !t_.nodes[row.item].children.empty())
+            setExpanded(row.item, TVE_TOGGLE, Notify::Both);
+        else
+            select(row.item, TVC_BYMOUSE);
         return 0;
     }
     // A second tap on the scroll bar scrolls again; elsewhere it folds the
@@ -204,10 +203,14 @@ public:
         for (size_t i = 0; i < rows.size(); ++i)
             if (rows[i].item == t_.selected) cur = static_cast<int>(i);
         int last = static_cast<int>(rows.size()) - 1;
-        if (key == VK_DOWN) select(rows[size_t(std::min(cur + 1, last))].item, TVC_BYKEYBOARD);
-        else if (key == VK_UP) select(rows[size_t(std::max(cur - 1, 0))].item, TVC_BYKEYBOARD);
-        else if (key == VK_RIGHT && cur >= 0) setExpanded(t_.selected, TVE_EXPAND, Notify::Both);
-        else if (key == VK_LEFT && cur >= 0) setExpanded(t_.selected, TVE_COLLAPSE, Notify::Both);
+        if (key == VK_DOWN)
+            select(rows[size_t(std::min(cur + 1, last))].item, TVC_BYKEYBOARD);
+        else if (key == VK_UP)
+            select(rows[size_t(std::max(cur - 1, 0))].item, TVC_BYKEYBOARD);
+        else if (key == VK_RIGHT && cur >= 0)
+            setExpanded(t_.selected, TVE_EXPAND, Notify::Both);
+        else if (key == VK_LEFT && cur >= 0)
+            setExpanded(t_.selected, TVE_COLLAPSE, Notify::Both);
         return 0;
     }
 
@@ -282,8 +285,10 @@ private:
         for (int i = 0; i < static_cast<int>(rows.size()); ++i)
             if (rows[size_t(i)].item == item) {
                 int page = pageRows();
-                if (i < t_.top) t_.top = i;
-                else if (i >= t_.top + page) t_.top = i - page + 1;
+                if (i < t_.top)
+                    t_.top = i;
+                else if (i >= t_.top + page)
+                    t_.top = i - page + 1;
             }
         push();
         notify(TVN_SELCHANGEDW, action, old, item);
@@ -296,9 +301,12 @@ private:
         if (!n) return;
         UINT before = n->state & TVIS_EXPANDED;
         UINT after = before;
-        if ((how & TVE_TOGGLE) == TVE_TOGGLE) after = before ^ TVIS_EXPANDED;
-        else if (how & TVE_EXPAND) after = TVIS_EXPANDED;
-        else if (how & TVE_COLLAPSE) after = 0;
+        if ((how & TVE_TOGGLE) == TVE_TOGGLE)
+            after = before ^ TVIS_EXPANDED;
+        else if (how & TVE_EXPAND)
+            after = TVIS_EXPANDED;
+        else if (how & TVE_COLLAPSE)
+            after = 0;
         if (after == before) return;
         UINT action = after ? TVE_EXPAND : TVE_COLLAPSE;
         HWND self = w_->hwnd;
@@ -335,7 +343,9 @@ private:
 
     // Held back until the program next talks to the device or waits, so a
     // control filled item by item reports itself once.
-    void push() { stateChanged(w_, [](LocalWindow* w) { TreeView(w).report(); }); }
+    void push() {
+        stateChanged(w_, [](LocalWindow* w) { TreeView(w).report(); });
+    }
     void report() {
         std::vector<Row> rows = visibleRows();
         int page = pageRows();
@@ -383,22 +393,22 @@ LRESULT CALLBACK TreeViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     TreeView tv(w);
     auto item = [&] { return reinterpret_cast<HTREEITEM>(lp); };
     switch (msg) {
-        case WM_CREATE: return tv.onCreate();
-        case WM_DESTROY: return tv.onDestroy();
-        case TVM_INSERTITEMW: return tv.onInsertItem(reinterpret_cast<const TVINSERTSTRUCTW*>(lp));
-        case TVM_DELETEITEM: return tv.onDeleteItem(item());
-        case TVM_EXPAND: return tv.onExpand(static_cast<UINT>(wp), item());
-        case TVM_GETCOUNT: return tv.onGetCount();
-        case TVM_GETNEXTITEM: return tv.onGetNextItem(wp, item());
-        case TVM_SELECTITEM: return tv.onSelectItem(wp, item());
-        case TVM_SETITEMW: return tv.onSetItem(reinterpret_cast<const TVITEMW*>(lp));
-        case TVM_GETITEMW: return tv.onGetItem(reinterpret_cast<TVITEMW*>(lp));
-        case WM_VSCROLL: return tv.onVScroll(LOWORD(wp), static_cast<short>(HIWORD(wp)));
-        case WM_LBUTTONDOWN: return tv.onPenDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-        case WM_LBUTTONDBLCLK: return tv.onDoubleTap(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-        case WM_KEYDOWN: return tv.onKeyDown(wp);
-        case WM_GETDLGCODE: return DLGC_WANTARROWS;
-        default: return DefWindowProcW(h, msg, wp, lp);
+    case WM_CREATE: return tv.onCreate();
+    case WM_DESTROY: return tv.onDestroy();
+    case TVM_INSERTITEMW: return tv.onInsertItem(reinterpret_cast<const TVINSERTSTRUCTW*>(lp));
+    case TVM_DELETEITEM: return tv.onDeleteItem(item());
+    case TVM_EXPAND: return tv.onExpand(static_cast<UINT>(wp), item());
+    case TVM_GETCOUNT: return tv.onGetCount();
+    case TVM_GETNEXTITEM: return tv.onGetNextItem(wp, item());
+    case TVM_SELECTITEM: return tv.onSelectItem(wp, item());
+    case TVM_SETITEMW: return tv.onSetItem(reinterpret_cast<const TVITEMW*>(lp));
+    case TVM_GETITEMW: return tv.onGetItem(reinterpret_cast<TVITEMW*>(lp));
+    case WM_VSCROLL: return tv.onVScroll(LOWORD(wp), static_cast<short>(HIWORD(wp)));
+    case WM_LBUTTONDOWN: return tv.onPenDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+    case WM_LBUTTONDBLCLK: return tv.onDoubleTap(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+    case WM_KEYDOWN: return tv.onKeyDown(wp);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    default: return DefWindowProcW(h, msg, wp, lp);
     }
 }
 

@@ -16,32 +16,30 @@ static LONG_PTR windowLong(HWND hWnd, int nIndex, bool set, LONG_PTR value) {
     }
     LONG_PTR old = 0;
     switch (nIndex) {
-        case GWL_WNDPROC:
-            old = reinterpret_cast<LONG_PTR>(w->proc);
-            if (set) w->proc = reinterpret_cast<WNDPROC>(value);
-            return old;
-        case GWL_USERDATA:
-            old = w->userData;
-            if (set) w->userData = value;
-            return old;
-        case GWL_ID:
-            old = w->id;
-            if (set) w->id = static_cast<int32_t>(value);
-            return old;
-        case GWL_HINSTANCE:
-            return reinterpret_cast<LONG_PTR>(w->instance);
-        case GWL_STYLE:
-        case GWL_EXSTYLE: {
-            bool ex = nIndex == GWL_EXSTYLE;
-            old = ex ? static_cast<LONG>(w->exStyle) : static_cast<LONG>(w->style);
-            if (set) {
-                (ex ? w->exStyle : w->style) = static_cast<uint32_t>(value);
-                call<proto::Op::SetStyle>({wire(hWnd), w->style, w->exStyle});
-            }
-            return old;
+    case GWL_WNDPROC:
+        old = reinterpret_cast<LONG_PTR>(w->proc);
+        if (set) w->proc = reinterpret_cast<WNDPROC>(value);
+        return old;
+    case GWL_USERDATA:
+        old = w->userData;
+        if (set) w->userData = value;
+        return old;
+    case GWL_ID:
+        old = w->id;
+        if (set) w->id = static_cast<int32_t>(value);
+        return old;
+    case GWL_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWL_STYLE:
+    case GWL_EXSTYLE: {
+        bool ex = nIndex == GWL_EXSTYLE;
+        old = ex ? static_cast<LONG>(w->exStyle) : static_cast<LONG>(w->style);
+        if (set) {
+            (ex ? w->exStyle : w->style) = static_cast<uint32_t>(value);
+            call<proto::Op::SetStyle>({wire(hWnd), w->style, w->exStyle});
         }
-        default:
-            break;
+        return old;
+    }
+    default: break;
     }
     if (dialogLong(w, nIndex, set, value, old)) return old;
     if (nIndex >= 0 && size_t(nIndex) + sizeof(LONG) <= w->extra.size()) {
@@ -59,7 +57,9 @@ static LONG_PTR windowLong(HWND hWnd, int nIndex, bool set, LONG_PTR value) {
 
 LONG WINAPI GetWindowLongW(HWND hWnd, int nIndex) { return static_cast<LONG>(windowLong(hWnd, nIndex, false, 0)); }
 
-LONG WINAPI SetWindowLongW(HWND hWnd, int nIndex, LONG v) { return static_cast<LONG>(windowLong(hWnd, nIndex, true, v)); }
+LONG WINAPI SetWindowLongW(HWND hWnd, int nIndex, LONG v) {
+    return static_cast<LONG>(windowLong(hWnd, nIndex, true, v));
+}
 
 LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex) { return windowLong(hWnd, nIndex, false, 0); }
 

@@ -84,8 +84,7 @@ using namespace rt;
 extern "C" {
 
 HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD style, int x, int y,
-                            int width, int height, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
-                            LPVOID lpParam) {
+                            int width, int height, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
     if (!lpClassName || IS_INTRESOURCE(lpClassName)) {
         setError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
@@ -214,11 +213,13 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     }
     bool was = st->value != 0;
     if (!(w = localWindow(hWnd))) return was;
-    if (show) w->style |= WS_VISIBLE;
-    else w->style &= ~WS_VISIBLE;
+    if (show)
+        w->style |= WS_VISIBLE;
+    else
+        w->style &= ~WS_VISIBLE;
     bool child = (w->style & WS_CHILD) != 0;
-    bool activates = show && !child && !w->destroying && nCmdShow != SW_SHOWNA &&
-                     nCmdShow != SW_SHOWNOACTIVATE && !(w->exStyle & WS_EX_NOACTIVATE);
+    bool activates = show && !child && !w->destroying && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE &&
+                     !(w->exStyle & WS_EX_NOACTIVATE);
     if (show == was) {
         if (activates) activate(hWnd, true);
         return was;
@@ -248,8 +249,10 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
         return FALSE;
     }
     if (LocalWindow* w = localWindow(hWnd)) {
-        if (bEnable) w->style &= ~WS_DISABLED;
-        else w->style |= WS_DISABLED;
+        if (bEnable)
+            w->style &= ~WS_DISABLED;
+        else
+            w->style |= WS_DISABLED;
         SendMessageW(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
     }
     return st->value != 0;  // whether it was disabled before

@@ -90,7 +90,8 @@ size_t wcslen(const WCHAR* s) {
 
 WCHAR* wcscpy(WCHAR* dst, const WCHAR* src) {
     WCHAR* d = dst;
-    while ((*d++ = *src++) != 0) {}
+    while ((*d++ = *src++) != 0) {
+    }
     return dst;
 }
 
@@ -144,9 +145,7 @@ const WCHAR* wcsstr(const WCHAR* s, const WCHAR* sub) {
     return nullptr;
 }
 
-WCHAR* wcsstr(WCHAR* s, const WCHAR* sub) {
-    return const_cast<WCHAR*>(wcsstr(static_cast<const WCHAR*>(s), sub));
-}
+WCHAR* wcsstr(WCHAR* s, const WCHAR* sub) { return const_cast<WCHAR*>(wcsstr(static_cast<const WCHAR*>(s), sub)); }
 
 // The lstr* functions tolerate null pointers as their Win32 counterparts do:
 // a null string sorts before every other string (the empty one included),

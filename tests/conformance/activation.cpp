@@ -2,20 +2,18 @@
 // windows are shown, activated, brought to the top and focused.
 #include "probe.h"
 
-static void State(void)
-{
+static void State(void) {
     Put("active %w foreground %w focus %w", GetActiveWindow(), GetForegroundWindow(), GetFocus());
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
-{
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\activation.txt"));
     RegisterProbeClass(instance);
 
     Put("-- first window, shown");
     Expect("first");
-    HWND first = CreateWindowExW(0, TEXT("ProbeWindow"), TEXT("first"), WS_POPUP, 0, 0, 100, 80, NULL, NULL,
-                                 instance, NULL);
+    HWND first =
+        CreateWindowExW(0, TEXT("ProbeWindow"), TEXT("first"), WS_POPUP, 0, 0, 100, 80, NULL, NULL, instance, NULL);
     ShowWindow(first, SW_SHOW);
     Pump();
     State();
@@ -27,8 +25,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
 
     Put("-- second window, shown");
     Expect("second");
-    HWND second = CreateWindowExW(0, TEXT("ProbeWindow"), TEXT("second"), WS_POPUP, 20, 20, 100, 80, NULL, NULL,
-                                  instance, NULL);
+    HWND second =
+        CreateWindowExW(0, TEXT("ProbeWindow"), TEXT("second"), WS_POPUP, 20, 20, 100, 80, NULL, NULL, instance, NULL);
     ShowWindow(second, SW_SHOW);
     Pump();
     State();

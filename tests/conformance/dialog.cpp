@@ -9,15 +9,13 @@
 
 static int gStep;
 
-static void Keys(HWND dialog, WPARAM key)
-{
+static void Keys(HWND dialog, WPARAM key) {
     // Keys reach the dialog through its message loop, as a person's would.
     PostMessageW(GetDlgItem(dialog, IDC_NAME), WM_KEYDOWN, key, 0);
     PostMessageW(GetDlgItem(dialog, IDC_NAME), WM_KEYUP, key, 0);
 }
 
-static void OnInit(HWND dialog)
-{
+static void OnInit(HWND dialog) {
     NameWindow(GetDlgItem(dialog, IDC_NAME), "name");
     NameWindow(GetDlgItem(dialog, IDOK), "ok");
     NameWindow(GetDlgItem(dialog, IDCANCEL), "cancel");
@@ -51,8 +49,7 @@ static void OnInit(HWND dialog)
 
 // The second dialog: shown with the focus on its edit control, which it
 // loses when the dialog ends on a timer.
-static INT_PTR CALLBACK FocusDialog(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
-{
+static INT_PTR CALLBACK FocusDialog(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     LogMessage(dialog, msg, wParam, lParam);
     switch (msg) {
     case WM_INITDIALOG:
@@ -67,18 +64,14 @@ static INT_PTR CALLBACK FocusDialog(HWND dialog, UINT msg, WPARAM wParam, LPARAM
         Put("EndDialog %d", EndDialog(dialog, 8));
         Put("focus after EndDialog %w", GetFocus());
         return TRUE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
-static INT_PTR CALLBACK ProbeDialog(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
-{
+static INT_PTR CALLBACK ProbeDialog(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     LogMessage(dialog, msg, wParam, lParam);
     switch (msg) {
-    case WM_INITDIALOG:
-        OnInit(dialog);
-        return FALSE;  // the focus stays where the dialog manager put it
+    case WM_INITDIALOG: OnInit(dialog); return FALSE;  // the focus stays where the dialog manager put it
     case WM_COMMAND:
         if (LOWORD(wParam) == IDCANCEL && gStep == 0) {
             gStep = 1;
@@ -92,13 +85,11 @@ static INT_PTR CALLBACK ProbeDialog(HWND dialog, UINT msg, WPARAM wParam, LPARAM
             return TRUE;
         }
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
-{
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\dialog.txt"));
     gLogAll = false;
     Expect("dialog");
@@ -106,8 +97,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     Put("DialogBoxParam returned %d", (int)result);
     HWND gone = NULL;
     for (int i = 0; i < gNameCount; i++)
-        if (gNames[i].name[0] == 'd')
-            gone = gNames[i].hwnd;
+        if (gNames[i].name[0] == 'd') gone = gNames[i].hwnd;
     RECT r = {0, 0, 4, 8};
     SetLastError(0);
     BOOL mapped = MapDialogRect(gone, &r);

@@ -1,10 +1,14 @@
 // errors.cpp: what GetLastError answers after calls that fail.
 #include "probe.h"
 
-#define CHECK(expr) do { SetLastError(0); INT_PTR r_ = (INT_PTR)(expr); Put("%s -> %d error %u", #expr, (int)(r_ != 0), GetLastError()); } while (0)
+#define CHECK(expr)                                                      \
+    do {                                                                 \
+        SetLastError(0);                                                 \
+        INT_PTR r_ = (INT_PTR)(expr);                                    \
+        Put("%s -> %d error %u", #expr, (int)(r_ != 0), GetLastError()); \
+    } while (0)
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
-{
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\errors.txt"));
     RegisterProbeClass(instance);
     gLogAll = false;
@@ -39,7 +43,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     CHECK(FindFirstFileW(TEXT("\\NoSuchFile.txt"), &found) != INVALID_HANDLE_VALUE);
     CHECK(GetFileAttributesW(TEXT("\\NoSuchFile.txt")) != INVALID_FILE_ATTRIBUTES);
     CHECK(DeleteFileW(TEXT("\\NoSuchFile.txt")));
-    CHECK(CreateFileW(TEXT("\\NoSuchFolder\\x.txt"), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL) != INVALID_HANDLE_VALUE);
+    CHECK(CreateFileW(TEXT("\\NoSuchFolder\\x.txt"), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL) !=
+          INVALID_HANDLE_VALUE);
     CHECK(DestroyMenu((HMENU)(INT_PTR)0x5550));
     CHECK(IsWindow(bad));
     DestroyWindow(w);

@@ -1,13 +1,9 @@
 // format.cpp: wsprintfW's conversions, flags, widths and counts.
 #include "probe.h"
 
-static void Case(const char* what, int count, const WCHAR* out)
-{
-    Put("%s -> %d \"%S\"", what, count, out);
-}
+static void Case(const char* what, int count, const WCHAR* out) { Put("%s -> %d \"%S\"", what, count, out); }
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
-{
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\format.txt"));
     WCHAR out[1100];
     Case("%d 42", wsprintfW(out, TEXT("%d"), 42), out);
@@ -34,8 +30,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
     Case("%d unicode", wsprintfW(out, TEXT("%d時間 %d分"), 3, 4), out);
     // A long result stops at 1024 characters: 1023 and the terminator.
     WCHAR longText[1100];
-    for (int i = 0; i < 1099; i++)
-        longText[i] = TEXT('a');
+    for (int i = 0; i < 1099; i++) longText[i] = TEXT('a');
     longText[1099] = 0;
     int count = wsprintfW(out, TEXT("%s"), longText);
     Put("long -> %d, length %d", count, lstrlenW(out));

@@ -3,18 +3,17 @@
 // and sorted.
 #include "probe.h"
 
-static void Insert(HWND list, int at, const WCHAR* text)
-{
+static void Insert(HWND list, int at, const WCHAR* text) {
     LVITEMW item;
     ZeroMemory(&item, sizeof(item));
     item.mask = LVIF_TEXT;
     item.iItem = at;
     item.pszText = (LPWSTR)text;
-    Put("LVM_INSERTITEMW \"%S\" at %d returned %d", text, at, (int)SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&item));
+    Put("LVM_INSERTITEMW \"%S\" at %d returned %d", text, at,
+        (int)SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&item));
 }
 
-static void Select(HWND list, int index, BOOL selected)
-{
+static void Select(HWND list, int index, BOOL selected) {
     LVITEMW item;
     ZeroMemory(&item, sizeof(item));
     item.stateMask = LVIS_SELECTED;
@@ -23,8 +22,7 @@ static void Select(HWND list, int index, BOOL selected)
         (int)SendMessageW(list, LVM_SETITEMSTATE, (WPARAM)index, (LPARAM)&item));
 }
 
-static void Dump(HWND list)
-{
+static void Dump(HWND list) {
     int count = (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
     for (int i = 0; i < count; i++) {
         WCHAR text[32] = {0};
@@ -39,8 +37,7 @@ static void Dump(HWND list)
     Put("  first selected %d", (int)SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED));
 }
 
-static LRESULT CALLBACK Parent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
+static LRESULT CALLBACK Parent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NOTIFY) {
         const NMLISTVIEW* info = (const NMLISTVIEW*)lParam;
         switch (info->hdr.code) {
@@ -54,18 +51,14 @@ static LRESULT CALLBACK Parent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
             return 0;
         case LVN_DELETEITEM:
         case LVN_DELETEALLITEMS:
-        case LVN_INSERTITEM:
-            Put("parent: %s item %d", NotifyName(info->hdr.code), info->iItem);
-            return 0;
-        default:
-            return 0;
+        case LVN_INSERTITEM: Put("parent: %s item %d", NotifyName(info->hdr.code), info->iItem); return 0;
+        default: return 0;
         }
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
-{
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\listview.txt"));
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
@@ -111,8 +104,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     DestroyWindow(list);
 
     Put("-- a sorted list");
-    HWND sorted = CreateWindowExW(0, WC_LISTVIEWW, TEXT(""), WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SORTASCENDING,
-                                  0, 0, 200, 200, parent, (HMENU)11, instance, NULL);
+    HWND sorted = CreateWindowExW(0, WC_LISTVIEWW, TEXT(""), WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SORTASCENDING, 0,
+                                  0, 200, 200, parent, (HMENU)11, instance, NULL);
     SendMessageW(sorted, LVM_INSERTCOLUMNW, 0, (LPARAM)&column);
     Insert(sorted, 0, TEXT("b"));
     Insert(sorted, 0, TEXT("C"));

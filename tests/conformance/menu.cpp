@@ -2,15 +2,12 @@
 // menu tracked with keys, which returns the command chosen.
 #include "probe.h"
 
-static LRESULT CALLBACK Owner(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_COMMAND)
-        Put("owner: WM_COMMAND %u", (unsigned)LOWORD(wParam));
+static LRESULT CALLBACK Owner(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND) Put("owner: WM_COMMAND %u", (unsigned)LOWORD(wParam));
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
-{
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\menu.txt"));
     WNDCLASSW wc;
     ZeroMemory(&wc, sizeof(wc));
@@ -18,8 +15,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     wc.hInstance = instance;
     wc.lpszClassName = TEXT("MenuOwner");
     RegisterClassW(&wc);
-    HWND owner = CreateWindowExW(0, TEXT("MenuOwner"), TEXT("owner"), WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, NULL,
-                                 NULL, instance, NULL);
+    HWND owner = CreateWindowExW(0, TEXT("MenuOwner"), TEXT("owner"), WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, NULL, NULL,
+                                 instance, NULL);
     SetForegroundWindow(owner);
 
     HMENU menu = CreatePopupMenu();

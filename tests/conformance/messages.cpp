@@ -4,8 +4,7 @@
 
 static HWND gWindow;
 
-static LRESULT CALLBACK Window(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
+static LRESULT CALLBACK Window(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg >= WM_USER && msg < WM_USER + 100) {
         Put("%w: %m %d", hwnd, msg, (int)wParam);
         if (msg == WM_USER + 1) {
@@ -18,8 +17,7 @@ static LRESULT CALLBACK Window(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
-{
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\messages.txt"));
     WNDCLASSW wc;
     ZeroMemory(&wc, sizeof(wc));

@@ -22,8 +22,7 @@ struct NamedWindow {
 static NamedWindow gNames[64];
 static int gNameCount;
 
-static inline void NameWindow(HWND hwnd, const char* name)
-{
+static inline void NameWindow(HWND hwnd, const char* name) {
     for (int i = 0; i < gNameCount; i++) {
         if (gNames[i].hwnd == hwnd) {
             gNames[i].name = name;
@@ -42,18 +41,12 @@ static inline void NameWindow(HWND hwnd, const char* name)
 // its creation sends.
 static const char* gNextName;
 
-static inline void Expect(const char* name)
-{
-    gNextName = name;
-}
+static inline void Expect(const char* name) { gNextName = name; }
 
-static inline const char* WindowName(HWND hwnd)
-{
-    if (hwnd == NULL)
-        return "null";
+static inline const char* WindowName(HWND hwnd) {
+    if (hwnd == NULL) return "null";
     for (int i = 0; i < gNameCount; i++)
-        if (gNames[i].hwnd == hwnd)
-            return gNames[i].name;
+        if (gNames[i].hwnd == hwnd) return gNames[i].name;
     if (gNextName != NULL) {
         const char* name = gNextName;
         gNextName = NULL;
@@ -64,8 +57,7 @@ static inline const char* WindowName(HWND hwnd)
 }
 
 // Appends the UTF-8 form of a UTF-16 string.
-static inline int AppendWide(char* out, int at, int size, const WCHAR* s)
-{
+static inline int AppendWide(char* out, int at, int size, const WCHAR* s) {
     for (; s != NULL && *s && at < size - 4; s++) {
         unsigned c = (unsigned)*s;
         if (c >= 0xD800 && c <= 0xDBFF && s[1] >= 0xDC00 && s[1] <= 0xDFFF) {
@@ -91,15 +83,12 @@ static inline int AppendWide(char* out, int at, int size, const WCHAR* s)
     return at;
 }
 
-static inline int AppendText(char* out, int at, int size, const char* s)
-{
-    while (s != NULL && *s && at < size - 1)
-        out[at++] = *s++;
+static inline int AppendText(char* out, int at, int size, const char* s) {
+    while (s != NULL && *s && at < size - 1) out[at++] = *s++;
     return at;
 }
 
-static inline int AppendNumber(char* out, int at, int size, unsigned long long value, bool negative, unsigned base)
-{
+static inline int AppendNumber(char* out, int at, int size, unsigned long long value, bool negative, unsigned base) {
     char digits[32];
     int n = 0;
     do {
@@ -107,15 +96,12 @@ static inline int AppendNumber(char* out, int at, int size, unsigned long long v
         digits[n++] = (char)(d < 10 ? '0' + d : 'a' + d - 10);
         value /= base;
     } while (value != 0 && n < 31);
-    if (negative && at < size - 1)
-        out[at++] = '-';
-    while (n > 0 && at < size - 1)
-        out[at++] = digits[--n];
+    if (negative && at < size - 1) out[at++] = '-';
+    while (n > 0 && at < size - 1) out[at++] = digits[--n];
     return at;
 }
 
-static inline void Put(const char* format, ...)
-{
+static inline void Put(const char* format, ...) {
     char line[1024];
     int at = 0;
     va_list args;
@@ -143,20 +129,16 @@ static inline void Put(const char* format, ...)
     va_end(args);
     line[at++] = '\n';
     DWORD written = 0;
-    if (gTranscript != INVALID_HANDLE_VALUE)
-        WriteFile(gTranscript, line, (DWORD)at, &written, NULL);
+    if (gTranscript != INVALID_HANDLE_VALUE) WriteFile(gTranscript, line, (DWORD)at, &written, NULL);
 }
 
-static inline void OpenTranscript(const WCHAR* path)
-{
+static inline void OpenTranscript(const WCHAR* path) {
     gTranscript = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
 }
 
-static inline void CloseTranscript(void)
-{
+static inline void CloseTranscript(void) {
     Put("end");
-    if (gTranscript != INVALID_HANDLE_VALUE)
-        CloseHandle(gTranscript);
+    if (gTranscript != INVALID_HANDLE_VALUE) CloseHandle(gTranscript);
     gTranscript = INVALID_HANDLE_VALUE;
 }
 
@@ -167,8 +149,7 @@ static inline void CloseTranscript(void)
 // are not written.
 static bool gLogAll = true;
 
-static inline void LogMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
+static inline void LogMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
     case WM_NCCREATE:
@@ -176,28 +157,16 @@ static inline void LogMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_INITDIALOG:
     case WM_DESTROY:
     case WM_NCDESTROY:
-    case WM_CLOSE:
-        Put("%w: %m", hwnd, msg);
-        break;
-    case WM_MOVE:
-        Put("%w: %m %d,%d", hwnd, msg, (int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam));
-        break;
+    case WM_CLOSE: Put("%w: %m", hwnd, msg); break;
+    case WM_MOVE: Put("%w: %m %d,%d", hwnd, msg, (int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam)); break;
     case WM_SIZE:
         Put("%w: %m %u %dx%d", hwnd, msg, (unsigned)wParam, (int)(short)LOWORD(lParam), (int)(short)HIWORD(lParam));
         break;
-    case WM_SHOWWINDOW:
-        Put("%w: %m %u %u", hwnd, msg, (unsigned)wParam, (unsigned)lParam);
-        break;
-    case WM_ACTIVATE:
-        Put("%w: %m %u other=%w", hwnd, msg, (unsigned)LOWORD(wParam), (HWND)lParam);
-        break;
+    case WM_SHOWWINDOW: Put("%w: %m %u %u", hwnd, msg, (unsigned)wParam, (unsigned)lParam); break;
+    case WM_ACTIVATE: Put("%w: %m %u other=%w", hwnd, msg, (unsigned)LOWORD(wParam), (HWND)lParam); break;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        Put("%w: %m other=%w", hwnd, msg, (HWND)wParam);
-        break;
-    case WM_ENABLE:
-        Put("%w: %m %u", hwnd, msg, (unsigned)wParam);
-        break;
+    case WM_KILLFOCUS: Put("%w: %m other=%w", hwnd, msg, (HWND)wParam); break;
+    case WM_ENABLE: Put("%w: %m %u", hwnd, msg, (unsigned)wParam); break;
     case WM_WINDOWPOSCHANGING:
     case WM_WINDOWPOSCHANGED: {
         const WINDOWPOS* pos = (const WINDOWPOS*)lParam;
@@ -207,15 +176,9 @@ static inline void LogMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             Put("%w: %m %d,%d %dx%d", hwnd, msg, pos->x, pos->y, pos->cx, pos->cy);
         break;
     }
-    case WM_PARENTNOTIFY:
-        Put("%w: %m %m", hwnd, msg, (UINT)LOWORD(wParam));
-        break;
-    case WM_SETTEXT:
-        Put("%w: %m \"%S\"", hwnd, msg, (const WCHAR*)lParam);
-        break;
-    case WM_TIMER:
-        Put("%w: %m %u", hwnd, msg, (unsigned)wParam);
-        break;
+    case WM_PARENTNOTIFY: Put("%w: %m %m", hwnd, msg, (UINT)LOWORD(wParam)); break;
+    case WM_SETTEXT: Put("%w: %m \"%S\"", hwnd, msg, (const WCHAR*)lParam); break;
+    case WM_TIMER: Put("%w: %m %u", hwnd, msg, (unsigned)wParam); break;
     case WM_COMMAND:
         Put("%w: %m %u %u from=%w", hwnd, msg, (unsigned)LOWORD(wParam), (unsigned)HIWORD(wParam), (HWND)lParam);
         break;
@@ -225,22 +188,18 @@ static inline void LogMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         break;
     }
     default:
-        if (msg >= WM_USER && msg < 0xC000)
-            Put("%w: %m %d %d", hwnd, msg, (int)wParam, (int)lParam);
+        if (msg >= WM_USER && msg < 0xC000) Put("%w: %m %d %d", hwnd, msg, (int)wParam, (int)lParam);
         break;
     }
 }
 
-static LRESULT CALLBACK LogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (gLogAll)
-        LogMessage(hwnd, msg, wParam, lParam);
+static LRESULT CALLBACK LogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (gLogAll) LogMessage(hwnd, msg, wParam, lParam);
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 // Registers the logging class "ProbeWindow".
-static inline void RegisterProbeClass(HINSTANCE instance)
-{
+static inline void RegisterProbeClass(HINSTANCE instance) {
     WNDCLASSW wc;
     ZeroMemory(&wc, sizeof(wc));
     wc.lpfnWndProc = LogProc;
@@ -251,8 +210,7 @@ static inline void RegisterProbeClass(HINSTANCE instance)
 }
 
 // Dispatches what is waiting, without waiting for more.
-static inline void Pump(void)
-{
+static inline void Pump(void) {
     MSG msg;
     while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);

@@ -3,8 +3,7 @@
 // and keys, and the error numbers on the way.
 #include "probe.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
-{
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\registry.txt"));
     HKEY key;
     DWORD disposition = 0;
@@ -50,8 +49,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
     Put("delete value %d", (int)RegDeleteValueW(key, TEXT("Bytes")));
     Put("delete it again %d", (int)RegDeleteValueW(key, TEXT("Bytes")));
     HKEY missing;
-    Put("open missing key %d", (int)RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software\\Probe\\Nothing"), 0,
-                                                  KEY_READ, &missing));
+    Put("open missing key %d",
+        (int)RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software\\Probe\\Nothing"), 0, KEY_READ, &missing));
 
     HKEY sub;
     RegCreateKeyExW(key, TEXT("Sub"), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &sub, &disposition);

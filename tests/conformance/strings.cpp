@@ -2,21 +2,19 @@
 // (word sort: case a tie-breaker, lower case first), not by code unit.
 #include "probe.h"
 
-static const char* Sign(int n)
-{
-    return n < 0 ? "<" : n > 0 ? ">" : "=";
-}
+static const char* Sign(int n) { return n < 0 ? "<" : n > 0 ? ">" : "="; }
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
-{
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\strings.txt"));
     static const WCHAR* pairs[][2] = {
-        {TEXT("a"), TEXT("b")},         {TEXT("a"), TEXT("B")},      {TEXT("A"), TEXT("b")},
-        {TEXT("a"), TEXT("A")},         {TEXT("abc"), TEXT("abd")},  {TEXT("abc"), TEXT("ab")},
-        {TEXT("B"), TEXT("a")},         {TEXT("Zebra"), TEXT("apple")}, {TEXT(""), TEXT("a")},
-        {TEXT("1"), TEXT("a")},         {TEXT("10"), TEXT("9")},     {TEXT("a1"), TEXT("A1")},
-        {TEXT("hello"), TEXT("Hello")}, {TEXT("x"), TEXT("x")},      {TEXT("_a"), TEXT("a")},
-        {TEXT("Windows"), TEXT("windows")},
+        {TEXT("a"), TEXT("b")},         {TEXT("a"), TEXT("B")},
+        {TEXT("A"), TEXT("b")},         {TEXT("a"), TEXT("A")},
+        {TEXT("abc"), TEXT("abd")},     {TEXT("abc"), TEXT("ab")},
+        {TEXT("B"), TEXT("a")},         {TEXT("Zebra"), TEXT("apple")},
+        {TEXT(""), TEXT("a")},          {TEXT("1"), TEXT("a")},
+        {TEXT("10"), TEXT("9")},        {TEXT("a1"), TEXT("A1")},
+        {TEXT("hello"), TEXT("Hello")}, {TEXT("x"), TEXT("x")},
+        {TEXT("_a"), TEXT("a")},        {TEXT("Windows"), TEXT("windows")},
     };
     for (auto& p : pairs) {
         Put("lstrcmpW(\"%S\", \"%S\") %s  lstrcmpiW %s", p[0], p[1], Sign(lstrcmpW(p[0], p[1])),

@@ -25,8 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kProbes[] = {"windows", "activation", "zorder", "dialog", "listview", "treeview", "menu",
-                               "timers", "messages", "format", "strings", "registry", "errors"};
+const char* const kProbes[] = {"windows", "activation", "zorder", "dialog",  "listview", "treeview", "menu",
+                               "timers",  "messages",   "format", "strings", "registry", "errors"};
 
 WineDesktop* gWine = nullptr;
 WineDesktop& wine() { return *gWine; }
@@ -109,9 +109,12 @@ void diff(const std::vector<std::string>& a, const std::vector<std::string>& b, 
     size_t i = 0, j = 0;
     common = l[0][0];
     while (i < n && j < m) {
-        if (a[i] == b[j]) ++i, ++j;
-        else if (l[i + 1][j] >= l[i][j + 1]) onlyA.push_back(i++);
-        else onlyB.push_back(j++);
+        if (a[i] == b[j])
+            ++i, ++j;
+        else if (l[i + 1][j] >= l[i][j + 1])
+            onlyA.push_back(i++);
+        else
+            onlyB.push_back(j++);
     }
     while (i < n) onlyA.push_back(i++);
     while (j < m) onlyB.push_back(j++);
@@ -190,7 +193,8 @@ TEST_P(Conformance, DeviceAgreesWithWin32) {
     EXPECT_EQ(f.differ, 0u) << probe << ": " << common << " lines agree; unlisted differences:\n" << unlisted.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Probe, Conformance, ::testing::ValuesIn(std::vector<std::string>(std::begin(kProbes), std::end(kProbes))),
+INSTANTIATE_TEST_SUITE_P(Probe, Conformance,
+                         ::testing::ValuesIn(std::vector<std::string>(std::begin(kProbes), std::end(kProbes))),
                          [](const auto& info) { return info.param; });
 
 }  // namespace conformance_suite

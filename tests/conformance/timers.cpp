@@ -5,15 +5,12 @@
 static int gTicks;
 static int gProcTicks;
 
-static void CALLBACK TimerProc(HWND hwnd, UINT msg, UINT_PTR id, DWORD)
-{
+static void CALLBACK TimerProc(HWND hwnd, UINT msg, UINT_PTR id, DWORD) {
     gProcTicks++;
-    if (gProcTicks == 1)
-        Put("TimerProc %w %m id %u", hwnd, msg, (unsigned)id);
+    if (gProcTicks == 1) Put("TimerProc %w %m id %u", hwnd, msg, (unsigned)id);
 }
 
-static LRESULT CALLBACK TimerWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
+static LRESULT CALLBACK TimerWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_TIMER && wParam == 1) {
         gTicks++;
         Put("%w: WM_TIMER %u tick %d", hwnd, (unsigned)wParam, gTicks);
@@ -30,8 +27,7 @@ static LRESULT CALLBACK TimerWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
-{
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\timers.txt"));
     WNDCLASSW wc;
     ZeroMemory(&wc, sizeof(wc));
@@ -45,8 +41,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     Put("-- a window timer in a GetMessage loop");
     Put("SetTimer returned %u", (unsigned)SetTimer(hwnd, 1, 30, NULL));
     MSG msg;
-    while (GetMessageW(&msg, NULL, 0, 0))
-        DispatchMessageW(&msg);
+    while (GetMessageW(&msg, NULL, 0, 0)) DispatchMessageW(&msg);
     Put("loop ended, wParam %u", (unsigned)msg.wParam);
 
     Put("-- a timer in a loop that peeks and sleeps");
@@ -54,8 +49,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     int seen = 0;
     for (int i = 0; i < 200 && !seen; i++) {
         while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_TIMER && msg.wParam == 2)
-                seen = 1;
+            if (msg.message == WM_TIMER && msg.wParam == 2) seen = 1;
         }
         Sleep(10);
     }
@@ -67,8 +61,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     UINT_PTR id = SetTimer(hwnd, 3, 20, TimerProc);
     Put("SetTimer with a procedure returned %u", (unsigned)id);
     for (int i = 0; i < 200 && gProcTicks == 0; i++) {
-        if (GetMessageW(&msg, NULL, 0, 0))
-            DispatchMessageW(&msg);
+        if (GetMessageW(&msg, NULL, 0, 0)) DispatchMessageW(&msg);
     }
     KillTimer(hwnd, 3);
 

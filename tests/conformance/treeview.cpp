@@ -6,18 +6,14 @@ static HTREEITEM gItems[16];
 static const char* gItemNames[16];
 static int gItemCount;
 
-static const char* ItemName(HTREEITEM item)
-{
-    if (item == NULL)
-        return "null";
+static const char* ItemName(HTREEITEM item) {
+    if (item == NULL) return "null";
     for (int i = 0; i < gItemCount; i++)
-        if (gItems[i] == item)
-            return gItemNames[i];
+        if (gItems[i] == item) return gItemNames[i];
     return "other";
 }
 
-static HTREEITEM Insert(HWND tree, HTREEITEM parent, HTREEITEM after, const WCHAR* text, const char* name)
-{
+static HTREEITEM Insert(HWND tree, HTREEITEM parent, HTREEITEM after, const WCHAR* text, const char* name) {
     TVINSERTSTRUCTW insert;
     ZeroMemory(&insert, sizeof(insert));
     insert.hParent = parent;
@@ -32,22 +28,19 @@ static HTREEITEM Insert(HWND tree, HTREEITEM parent, HTREEITEM after, const WCHA
     return item;
 }
 
-static void Children(HWND tree, HTREEITEM parent)
-{
+static void Children(HWND tree, HTREEITEM parent) {
     char line[200];
     int at = 0;
     HTREEITEM c = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, (LPARAM)parent);
     for (; c != NULL && at < 150; c = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)c)) {
-        for (const char* n = ItemName(c); *n; n++)
-            line[at++] = *n;
+        for (const char* n = ItemName(c); *n; n++) line[at++] = *n;
         line[at++] = ' ';
     }
     line[at] = 0;
     Put("children of %s: %s", ItemName(parent), line);
 }
 
-static LRESULT CALLBACK Parent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
+static LRESULT CALLBACK Parent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NOTIFY) {
         const NMTREEVIEWW* info = (const NMTREEVIEWW*)lParam;
         switch (info->hdr.code) {
@@ -60,18 +53,14 @@ static LRESULT CALLBACK Parent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
             Put("parent: %s %s -> %s", NotifyName(info->hdr.code), ItemName(info->itemOld.hItem),
                 ItemName(info->itemNew.hItem));
             return 0;
-        case TVN_DELETEITEMW:
-            Put("parent: %s %s", NotifyName(info->hdr.code), ItemName(info->itemOld.hItem));
-            return 0;
-        default:
-            return 0;
+        case TVN_DELETEITEMW: Put("parent: %s %s", NotifyName(info->hdr.code), ItemName(info->itemOld.hItem)); return 0;
+        default: return 0;
         }
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
-{
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\treeview.txt"));
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_TREEVIEW_CLASSES};
     InitCommonControlsEx(&controls);

@@ -2,15 +2,14 @@
 // moved, sized, hidden and destroyed, with a child beside it.
 #include "probe.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
-{
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\windows.txt"));
     RegisterProbeClass(instance);
 
     Put("-- create a hidden top-level window");
     Expect("main");
-    HWND main = CreateWindowExW(0, TEXT("ProbeWindow"), TEXT("main"), WS_POPUP, 10, 20, 100, 80, NULL, NULL,
-                                instance, NULL);
+    HWND main =
+        CreateWindowExW(0, TEXT("ProbeWindow"), TEXT("main"), WS_POPUP, 10, 20, 100, 80, NULL, NULL, instance, NULL);
     Put("created %w visible=%d", main, IsWindowVisible(main));
 
     Put("-- create a visible child");

@@ -56,8 +56,8 @@ TestDevice::~TestDevice() {
 }
 
 void TestDevice::start() {
-    std::vector<std::string> args = {CE_BUILD_DIR "/bin/cedevice", "--state", state_, "--port", "0",
-                                     "--profile", opt_.profile};
+    std::vector<std::string> args = {
+        CE_BUILD_DIR "/bin/cedevice", "--state", state_, "--port", "0", "--profile", opt_.profile};
     if (!opt_.startup) args.push_back("--no-startup");
     for (auto& e : opt_.extra) args.push_back(e);
     fs::remove(state_ + "/device.json");
@@ -184,8 +184,10 @@ json TestDevice::call(const std::string& command, const json& fields) {
             const ce::api::Field* f = nullptr;
             for (const ce::api::Field& each : r.fields)
                 if (name == each.name && each.cli != ce::api::Cli::Select) f = &each;
-            if (!f) why = command + " takes no field " + name;
-            else if (!ce::api::hasType(value, f->type)) why = command + ": " + name + " has the wrong type: " + value.dump();
+            if (!f)
+                why = command + " takes no field " + name;
+            else if (!ce::api::hasType(value, f->type))
+                why = command + ": " + name + " has the wrong type: " + value.dump();
             if (!why.empty()) break;
         }
         for (const ce::api::Field& f : r.fields)
@@ -204,11 +206,13 @@ json TestDevice::call(const std::string& command, const json& fields) {
 }
 
 bool TestDevice::waitScreen(const std::function<bool(const json&)>& pred, double seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
     json s = screen();
     for (;;) {
         if (pred(s)) return true;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) return false;
         s = call("screen", {{"since", s["version"].get<uint64_t>()}, {"wait", left}});
     }
@@ -228,21 +232,24 @@ json TestDevice::process(uint32_t pid) {
 
 long long TestDevice::waitExit(uint32_t pid, double seconds) {
     long long code = -1;
-    waitScreen([&](const json&) {
-        json p = process(pid);
-        if (!p.is_null() && !p["running"].get<bool>()) {
-            code = p["exit_code"].get<long long>();
-            return true;
-        }
-        return false;
-    }, seconds);
+    waitScreen(
+        [&](const json&) {
+            json p = process(pid);
+            if (!p.is_null() && !p["running"].get<bool>()) {
+                code = p["exit_code"].get<long long>();
+                return true;
+            }
+            return false;
+        },
+        seconds);
     return code;
 }
 
 Probe TestDevice::launchProbe(const std::string& name, const std::string& options) {
     std::error_code ec;
     fs::create_directories(root() + "/Test", ec);
-    fs::copy_file(CE_BUILD_DIR "/testimage/Test/probe.exe", root() + "/Test/probe.exe", fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(CE_BUILD_DIR "/testimage/Test/probe.exe", root() + "/Test/probe.exe",
+                  fs::copy_options::overwrite_existing, ec);
     Probe p;
     p.name = name;
     p.pid = launch("\\Test\\probe.exe", options.empty() ? name : name + " " + options);
@@ -260,13 +267,15 @@ std::vector<std::string> TestDevice::log(const std::string& name) {
 
 std::string TestDevice::waitLog(const std::string& name, const std::string& prefix, size_t from, double seconds) {
     // The probe writes its log as it goes; the test reads it in short naps.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
     for (;;) {
         auto lines = log(name);
         for (size_t i = from; i < lines.size(); ++i)
             if (lines[i].rfind(prefix, 0) == 0) return lines[i];
         if (std::chrono::steady_clock::now() > deadline)
-            fail("probe " + name + " never logged \"" + prefix + "\"; log:\n" + readAll(root() + "/probe-" + name + ".log"));
+            fail("probe " + name + " never logged \"" + prefix + "\"; log:\n" +
+                 readAll(root() + "/probe-" + name + ".log"));
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

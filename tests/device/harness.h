@@ -15,9 +15,9 @@ using json = nlohmann::json;
 
 struct Options {
     std::string profile = "ppc";
-    bool startup = false;              // start the programs of HKLM\init
-    std::vector<std::string> extra;    // more cedevice arguments
-    std::string stateDir;              // empty: a fresh temporary folder
+    bool startup = false;            // start the programs of HKLM\init
+    std::vector<std::string> extra;  // more cedevice arguments
+    std::string stateDir;            // empty: a fresh temporary folder
 };
 
 struct Probe {

@@ -39,9 +39,10 @@ void PrintTo(const Msg& m, std::ostream* os);
 
 // Compares what a window received with the expected table; on a mismatch
 // both sequences are printed, one named message a line.
-#define EXPECT_MESSAGES(got, ...)                                                             \
-    do {                                                                                      \
-        const std::vector<::devtest::Msg> got_ = (got), want_ = __VA_ARGS__;                  \
-        EXPECT_EQ(got_, want_) << "received:\n" << ::devtest::describe(got_) << "expected:\n" \
-                               << ::devtest::describe(want_);                                 \
+#define EXPECT_MESSAGES(got, ...)                                            \
+    do {                                                                     \
+        const std::vector<::devtest::Msg> got_ = (got), want_ = __VA_ARGS__; \
+        EXPECT_EQ(got_, want_) << "received:\n"                              \
+                               << ::devtest::describe(got_) << "expected:\n" \
+                               << ::devtest::describe(want_);                \
     } while (0)

@@ -85,7 +85,8 @@ TEST(SipShow, SetsThePanelThroughTheShellOnPocketPcOnly) {
             bool on;
         };
         for (Step st : {Step{"1", true}, Step{"0", false}, Step{"2", true}, Step{"0", false}, Step{"-1", true}}) {
-            EXPECT_EQ(d->script(p, {std::string("sipshow|") + st.arg})[0], "sipshow " + done) << profile << " " << st.arg;
+            EXPECT_EQ(d->script(p, {std::string("sipshow|") + st.arg})[0], "sipshow " + done)
+                << profile << " " << st.arg;
             EXPECT_EQ(d->screen()["sip"]["on"].get<bool>(), ppc && st.on) << profile << " " << st.arg;
         }
     }
@@ -122,7 +123,8 @@ TEST(DisplayPopupMenu, AnchorsAtTheTaskbarPerProfile) {
         ASSERT_TRUE(d->waitScreen([&](const json& s) {
             menu = findWindow(s, [](const json& w) { return w["class"] == "#32768"; });
             return !menu.is_null();
-        })) << profile << d->log("menus")[d->log("menus").size() - 2];
+        })) << profile
+            << d->log("menus")[d->log("menus").size() - 2];
         auto r = rectOf(menu);
         json s = d->screen();
         json bar = findWindow(s, [](const json& w) { return w["class"] == "HHTaskBar"; });
@@ -311,7 +313,8 @@ TEST(FileChooser, HandheldPcUsesTheSystemDialogForSetFileName) {
     // The one filter shows every file: the root's x.txt is listed, and the
     // dialog names the filter in its file type field.
     EXPECT_TRUE(d->waitScreen([](const json& s) { return s.dump().find("\"x.txt\"") != std::string::npos; }));
-    json type = findWindow(shownWindow(d->screen(), "ﾌｧｲﾙ選択"), [](const json& w) { return w["title"] == "全てのﾌｧｲﾙ"; });
+    json type =
+        findWindow(shownWindow(d->screen(), "ﾌｧｲﾙ選択"), [](const json& w) { return w["title"] == "全てのﾌｧｲﾙ"; });
     ASSERT_FALSE(type.is_null());
     EXPECT_TRUE(type["visible"].get<bool>());
     d->post("/api/key", {{"key", "Escape"}});
@@ -344,7 +347,8 @@ TEST(FileChooser, BoundsOfTheTables) {
     int n = d->startScript(p, {"setfilename"});
     ASSERT_TRUE(shown(*d, "ファイル選択"));
     press(*d, "ﾏｲ ﾊﾟｰﾑｻｲｽﾞPC");
-    ASSERT_TRUE(d->waitScreen([](const json& s) { return control(s, "SysListView32")["state"]["items"].size() == 256; }));
+    ASSERT_TRUE(
+        d->waitScreen([](const json& s) { return control(s, "SysListView32")["state"]["items"].size() == 256; }));
     json items = control(d->screen(), "SysListView32")["state"]["items"];
     std::string first = items[0]["text"];
     press(*d, first);

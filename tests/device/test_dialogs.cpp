@@ -25,7 +25,6 @@ namespace dialogs_suite {
 
 namespace {
 
-
 const char kAbout[] = "ﾊﾞｰｼﾞｮﾝ情報";
 const char kSysInfo[] = "システム情報";
 const char kProcesses[] = "ﾌﾟﾛｾｽ情報";
@@ -100,7 +99,9 @@ void answerBox(TestDevice& d, const std::string& text, const std::string& button
 // The placement both centring steps compute: half the difference of the
 // owner's client size and the dialog's size, never below 0.
 std::pair<int, int> centred(const json& owner, const json& dlg) {
-    auto size = [](const json& r) { return std::pair<int, int>{r[2].get<int>() - r[0].get<int>(), r[3].get<int>() - r[1].get<int>()}; };
+    auto size = [](const json& r) {
+        return std::pair<int, int>{r[2].get<int>() - r[0].get<int>(), r[3].get<int>() - r[1].get<int>()};
+    };
     auto [cw, ch] = size(owner["client"]);
     auto [ww, wh] = size(dlg["rect"]);
     return {std::max(0, (cw - ww) / 2), std::max(0, (ch - wh) / 2)};
@@ -236,12 +237,22 @@ std::vector<KorvoTemplate> korvoTemplates() {
         {"AboutWithoutSystemMenu", 125, 129, 85, kAboutStyle, kAbout, aboutItems(), true},
         {"SysInfoPortrait", 103, 134, 180, kFrameStyle, kSysInfo, sysinfoItems(true), false},
         {"SysInfoLandscape", 124, 270, 125, kFrameStyle, kSysInfo, sysinfoItems(false), false},
-        {"ProcessesLandscape", 123, 270, 125, kFrameStyle, kProcesses,
+        {"ProcessesLandscape",
+         123,
+         270,
+         125,
+         kFrameStyle,
+         kProcesses,
          {{"STATIC", 0xFFFF, 185, 75, 80, 25, kLabel, "強制終了させたいﾌﾟﾛｾｽを反転させ、下のﾎﾞﾀﾝを押して下さい."},
           {"BUTTON", 124, 220, 105, 45, 15, kChild | WS_TABSTOP | BS_PUSHBUTTON, kKillText},
           {"SysListView32", 123, 5, 5, 175, 115, kList, "List1"}},
          false},
-        {"ProcessesPortrait", 221, 134, 180, kFrameStyle, kProcesses,
+        {"ProcessesPortrait",
+         221,
+         134,
+         180,
+         kFrameStyle,
+         kProcesses,
          {{"STATIC", 0xFFFF, 5, 150, 80, 25, kLabel, "強制終了させたいﾌﾟﾛｾｽを反転させ、右のﾎﾞﾀﾝを押して下さい."},
           {"BUTTON", 124, 85, 155, 45, 15, kChild | WS_TABSTOP | BS_PUSHBUTTON, kKillText},
           {"SysListView32", 123, 5, 5, 125, 140, kList, "List1"}},
@@ -307,7 +318,9 @@ TEST_P(KorvoTemplates, InTheProgramsResources) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Korvo, KorvoTemplates, ::testing::ValuesIn(korvoTemplates()),
-                         [](const ::testing::TestParamInfo<KorvoTemplate>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<KorvoTemplate>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 
@@ -335,7 +348,9 @@ TEST(DialogFrame, TemplatePerDeviceClassAndPlacement) {
         auto [ax, ay] = centred(owner, about);
         EXPECT_EQ(about["rect"][0].get<int>(), ax);
         EXPECT_EQ(about["rect"][1].get<int>(), ay);
-        EXPECT_FALSE(findWindow(about, [](const json& w) { return w["title"].get<std::string>().rfind("タルヴィナ", 0) == 0; }).is_null());
+        EXPECT_FALSE(findWindow(about, [](const json& w) {
+                         return w["title"].get<std::string>().rfind("タルヴィナ", 0) == 0;
+                     }).is_null());
         closeDialog(k, kAbout);
 
         // System information: the storage box beside the program memory box
@@ -389,7 +404,8 @@ TEST(DialogFrame, OneDialogAtATime) {
         k.d().script(other, {"foreground|" + std::to_string(other.hwnd)});
         ASSERT_TRUE(k.d().waitScreen([&](const json& s) { return s["foreground"].get<uint32_t>() == other.hwnd; }));
         k.d().post(k.main, WM_COMMAND, command, 0);
-        ASSERT_TRUE(k.d().waitScreen([&](const json& s) { return s["foreground"].get<uint32_t>() == procsHwnd; })) << command;
+        ASSERT_TRUE(k.d().waitScreen([&](const json& s) { return s["foreground"].get<uint32_t>() == procsHwnd; }))
+            << command;
     }
     std::map<uint32_t, std::string> created;
     int destroyed = 0;
@@ -429,17 +445,28 @@ TEST(SysInfo, FiguresForATableOfTicksAndMemory) {
         std::array<const char*, 6> figures;  // program total, free, percent; store total, free, percent
     };
     const Case cases[] = {
-        {7509000, {{"program_total", 16777216}, {"program_free", 5000000}, {"store_total", 16777216}, {"store_free", 16777216}},
-         "2時間 5分 9秒", {"16384 ｷﾛﾊﾞｲﾄ", "4882 ｷﾛﾊﾞｲﾄ", "29 %", "16384 ｷﾛﾊﾞｲﾄ", "16384 ｷﾛﾊﾞｲﾄ", "100 %"}},
+        {7509000,
+         {{"program_total", 16777216}, {"program_free", 5000000}, {"store_total", 16777216}, {"store_free", 16777216}},
+         "2時間 5分 9秒",
+         {"16384 ｷﾛﾊﾞｲﾄ", "4882 ｷﾛﾊﾞｲﾄ", "29 %", "16384 ｷﾛﾊﾞｲﾄ", "16384 ｷﾛﾊﾞｲﾄ", "100 %"}},
         // A total under one kilobyte: no division by zero, the share shows 0.
-        {3599999, {{"program_total", 1000}, {"program_free", 1000}, {"store_total", 0}, {"store_free", 0}},
-         "0時間 59分 59秒", {"0 ｷﾛﾊﾞｲﾄ", "0 ｷﾛﾊﾞｲﾄ", "0 %", "0 ｷﾛﾊﾞｲﾄ", "0 ｷﾛﾊﾞｲﾄ", "0 %"}},
+        {3599999,
+         {{"program_total", 1000}, {"program_free", 1000}, {"store_total", 0}, {"store_free", 0}},
+         "0時間 59分 59秒",
+         {"0 ｷﾛﾊﾞｲﾄ", "0 ｷﾛﾊﾞｲﾄ", "0 %", "0 ｷﾛﾊﾞｲﾄ", "0 ｷﾛﾊﾞｲﾄ", "0 %"}},
         // The largest 32-bit figures.
-        {3600000, {{"program_total", 4294967295LL}, {"program_free", 4294967295LL}, {"store_total", 4294967295LL}, {"store_free", 2147483648LL}},
-         "1時間 0分 0秒", {"4194303 ｷﾛﾊﾞｲﾄ", "4194303 ｷﾛﾊﾞｲﾄ", "100 %", "4194303 ｷﾛﾊﾞｲﾄ", "2097152 ｷﾛﾊﾞｲﾄ", "50 %"}},
+        {3600000,
+         {{"program_total", 4294967295LL},
+          {"program_free", 4294967295LL},
+          {"store_total", 4294967295LL},
+          {"store_free", 2147483648LL}},
+         "1時間 0分 0秒",
+         {"4194303 ｷﾛﾊﾞｲﾄ", "4194303 ｷﾛﾊﾞｲﾄ", "100 %", "4194303 ｷﾛﾊﾞｲﾄ", "2097152 ｷﾛﾊﾞｲﾄ", "50 %"}},
         // Just before GetTickCount wraps; under 1024 bytes free.
-        {4294967295LL, {{"program_total", 33554432}, {"program_free", 1023}, {"store_total", 1048576}, {"store_free", 524800}},
-         "1193時間 2分 47秒", {"32768 ｷﾛﾊﾞｲﾄ", "0 ｷﾛﾊﾞｲﾄ", "0 %", "1024 ｷﾛﾊﾞｲﾄ", "512 ｷﾛﾊﾞｲﾄ", "50 %"}},
+        {4294967295LL,
+         {{"program_total", 33554432}, {"program_free", 1023}, {"store_total", 1048576}, {"store_free", 524800}},
+         "1193時間 2分 47秒",
+         {"32768 ｷﾛﾊﾞｲﾄ", "0 ｷﾛﾊﾞｲﾄ", "0 %", "1024 ｷﾛﾊﾞｲﾄ", "512 ｷﾛﾊﾞｲﾄ", "50 %"}},
     };
     const int ids[] = {212, 126, 211, 217, 125, 216};
     for (const Case& c : cases) {
@@ -449,7 +476,8 @@ TEST(SysInfo, FiguresForATableOfTicksAndMemory) {
         d.post("/api/ticks", {{"set", c.ticks - 1000}, {"advance", 1000}});
         EXPECT_TRUE(waitField(d, kSysInfo, 219, c.uptime)) << fieldText(d, kSysInfo, 219);
         for (int i = 0; i < 6; ++i)
-            EXPECT_TRUE(waitField(d, kSysInfo, ids[i], c.figures[i])) << ids[i] << ": " << fieldText(d, kSysInfo, ids[i]);
+            EXPECT_TRUE(waitField(d, kSysInfo, ids[i], c.figures[i]))
+                << ids[i] << ": " << fieldText(d, kSysInfo, ids[i]);
     }
     // Across the wrap the time starts again from 0.
     d.post("/api/ticks", {{"advance", 1000}});
@@ -491,7 +519,8 @@ TEST(SysInfo, RefreshesOnceASecondUntilClosedAndCectlMovesTheClock) {
     // The name is read once per opening.
     d.post("/api/reg", {{"op", "set"}, {"path", "HKLM\\Platform"}, {"name", "Name"}, {"value", "Renamed"}});
     // cectl moves the clock as the tests do.
-    std::string cmd = std::string(CE_BUILD_DIR "/bin/cectl --state ") + d.stateDir() + " ticks --set 4294966295 --advance 1000 >/dev/null";
+    std::string cmd = std::string(CE_BUILD_DIR "/bin/cectl --state ") + d.stateDir() +
+                      " ticks --set 4294966295 --advance 1000 >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_TRUE(waitField(d, kSysInfo, 219, "1193時間 2分 47秒")) << fieldText(d, kSysInfo, 219);
     cmd = std::string(CE_BUILD_DIR "/bin/cectl --state ") + d.stateDir() + " ticks --advance 1000 >/dev/null";
@@ -526,12 +555,22 @@ TEST(SysInfo, TheDeviceNameFromTheRegistry) {
     };
     const Case cases[] = {
         {"seeded", {}, nullptr, false, "Palm-size PC"},
-        {"59 characters fill the buffer with the terminator", {"regset|Platform|Name|" + fifty9}, nullptr, false, fifty9},
-        {"60 characters without a terminator are cut to the buffer", {"regsetraw|Platform|Name|1|" + sixty}, nullptr, false,
+        {"59 characters fill the buffer with the terminator",
+         {"regset|Platform|Name|" + fifty9},
+         nullptr,
+         false,
+         fifty9},
+        {"60 characters without a terminator are cut to the buffer",
+         {"regsetraw|Platform|Name|1|" + sixty},
+         nullptr,
+         false,
          sixty.substr(0, 59)},
         {"61 characters do not fit", {"regset|Platform|Name|" + sixty1}, nullptr, true, "NO NAME"},
-        {"not a string", {}, {{"op", "set"}, {"path", "HKLM\\Platform"}, {"name", "Name"}, {"value", 7}, {"type", "dword"}},
-         true, "NO NAME"},
+        {"not a string",
+         {},
+         {{"op", "set"}, {"path", "HKLM\\Platform"}, {"name", "Name"}, {"value", 7}, {"type", "dword"}},
+         true,
+         "NO NAME"},
         {"missing value", {}, {{"op", "delete"}, {"path", "HKLM\\Platform"}, {"name", "Name"}}, true, "NO NAME"},
         {"missing key", {}, {{"op", "delete"}, {"path", "HKLM\\Platform"}}, true, "NO NAME"},
     };
@@ -556,7 +595,8 @@ TEST(SysInfo, TheDeviceNameFromTheRegistry) {
                 json s = d.screen();
                 EXPECT_TRUE(shownWindow(s, kSysInfo).is_null());
                 json box = findWindow(s, [](const json& w) {
-                    return w["class"] == "Dialog" && !findWindow(w, [](const json& c) { return c["title"] == kValueFailure; }).is_null();
+                    return w["class"] == "Dialog" &&
+                           !findWindow(w, [](const json& c) { return c["title"] == kValueFailure; }).is_null();
                 });
                 EXPECT_EQ(box["owner"], 0);
                 answerBox(d, kValueFailure, "OK");
@@ -627,7 +667,8 @@ TEST(ProcessList, EveryProcessWithItsThreadsAndTermination) {
         ASSERT_TRUE(d.waitScreen([&](const json& s) { return !confirmBox(s).is_null(); }));
         json confirm = confirmBox(d.screen());
         EXPECT_EQ(confirm["owner"], shownWindow(d.screen(), kProcesses)["hwnd"]);
-        EXPECT_FALSE(findWindow(confirm, [](const json& w) { return w["title"] == "probe.exe を強制終了します."; }).is_null());
+        EXPECT_FALSE(
+            findWindow(confirm, [](const json& w) { return w["title"] == "probe.exe を強制終了します."; }).is_null());
         EXPECT_FALSE(findWindow(confirm, [](const json& w) { return w["title"] == "はい"; }).is_null());
         answerBox(d, "probe.exe を強制終了します.", "いいえ");
         EXPECT_TRUE(d.process(victim.pid)["running"].get<bool>());
@@ -651,7 +692,8 @@ TEST(ProcessList, EveryProcessWithItsThreadsAndTermination) {
         d.post("/api/press", {{"text", "強制終了"}});
         answerBox(d, "Korvo.exe を強制終了します.", "はい");
         EXPECT_EQ(d.waitExit(k.pid), 0);
-        EXPECT_TRUE(d.waitScreen([](const json& s) { return s["tray"].empty() && windowByTitle(s, kProcesses).is_null(); }));
+        EXPECT_TRUE(
+            d.waitScreen([](const json& s) { return s["tray"].empty() && windowByTitle(s, kProcesses).is_null(); }));
     }
 }
 
@@ -713,7 +755,8 @@ TEST(ProcessList, BoundsOfTheTable) {
     fs::copy_file(CE_BUILD_DIR "/testimage/Test/probe.exe", d.root() + "/Test/" + longName);
     uint32_t longPid = d.launch("\\Test\\" + longName, "long");
     d.waitLog("long", "HWND ");
-    fs::copy_file(CE_BUILD_DIR "/testimage/Test/probe.exe", d.root() + "/Test/probe.exe", fs::copy_options::overwrite_existing);
+    fs::copy_file(CE_BUILD_DIR "/testimage/Test/probe.exe", d.root() + "/Test/probe.exe",
+                  fs::copy_options::overwrite_existing);
     for (int i = 0; i < 60; ++i) d.launch("\\Test\\probe.exe", "many" + std::to_string(i));
     // Every window is up before the dialog opens: one that came later would
     // come up over the dialog and take the taps meant for its list.

@@ -117,11 +117,17 @@ TEST(Nesting, ChildWindowsNestAtMostFiftyLevelsAndTheScreenDescribesThemAll) {
 TEST(PointerMessages, AutomationPostRefusesThemWithAReason) {
     TestDevice d;
     Probe p = d.launchProbe("target");
-    struct Case { uint32_t msg; const char* name; } cases[] = {
-        {WM_SETTEXT, "WM_SETTEXT"}, {WM_GETTEXT, "WM_GETTEXT"}, {WM_NOTIFY, "WM_NOTIFY"}, {LVM_INSERTITEMW, "LVM_INSERTITEMW"}};
+    struct Case {
+        uint32_t msg;
+        const char* name;
+    } cases[] = {{WM_SETTEXT, "WM_SETTEXT"},
+                 {WM_GETTEXT, "WM_GETTEXT"},
+                 {WM_NOTIFY, "WM_NOTIFY"},
+                 {LVM_INSERTITEMW, "LVM_INSERTITEMW"}};
     for (const auto& c : cases) {
         json answer;
-        EXPECT_EQ(httpStatus(d, "/api/post", {{"hwnd", p.hwnd}, {"msg", c.msg}, {"wparam", 0}, {"lparam", 0x41414141}}, &answer),
+        EXPECT_EQ(httpStatus(d, "/api/post", {{"hwnd", p.hwnd}, {"msg", c.msg}, {"wparam", 0}, {"lparam", 0x41414141}},
+                             &answer),
                   400)
             << c.name;
         EXPECT_NE(answer.value("error", "").find(c.name), std::string::npos) << answer.dump();
@@ -157,7 +163,8 @@ TEST(PointerMessages, SendMessageCarriesTextAndDataAcrossProcesses) {
     Probe b = d.launchProbe("holder");
     std::string B = hex(b.hwnd);
     auto r = d.script(a, {"settext|" + B + "|新しい題名", "sendgettext|" + B + "|4", "sendgettext|" + B + "|64",
-                          "copydata|" + B + "|7|hello there", "copydata|" + B + "|0|", "rawsend|" + B + "|" + std::to_string(WM_NOTIFY) + "|0|0x41414141"});
+                          "copydata|" + B + "|7|hello there", "copydata|" + B + "|0|",
+                          "rawsend|" + B + "|" + std::to_string(WM_NOTIFY) + "|0|0x41414141"});
     ASSERT_EQ(r.size(), 6u);
     EXPECT_EQ(r[0], "settext 1 0");
     // A 4-character buffer takes 3 characters and the terminator, and nothing past it is written.
@@ -165,7 +172,9 @@ TEST(PointerMessages, SendMessageCarriesTextAndDataAcrossProcesses) {
     EXPECT_EQ(r[2], "sendgettext 5 [新しい題名] intact");
     EXPECT_EQ(r[3], "copydata 1011");
     EXPECT_EQ(r[4], "copydata 1000");
-    EXPECT_EQ(r[5], "rawsend 0 " + std::to_string(ERROR_INVALID_PARAMETER));  // WM_NOTIFY's structure cannot cross: refused, not delivered
+    EXPECT_EQ(r[5], "rawsend 0 " +
+                        std::to_string(
+                            ERROR_INVALID_PARAMETER));  // WM_NOTIFY's structure cannot cross: refused, not delivered
     EXPECT_EQ(windowByTitle(d.screen(), "新しい題名")["hwnd"].get<uint32_t>(), b.hwnd);
     d.waitLog("holder", "COPYDATA 7 hello there");
     for (auto& m : d.messages("holder")) EXPECT_NE(m.message, WM_NOTIFY);
@@ -188,7 +197,9 @@ TEST(Quotas, OneProgramCannotTakeEveryWindowTimerOrIcon) {
     // So does a program started now.
     uint32_t notes = d.launch("\\Windows\\notes.exe");
     ASSERT_TRUE(d.waitScreen([&](const json& s) {
-        return !findWindow(s, [&](const json& w) { return w["pid"].get<uint32_t>() == notes && w["visible"].get<bool>(); }).is_null();
+        return !findWindow(s, [&](const json& w) {
+                    return w["pid"].get<uint32_t>() == notes && w["visible"].get<bool>();
+                }).is_null();
     }));
     EXPECT_TRUE(d.process(notes)["running"].get<bool>());
 }
@@ -199,7 +210,8 @@ TEST(Cleanup, EveryWindowOfAKilledProgramGoesAndTheOthersStay) {
     TestDevice d;
     Probe big = d.launchProbe("big");
     Probe small = d.launchProbe("small");
-    auto r = d.finishScript(big, d.startScript(big, {"windows|1500|owned", "nest|50", "windows|400", "timers|100", "icons|3"}), 60);
+    auto r = d.finishScript(
+        big, d.startScript(big, {"windows|1500|owned", "nest|50", "windows|400", "timers|100", "icons|3"}), 60);
     ASSERT_EQ(r.size(), 5u);
     EXPECT_EQ(r[0], "windows 1500 0");
     json ps = d.process(big.pid);
@@ -216,7 +228,8 @@ TEST(Cleanup, EveryWindowOfAKilledProgramGoesAndTheOthersStay) {
     json events = d.get("/api/events?since=0");
     size_t destroyed = 0;
     for (auto& e : events["events"])
-        if ((e["event"] == "window-destroy" || e["event"] == "child-destroy") && e["pid"].get<uint32_t>() == big.pid) ++destroyed;
+        if ((e["event"] == "window-destroy" || e["event"] == "child-destroy") && e["pid"].get<uint32_t>() == big.pid)
+            ++destroyed;
     EXPECT_EQ(destroyed, 1951u);  // the main window, 1500 owned, 50 nested, 400 more
 }
 
@@ -259,19 +272,25 @@ TEST(Registry, DwordValuesMustBeThirtyTwoBitUnsignedNumbers) {
     json bad[] = {"zz", "99999999999", "-5", 4294967296LL, -1, "0x1FFFFFFFF", 1.5, true, "", "12abc", " 7", nullptr};
     for (const auto& v : bad) {
         json answer;
-        EXPECT_EQ(httpStatus(d, "/api/reg", {{"op", "set"}, {"path", "HKLM\\Test"}, {"name", "N"}, {"type", "dword"}, {"value", v}},
+        EXPECT_EQ(httpStatus(d, "/api/reg",
+                             {{"op", "set"}, {"path", "HKLM\\Test"}, {"name", "N"}, {"type", "dword"}, {"value", v}},
                              &answer),
                   400)
             << v.dump();
         EXPECT_NE(answer.value("error", "").find("4294967295"), std::string::npos) << answer.dump();
     }
     EXPECT_EQ(d.rawGet("/api/reg?path=HKLM%5CTest&name=N", d.token()), 400) << "nothing was stored";
-    struct Good { json value; uint32_t stored; } good[] = {{"0xFFFFFFFF", 4294967295u}, {42, 42}, {"17", 17}, {"0", 0}};
+    struct Good {
+        json value;
+        uint32_t stored;
+    } good[] = {{"0xFFFFFFFF", 4294967295u}, {42, 42}, {"17", 17}, {"0", 0}};
     for (const auto& g : good) {
         json answer;
-        ASSERT_EQ(httpStatus(d, "/api/reg", {{"op", "set"}, {"path", "HKLM\\Test"}, {"name", "N"}, {"type", "dword"}, {"value", g.value}},
-                             &answer),
-                  200)
+        ASSERT_EQ(
+            httpStatus(d, "/api/reg",
+                       {{"op", "set"}, {"path", "HKLM\\Test"}, {"name", "N"}, {"type", "dword"}, {"value", g.value}},
+                       &answer),
+            200)
             << answer.dump();
         EXPECT_EQ(d.get("/api/reg?path=HKLM%5CTest&name=N")["value"].get<uint32_t>(), g.stored);
     }
@@ -292,12 +311,14 @@ TEST(Processes, OnlyTheLatestEndedProgramsKeepTheirExitCodes) {
     for (int batch = 0; batch < 4; ++batch) {
         std::vector<uint32_t> these;
         for (int i = 0; i < 20; ++i) these.push_back(d.launch("\\Test\\badimport.exe"));
-        ASSERT_TRUE(d.waitScreen([&](const json&) {
-            json all = d.get("/api/ps");
-            for (auto& p : all["processes"])
-                if (p["running"].get<bool>() && p["pid"].get<uint32_t>() >= these.front()) return false;
-            return true;
-        }, 30));
+        ASSERT_TRUE(d.waitScreen(
+            [&](const json&) {
+                json all = d.get("/api/ps");
+                for (auto& p : all["processes"])
+                    if (p["running"].get<bool>() && p["pid"].get<uint32_t>() >= these.front()) return false;
+                return true;
+            },
+            30));
         pids.insert(pids.end(), these.begin(), these.end());
     }
     json all = d.get("/api/ps")["processes"];
@@ -316,7 +337,10 @@ TEST(Processes, OnlyTheLatestEndedProgramsKeepTheirExitCodes) {
 TEST(Kill, AProgramKilledWithItsMessageBoxOrMenuOpenTakesThemAlong) {
     TestDevice d;
     Probe other = d.launchProbe("bystander");
-    struct Case { const char* what; std::string line; } cases[] = {
+    struct Case {
+        const char* what;
+        std::string line;
+    } cases[] = {
         {"message box", "msgbox|36|消えますか?|確認"},
         {"menu", "menu|0|10|60|最初|二番目"},
     };
@@ -328,17 +352,21 @@ TEST(Kill, AProgramKilledWithItsMessageBoxOrMenuOpenTakesThemAlong) {
         // Its box or menu is up: a second visible top-level window of the program.
         ASSERT_TRUE(d.waitScreen([&](const json& s) {
             for (auto& w : s["windows"])
-                if (w["pid"].get<uint32_t>() == v.pid && w["hwnd"].get<uint32_t>() != v.hwnd && w["visible"].get<bool>()) return true;
+                if (w["pid"].get<uint32_t>() == v.pid && w["hwnd"].get<uint32_t>() != v.hwnd &&
+                    w["visible"].get<bool>())
+                    return true;
             return false;
         })) << c.what;
         ASSERT_EQ(::kill(d.process(v.pid)["host_pid"].get<int>(), SIGKILL), 0);
         EXPECT_EQ(d.waitExit(v.pid), 0xC0000009LL) << c.what;
         json s = d.screen();
-        EXPECT_TRUE(findWindow(s, [&](const json& w) { return w["pid"].get<uint32_t>() == v.pid; }).is_null()) << c.what;
+        EXPECT_TRUE(findWindow(s, [&](const json& w) { return w["pid"].get<uint32_t>() == v.pid; }).is_null())
+            << c.what;
         // The pen is free again: a tap on the other program reaches it.
         json win = windowByTitle(s, "bystander");
         size_t mark = d.log("bystander").size();
-        json tap = d.post("/api/tap", {{"x", win["client"][0].get<int>() + 20}, {"y", win["client"][1].get<int>() + 20}});
+        json tap =
+            d.post("/api/tap", {{"x", win["client"][0].get<int>() + 20}, {"y", win["client"][1].get<int>() + 20}});
         EXPECT_EQ(tap["hwnd"].get<uint32_t>(), other.hwnd) << c.what << " " << tap.dump();
         d.waitMessage("bystander", WM_LBUTTONDOWN, {}, {}, mark);
     }
@@ -415,11 +443,13 @@ TEST(Queue, AFullQueueRefusesPostsWithQuotaErrorAndLosesNone) {
     // the posts, and every post that was taken is handled, in order.
     std::ofstream(d.root() + "/go") << "";
     EXPECT_EQ(d.finishScript(r, n), std::vector<std::string>{"hold 1"});
-    EXPECT_EQ(d.script(s, {"send|" + std::to_string(r.hwnd) + "|" + std::to_string(WM_APP + 101) + "|5|0"})[0], "send 11");
+    EXPECT_EQ(d.script(s, {"send|" + std::to_string(r.hwnd) + "|" + std::to_string(WM_APP + 101) + "|5|0"})[0],
+              "send 11");
     EXPECT_EQ(countedWhenDone(d, r, 10000), "counted 10000 inorder");
     EXPECT_TRUE(d.process(r.pid)["running"].get<bool>());
     // With the queue read, posts are taken again.
-    EXPECT_EQ(words(d.script(s, {"flood|" + std::to_string(r.hwnd) + "|" + std::to_string(kCountedMsg) + "|10"})[0])[1], "10");
+    EXPECT_EQ(words(d.script(s, {"flood|" + std::to_string(r.hwnd) + "|" + std::to_string(kCountedMsg) + "|10"})[0])[1],
+              "10");
 }
 
 TEST(Queue, ASlowReceiverSurvivesAFloodAndHandlesEveryPostTaken) {
@@ -427,7 +457,9 @@ TEST(Queue, ASlowReceiverSurvivesAFloodAndHandlesEveryPostTaken) {
     Probe r = d.launchProbe("slow");
     Probe s = d.launchProbe("sender");
     d.script(r, {"countmsg|" + std::to_string(kCountedMsg) + "|200"});  // 200 µs a message
-    auto f = words(d.finishScript(s, d.startScript(s, {"flood|" + std::to_string(r.hwnd) + "|" + std::to_string(kCountedMsg) + "|40000"}), 120)[0]);
+    auto f = words(d.finishScript(
+        s, d.startScript(s, {"flood|" + std::to_string(r.hwnd) + "|" + std::to_string(kCountedMsg) + "|40000"}),
+        120)[0]);
     ASSERT_EQ(f.size(), 5u);
     long long taken = std::stoll(f[1]), refused = std::stoll(f[2]);
     EXPECT_EQ(taken + refused, 40000);
@@ -562,7 +594,8 @@ TEST(Loop, ProgramsAreAnsweredWhileALargeScreenIsDescribed) {
             auto t0 = std::chrono::steady_clock::now();
             std::string body;
             EXPECT_EQ(d.rawGet("/api/screen", d.token(), &body), 200);
-            screenMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            screenMs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             EXPECT_GT(body.size(), size_t(9 * 1990 * 100));
             if (described == 0) firstMs = screenMs.back();
             ++described;
@@ -572,7 +605,9 @@ TEST(Loop, ProgramsAreAnsweredWhileALargeScreenIsDescribed) {
     int before = described;
     // Long enough for several descriptions, however fast this build makes them.
     int sendMs = std::max(3000, static_cast<int>(6 * firstMs));
-    auto r = words(d.finishScript(asker, d.startScript(asker, {"echoloop|" + std::to_string(answerer.hwnd) + "|" + std::to_string(sendMs)}), 120)[0]);
+    auto r = words(d.finishScript(
+        asker, d.startScript(asker, {"echoloop|" + std::to_string(answerer.hwnd) + "|" + std::to_string(sendMs)}),
+        120)[0]);
     int during = described - before;
     done = true;
     screens.join();
@@ -588,8 +623,10 @@ TEST(Loop, ProgramsAreAnsweredWhileALargeScreenIsDescribed) {
     // of the machine's own does not count.)
     EXPECT_LT(third, screen / 4) << "the third longest send " << third << " ms; a description " << screen << " ms; "
                                  << r[1] << " sends, " << during << " descriptions meanwhile";
-    std::printf("third longest send %.1f ms (longest %.1f); median description %.1f ms of %d windows (%d meanwhile, %s sends)\n",
-                third, std::stod(r[3]) / 1000, screen, 9 * 1990, during, r[1].c_str());
+    std::printf(
+        "third longest send %.1f ms (longest %.1f); median description %.1f ms of %d windows (%d meanwhile, %s "
+        "sends)\n",
+        third, std::stod(r[3]) / 1000, screen, 9 * 1990, during, r[1].c_str());
 }
 
 }  // namespace

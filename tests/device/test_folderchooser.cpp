@@ -41,7 +41,8 @@ std::vector<TreeRow> parseRows(const std::string& line) {
     std::getline(in, word, '|');
     while (std::getline(in, word, '|')) {
         size_t colon = word.find(':'), eq = word.rfind('=');
-        out.push_back({std::stoi(word.substr(0, colon)), word.substr(colon + 1, eq - colon - 1), std::stoll(word.substr(eq + 1))});
+        out.push_back({std::stoi(word.substr(0, colon)), word.substr(colon + 1, eq - colon - 1),
+                       std::stoll(word.substr(eq + 1))});
     }
     EXPECT_EQ(out.size(), n) << line;
     return out;
@@ -227,9 +228,10 @@ TEST(FolderChooser, TemplatePerDeviceClass) {
         EXPECT_NEAR(r[3].get<int>() - r[1].get<int>(), c.height, 1) << c.profile;
         json dlg = shownWindow(s, kCaption);
         EXPECT_EQ(dlg["owner"].get<uint32_t>(), p.hwnd) << c.profile;
-        EXPECT_FALSE(findWindow(dlg, [](const json& w) {
-                         return w["title"] == "選択したいフォルダをクリックして[OK]を押して下さい。";
-                     }).is_null())
+        EXPECT_FALSE(
+            findWindow(
+                dlg, [](const json& w) { return w["title"] == "選択したいフォルダをクリックして[OK]を押して下さい。"; })
+                .is_null())
             << c.profile;
         key(*d, "Escape");
         EXPECT_EQ(d->finishScript(p, n), std::vector<std::string>{std::string("dirname 0 [") + kUntouched + "]"});

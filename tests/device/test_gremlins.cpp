@@ -26,12 +26,14 @@ TEST(Gremlins, KorvoAndTheSamplesHoldAgainstABoundedRound) {
     o.startup = true;
     TestDevice d(o);
     // Korvo's icon is up and the samples' windows are shown.
-    ASSERT_TRUE(d.waitScreen([](const json& s) {
-        int shown = 0;
-        for (auto& w : s["windows"])
-            if (w["pid"].get<uint32_t>() != 1 && w["visible"].get<bool>()) ++shown;
-        return s["tray"].size() >= 1 && shown >= 2;
-    }, 20));
+    ASSERT_TRUE(d.waitScreen(
+        [](const json& s) {
+            int shown = 0;
+            for (auto& w : s["windows"])
+                if (w["pid"].get<uint32_t>() != 1 && w["visible"].get<bool>()) ++shown;
+            return s["tray"].size() >= 1 && shown >= 2;
+        },
+        20));
     std::string out;
     int status = cectl(d, "gremlins --seed 20261213 --events 400", out);
     EXPECT_EQ(status, 0) << out;
@@ -54,7 +56,9 @@ TEST(Gremlins, ReportCrashedAndHungProgramsWithTheSeed) {
     ASSERT_TRUE(stuck);
     std::string out;
     EXPECT_EQ(cectl(d, "gremlins --seed 5 --events 3", out), 1) << out;
-    EXPECT_NE(out.find("CRASH: probe.exe (pid " + std::to_string(crashed.pid) + ") ended by signal 6"), std::string::npos) << out;
+    EXPECT_NE(out.find("CRASH: probe.exe (pid " + std::to_string(crashed.pid) + ") ended by signal 6"),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("HUNG: probe.exe (pid " + std::to_string(hung.pid) + ")"), std::string::npos) << out;
     EXPECT_NE(out.find("1 crashed, 1 hung (seed 5)"), std::string::npos) << out;
 }

@@ -84,7 +84,8 @@ TEST(Picker, ChoosesAFolderThroughItsTrayMenuOnEveryProfile) {
 
         d.post("/api/tray-tap", {{"index", trayIndex(s, kTip)}, {"right", true}});
         ASSERT_TRUE(d.waitScreen([](const json& x) { return !popupMenu(x).is_null(); })) << profile;
-        std::vector<std::string> want = {"フォルダを選ぶ...", "ファイルを選ぶ...", "アイコンを変える", "", "ピッカーについて...", "終了"};
+        std::vector<std::string> want = {
+            "フォルダを選ぶ...", "ファイルを選ぶ...", "アイコンを変える", "", "ピッカーについて...", "終了"};
         EXPECT_EQ(menuTexts(d.screen()), want) << profile;
         d.post("/api/press", {{"text", "フォルダを選ぶ..."}});
         ASSERT_TRUE(d.waitScreen([](const json& x) { return !shownWindow(x, "フォルダ選択").is_null(); })) << profile;
@@ -120,7 +121,8 @@ TEST(Picker, ChoosesAFolderThroughItsTrayMenuOnEveryProfile) {
         choose(d, kTip, "フォルダを選ぶ...");
         ASSERT_TRUE(d.waitScreen([](const json& x) { return !shownWindow(x, "フォルダ選択").is_null(); }));
         d.post("/api/key", {{"key", "Escape"}});
-        EXPECT_TRUE(d.waitScreen([](const json& x) { return !shownText(x, "フォルダは選ばれませんでした。").is_null(); }));
+        EXPECT_TRUE(
+            d.waitScreen([](const json& x) { return !shownText(x, "フォルダは選ばれませんでした。").is_null(); }));
         EXPECT_FALSE(shownText(d.screen(), "\\A\\A1").is_null());
     }
 }
@@ -132,11 +134,13 @@ TEST(Picker, ChoosesAFileWithTheLibrarysChooser) {
         TestDevice d(withProfile(profile));
         startPicker(d);
         choose(d, kTip, "ファイルを選ぶ...");
-        ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownWindow(s, "ファイル選択").is_null() ||
-                                                            !shownWindow(s, "ﾌｧｲﾙ選択").is_null(); })) << profile;
+        ASSERT_TRUE(d.waitScreen([](const json& s) {
+            return !shownWindow(s, "ファイル選択").is_null() || !shownWindow(s, "ﾌｧｲﾙ選択").is_null();
+        })) << profile;
         d.post("/api/press", {{"text", "My Documents"}});
         ASSERT_TRUE(d.waitScreen([](const json& s) {
-            json l = findWindow(s, [](const json& w) { return w["class"] == "SysListView32" && w["visible"].get<bool>(); });
+            json l =
+                findWindow(s, [](const json& w) { return w["class"] == "SysListView32" && w["visible"].get<bool>(); });
             if (l.is_null()) return false;
             for (auto& i : l["state"]["items"])
                 if (i["text"] == "memo.txt") return true;
@@ -149,7 +153,8 @@ TEST(Picker, ChoosesAFileWithTheLibrarysChooser) {
         })) << profile;
         d.post("/api/press", {{"text", "OK"}});
         EXPECT_TRUE(d.waitScreen([](const json& s) {
-            return !shownText(s, "\\My Documents\\memo.txt").is_null() && !shownText(s, "ファイルを選びました。").is_null();
+            return !shownText(s, "\\My Documents\\memo.txt").is_null() &&
+                   !shownText(s, "ファイルを選びました。").is_null();
         })) << profile;
     }
 }
@@ -177,8 +182,10 @@ TEST(Picker, SwapsItsIconShowsItsDialogAndQuits) {
         auto r = dlg["rect"];
         int width = r[2].get<int>() - r[0].get<int>();
         int screenWidth = ppc ? 240 : 640;
-        if (ppc) EXPECT_EQ(width, screenWidth);
-        else EXPECT_NEAR(r[0].get<int>(), (screenWidth - width) / 2, 1);
+        if (ppc)
+            EXPECT_EQ(width, screenWidth);
+        else
+            EXPECT_NEAR(r[0].get<int>(), (screenWidth - width) / 2, 1);
         d.post("/api/key", {{"key", "Enter"}});
         ASSERT_TRUE(d.waitScreen([](const json& x) { return shownWindow(x, "ピッカーについて").is_null(); }));
 

@@ -25,8 +25,7 @@ TEST(Messages, PostAndSendWithinAndAcrossProcesses) {
     size_t mark = d.log("beta").size();
     auto r = d.script(a, {"post|" + hex(b.hwnd) + "|" + std::to_string(WM_APP + 7) + "|11|22",
                           "send|" + hex(b.hwnd) + "|" + std::to_string(WM_APP + 101) + "|20|0",
-                          "send|" + hex(a.hwnd) + "|" + std::to_string(WM_APP + 101) + "|5|0",
-                          "post|0x7fff0|16|0|0"});
+                          "send|" + hex(a.hwnd) + "|" + std::to_string(WM_APP + 101) + "|5|0", "post|0x7fff0|16|0|0"});
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[0], "post 1 0");
     EXPECT_EQ(r[1], "send 41");  // computed by beta's window procedure
@@ -55,13 +54,13 @@ TEST(Windows, FindWindowAndEnumWindowsFollowTheZOrder) {
     Probe a = d.launchProbe("first");
     Probe b = d.launchProbe("second");
     Probe c = d.launchProbe("third");
-    auto r = d.script(b, {"enumwindows", "findwindow|ProbeWindow|-", "findwindow|probewindow|first",
-                          "findwindow|-|second", "findwindow|ProbeWindow|nobody", "findwindow|HHTaskBar|-",
-                          "foreground|" + hex(a.hwnd), "enumwindows"});
+    auto r = d.script(
+        b, {"enumwindows", "findwindow|ProbeWindow|-", "findwindow|probewindow|first", "findwindow|-|second",
+            "findwindow|ProbeWindow|nobody", "findwindow|HHTaskBar|-", "foreground|" + hex(a.hwnd), "enumwindows"});
     json s = d.screen();
     std::string order;
     for (auto& w : s["windows"]) order += " " + hex(w["hwnd"].get<uint32_t>());
-    EXPECT_EQ(r[7], "enumwindows" + order);  // the screen's order, topmost first, hidden ones too
+    EXPECT_EQ(r[7], "enumwindows" + order);        // the screen's order, topmost first, hidden ones too
     EXPECT_EQ(r[1], "findwindow " + hex(c.hwnd));  // the topmost of its class
     EXPECT_EQ(r[2], "findwindow " + hex(a.hwnd));
     EXPECT_EQ(r[3], "findwindow " + hex(b.hwnd));
@@ -86,13 +85,14 @@ TEST(Windows, QueriesFromTheEnumerationCallbackSeeTheWindowsAsTheyAre) {
     std::string want;
     for (auto& w : s["windows"]) {
         auto u = [](const json& v) { return v.get<std::string>(); };
-        uint32_t parent = w["style"].get<uint32_t>() & 0x40000000u ? w["parent"].get<uint32_t>() : w["owner"].get<uint32_t>();
-        want += " " + hex(w["hwnd"].get<uint32_t>()) + ":" + (w["visible"].get<bool>() ? "1" : "0") + ":" + hex(parent) +
-                ":" + u(w["title"]).substr(0, 63) + ":" + u(w["class"]).substr(0, 63);
+        uint32_t parent =
+            w["style"].get<uint32_t>() & 0x40000000u ? w["parent"].get<uint32_t>() : w["owner"].get<uint32_t>();
+        want += " " + hex(w["hwnd"].get<uint32_t>()) + ":" + (w["visible"].get<bool>() ? "1" : "0") + ":" +
+                hex(parent) + ":" + u(w["title"]).substr(0, 63) + ":" + u(w["class"]).substr(0, 63);
     }
     EXPECT_EQ(r[0], "enumwindows" + want);
     EXPECT_NE(r[0].find(hex(a.hwnd) + ":0:"), std::string::npos) << r[0];  // the hidden one is listed as hidden
-    EXPECT_EQ(r[1], "enumwindows 1 0");  // not the answer from before the change
+    EXPECT_EQ(r[1], "enumwindows 1 0");                                    // not the answer from before the change
 }
 
 TEST(Windows, QueriesAcrossProcesses) {
@@ -204,7 +204,8 @@ TEST(NotificationArea, TapsReachTheOwnerAsItsCallbackMessage) {
     // A tap on the icon's place on the screen is the same pen down and up.
     size_t mark = d.log("trayowner").size();
     auto rect = s["tray"][0]["rect"];
-    d.post("/api/tap", {{"x", (rect[0].get<int>() + rect[2].get<int>()) / 2}, {"y", (rect[1].get<int>() + rect[3].get<int>()) / 2}});
+    d.post("/api/tap", {{"x", (rect[0].get<int>() + rect[2].get<int>()) / 2},
+                        {"y", (rect[1].get<int>() + rect[3].get<int>()) / 2}});
     d.script(p, {"ticks"});
     EXPECT_MESSAGES(only(d.messages("trayowner", mark), {WM_COMMAND}),
                     {{WM_COMMAND, posted, 1149, WM_LBUTTONDOWN}, {WM_COMMAND, posted, 1149, WM_LBUTTONUP}});
@@ -250,7 +251,8 @@ TEST(Processes, AKilledProgramLosesItsWindowsAndIconsAtOnce) {
     int host = d.process(victim.pid)["host_pid"].get<int>();
     ASSERT_EQ(kill(host, SIGKILL), 0);
     EXPECT_TRUE(d.waitScreen([&](const json& s) {
-        return windowByTitle(s, "victim").is_null() && windowByTitle(s, "victim popup").is_null() && s["tray"].size() == 1;
+        return windowByTitle(s, "victim").is_null() && windowByTitle(s, "victim popup").is_null() &&
+               s["tray"].size() == 1;
     }));
     json s = d.screen();
     EXPECT_FALSE(windowByTitle(s, "other").is_null());
@@ -285,8 +287,8 @@ TEST(Processes, MissingOrdinalStopsTheStartWithAClearError) {
 TEST(Registry, KeepsEveryWriteAcrossRestartAndKill) {
     TestDevice d;
     Probe p = d.launchProbe("writer");
-    auto r = d.script(p, {"regset|Software\\Test|Colour|青", "regget|Software\\Test|Colour", "regget|Software\\Test|Nothing",
-                          "regget|Platform|Name"});
+    auto r = d.script(p, {"regset|Software\\Test|Colour|青", "regget|Software\\Test|Colour",
+                          "regget|Software\\Test|Nothing", "regget|Platform|Name"});
     const std::string missing = "regget " + std::to_string(ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(r[0], "regset 0 " + std::to_string(REG_CREATED_NEW_KEY));
     EXPECT_EQ(r[1], "regget 0 青");
@@ -309,8 +311,8 @@ TEST(Registry, KeepsEveryWriteAcrossRestartAndKill) {
 TEST(Files, SearchMapsDevicePathsIntoTheRoot) {
     TestDevice d;
     Probe p = d.launchProbe("finder");
-    auto r = d.script(p, {"findfiles|\\*.*", "findfiles|/windows/*.DLL", "findfiles|\\..\\..\\*.*", "attributes|\\windows",
-                          "attributes|\\nothing", "findfiles|\\nowhere\\*.*"});
+    auto r = d.script(p, {"findfiles|\\*.*", "findfiles|/windows/*.DLL", "findfiles|\\..\\..\\*.*",
+                          "attributes|\\windows", "attributes|\\nothing", "findfiles|\\nowhere\\*.*"});
     EXPECT_NE(r[0].find(" Windows/"), std::string::npos);
     EXPECT_NE(r[0].find(" My Documents/"), std::string::npos);
     EXPECT_EQ(r[0].find(" ./"), std::string::npos);
@@ -349,7 +351,8 @@ TEST(MessageBox, IsModalAndReturnsTheButtonPressed) {
 }
 
 TEST(Device, VersionFollowsTheProfile) {
-    const std::pair<const char*, const char*> cases[] = {{"ppc", "version 3 0 3"}, {"pspc", "version 2 11 3"}, {"hpc", "version 3 0 3"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"ppc", "version 3 0 3"}, {"pspc", "version 2 11 3"}, {"hpc", "version 3 0 3"}};
     for (auto& [profile, want] : cases) {
         Options o;
         o.profile = profile;
@@ -389,7 +392,8 @@ TEST(Device, StartsItsProgramsAtBoot) {
     TestDevice d(o);
     // Korvo's icon and the picker's, the picker's window last and in front.
     EXPECT_TRUE(d.waitScreen([](const json& s) {
-        return !windowByTitle(s, "こんにちは").is_null() && !windowByTitle(s, "Field notes for the long afternoon walk").is_null() &&
+        return !windowByTitle(s, "こんにちは").is_null() &&
+               !windowByTitle(s, "Field notes for the long afternoon walk").is_null() &&
                !windowByTitle(s, "ピッカー").is_null() && s["tray"].size() == 2;
     }));
 }
@@ -475,7 +479,7 @@ TEST(Resources, FoundByTypeAndNameOrNumber) {
                           "findresource|5|NOSUCH", "findresource|14|105"});
     EXPECT_EQ(r[0].substr(0, 17), "findresource 1 1 ");
     EXPECT_EQ(r[1].substr(0, 17), "findresource 1 1 ");  // names match without regard to case
-    EXPECT_EQ(r[2], "findresource 1 1 34");            // an icon group of two images
+    EXPECT_EQ(r[2], "findresource 1 1 34");              // an icon group of two images
     EXPECT_EQ(r[3].substr(0, 17), "findresource 1 1 ");
     EXPECT_EQ(r[4], "findresource 0 0 0");
     EXPECT_EQ(r[5], "findresource 0 0 0");
@@ -507,7 +511,8 @@ TEST(Kernel, MemoryAndStorageFiguresFollowTheProfile) {
         long long held = 0;
         json ps = d.get("/api/ps");
         for (auto& proc : ps["processes"])
-            if (proc["running"].get<bool>() && proc["pid"].get<uint32_t>() != 1) held += privateBytes(proc["host_pid"].get<int>());
+            if (proc["running"].get<bool>() && proc["pid"].get<uint32_t>() != 1)
+                held += privateBytes(proc["host_pid"].get<int>());
         EXPECT_NEAR(static_cast<double>(avail), static_cast<double>(std::max(0LL, total - held)), 2 << 20) << profile;
         EXPECT_EQ(store, size);
         // Writing a file into the device's root takes storage.
@@ -660,8 +665,8 @@ TEST(Menus, PopupMenuChoosesDismissesAndStaysOnTheScreen) {
     ASSERT_TRUE(d.waitScreen([](const json& s) { return !menuWindow(s).is_null(); }));
     json menu = menuWindow(d.screen());
     auto r = menu["rect"];
-    EXPECT_EQ(r[2].get<int>(), 240);   // its right edge at the screen's edge
-    EXPECT_EQ(r[3].get<int>(), 200);   // its bottom at the requested y
+    EXPECT_EQ(r[2].get<int>(), 240);  // its right edge at the screen's edge
+    EXPECT_EQ(r[3].get<int>(), 200);  // its bottom at the requested y
     EXPECT_EQ(menu["owner"].get<uint32_t>(), p.hwnd);
     ASSERT_EQ(menu["state"]["items"].size(), 4u);
     EXPECT_TRUE(menu["state"]["items"][1]["separator"].get<bool>());
@@ -694,7 +699,8 @@ TEST(Menus, PopupMenuChoosesDismissesAndStaysOnTheScreen) {
     }));
     d.post("/api/key", {{"key", "n"}});
     EXPECT_EQ(d.finishScript(p, n), (std::vector<std::string>{"menu 2 1", "menu 2 1"}));
-    for (auto& m : d.messages("menus", mark)) EXPECT_NE(m.message, WM_COMMAND) << "no WM_COMMAND without a choice or with TPM_RETURNCMD";
+    for (auto& m : d.messages("menus", mark))
+        EXPECT_NE(m.message, WM_COMMAND) << "no WM_COMMAND without a choice or with TPM_RETURNCMD";
 }
 
 TEST(Controls, TreeViewAndListViewInADialog) {
@@ -739,7 +745,8 @@ TEST(Controls, TreeViewAndListViewInADialog) {
     EXPECT_EQ(ls["items"].size(), 30u);
     EXPECT_EQ(ls["items"][3]["texts"], json::array({"item 3", "30"}));
     auto lr = list["client"];
-    d.post("/api/tap", {{"x", lr[0].get<int>() + 120}, {"y", lr[1].get<int>() + 16 + 2 * 16 + 5}});  // row 2, second column
+    d.post("/api/tap",
+           {{"x", lr[0].get<int>() + 120}, {"y", lr[1].get<int>() + 16 + 2 * 16 + 5}});  // row 2, second column
     d.waitLog("lists", "NOTIFY list click 2", mark);
     // Keys move the selection and scroll the list when it leaves the view.
     for (int i = 0; i < 10; ++i) d.post("/api/key", {{"key", "Down"}});
@@ -804,8 +811,9 @@ TEST(Dialogs, TheOpenFileDialogChoosesAnExistingFile) {
     d.post("/api/press", {{"text", "OK"}});
     auto boxShown = [](const json& s) {
         for (auto& top : s["windows"])
-            if (top["visible"].get<bool>() &&
-                !findWindow(top, [](const json& w) { return w["title"] == "\\z\nファイルが見つかりません。"; }).is_null())
+            if (top["visible"].get<bool>() && !findWindow(top, [](const json& w) {
+                                                   return w["title"] == "\\z\nファイルが見つかりません。";
+                                               }).is_null())
                 return true;
         return false;
     };

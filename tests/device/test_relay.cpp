@@ -47,7 +47,9 @@ std::vector<Msg> received(TestDevice& d, const Probe& p, size_t from, std::set<u
 }
 
 // Waits until the owner has received the message m.
-void waitFor(TestDevice& d, const Probe& p, size_t from, const Msg& m) { d.waitMessage(p.name, m.message, m.wParam, m.lParam, from); }
+void waitFor(TestDevice& d, const Probe& p, size_t from, const Msg& m) {
+    d.waitMessage(p.name, m.message, m.wParam, m.lParam, from);
+}
 
 void answerMisuse(TestDevice& d, const std::string& caption) {
     ASSERT_TRUE(d.waitScreen([&](const json& s) { return !shownWindow(s, caption).is_null(); })) << caption;
@@ -70,7 +72,8 @@ TEST(Relay, ForwardsEveryMessageWithWParamCutTo16Bits) {
     TestDevice d;
     Probe p = d.launchProbe("owner");
     size_t mark = d.log(p.name).size();
-    EXPECT_EQ(d.script(p, {std::string("traycreateex|") + kMenu + "|relayed"}), std::vector<std::string>{"traycreateex 0"});
+    EXPECT_EQ(d.script(p, {std::string("traycreateex|") + kMenu + "|relayed"}),
+              std::vector<std::string>{"traycreateex 0"});
     // Nothing of the relay's own creation reaches the owner.
     EXPECT_MESSAGES(received(d, p, mark), {});
     uint32_t relay = relayOf(d);
@@ -87,13 +90,13 @@ TEST(Relay, ForwardsEveryMessageWithWParamCutTo16Bits) {
         Msg want;
     };
     const Case cases[] = {
-        {273, 1149, 514, {WM_COMMAND, sent, 1149, 514}},               // a left tap: forwarded, no menu
-        {273, (1ull << 16) | 100, 0, {WM_COMMAND, sent, 100, 0}},      // the high half is lost
-        {273, (1ull << 32) | 100, 7, {WM_COMMAND, sent, 100, 7}},      // ... all of it, on this 64-bit build
-        {273, 4095, 0, {WM_COMMAND, sent, 4095, 0}},                   // the last WM_COMMAND id
-        {273, 4096, 0, {WM_SYSCOMMAND, sent, 4096, 0}},                // from 4096 on: WM_SYSCOMMAND
+        {273, 1149, 514, {WM_COMMAND, sent, 1149, 514}},           // a left tap: forwarded, no menu
+        {273, (1ull << 16) | 100, 0, {WM_COMMAND, sent, 100, 0}},  // the high half is lost
+        {273, (1ull << 32) | 100, 7, {WM_COMMAND, sent, 100, 7}},  // ... all of it, on this 64-bit build
+        {273, 4095, 0, {WM_COMMAND, sent, 4095, 0}},               // the last WM_COMMAND id
+        {273, 4096, 0, {WM_SYSCOMMAND, sent, 4096, 0}},            // from 4096 on: WM_SYSCOMMAND
         {273, 0x1FFFF, 3, {WM_SYSCOMMAND, sent, 0xFFFF, 3}},
-        {0x8007, 0x12345678, 99, {WM_APP7, sent, 0x5678, 99}},         // other messages keep their number
+        {0x8007, 0x12345678, 99, {WM_APP7, sent, 0x5678, 99}},  // other messages keep their number
         {0x8007, 0xFFFF, -5, {WM_APP7, sent, 0xFFFF, -5}},
     };
     mark = d.log(p.name).size();
@@ -137,9 +140,12 @@ TEST(Relay, ARightTapShowsTheMenuFirstAndItsCommandsFollow) {
             ASSERT_EQ(items.size(), 3u);
             EXPECT_EQ(items[2]["text"], "システム");
             SCOPED_TRACE(profile);
-            EXPECT_MESSAGES(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}), {{WM_COMMAND, sent, 1149, WM_RBUTTONDOWN}});
-            if (c.choose) d.post("/api/press", {{"text", c.choose}});
-            else d.post("/api/key", {{"key", "Escape"}});
+            EXPECT_MESSAGES(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}),
+                            {{WM_COMMAND, sent, 1149, WM_RBUTTONDOWN}});
+            if (c.choose)
+                d.post("/api/press", {{"text", c.choose}});
+            else
+                d.post("/api/key", {{"key", "Escape"}});
             std::vector<Msg> want = {{WM_COMMAND, sent, 1149, WM_RBUTTONDOWN}, {WM_COMMAND, sent, 1149, WM_RBUTTONUP}};
             want.insert(want.end(), c.after.begin(), c.after.end());
             waitFor(d, p, mark, want.back());
@@ -161,11 +167,10 @@ TEST(Relay, WithoutAMenuARightTapIsOnlyForwarded) {
     waitFor(d, p, mark, {WM_COMMAND, sent, 1149, WM_RBUTTONUP});
     d.post("/api/tray-tap", {{"index", 0}});
     waitFor(d, p, mark, {WM_COMMAND, sent, 1149, WM_LBUTTONUP});
-    EXPECT_MESSAGES(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}),
-                    {{WM_COMMAND, sent, 1149, WM_RBUTTONDOWN},
-                     {WM_COMMAND, sent, 1149, WM_RBUTTONUP},
-                     {WM_COMMAND, sent, 1149, WM_LBUTTONDOWN},
-                     {WM_COMMAND, sent, 1149, WM_LBUTTONUP}});
+    EXPECT_MESSAGES(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}), {{WM_COMMAND, sent, 1149, WM_RBUTTONDOWN},
+                                                                        {WM_COMMAND, sent, 1149, WM_RBUTTONUP},
+                                                                        {WM_COMMAND, sent, 1149, WM_LBUTTONDOWN},
+                                                                        {WM_COMMAND, sent, 1149, WM_LBUTTONUP}});
     json s = d.screen();
     EXPECT_TRUE(popupMenu(s).is_null());
     EXPECT_EQ(s["foreground"].get<uint32_t>(), other.hwnd);  // nothing to show, so nothing comes forward
@@ -188,7 +193,8 @@ TEST(Relay, MisuseIsReportedAndCreatesNoRelayWindow) {
     n = d.startScript(p, {"traycreateex|none|third"});
     answerMisuse(d, "TrayIconCreateEx");
     EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"traycreateex 1"});
-    EXPECT_EQ(d.script(p, {"traydelete", "traycreateex|none|ex"}), (std::vector<std::string>{"traydelete 0", "traycreateex 0"}));
+    EXPECT_EQ(d.script(p, {"traydelete", "traycreateex|none|ex"}),
+              (std::vector<std::string>{"traydelete 0", "traycreateex 0"}));
     n = d.startScript(p, {"traycreate|none|again"});
     answerMisuse(d, "TrayIconCreate");
     EXPECT_EQ(d.finishScript(p, n)[0].substr(0, 12), "traycreate 1");
@@ -231,7 +237,8 @@ TEST(Relay, TheOwnerCanTakeTheIconDownFromAMenuCommand) {
     // The relay forwarded the command and was destroyed while it did.
     EXPECT_EQ(d.waitLog(p.name, "TRAYDELETE", mark), "TRAYDELETE 0");
     ASSERT_TRUE(d.waitScreen([&](const json& s) {
-        return s["tray"].empty() && findWindow(s, [&](const json& w) { return w["hwnd"].get<uint32_t>() == relay; }).is_null();
+        return s["tray"].empty() &&
+               findWindow(s, [&](const json& w) { return w["hwnd"].get<uint32_t>() == relay; }).is_null();
     }));
     // The program runs on and can put a new icon up.
     EXPECT_EQ(d.script(p, {"traycreateex|none|again"}), std::vector<std::string>{"traycreateex 0"});

@@ -15,7 +15,6 @@ namespace scroll_suite {
 
 namespace {
 
-
 json control(const json& s, const std::string& cls) {
     return findWindow(s, [&](const json& w) { return w["class"] == cls && w["visible"].get<bool>(); });
 }
@@ -120,7 +119,8 @@ TEST(ScrollBar, TreeScrollsByArrowsTrackAndMessageAndARowInViewCanBePressed) {
     json r = d.post("/api/press", {{"text", target}});
     ASSERT_FALSE(r.contains("error")) << r.dump();
     std::string file = "in" + target.substr(1) + ".txt";
-    EXPECT_TRUE(d.waitScreen([&](const json& s) { return texts(control(s, "SysListView32")) == std::vector<std::string>{file}; }));
+    EXPECT_TRUE(d.waitScreen(
+        [&](const json& s) { return texts(control(s, "SysListView32")) == std::vector<std::string>{file}; }));
     d.post("/api/key", {{"key", "Escape"}});
     EXPECT_EQ(d.finishScript(ch.p, ch.script)[0], "setfilename 0 untouched");
 }

@@ -62,8 +62,10 @@ TEST_P(StartMenu, ListsTheProgramsAndStartsTheChosenOne) {
     // The menu opens from the taskbar: below it at the top, above it at the bottom.
     json bar = findWindow(s, [](const json& w) { return w["class"] == "HHTaskBar"; });
     json m = startMenu(s);
-    if (o.profile == "ppc") EXPECT_EQ(m["rect"][1], bar["rect"][3]);
-    else EXPECT_EQ(m["rect"][3], bar["rect"][1]);
+    if (o.profile == "ppc")
+        EXPECT_EQ(m["rect"][1], bar["rect"][3]);
+    else
+        EXPECT_EQ(m["rect"][3], bar["rect"][1]);
     EXPECT_EQ(topLevelOrder(s).front(), m["hwnd"].get<uint32_t>()) << "the menu is on top";
 
     r = press(d, "tool");
@@ -71,7 +73,9 @@ TEST_P(StartMenu, ListsTheProgramsAndStartsTheChosenOne) {
     EXPECT_EQ(r["path"], "\\Program Files\\Tools\\tool.exe");
     EXPECT_FALSE(menuOpen(d.screen()));
     ASSERT_TRUE(d.waitScreen([](const json& s) {
-        return !findWindow(s, [](const json& w) { return w["process"] == "tool.exe" && w["visible"] == true; }).is_null();
+        return !findWindow(s, [](const json& w) {
+                    return w["process"] == "tool.exe" && w["visible"] == true;
+                }).is_null();
     })) << "the chosen program shows its window";
 }
 
@@ -85,9 +89,12 @@ TEST_P(StartMenu, ClosesWithoutStartingAnythingOnATapElsewhereEscapeOrTheButton)
         press(d, "スタート");
         ASSERT_TRUE(menuOpen(d.screen())) << way;
         json r;
-        if (way == 0) r = d.post("/api/tap", {{"x", desktop["rect"][2].get<int>() - 5}, {"y", 120}});
-        else if (way == 1) r = d.post("/api/key", {{"key", "Escape"}});
-        else r = press(d, "スタート");
+        if (way == 0)
+            r = d.post("/api/tap", {{"x", desktop["rect"][2].get<int>() - 5}, {"y", 120}});
+        else if (way == 1)
+            r = d.post("/api/key", {{"key", "Escape"}});
+        else
+            r = press(d, "スタート");
         EXPECT_EQ(r["startMenu"], "closed") << way << " " << r.dump();
         EXPECT_FALSE(menuOpen(d.screen())) << way;
     }

@@ -44,7 +44,8 @@ void answerMisuse(TestDevice& d, const std::string& caption) {
     EXPECT_EQ(box["owner"].get<uint32_t>(), 0u);
     json text = findWindow(box, [](const json& w) { return w["title"] == kMisuseText; });
     EXPECT_FALSE(text.is_null()) << box.dump();
-    json icon = findWindow(box, [](const json& w) { return w["class"] == "Static" && (w["style"].get<uint32_t>() & 0x1F) == 3; });
+    json icon = findWindow(
+        box, [](const json& w) { return w["class"] == "Static" && (w["style"].get<uint32_t>() & 0x1F) == 3; });
     EXPECT_FALSE(icon.is_null()) << "MB_ICONERROR shows an icon";
     d.post("/api/press", {{"text", "OK"}});
     ASSERT_TRUE(d.waitScreen([&](const json& s) { return windowByTitle(s, caption).is_null(); }));
@@ -54,8 +55,9 @@ void answerMisuse(TestDevice& d, const std::string& caption) {
 
 TEST(DeviceClass, GetCeTypeMasksOnEachProfile) {
     // mask -> result on ppc, pspc, hpc
-    const std::vector<std::pair<int, std::array<int, 3>>> table = {
-        {0, {0, 0, 0}}, {1, {0, 1, 0}}, {2, {0, 0, 2}}, {8, {8, 0, 0}}, {9, {8, 1, 0}}, {15, {8, 1, 2}}, {0xFFFF, {8, 1, 2}}};
+    const std::vector<std::pair<int, std::array<int, 3>>> table = {{0, {0, 0, 0}},     {1, {0, 1, 0}}, {2, {0, 0, 2}},
+                                                                   {8, {8, 0, 0}},     {9, {8, 1, 0}}, {15, {8, 1, 2}},
+                                                                   {0xFFFF, {8, 1, 2}}};
     const char* profiles[] = {"ppc", "pspc", "hpc"};
     for (int i = 0; i < 3; ++i) {
         std::unique_ptr<TestDevice> d(boot(profiles[i]));
@@ -64,7 +66,8 @@ TEST(DeviceClass, GetCeTypeMasksOnEachProfile) {
         for (auto& [mask, want] : table) lines.push_back("getcetype|" + std::to_string(mask));
         auto r = d->script(p, lines);
         for (size_t k = 0; k < table.size(); ++k)
-            EXPECT_EQ(r[k], "getcetype " + std::to_string(table[k].second[i])) << profiles[i] << " mask " << table[k].first;
+            EXPECT_EQ(r[k], "getcetype " + std::to_string(table[k].second[i]))
+                << profiles[i] << " mask " << table[k].first;
     }
 }
 
@@ -81,7 +84,8 @@ TEST(DeviceClass, DesktopWidthBoundaryAndVersion) {
     for (const Case& c : cases) {
         std::unique_ptr<TestDevice> d(boot("ppc", {"--screen", c.screen, "--os-version", c.version}));
         Probe p = d->launchProbe("edge");
-        EXPECT_EQ(d->script(p, {"getcetype|15"})[0], "getcetype " + std::to_string(c.want)) << c.screen << " " << c.version;
+        EXPECT_EQ(d->script(p, {"getcetype|15"})[0], "getcetype " + std::to_string(c.want))
+            << c.screen << " " << c.version;
     }
 }
 
@@ -92,9 +96,10 @@ TEST(ExportTable, OrdinalsBindAcrossTheEmptySlots) {
     int n = d->startScript(p, {"traydelete"});
     answerMisuse(*d, "TrayIconDelete");
     EXPECT_EQ(d->finishScript(p, n)[0], "traydelete 1");
-    auto r = d->script(p, {"loadlibrary|Quillet.dll|14", "loadlibrary|Quillet.dll|17", "loadlibrary|Quillet.dll|7",
-                      "loadlibrary|Quillet.dll|10", "loadlibrary|Quillet.dll|GetCeType", "loadlibrary|Quillet.dll|Nothing",
-                      "loadlibrary|Missing.dll", "loadstring|1", "loadstring|3", "loadstring|6"});
+    auto r = d->script(
+        p, {"loadlibrary|Quillet.dll|14", "loadlibrary|Quillet.dll|17", "loadlibrary|Quillet.dll|7",
+            "loadlibrary|Quillet.dll|10", "loadlibrary|Quillet.dll|GetCeType", "loadlibrary|Quillet.dll|Nothing",
+            "loadlibrary|Missing.dll", "loadstring|1", "loadstring|3", "loadstring|6"});
     EXPECT_EQ(r[0], "loadlibrary 1 0 proc 1");
     EXPECT_EQ(r[1], "loadlibrary 1 0 proc 1");
     EXPECT_EQ(r[2], "loadlibrary 1 0 proc 0");
@@ -162,7 +167,7 @@ TEST(TrayService, TheLibraryDestroysOnlyTheIconItLoaded) {
     EXPECT_EQ(r[1], "traycreate 0 icons 1 1");
     EXPECT_EQ(r[2], "trayswap 0 icons 1 1");  // the default icon was loaded and destroyed again
     EXPECT_EQ(r[3], "trayswap 0 icons 1 1");
-    EXPECT_EQ(r[4], "destroyownicon 1");       // the caller's icon was still alive
+    EXPECT_EQ(r[4], "destroyownicon 1");  // the caller's icon was still alive
     EXPECT_EQ(r[5], "iconcount 0");
     // The pictures: the default (icon 107) differs from the probe's own.
     d->script(p, {"loadownicon", "trayswap|own|mine"});
@@ -203,7 +208,8 @@ TEST(Korvo, StartsHiddenWithItsIconOnEveryProfile) {
     for (const char* profile : {"ppc", "pspc", "hpc"}) {
         std::unique_ptr<TestDevice> d(boot(profile));
         uint32_t pid = d->launch("\\Windows\\Korvo.exe");
-        ASSERT_TRUE(d->waitScreen([](const json& s) { return s["tray"].size() == 1 && !korvoWindow(s).is_null(); })) << profile;
+        ASSERT_TRUE(d->waitScreen([](const json& s) { return s["tray"].size() == 1 && !korvoWindow(s).is_null(); }))
+            << profile;
         // The icon comes during the window's creation, before the window is shown and hidden:
         // look once Korvo takes sent messages, that is, once it waits in its message loop.
         json ping = d->post("/api/ping", {{"hwnd", korvoWindow(d->screen())["hwnd"]}, {"timeout", 10000}});
@@ -311,9 +317,9 @@ TEST(Korvo, WarnsOnceWhenStorageRunsLow) {
     d->post("/api/ticks", {{"advance", 30000}});
     ASSERT_TRUE(d->waitScreen([](const json& s) { return !shownWindow(s, "警　告").is_null(); }));
     json box = windowByTitle(d->screen(), "警　告");
-    EXPECT_FALSE(findWindow(box, [](const json& w) {
-                     return w["title"] == "ﾌｧｲﾙﾒﾓﾘの残りが5%未満です.\nﾌｧｲﾙを削除して下さい";
-                 }).is_null())
+    EXPECT_FALSE(
+        findWindow(box, [](const json& w) { return w["title"] == "ﾌｧｲﾙﾒﾓﾘの残りが5%未満です.\nﾌｧｲﾙを削除して下さい"; })
+            .is_null())
         << box.dump();
     // Further ticks do not stack another box on the open one.
     d->post("/api/ticks", {{"advance", 30000}});
@@ -341,9 +347,10 @@ TEST(Korvo, WarnsWhenProgramMemoryRunsLow) {
     d->post("/api/ticks", {{"advance", 30000}});
     ASSERT_TRUE(d->waitScreen([](const json& s) { return !shownWindow(s, "警　告").is_null(); }));
     json box = windowByTitle(d->screen(), "警　告");
-    EXPECT_FALSE(findWindow(box, [](const json& w) {
-                     return w["title"] == "実行ﾒﾓﾘの残りが5%未満です.\nアプリを終了して下さい";
-                 }).is_null())
+    EXPECT_FALSE(
+        findWindow(box,
+                   [](const json& w) { return w["title"] == "実行ﾒﾓﾘの残りが5%未満です.\nアプリを終了して下さい"; })
+            .is_null())
         << box.dump();
     // Ending the program that holds the memory, then answering, leaves no box.
     d->post(hog.hwnd, WM_CLOSE);
@@ -356,7 +363,8 @@ TEST(Korvo, WarnsWhenProgramMemoryRunsLow) {
 std::string warningShown(const json& screen) {
     json box = shownWindow(screen, "警　告");
     if (box.is_null()) return "";
-    json text = findWindow(box, [](const json& w) { return w["title"].get<std::string>().find("5%") != std::string::npos; });
+    json text =
+        findWindow(box, [](const json& w) { return w["title"].get<std::string>().find("5%") != std::string::npos; });
     return text.is_null() ? "?" : text["title"].get<std::string>();
 }
 
@@ -385,8 +393,10 @@ TEST(Korvo, LowMemoryWarningStartsJustBelowFivePercent) {
     d->launch("\\Windows\\Korvo.exe");
     waitKorvoRunning(*d);
     auto setMemory = [&](long long programFree, long long storeFree) {
-        d->post("/api/memory", {{"program_total", total}, {"program_free", programFree},
-                                {"store_total", total}, {"store_free", storeFree}});
+        d->post("/api/memory", {{"program_total", total},
+                                {"program_free", programFree},
+                                {"store_total", total},
+                                {"store_free", storeFree}});
     };
     // Answers the box shown with OK and waits for that box to go (the next
     // may follow at once).
@@ -397,7 +407,8 @@ TEST(Korvo, LowMemoryWarningStartsJustBelowFivePercent) {
         uint32_t box = shownWindow(s, "警　告")["hwnd"].get<uint32_t>();
         d->post("/api/press", {{"text", "OK"}});
         ASSERT_TRUE(d->waitScreen([&](const json& now) {
-            return findWindow(now, [&](const json& w) { return w["hwnd"] == box && w["visible"].get<bool>(); }).is_null();
+            return findWindow(now, [&](const json& w) { return w["hwnd"] == box && w["visible"].get<bool>(); })
+                .is_null();
         }));
     };
     for (const Case& c : cases) {

@@ -40,8 +40,10 @@ json openMenu(const json& s) {
 std::vector<std::string> menuItems(const json& menu) {
     std::vector<std::string> out;
     for (auto& it : menu["state"]["items"]) {
-        if (it["separator"].get<bool>()) out.push_back("-");
-        else out.push_back((it["grayed"].get<bool>() ? "~" : "") + it["text"].get<std::string>());
+        if (it["separator"].get<bool>())
+            out.push_back("-");
+        else
+            out.push_back((it["grayed"].get<bool>() ? "~" : "") + it["text"].get<std::string>());
     }
     return out;
 }
@@ -65,7 +67,8 @@ void dismiss(TestDevice& d) {
 std::vector<std::string> commandItems(const std::string& profile, bool any) {
     std::vector<std::string> v = {"-", any ? "ﾄｯﾌﾟﾌﾟﾛｾｽ終了(&E)" : "~ﾄｯﾌﾟﾌﾟﾛｾｽ終了(&E)"};
     if (profile != "hpc") v.push_back(any ? "全て閉じる(&A)" : "~全て閉じる(&A)");
-    for (const char* t : {"-", "新しいﾌﾟﾛｾｽ(&N)", "システム情報(&S)", "プロセス情報(&P)", "-", "バージョン情報(&V)", "終了(&E)"})
+    for (const char* t :
+         {"-", "新しいﾌﾟﾛｾｽ(&N)", "システム情報(&S)", "プロセス情報(&P)", "-", "バージョン情報(&V)", "終了(&E)"})
         v.push_back(t);
     return v;
 }
@@ -161,7 +164,8 @@ TEST(TrayMenu, ChoosingAWindowBringsItForwardAndPaintsIt) {
     ASSERT_TRUE(d.waitScreen([&](const json& s) { return s["foreground"].get<uint32_t>() == low.hwnd; }));
     d.waitMessage("low", WM_PAINT, {}, {}, mark);
     auto msgs = d.messages("low", mark);
-    EXPECT_NE(std::find_if(msgs.begin(), msgs.end(), [](const Msg& m) { return m.message == WM_PAINT && !m.wParam && !m.lParam; }),
+    EXPECT_NE(std::find_if(msgs.begin(), msgs.end(),
+                           [](const Msg& m) { return m.message == WM_PAINT && !m.wParam && !m.lParam; }),
               msgs.end());
     auto order = topLevelOrder(d.screen());
     EXPECT_LT(std::find(order.begin(), order.end(), low.hwnd), std::find(order.begin(), order.end(), high.hwnd));
@@ -229,7 +233,8 @@ TEST(TrayMenu, CloseAllClosesApplicationsOnPocketPcOnly) {
             d.script(two, {"ticks"});
             for (const char* n : {"one", "two"}) {
                 auto msgs = d.messages(n);
-                EXPECT_EQ(std::count_if(msgs.begin(), msgs.end(), [](auto& m) { return m.message == WM_CLOSE; }), 0) << profile;
+                EXPECT_EQ(std::count_if(msgs.begin(), msgs.end(), [](auto& m) { return m.message == WM_CLOSE; }), 0)
+                    << profile;
             }
         }
         // Korvo and the shell stay.
@@ -296,7 +301,9 @@ TEST(TrayMenu, NewProcessStartsTheChosenProgram) {
     ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownWindow(s, "ファイル選択").is_null(); }));
     d.post("/api/press", {{"text", "Windows"}});
     ASSERT_TRUE(d.waitScreen([](const json& s) {
-        return !findWindow(s, [](const json& w) { return w["class"] == "SysListView32" && w["state"].dump().find("hello.exe") != std::string::npos; }).is_null();
+        return !findWindow(s, [](const json& w) {
+                    return w["class"] == "SysListView32" && w["state"].dump().find("hello.exe") != std::string::npos;
+                }).is_null();
     }));
     d.post("/api/press", {{"text", "hello.exe"}});
     ASSERT_TRUE(d.waitScreen([](const json& s) { return !windowByTitle(s, "\\Windows\\hello.exe").is_null(); }));
@@ -313,7 +320,9 @@ TEST(TrayMenu, AFileThatIsNoProgramShowsTheStartFailure) {
     ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownWindow(s, "ファイル選択").is_null(); }));
     d.post("/api/press", {{"text", "ﾏｲ ﾊﾟｰﾑｻｲｽﾞPC"}});
     ASSERT_TRUE(d.waitScreen([](const json& s) {
-        return !findWindow(s, [](const json& w) { return w["class"] == "SysListView32" && w["state"].dump().find("x.txt") != std::string::npos; }).is_null();
+        return !findWindow(s, [](const json& w) {
+                    return w["class"] == "SysListView32" && w["state"].dump().find("x.txt") != std::string::npos;
+                }).is_null();
     }));
     d.post("/api/press", {{"text", "x.txt"}});
     d.post("/api/press", {{"text", "OK"}});

@@ -83,8 +83,10 @@ private:
 std::string host(int port) { return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"; }
 
 std::string socketRequest(int port, const std::string& target, const std::string& more = "") {
-    return "GET " + target + " HTTP/1.1\r\n" + host(port) + "Upgrade: websocket\r\nConnection: Upgrade\r\n"
-           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n" + more + "\r\n";
+    return "GET " + target + " HTTP/1.1\r\n" + host(port) +
+           "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n" +
+           more + "\r\n";
 }
 
 std::string getRequest(const TestDevice& d, const std::string& path) {
@@ -103,9 +105,12 @@ class Follower {
 public:
     // Takes one screen answer; false if it patches a screen not held.
     bool take(const json& answer) {
-        if (answer.contains("screen")) screen = answer["screen"];
-        else if (!answer.contains("patch") || answer.value("base", "") != id) return false;
-        else screen = screen.patch(answer["patch"]);
+        if (answer.contains("screen"))
+            screen = answer["screen"];
+        else if (!answer.contains("patch") || answer.value("base", "") != id)
+            return false;
+        else
+            screen = screen.patch(answer["patch"]);
         id = answer["id"].get<std::string>();
         return true;
     }
@@ -116,7 +121,8 @@ public:
 // The text of the notes program's counter in a screen ("" when not shown).
 std::string counterText(const json& screen, uint32_t pid) {
     json c = findWindow(screen, [&](const json& w) {
-        return w["pid"].get<uint32_t>() == pid && w["class"] == "Static" && w["title"].get<std::string>().rfind("Taps: ", 0) == 0;
+        return w["pid"].get<uint32_t>() == pid && w["class"] == "Static" &&
+               w["title"].get<std::string>().rfind("Taps: ", 0) == 0;
     });
     return c.is_null() ? "" : c["title"].get<std::string>();
 }
@@ -129,7 +135,8 @@ TEST(WebSocket, PushesTheScreenAndTakesTapsFromTheDevicesOwnPage) {
     json button;
     ASSERT_TRUE(d.waitScreen([&](const json& s) {
         button = findWindow(s, [&](const json& w) {
-            return w["pid"].get<uint32_t>() == pid && w["visible"].get<bool>() && w["class"] == "Button" && w["title"] == "Count";
+            return w["pid"].get<uint32_t>() == pid && w["visible"].get<bool>() && w["class"] == "Button" &&
+                   w["title"] == "Count";
         });
         return !button.is_null() && !counterText(s, pid).empty();
     }));
@@ -193,10 +200,12 @@ TEST(WebSocket, RefusedWithoutTheTokenOrFromAnotherSite) {
         {"a wrong token", socketRequest(d.port(), "/api/ws?token=x" + d.token()), "HTTP/1.1 403 Forbidden"},
         {"another site's page", socketRequest(d.port(), "/api/ws?token=" + d.token(), "Origin: http://example.com\r\n"),
          "HTTP/1.1 403 Forbidden"},
-        {"another port", socketRequest(d.port(), "/api/ws?token=" + d.token(), "Origin: http://127.0.0.1:1" + port + "\r\n"),
+        {"another port",
+         socketRequest(d.port(), "/api/ws?token=" + d.token(), "Origin: http://127.0.0.1:1" + port + "\r\n"),
          "HTTP/1.1 403 Forbidden"},
         {"the page's cookie, by localhost",
-         socketRequest(d.port(), "/api/ws", "Cookie: ce_token=" + d.token() + "\r\nOrigin: http://localhost:" + port + "\r\n"),
+         socketRequest(d.port(), "/api/ws",
+                       "Cookie: ce_token=" + d.token() + "\r\nOrigin: http://localhost:" + port + "\r\n"),
          "HTTP/1.1 101 Switching Protocols"},
     };
     for (const Case& c : cases) {
@@ -241,10 +250,8 @@ TEST(WebServer, AWrongMethodIsRefusedWithTheMethodsThePathTakes) {
         const char* allow;
     };
     const Case cases[] = {
-        {"POST", "/api/screen", 405, "GET, HEAD"},
-        {"GET", "/api/tap", 405, "POST"},
-        {"DELETE", "/api/ticks", 405, "GET, HEAD, POST"},
-        {"PUT", "/api/reg", 405, "GET, HEAD, POST"},
+        {"POST", "/api/screen", 405, "GET, HEAD"},        {"GET", "/api/tap", 405, "POST"},
+        {"DELETE", "/api/ticks", 405, "GET, HEAD, POST"}, {"PUT", "/api/reg", 405, "GET, HEAD, POST"},
         {"GET", "/api/no-such-route", 404, ""},
     };
     for (const Case& c : cases) {
@@ -316,31 +323,42 @@ TEST(WebServer, OnlyTheDevicesOwnAddressPageAndTokenHoldersAreServed) {
         std::string status;
     };
     const Case cases[] = {
-        {"another name for this address", rawRequest("GET", "/api/ticks", "Host: evil.example:" + port + "\r\n" + token),
+        {"another name for this address",
+         rawRequest("GET", "/api/ticks", "Host: evil.example:" + port + "\r\n" + token),
          "HTTP/1.1 421 Misdirected Request"},
         {"no port", rawRequest("GET", "/api/ticks", "Host: 127.0.0.1\r\n" + token), "HTTP/1.1 421 Misdirected Request"},
         {"no Host", rawRequest("GET", "/api/ticks", token), "HTTP/1.1 421 Misdirected Request"},
         {"localhost", rawRequest("GET", "/api/ticks", "Host: localhost:" + port + "\r\n" + token), "HTTP/1.1 200 OK"},
         {"[::1]", rawRequest("GET", "/api/ticks", "Host: [::1]:" + port + "\r\n" + token), "HTTP/1.1 200 OK"},
-        {"a cookie of another name", rawRequest("GET", "/api/ticks", host(d.port()) + "Cookie: notce_token=" + d.token() + "\r\n"),
+        {"a cookie of another name",
+         rawRequest("GET", "/api/ticks", host(d.port()) + "Cookie: notce_token=" + d.token() + "\r\n"),
          "HTTP/1.1 403 Forbidden"},
-        {"the cookie among others", rawRequest("GET", "/api/ticks", host(d.port()) + "Cookie: a=1; ce_token=" + d.token() + "; b=2\r\n"),
+        {"the cookie among others",
+         rawRequest("GET", "/api/ticks", host(d.port()) + "Cookie: a=1; ce_token=" + d.token() + "; b=2\r\n"),
          "HTTP/1.1 200 OK"},
-        {"another local page, plain text", rawRequest("POST", "/api/reg", host(d.port()) + cookie + "Origin: http://127.0.0.1:" + other +
-                                                          "\r\nContent-Type: text/plain\r\n", set("plain")),
+        {"another local page, plain text",
+         rawRequest("POST", "/api/reg",
+                    host(d.port()) + cookie + "Origin: http://127.0.0.1:" + other + "\r\nContent-Type: text/plain\r\n",
+                    set("plain")),
          "HTTP/1.1 403 Forbidden"},
-        {"another local page, JSON", rawRequest("POST", "/api/reg", host(d.port()) + cookie + "Origin: http://localhost:" + other +
-                                                    "\r\n" + json_, set("json")),
+        {"another local page, JSON",
+         rawRequest("POST", "/api/reg", host(d.port()) + cookie + "Origin: http://localhost:" + other + "\r\n" + json_,
+                    set("json")),
          "HTTP/1.1 403 Forbidden"},
-        {"another site", rawRequest("POST", "/api/key", host(d.port()) + cookie + "Origin: http://example.com\r\n" + json_,
-                                    R"({"key":"Enter"})"),
+        {"another site",
+         rawRequest("POST", "/api/key", host(d.port()) + cookie + "Origin: http://example.com\r\n" + json_,
+                    R"({"key":"Enter"})"),
          "HTTP/1.1 403 Forbidden"},
-        {"no Origin, plain text", rawRequest("POST", "/api/reg", host(d.port()) + token + "Content-Type: text/plain\r\n", set("typed")),
+        {"no Origin, plain text",
+         rawRequest("POST", "/api/reg", host(d.port()) + token + "Content-Type: text/plain\r\n", set("typed")),
          "HTTP/1.1 415 Unsupported Media Type"},
         {"no Origin, no type", rawRequest("POST", "/api/reg", host(d.port()) + token, set("untyped")),
          "HTTP/1.1 415 Unsupported Media Type"},
-        {"the device's own page", rawRequest("POST", "/api/reg", host(d.port()) + cookie + "Origin: http://127.0.0.1:" + port +
-                                                 "\r\nContent-Type: application/json; charset=utf-8\r\n", set("own")),
+        {"the device's own page",
+         rawRequest("POST", "/api/reg",
+                    host(d.port()) + cookie + "Origin: http://127.0.0.1:" + port +
+                        "\r\nContent-Type: application/json; charset=utf-8\r\n",
+                    set("own")),
          "HTTP/1.1 200 OK"},
     };
     for (const Case& c : cases) {
@@ -411,9 +429,12 @@ TEST(WebServer, ManyClientsWithTheTokenAtOnceGetNoErrors) {
             for (int n = 0; n < kRequests; ++n) {
                 cectl::HttpReply r;
                 std::string error;
-                if (!c.get(n % 2 ? "/api/screen" : "/api/ticks", r, error)) errors[i] = error;
-                else if (r.status != 200) errors[i] = "status " + std::to_string(r.status);
-                else ++ok;
+                if (!c.get(n % 2 ? "/api/screen" : "/api/ticks", r, error))
+                    errors[i] = error;
+                else if (r.status != 200)
+                    errors[i] = "status " + std::to_string(r.status);
+                else
+                    ++ok;
             }
         });
     }

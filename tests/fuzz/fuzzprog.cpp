@@ -43,10 +43,10 @@ uint64_t pick(uint64_t n) { return n ? rng() % n : 0; }
 bool chance(int percent) { return pick(100) < uint64_t(percent); }
 
 uint32_t anyNumber() {
-    static const uint32_t edges[] = {0,           1,          2,           0x7F,       0x80,        0xFF,
-                                     0xFFFF,      0x10000,    0x7FFFFFFF,  0x80000000u, 0xFFFFFFFFu, 0xFFFFFFFEu,
-                                     WM_APP,      WM_USER,    WM_COMMAND,  WM_CLOSE,    WM_SETTEXT,  WM_GETTEXT,
-                                     WM_COPYDATA, WM_NOTIFY,  LVM_INSERTITEMW};
+    static const uint32_t edges[] = {
+        0,          1,          2,           0x7F,        0x80,        0xFF,      0xFFFF,
+        0x10000,    0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu, 0xFFFFFFFEu, WM_APP,    WM_USER,
+        WM_COMMAND, WM_CLOSE,   WM_SETTEXT,  WM_GETTEXT,  WM_COPYDATA, WM_NOTIFY, LVM_INSERTITEMW};
     if (chance(40)) return edges[pick(sizeof edges / sizeof edges[0])];
     if (chance(50)) return static_cast<uint32_t>(pick(1000));
     return static_cast<uint32_t>(rng());
@@ -54,9 +54,12 @@ uint32_t anyNumber() {
 
 uint32_t anyHwnd() {
     uint32_t h;
-    if (!knownHwnds.empty() && chance(70)) h = knownHwnds[pick(knownHwnds.size())];
-    else if (chance(50)) h = 0x10002 + 2 * static_cast<uint32_t>(pick(64));  // the shell's windows come first
-    else h = anyNumber();
+    if (!knownHwnds.empty() && chance(70))
+        h = knownHwnds[pick(knownHwnds.size())];
+    else if (chance(50))
+        h = 0x10002 + 2 * static_cast<uint32_t>(pick(64));  // the shell's windows come first
+    else
+        h = anyNumber();
     return h == avoidHwnd ? 0 : h;
 }
 
@@ -74,44 +77,45 @@ std::vector<uint8_t> anyControlState() {
     proto::SetStateReq r;
     r.hwnd = anyHwnd();
     switch (pick(6)) {
-        case 0: r.state.value = proto::ButtonState{chance(50), static_cast<int32_t>(anyNumber())}; break;
-        case 1: {
-            uint32_t side = static_cast<uint32_t>(pick(40));
-            r.state.value = proto::StaticIconState{chance(80), side, side, anyBytes(chance(50) ? side * side * 4 : 64)};
-            break;
+    case 0: r.state.value = proto::ButtonState{chance(50), static_cast<int32_t>(anyNumber())}; break;
+    case 1: {
+        uint32_t side = static_cast<uint32_t>(pick(40));
+        r.state.value = proto::StaticIconState{chance(80), side, side, anyBytes(chance(50) ? side * side * 4 : 64)};
+        break;
+    }
+    case 2: {
+        proto::ListViewState lv;
+        lv.vscroll.shown = chance(50);
+        lv.columns.push_back({anyText(), static_cast<int32_t>(anyNumber()), 0});
+        for (uint64_t i = pick(5); i > 0; --i)
+            lv.items.push_back({{anyText(), anyText()}, chance(50), chance(50), anyRect()});
+        r.state.value = lv;
+        break;
+    }
+    case 3: {
+        proto::TreeViewState tv;
+        for (uint64_t i = pick(5); i > 0; --i) {
+            proto::TreeRowState row;
+            row.rect = anyRect();
+            row.text = anyText();
+            row.levels = anyText(8);
+            tv.items.push_back(row);
         }
-        case 2: {
-            proto::ListViewState lv;
-            lv.vscroll.shown = chance(50);
-            lv.columns.push_back({anyText(), static_cast<int32_t>(anyNumber()), 0});
-            for (uint64_t i = pick(5); i > 0; --i) lv.items.push_back({{anyText(), anyText()}, chance(50), chance(50), anyRect()});
-            r.state.value = lv;
-            break;
-        }
-        case 3: {
-            proto::TreeViewState tv;
-            for (uint64_t i = pick(5); i > 0; --i) {
-                proto::TreeRowState row;
-                row.rect = anyRect();
-                row.text = anyText();
-                row.levels = anyText(8);
-                tv.items.push_back(row);
-            }
-            r.state.value = tv;
-            break;
-        }
-        case 4: {
-            proto::MenuState m;
-            m.items.push_back({anyText(), chance(50), chance(50), false, chance(50), anyRect(), 0, {}});
-            r.state.value = m;
-            break;
-        }
-        default: {
-            std::vector<uint8_t> raw = proto::encode(r.hwnd);
-            std::vector<uint8_t> junk = anyBytes(40);
-            raw.insert(raw.end(), junk.begin(), junk.end());
-            return raw;
-        }
+        r.state.value = tv;
+        break;
+    }
+    case 4: {
+        proto::MenuState m;
+        m.items.push_back({anyText(), chance(50), chance(50), false, chance(50), anyRect(), 0, {}});
+        r.state.value = m;
+        break;
+    }
+    default: {
+        std::vector<uint8_t> raw = proto::encode(r.hwnd);
+        std::vector<uint8_t> junk = anyBytes(40);
+        raw.insert(raw.end(), junk.begin(), junk.end());
+        return raw;
+    }
     }
     return encode(r);
 }
@@ -122,11 +126,11 @@ std::u16string anyText(size_t most) {
     std::u16string s(n, u'a');
     for (auto& c : s) {
         switch (pick(6)) {
-            case 0: c = static_cast<char16_t>(0xD800 + pick(0x800)); break;  // surrogates, paired or not
-            case 1: c = static_cast<char16_t>(rng()); break;
-            case 2: c = u'\\'; break;
-            case 3: c = 0; break;
-            default: c = static_cast<char16_t>(u'A' + pick(26)); break;
+        case 0: c = static_cast<char16_t>(0xD800 + pick(0x800)); break;  // surrogates, paired or not
+        case 1: c = static_cast<char16_t>(rng()); break;
+        case 2: c = u'\\'; break;
+        case 3: c = 0; break;
+        default: c = static_cast<char16_t>(u'A' + pick(26)); break;
         }
     }
     return s;
@@ -138,101 +142,107 @@ std::vector<uint8_t> anyBytes(size_t most) {
     return v;
 }
 
-
 // A request of the given operation with well-typed, random fields.
 std::vector<uint8_t> request(Op op) {
     using namespace proto;
     switch (op) {
-        case Op::Hello: return encode(HelloReq{chance(90) ? kVersion : anyNumber(), anyText()});
-        case Op::CreateWindow: {
-            CreateWindowReq r;
-            r.className = chance(80) ? u"FuzzClass" : anyText(300);
-            r.title = anyText();
-            r.style = chance(50) ? 0x40000000u | (chance(50) ? 0x10000000u : 0) : anyNumber();
-            r.exStyle = anyNumber();
-            r.x = int32_t(anyNumber());
-            r.y = int32_t(anyNumber());
-            r.width = int32_t(anyNumber());
-            r.height = int32_t(anyNumber());
-            r.parent = anyHwnd();
-            r.owner = chance(50) ? 0 : anyHwnd();
-            r.id = int32_t(anyNumber());
-            return encode(r);
-        }
-        case Op::DestroyWindow:
-        case Op::SetForeground:
-        case Op::SetFocus:
-        case Op::SetCapture:
-        case Op::WindowInfo: return encode(HwndReq{chance(10) ? 0 : anyHwnd()});
-        case Op::SetWindowText: return encode(SetTextReq{anyHwnd(), anyText()});
-        case Op::SetWindowPos: {
-            SetPosReq r{anyHwnd(), chance(50) ? anyHwnd() : anyNumber(), int32_t(anyNumber()), int32_t(anyNumber()),
-                        int32_t(anyNumber()), int32_t(anyNumber()), anyNumber()};
-            return encode(r);
-        }
-        case Op::ShowWindow:
-        case Op::EnableWindow: return encode(HwndValueReq{anyHwnd(), chance(50) ? pick(12) : rng()});
-        case Op::FindWindow: return encode(FindWindowReq{chance(50), chance(50), anyText(), anyText()});
-        case Op::EnumWindows:
-        case Op::GetForeground:
-        case Op::GetFocus:
-        case Op::ReleaseCapture:
-        case Op::GetTicks:
-        case Op::MemoryStatus:
-        case Op::StoreInfo:
-        case Op::ProcessList: return {};
-        case Op::PostMessage:
-        case Op::SendMessage: {
-            MessageReq m{anyHwnd(), anyNumber(), chance(50) ? pick(100) : rng(), static_cast<int64_t>(rng()), anyNumber(), {}};
-            if (chance(30)) m.data = anyBytes(200);
-            return encode(m);
-        }
-        case Op::SendReply: return encode(SendReplyReq{anyNumber(), static_cast<int64_t>(rng()), anyBytes(40)});
-        case Op::Taken: return encode(TakenReq{anyNumber(), anyNumber()});
-        case Op::SetTimer:
-        case Op::KillTimer: return encode(TimerReq{chance(30) ? 0 : anyHwnd(), pick(20), anyNumber()});
-        case Op::SetState: return anyControlState();
-        case Op::SetStyle: return encode(SetStyleReq{anyHwnd(), anyNumber(), anyNumber()});
-        case Op::CreateProcess: return encode(CreateProcessReq{u"\\Nowhere\\" + anyText(20), anyText()});
-        case Op::ProcessState: return encode(PidReq{static_cast<uint32_t>(pick(300)), anyNumber()});
-        case Op::TerminateProcess: {
-            uint32_t pid = static_cast<uint32_t>(pick(300));
-            return encode(PidReq{pid == avoidPid ? 0 : pid, anyNumber()});
-        }
-        case Op::RegCreateKey:
-        case Op::RegOpenKey:
-        case Op::RegDeleteKey: {
-            uint32_t key = chance(50) ? HKEY_CLASSES_ROOT_NUMBER + static_cast<uint32_t>(pick(5))
-                                      : (!ownKeys.empty() && chance(60) ? ownKeys[pick(ownKeys.size())] : anyNumber());
-            std::u16string sub = chance(60) ? u"Fuzz\\K" + std::u16string(1, char16_t(u'0' + pick(10))) : anyText(300);
-            if (op == Op::RegDeleteKey && chance(80)) sub = u"Fuzz\\K" + std::u16string(1, char16_t(u'0' + pick(10)));
-            return encode(RegKeyReq{key, sub});
-        }
-        case Op::RegCloseKey: return encode(RegKeyReq{!ownKeys.empty() && chance(50) ? ownKeys[pick(ownKeys.size())] : anyNumber(), {}});
-        case Op::RegQueryValue:
-        case Op::RegSetValue:
-        case Op::RegDeleteValue: {
-            RegValueReq r{!ownKeys.empty() && chance(80) ? ownKeys[pick(ownKeys.size())] : anyNumber(), anyText(300),
-                          static_cast<uint32_t>(pick(12)), anyBytes(64)};
-            return encode(r);
-        }
-        case Op::NotifyIcon: {
-            NotifyIconReq r;
-            r.message = static_cast<uint32_t>(pick(4));
-            r.hwnd = anyHwnd();
-            r.id = static_cast<uint32_t>(pick(4));
-            r.flags = static_cast<uint32_t>(pick(8));
-            r.callbackMessage = anyNumber();
-            r.tip = anyText(100);
-            r.iconWidth = static_cast<uint16_t>(chance(50) ? 16 : anyNumber());
-            r.iconHeight = static_cast<uint16_t>(chance(50) ? 16 : anyNumber());
-            if (chance(50)) r.iconRgba.assign(chance(50) ? 16 * 16 * 4 : pick(3000), 0x7F);
-            return encode(r);
-        }
-        case Op::SipInfo: return encode(SipReq{chance(50), anyNumber()});
-        case Op::Exiting: return encode(ExitingReq{anyNumber()});
-        case Op::StartFailed: return encode(StartFailedReq{anyNumber(), anyText(2000)});
-        default: return anyBytes();
+    case Op::Hello: return encode(HelloReq{chance(90) ? kVersion : anyNumber(), anyText()});
+    case Op::CreateWindow: {
+        CreateWindowReq r;
+        r.className = chance(80) ? u"FuzzClass" : anyText(300);
+        r.title = anyText();
+        r.style = chance(50) ? 0x40000000u | (chance(50) ? 0x10000000u : 0) : anyNumber();
+        r.exStyle = anyNumber();
+        r.x = int32_t(anyNumber());
+        r.y = int32_t(anyNumber());
+        r.width = int32_t(anyNumber());
+        r.height = int32_t(anyNumber());
+        r.parent = anyHwnd();
+        r.owner = chance(50) ? 0 : anyHwnd();
+        r.id = int32_t(anyNumber());
+        return encode(r);
+    }
+    case Op::DestroyWindow:
+    case Op::SetForeground:
+    case Op::SetFocus:
+    case Op::SetCapture:
+    case Op::WindowInfo: return encode(HwndReq{chance(10) ? 0 : anyHwnd()});
+    case Op::SetWindowText: return encode(SetTextReq{anyHwnd(), anyText()});
+    case Op::SetWindowPos: {
+        SetPosReq r{anyHwnd(),
+                    chance(50) ? anyHwnd() : anyNumber(),
+                    int32_t(anyNumber()),
+                    int32_t(anyNumber()),
+                    int32_t(anyNumber()),
+                    int32_t(anyNumber()),
+                    anyNumber()};
+        return encode(r);
+    }
+    case Op::ShowWindow:
+    case Op::EnableWindow: return encode(HwndValueReq{anyHwnd(), chance(50) ? pick(12) : rng()});
+    case Op::FindWindow: return encode(FindWindowReq{chance(50), chance(50), anyText(), anyText()});
+    case Op::EnumWindows:
+    case Op::GetForeground:
+    case Op::GetFocus:
+    case Op::ReleaseCapture:
+    case Op::GetTicks:
+    case Op::MemoryStatus:
+    case Op::StoreInfo:
+    case Op::ProcessList: return {};
+    case Op::PostMessage:
+    case Op::SendMessage: {
+        MessageReq m{anyHwnd(),   anyNumber(), chance(50) ? pick(100) : rng(), static_cast<int64_t>(rng()),
+                     anyNumber(), {}};
+        if (chance(30)) m.data = anyBytes(200);
+        return encode(m);
+    }
+    case Op::SendReply: return encode(SendReplyReq{anyNumber(), static_cast<int64_t>(rng()), anyBytes(40)});
+    case Op::Taken: return encode(TakenReq{anyNumber(), anyNumber()});
+    case Op::SetTimer:
+    case Op::KillTimer: return encode(TimerReq{chance(30) ? 0 : anyHwnd(), pick(20), anyNumber()});
+    case Op::SetState: return anyControlState();
+    case Op::SetStyle: return encode(SetStyleReq{anyHwnd(), anyNumber(), anyNumber()});
+    case Op::CreateProcess: return encode(CreateProcessReq{u"\\Nowhere\\" + anyText(20), anyText()});
+    case Op::ProcessState: return encode(PidReq{static_cast<uint32_t>(pick(300)), anyNumber()});
+    case Op::TerminateProcess: {
+        uint32_t pid = static_cast<uint32_t>(pick(300));
+        return encode(PidReq{pid == avoidPid ? 0 : pid, anyNumber()});
+    }
+    case Op::RegCreateKey:
+    case Op::RegOpenKey:
+    case Op::RegDeleteKey: {
+        uint32_t key = chance(50) ? HKEY_CLASSES_ROOT_NUMBER + static_cast<uint32_t>(pick(5))
+                                  : (!ownKeys.empty() && chance(60) ? ownKeys[pick(ownKeys.size())] : anyNumber());
+        std::u16string sub = chance(60) ? u"Fuzz\\K" + std::u16string(1, char16_t(u'0' + pick(10))) : anyText(300);
+        if (op == Op::RegDeleteKey && chance(80)) sub = u"Fuzz\\K" + std::u16string(1, char16_t(u'0' + pick(10)));
+        return encode(RegKeyReq{key, sub});
+    }
+    case Op::RegCloseKey:
+        return encode(RegKeyReq{!ownKeys.empty() && chance(50) ? ownKeys[pick(ownKeys.size())] : anyNumber(), {}});
+    case Op::RegQueryValue:
+    case Op::RegSetValue:
+    case Op::RegDeleteValue: {
+        RegValueReq r{!ownKeys.empty() && chance(80) ? ownKeys[pick(ownKeys.size())] : anyNumber(), anyText(300),
+                      static_cast<uint32_t>(pick(12)), anyBytes(64)};
+        return encode(r);
+    }
+    case Op::NotifyIcon: {
+        NotifyIconReq r;
+        r.message = static_cast<uint32_t>(pick(4));
+        r.hwnd = anyHwnd();
+        r.id = static_cast<uint32_t>(pick(4));
+        r.flags = static_cast<uint32_t>(pick(8));
+        r.callbackMessage = anyNumber();
+        r.tip = anyText(100);
+        r.iconWidth = static_cast<uint16_t>(chance(50) ? 16 : anyNumber());
+        r.iconHeight = static_cast<uint16_t>(chance(50) ? 16 : anyNumber());
+        if (chance(50)) r.iconRgba.assign(chance(50) ? 16 * 16 * 4 : pick(3000), 0x7F);
+        return encode(r);
+    }
+    case Op::SipInfo: return encode(SipReq{chance(50), anyNumber()});
+    case Op::Exiting: return encode(ExitingReq{anyNumber()});
+    case Op::StartFailed: return encode(StartFailedReq{anyNumber(), anyText(2000)});
+    default: return anyBytes();
     }
 }
 
@@ -252,11 +262,26 @@ void mutate(std::vector<uint8_t>& p) {
     int edits = 1 + static_cast<int>(pick(4));
     for (int i = 0; i < edits; ++i) {
         switch (pick(5)) {
-            case 0: if (!p.empty()) p[pick(p.size())] ^= static_cast<uint8_t>(1u << pick(8)); break;
-            case 1: if (!p.empty()) p.resize(pick(p.size())); break;
-            case 2: { auto more = anyBytes(16); p.insert(p.end(), more.begin(), more.end()); break; }
-            case 3: if (p.size() >= 4) { uint32_t v = anyNumber(); std::memcpy(p.data() + pick(p.size() - 3), &v, 4); } break;
-            default: if (!p.empty()) p[pick(p.size())] = static_cast<uint8_t>(rng()); break;
+        case 0:
+            if (!p.empty()) p[pick(p.size())] ^= static_cast<uint8_t>(1u << pick(8));
+            break;
+        case 1:
+            if (!p.empty()) p.resize(pick(p.size()));
+            break;
+        case 2: {
+            auto more = anyBytes(16);
+            p.insert(p.end(), more.begin(), more.end());
+            break;
+        }
+        case 3:
+            if (p.size() >= 4) {
+                uint32_t v = anyNumber();
+                std::memcpy(p.data() + pick(p.size() - 3), &v, 4);
+            }
+            break;
+        default:
+            if (!p.empty()) p[pick(p.size())] = static_cast<uint8_t>(rng());
+            break;
         }
     }
 }
@@ -362,9 +387,12 @@ int main() {
         std::vector<uint8_t> payload = request(op);
         bool badLength = false;
         int kind = dirty ? static_cast<int>(pick(1000)) : 1000;
-        if (kind < 150) mutate(payload);                        // a damaged payload, whole frame
-        else if (kind < 153) badLength = true;                  // a frame whose length lies
-        else if (kind < 155) payload = anyBytes(pick(2) ? 64 : 70000);  // noise
+        if (kind < 150)
+            mutate(payload);  // a damaged payload, whole frame
+        else if (kind < 153)
+            badLength = true;  // a frame whose length lies
+        else if (kind < 155)
+            payload = anyBytes(pick(2) ? 64 : 70000);  // noise
         if (!sendFrame(op, payload, badLength)) dropped = true;
         ++sent;
         if (sent % 16 == 0 && !drain(0)) dropped = true;

@@ -90,8 +90,10 @@ struct Watch {
         // Growth in the second half of a round means something is kept per input.
         long long slack = std::max<long long>(48 * 1024, midRss / 4);
         EXPECT_LE(end, midRss + slack) << "device memory grew from " << midRss << " kB to " << end << " kB";
-        std::printf("[fuzz] checks %d, device memory %lld kB at the middle, %lld kB at the end, %lld kB at most; fds %zu (%zu at the start)\n",
-                    checks, midRss, end, peakRss, fdCount(d.hostPid()), baseFds);
+        std::printf(
+            "[fuzz] checks %d, device memory %lld kB at the middle, %lld kB at the end, %lld kB at most; fds %zu (%zu "
+            "at the start)\n",
+            checks, midRss, end, peakRss, fdCount(d.hostPid()), baseFds);
     }
 };
 
@@ -107,8 +109,9 @@ TEST(Fuzz, ProtocolFramesFromAProgram) {
     bool halfway = false;
     for (unsigned long long i = 0; sent < frames; ++i) {
         unsigned long long s = seed * 1000003ull + i;
-        uint32_t pid = d.launch("\\Test\\fuzzprog.exe", std::to_string(s) + " " + std::to_string(perProgram) + " avoid=" +
-                                                            std::to_string(watch.probe.hwnd) + "," + std::to_string(watch.probe.pid));
+        uint32_t pid = d.launch("\\Test\\fuzzprog.exe", std::to_string(s) + " " + std::to_string(perProgram) +
+                                                            " avoid=" + std::to_string(watch.probe.hwnd) + "," +
+                                                            std::to_string(watch.probe.pid));
         ASSERT_GE(d.waitExit(pid, 120), 0) << "fuzzprog " << s << " did not end";
         std::ifstream out(d.root() + "/fuzz-" + std::to_string(s) + ".out");
         std::string word;
@@ -128,8 +131,10 @@ TEST(Fuzz, ProtocolFramesFromAProgram) {
     }
     watch.check("the end", true);
     watch.finish();
-    std::printf("[fuzz] protocol: %llu frames from %llu programs (seed %llu), %llu replies, %llu programs dropped for nonsense\n",
-                sent, programs, seed, replies, dropped);
+    std::printf(
+        "[fuzz] protocol: %llu frames from %llu programs (seed %llu), %llu replies, %llu programs dropped for "
+        "nonsense\n",
+        sent, programs, seed, replies, dropped);
     EXPECT_GT(replies, 0u);
 }
 
@@ -144,46 +149,71 @@ struct HttpFuzzer {
 
     json anyValue(int depth = 0) {
         switch (pick(depth > 2 ? 6 : 8)) {
-            case 0: return static_cast<int64_t>(rng());
-            case 1: return rng();
-            case 2: return static_cast<double>(static_cast<int64_t>(rng())) / 7.0;
-            case 3: return pick(1000);
-            case 4: { static const char* s[] = {"zz", "-5", "0x", "0xFFFFFFFF", "99999999999999999999", "", "\\Windows\\hello.exe", "HKLM\\Fuzz", "Enter", "\xff\xfe", "1e9"}; return s[pick(11)]; }
-            case 5: return chance(50) ? json(nullptr) : json(chance(50));
-            case 6: { json a = json::array(); for (uint64_t i = pick(4); i > 0; --i) a.push_back(anyValue(depth + 1)); return a; }
-            default: { json o = json::object(); for (uint64_t i = pick(4); i > 0; --i) o[anyKey()] = anyValue(depth + 1); return o; }
+        case 0: return static_cast<int64_t>(rng());
+        case 1: return rng();
+        case 2: return static_cast<double>(static_cast<int64_t>(rng())) / 7.0;
+        case 3: return pick(1000);
+        case 4: {
+            static const char* s[] = {
+                "zz",         "-5",    "0x",       "0xFFFFFFFF", "99999999999999999999", "", "\\Windows\\hello.exe",
+                "HKLM\\Fuzz", "Enter", "\xff\xfe", "1e9"};
+            return s[pick(11)];
+        }
+        case 5: return chance(50) ? json(nullptr) : json(chance(50));
+        case 6: {
+            json a = json::array();
+            for (uint64_t i = pick(4); i > 0; --i) a.push_back(anyValue(depth + 1));
+            return a;
+        }
+        default: {
+            json o = json::object();
+            for (uint64_t i = pick(4); i > 0; --i) o[anyKey()] = anyValue(depth + 1);
+            return o;
+        }
         }
     }
     std::string anyKey() {
-        static const char* keys[] = {"x", "y", "button", "key", "text", "index", "right", "double", "path", "args", "hwnd",
-                                     "msg", "wparam", "lparam", "set", "advance", "op", "name", "value", "type", "timeout"};
+        static const char* keys[] = {"x",      "y",       "button", "key",  "text",  "index",  "right",
+                                     "double", "path",    "args",   "hwnd", "msg",   "wparam", "lparam",
+                                     "set",    "advance", "op",     "name", "value", "type",   "timeout"};
         return keys[pick(sizeof keys / sizeof keys[0])];
     }
     std::string body() {
         switch (pick(10)) {
-            case 0: { std::string s(pick(3000), ' '); for (auto& c : s) c = static_cast<char>(rng()); return s; }
-            case 1: return std::string(pick(2) ? 200000 : 20000, '[') ;  // deep nesting, unclosed
-            case 2: return "{\"x\":" + std::string(400, '9') + "}";
-            case 3: return std::string((1u << 20) + 10, 'a');  // over the body limit
-            default: {
-                json o = json::object();
-                for (uint64_t i = 1 + pick(5); i > 0; --i) o[anyKey()] = anyValue();
-                if (o.contains("hwnd") && o["hwnd"] == avoidHwnd) o.erase("hwnd");
-                if (o.contains("msg") && !o.contains("hwnd")) o.erase("msg");
-                std::string s = o.dump(-1, ' ', false, json::error_handler_t::replace);
-                if (chance(10) && !s.empty()) s.resize(pick(s.size()));  // cut short
-                return s;
-            }
+        case 0: {
+            std::string s(pick(3000), ' ');
+            for (auto& c : s) c = static_cast<char>(rng());
+            return s;
+        }
+        case 1: return std::string(pick(2) ? 200000 : 20000, '[');  // deep nesting, unclosed
+        case 2: return "{\"x\":" + std::string(400, '9') + "}";
+        case 3: return std::string((1u << 20) + 10, 'a');  // over the body limit
+        default: {
+            json o = json::object();
+            for (uint64_t i = 1 + pick(5); i > 0; --i) o[anyKey()] = anyValue();
+            if (o.contains("hwnd") && o["hwnd"] == avoidHwnd) o.erase("hwnd");
+            if (o.contains("msg") && !o.contains("hwnd")) o.erase("msg");
+            std::string s = o.dump(-1, ' ', false, json::error_handler_t::replace);
+            if (chance(10) && !s.empty()) s.resize(pick(s.size()));  // cut short
+            return s;
+        }
         }
     }
     std::string path() {
-        static const char* routes[] = {"/api/screen", "/api/events", "/api/tap", "/api/key", "/api/press", "/api/tray-tap",
-                                       "/api/launch", "/api/ps", "/api/post", "/api/ticks", "/api/reg", "/api/ping", "/",
-                                       "/app.js", "/../../etc/passwd", "/api/", "/api/screen%00", "/%2e%2e/token", "/x.js"};
+        static const char* routes[] = {
+            "/api/screen", "/api/events", "/api/tap",          "/api/key",   "/api/press",     "/api/tray-tap",
+            "/api/launch", "/api/ps",     "/api/post",         "/api/ticks", "/api/reg",       "/api/ping",
+            "/",           "/app.js",     "/../../etc/passwd", "/api/",      "/api/screen%00", "/%2e%2e/token",
+            "/x.js"};
         std::string p = routes[pick(sizeof routes / sizeof routes[0])];
         if (chance(30)) {
-            static const char* queries[] = {"?since=", "?path=HKLM%5Cinit&name=Launch50", "?since=99999999999999999999999",
-                                            "?since=1&wait=0", "?since=-1&wait=-5", "?token=", "?path=%ff%fe&name="};
+            static const char* queries[] = {"?since=",
+                                            "?path=HKLM%5Cinit&name=Launch50",
+                                            "?since=99999999999999999999999",
+                                            "?since=1&wait=0",
+                                            "?since=-1&wait=-5",
+                                            "?token=",
+                                            "?path=%ff%fe&name="};
             p += queries[pick(sizeof queries / sizeof queries[0])];
         }
         return p;
@@ -203,8 +233,10 @@ TEST(Fuzz, HttpRoutes) {
         std::string path = f.path();
         cectl::HttpHeaders h;
         int tok = static_cast<int>(f.pick(10));
-        if (tok < 8) h.emplace_back("X-CE-Token", d.token());
-        else if (tok == 8) h.emplace_back("X-CE-Token", d.token().substr(0, d.token().size() - 1) + "x");
+        if (tok < 8)
+            h.emplace_back("X-CE-Token", d.token());
+        else if (tok == 8)
+            h.emplace_back("X-CE-Token", d.token().substr(0, d.token().size() - 1) + "x");
         std::string b = f.body();
         cectl::HttpReply r;
         std::string error;
@@ -219,7 +251,8 @@ TEST(Fuzz, HttpRoutes) {
             statuses[413]++;
             continue;
         }
-        ASSERT_TRUE(answered) << "no answer to request " << i << " " << path << ": " << error << " (seed " << seed << ")";
+        ASSERT_TRUE(answered) << "no answer to request " << i << " " << path << ": " << error << " (seed " << seed
+                              << ")";
         statuses[r.status]++;
         EXPECT_LT(r.status, 500) << path << " " << b.substr(0, 200) << " (seed " << seed << ", request " << i << ")";
         if (i % 200 == 199) {
@@ -256,48 +289,54 @@ struct RawHttpFuzzer {
     std::string request() {
         std::string r = valid();
         switch (pick(12)) {
-            case 0: {  // bytes flipped
-                for (uint64_t i = 1 + pick(8); i > 0; --i) r[pick(r.size())] = static_cast<char>(rng());
-                return r;
-            }
-            case 1: return r.substr(0, pick(r.size()));  // cut anywhere, the body included
-            case 2: {  // a header line over the head limit
-                size_t at = r.find("\r\n") + 2;
-                return r.insert(at, "X-Huge: " + std::string(70000 + pick(100000), 'h') + "\r\n");
-            }
-            case 3: {  // many small headers
-                std::string more;
-                for (uint64_t i = 500 + pick(3000); i > 0; --i) more += "X-" + std::to_string(i) + ": v\r\n";
-                return r.insert(r.find("\r\n") + 2, more);
-            }
-            case 4: {  // a bad request line
-                static const char* lines[] = {"GET\r\n", "GET / HTTP/1.1 x\r\n", " / HTTP/1.1\r\n", "GET /\r\n",
-                                              "GET / HTTP/9.9\r\n", "G\x01T / HTTP/1.1\r\n", "\x16\x03\x01\x00\xa5\r\n",
-                                              "GET /%%%%%%%% HTTP/1.1\r\n", "GET http://x/ HTTP/1.1\r\n"};
-                return r.replace(0, r.find("\r\n") + 2, lines[pick(sizeof lines / sizeof lines[0])]);
-            }
-            case 5: {  // a length that lies
-                size_t at = r.find("Content-Length: ");
-                if (at == std::string::npos) return r.insert(r.find("\r\n") + 2, "Content-Length: 999\r\n");
-                static const char* lengths[] = {"99", "-1", "1e3", "", "99999999999999999999", "18446744073709551616",
-                                                "3, 4", "0x10"};
-                return r.replace(at + 16, r.find("\r\n", at) - at - 16, lengths[pick(8)]);
-            }
-            case 6: return r.insert(r.find("\r\n") + 2, "Transfer-Encoding: chunked\r\n");
-            case 7: return r + r + r.substr(0, pick(r.size()));  // pipelined, the last one cut
-            case 8: {  // random bytes
-                std::string s(pick(2000), ' ');
-                for (auto& c : s) c = static_cast<char>(rng());
-                return s;
-            }
-            case 9: {  // no line ends at all
-                return std::string(pick(2) ? 70000 : 2000, 'A');
-            }
-            case 10: {  // a header folded, a name with a space, a line without a colon
-                static const char* bad[] = {"  folded\r\n", "Bad Name: x\r\n", "NoColon\r\n", ": empty\r\n"};
-                return r.insert(r.find("\r\n") + 2, bad[pick(4)]);
-            }
-            default: return r;
+        case 0: {  // bytes flipped
+            for (uint64_t i = 1 + pick(8); i > 0; --i) r[pick(r.size())] = static_cast<char>(rng());
+            return r;
+        }
+        case 1: return r.substr(0, pick(r.size()));  // cut anywhere, the body included
+        case 2: {                                    // a header line over the head limit
+            size_t at = r.find("\r\n") + 2;
+            return r.insert(at, "X-Huge: " + std::string(70000 + pick(100000), 'h') + "\r\n");
+        }
+        case 3: {  // many small headers
+            std::string more;
+            for (uint64_t i = 500 + pick(3000); i > 0; --i) more += "X-" + std::to_string(i) + ": v\r\n";
+            return r.insert(r.find("\r\n") + 2, more);
+        }
+        case 4: {  // a bad request line
+            static const char* lines[] = {"GET\r\n",
+                                          "GET / HTTP/1.1 x\r\n",
+                                          " / HTTP/1.1\r\n",
+                                          "GET /\r\n",
+                                          "GET / HTTP/9.9\r\n",
+                                          "G\x01T / HTTP/1.1\r\n",
+                                          "\x16\x03\x01\x00\xa5\r\n",
+                                          "GET /%%%%%%%% HTTP/1.1\r\n",
+                                          "GET http://x/ HTTP/1.1\r\n"};
+            return r.replace(0, r.find("\r\n") + 2, lines[pick(sizeof lines / sizeof lines[0])]);
+        }
+        case 5: {  // a length that lies
+            size_t at = r.find("Content-Length: ");
+            if (at == std::string::npos) return r.insert(r.find("\r\n") + 2, "Content-Length: 999\r\n");
+            static const char* lengths[] = {"99",   "-1",  "1e3", "", "99999999999999999999", "18446744073709551616",
+                                            "3, 4", "0x10"};
+            return r.replace(at + 16, r.find("\r\n", at) - at - 16, lengths[pick(8)]);
+        }
+        case 6: return r.insert(r.find("\r\n") + 2, "Transfer-Encoding: chunked\r\n");
+        case 7: return r + r + r.substr(0, pick(r.size()));  // pipelined, the last one cut
+        case 8: {                                            // random bytes
+            std::string s(pick(2000), ' ');
+            for (auto& c : s) c = static_cast<char>(rng());
+            return s;
+        }
+        case 9: {  // no line ends at all
+            return std::string(pick(2) ? 70000 : 2000, 'A');
+        }
+        case 10: {  // a header folded, a name with a space, a line without a colon
+            static const char* bad[] = {"  folded\r\n", "Bad Name: x\r\n", "NoColon\r\n", ": empty\r\n"};
+            return r.insert(r.find("\r\n") + 2, bad[pick(4)]);
+        }
+        default: return r;
         }
     }
 };

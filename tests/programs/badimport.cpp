@@ -4,6 +4,4 @@
 
 extern "C" int WINAPI MissingExport(void);
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
-    return MissingExport();
-}
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR, int) { return MissingExport(); }

@@ -82,7 +82,8 @@ static INT_PTR CALLBACK ProbeDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM l
     if (msg != WM_COMMAND) return FALSE;
     WCHAR text[64];
     GetDlgItemTextW(dlg, 201, text, 64);
-    logLine("DLG command " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)) + " text " + narrow(text));
+    logLine("DLG command " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)) + " text " +
+            narrow(text));
     int id = LOWORD(wParam);
     if (id == IDOK || id == IDCANCEL || id == 300) {
         EndDialog(dlg, id);
@@ -180,10 +181,9 @@ static BOOL CALLBACK describe(HWND h, LPARAM lp) {
     WCHAR title[64], cls[64];
     GetWindowTextW(h, title, 64);
     GetClassNameW(h, cls, 64);
-    reinterpret_cast<std::string*>(lp)->append(" " + hex(reinterpret_cast<uintptr_t>(h)) + ":" +
-                                               std::to_string(IsWindowVisible(h)) + ":" +
-                                               hex(reinterpret_cast<uintptr_t>(GetParent(h))) + ":" + narrow(title) +
-                                               ":" + narrow(cls));
+    reinterpret_cast<std::string*>(lp)->append(
+        " " + hex(reinterpret_cast<uintptr_t>(h)) + ":" + std::to_string(IsWindowVisible(h)) + ":" +
+        hex(reinterpret_cast<uintptr_t>(GetParent(h))) + ":" + narrow(title) + ":" + narrow(cls));
     return TRUE;
 }
 
@@ -206,12 +206,14 @@ static void cmdEnumWindows(Line& l) {
 }
 
 static void cmdPost(Line& l) {
-    BOOL ok = PostMessageW(reinterpret_cast<HWND>(num(l.arg(1))), static_cast<UINT>(num(l.arg(2))), num(l.arg(3)), num(l.arg(4)));
+    BOOL ok = PostMessageW(reinterpret_cast<HWND>(num(l.arg(1))), static_cast<UINT>(num(l.arg(2))), num(l.arg(3)),
+                           num(l.arg(4)));
     l.r += " " + std::to_string(ok) + " " + std::to_string(ok ? 0 : GetLastError());
 }
 
 static void cmdSend(Line& l) {
-    LRESULT v = SendMessageW(reinterpret_cast<HWND>(num(l.arg(1))), static_cast<UINT>(num(l.arg(2))), num(l.arg(3)), num(l.arg(4)));
+    LRESULT v = SendMessageW(reinterpret_cast<HWND>(num(l.arg(1))), static_cast<UINT>(num(l.arg(2))), num(l.arg(3)),
+                             num(l.arg(4)));
     l.r += " " + std::to_string(v);
 }
 
@@ -219,18 +221,14 @@ static void cmdSetTimer(Line& l) {
     l.r += " " + std::to_string(SetTimer(Main, num(l.arg(1)), static_cast<UINT>(num(l.arg(2))), nullptr));
 }
 
-static void cmdKillTimer(Line& l) {
-    l.r += " " + std::to_string(KillTimer(Main, num(l.arg(1))));
-}
+static void cmdKillTimer(Line& l) { l.r += " " + std::to_string(KillTimer(Main, num(l.arg(1)))); }
 
 static void cmdMessageBox(Line& l) {
     std::u16string text = wide(l.arg(2)), caption = wide(l.arg(3));
     l.r += " " + std::to_string(MessageBoxW(Main, text.c_str(), optional(caption), static_cast<UINT>(num(l.arg(1)))));
 }
 
-static void cmdGetCeType(Line& l) {
-    l.r += " " + std::to_string(GetCeType(static_cast<DWORD>(num(l.arg(1)))));
-}
+static void cmdGetCeType(Line& l) { l.r += " " + std::to_string(GetCeType(static_cast<DWORD>(num(l.arg(1))))); }
 
 static void cmdTrayIcon(Line& l) {
     // arg 1: own (the probe's icon), none (the library's default); arg 2: tip or "-" for none
@@ -272,26 +270,18 @@ static void cmdFillWindows(Line& l) {
         }
 }
 
-static void cmdTrayCreateNull(Line& l) {
-    l.r += " " + std::to_string(TrayIconCreate(nullptr, nullptr, u"none"));
-}
+static void cmdTrayCreateNull(Line& l) { l.r += " " + std::to_string(TrayIconCreate(nullptr, nullptr, u"none")); }
 
-static void cmdTrayDelete(Line& l) {
-    l.r += " " + std::to_string(TrayIconDelete());
-}
+static void cmdTrayDelete(Line& l) { l.r += " " + std::to_string(TrayIconDelete()); }
 
 static void cmdLoadOwnIcon(Line& l) {
     OwnIcon = LoadIconW(Instance, MAKEINTRESOURCEW(1));
     l.r += " " + std::to_string(OwnIcon != nullptr) + " icons " + std::to_string(CeDiagIconCount());
 }
 
-static void cmdDestroyOwnIcon(Line& l) {
-    l.r += " " + std::to_string(DestroyIcon(OwnIcon));
-}
+static void cmdDestroyOwnIcon(Line& l) { l.r += " " + std::to_string(DestroyIcon(OwnIcon)); }
 
-static void cmdIconCount(Line& l) {
-    l.r += " " + std::to_string(CeDiagIconCount());
-}
+static void cmdIconCount(Line& l) { l.r += " " + std::to_string(CeDiagIconCount()); }
 
 static void cmdCreateProcess(Line& l) {
     std::u16string path = wide(l.arg(1));
@@ -321,7 +311,8 @@ static void cmdSnapshot(Line& l) {
     PROCESSENTRY32 pe;
     pe.dwSize = sizeof pe;
     for (BOOL ok = Process32First(snap, &pe); ok; ok = Process32Next(snap, &pe))
-        l.r += " " + narrow(pe.szExeFile) + ":" + std::to_string(pe.th32ProcessID) + ":" + std::to_string(pe.cntThreads);
+        l.r +=
+            " " + narrow(pe.szExeFile) + ":" + std::to_string(pe.th32ProcessID) + ":" + std::to_string(pe.cntThreads);
     CloseHandle(snap);
 }
 
@@ -397,12 +388,11 @@ static void cmdVersion(Line& l) {
     OSVERSIONINFOW v;
     v.dwOSVersionInfoSize = sizeof v;
     GetVersionExW(&v);
-    l.r += " " + std::to_string(v.dwMajorVersion) + " " + std::to_string(v.dwMinorVersion) + " " + std::to_string(v.dwPlatformId);
+    l.r += " " + std::to_string(v.dwMajorVersion) + " " + std::to_string(v.dwMinorVersion) + " " +
+           std::to_string(v.dwPlatformId);
 }
 
-static void cmdTicks(Line& l) {
-    l.r += " " + std::to_string(GetTickCount());
-}
+static void cmdTicks(Line& l) { l.r += " " + std::to_string(GetTickCount()); }
 
 static void cmdMemory(Line& l) {
     MEMORYSTATUS m;
@@ -411,7 +401,7 @@ static void cmdMemory(Line& l) {
     STORE_INFORMATION s{};
     GetStoreInformation(&s);
     l.r += " " + std::to_string(m.dwTotalPhys) + " " + std::to_string(m.dwAvailPhys) + " " +
-         std::to_string(s.dwStoreSize) + " " + std::to_string(s.dwFreeSize);
+           std::to_string(s.dwStoreSize) + " " + std::to_string(s.dwFreeSize);
 }
 
 static void cmdLoadLibrary(Line& l) {
@@ -449,21 +439,18 @@ static void cmdFindResource(Line& l) {
     HRSRC res = FindResourceW(h, n, MAKEINTRESOURCEW(num(l.arg(1))));
     HGLOBAL data = res ? LoadResource(h, res) : nullptr;
     l.r += " " + std::to_string(res != nullptr) + " " + std::to_string(data != nullptr) + " " +
-         std::to_string(res ? SizeofResource(h, res) : 0);
+           std::to_string(res ? SizeofResource(h, res) : 0);
     FreeLibrary(h);
 }
 
-static void cmdSipShow(Line& l) {
-    l.r += " " + std::to_string(SipShow(static_cast<BOOL>(num(l.arg(1)))));
-}
+static void cmdSipShow(Line& l) { l.r += " " + std::to_string(SipShow(static_cast<BOOL>(num(l.arg(1))))); }
 
-static void cmdCenter(Line& l) {
-    l.r += " " + std::to_string(SetCenterWindow(reinterpret_cast<HWND>(num(l.arg(1)))));
-}
+static void cmdCenter(Line& l) { l.r += " " + std::to_string(SetCenterWindow(reinterpret_cast<HWND>(num(l.arg(1))))); }
 
 static void cmdMoveTo(Line& l) {
-    l.r += " " + std::to_string(SetWindowPos(reinterpret_cast<HWND>(num(l.arg(1))), nullptr, static_cast<int>(num(l.arg(2))),
-                                           static_cast<int>(num(l.arg(3))), 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    l.r += " " +
+           std::to_string(SetWindowPos(reinterpret_cast<HWND>(num(l.arg(1))), nullptr, static_cast<int>(num(l.arg(2))),
+                                       static_cast<int>(num(l.arg(3))), 0, 0, SWP_NOSIZE | SWP_NOZORDER));
 }
 
 static void cmdDisplayMenu(Line& l) {
@@ -497,8 +484,8 @@ static void cmdTopLevels(Line& l) {
 static void cmdChild(Line& l) {
     // A visible child window of the probe's window, titled arg 1.
     std::u16string t = wide(l.arg(1));
-    HWND h = CreateWindowExW(0, u"ProbeWindow", t.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, Main, nullptr,
-                             Instance, nullptr);
+    HWND h = CreateWindowExW(0, u"ProbeWindow", t.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, Main, nullptr, Instance,
+                             nullptr);
     l.r += " " + hex(reinterpret_cast<uintptr_t>(h));
 }
 
@@ -546,8 +533,8 @@ static void cmdRelay(Line& l) {
     // The library's hidden "POPUP" template as a modeless dialog.
     HMODULE h = LoadLibraryW(u"Quillet.dll");
     HRSRC res = FindResourceW(h, u"POPUP", RT_DIALOG);
-    HWND dlg = CreateDialogIndirectParamW(h, static_cast<LPCDLGTEMPLATEW>(LoadResource(h, res)), nullptr,
-                                          ProbeDlgProc, 7);
+    HWND dlg =
+        CreateDialogIndirectParamW(h, static_cast<LPCDLGTEMPLATEW>(LoadResource(h, res)), nullptr, ProbeDlgProc, 7);
     l.r += " " + hex(reinterpret_cast<uintptr_t>(dlg)) + " " + std::to_string(IsWindowVisible(dlg));
 }
 
@@ -582,9 +569,11 @@ static void cmdTreeRows(Line& l) {
         rows += "|" + std::to_string(depth) + ":" + narrow(text) + "=" + std::to_string(it.lParam);
         ++count;
         // Siblings after this one go below its children on the stack.
-        HTREEITEM next = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
+        HTREEITEM next =
+            reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
         if (next) stack.push_back({next, depth});
-        HTREEITEM child = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+        HTREEITEM child = reinterpret_cast<HTREEITEM>(
+            SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
         if (child) stack.push_back({child, depth + 1});
     }
     l.r += " " + std::to_string(count) + rows;
@@ -614,7 +603,8 @@ static void cmdTreeSelect(Line& l) {
             break;
         }
         for (UINT how : {TVGN_NEXT, TVGN_CHILD}) {
-            HTREEITEM h = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
+            HTREEITEM h =
+                reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
             if (h) stack.push_back(h);
         }
     }
@@ -649,21 +639,15 @@ static void cmdGetText(Line& l) {
     l.r += " " + std::to_string(n) + " " + narrow(buf) + " " + narrow(cls);
 }
 
-static void cmdShow(Line& l) {
-    l.r += " " + std::to_string(ShowWindow(Main, static_cast<int>(num(l.arg(1)))));
-}
+static void cmdShow(Line& l) { l.r += " " + std::to_string(ShowWindow(Main, static_cast<int>(num(l.arg(1))))); }
 
-static void cmdVisible(Line& l) {
-    l.r += " " + std::to_string(IsWindowVisible(reinterpret_cast<HWND>(num(l.arg(1)))));
-}
+static void cmdVisible(Line& l) { l.r += " " + std::to_string(IsWindowVisible(reinterpret_cast<HWND>(num(l.arg(1))))); }
 
 static void cmdForeground(Line& l) {
     l.r += " " + std::to_string(SetForegroundWindow(reinterpret_cast<HWND>(num(l.arg(1)))));
 }
 
-static void cmdGetForeground(Line& l) {
-    l.r += " " + hex(reinterpret_cast<uintptr_t>(GetForegroundWindow()));
-}
+static void cmdGetForeground(Line& l) { l.r += " " + hex(reinterpret_cast<uintptr_t>(GetForegroundWindow())); }
 
 static void cmdGetActive(Line& l) { l.r += " " + hex(reinterpret_cast<uintptr_t>(GetActiveWindow())); }
 
@@ -673,17 +657,13 @@ static void cmdSetFocus(Line& l) {
     l.r += " " + hex(reinterpret_cast<uintptr_t>(prev)) + " " + std::to_string(GetLastError());
 }
 
-static void cmdGetFocus(Line& l) {
-    l.r += " " + hex(reinterpret_cast<uintptr_t>(GetFocus()));
-}
+static void cmdGetFocus(Line& l) { l.r += " " + hex(reinterpret_cast<uintptr_t>(GetFocus())); }
 
 static void cmdSetCapture(Line& l) {
     l.r += " " + hex(reinterpret_cast<uintptr_t>(SetCapture(reinterpret_cast<HWND>(num(l.arg(1))))));
 }
 
-static void cmdReleaseCapture(Line& l) {
-    l.r += " " + std::to_string(ReleaseCapture());
-}
+static void cmdReleaseCapture(Line& l) { l.r += " " + std::to_string(ReleaseCapture()); }
 
 static void cmdParent(Line& l) {
     l.r += " " + hex(reinterpret_cast<uintptr_t>(GetParent(reinterpret_cast<HWND>(num(l.arg(1))))));
@@ -695,12 +675,13 @@ static void cmdRect(Line& l) {
     GetWindowRect(h, &w);
     GetClientRect(h, &cl);
     l.r += " " + std::to_string(w.left) + " " + std::to_string(w.top) + " " + std::to_string(w.right) + " " +
-         std::to_string(w.bottom) + " " + std::to_string(cl.right) + " " + std::to_string(cl.bottom);
+           std::to_string(w.bottom) + " " + std::to_string(cl.right) + " " + std::to_string(cl.bottom);
 }
 
 static void cmdMove(Line& l) {
-    l.r += " " + std::to_string(SetWindowPos(Main, nullptr, static_cast<int>(num(l.arg(1))), static_cast<int>(num(l.arg(2))),
-                                           static_cast<int>(num(l.arg(3))), static_cast<int>(num(l.arg(4))), SWP_NOZORDER));
+    l.r += " " +
+           std::to_string(SetWindowPos(Main, nullptr, static_cast<int>(num(l.arg(1))), static_cast<int>(num(l.arg(2))),
+                                       static_cast<int>(num(l.arg(3))), static_cast<int>(num(l.arg(4))), SWP_NOZORDER));
 }
 
 static void cmdPopup(Line& l) {
@@ -711,13 +692,9 @@ static void cmdPopup(Line& l) {
     l.r += " " + hex(reinterpret_cast<uintptr_t>(h));
 }
 
-static void cmdDestroy(Line& l) {
-    l.r += " " + std::to_string(DestroyWindow(reinterpret_cast<HWND>(num(l.arg(1)))));
-}
+static void cmdDestroy(Line& l) { l.r += " " + std::to_string(DestroyWindow(reinterpret_cast<HWND>(num(l.arg(1))))); }
 
-static void cmdQuit(Line& l) {
-    PostQuitMessage(static_cast<int>(num(l.arg(1))));
-}
+static void cmdQuit(Line& l) { PostQuitMessage(static_cast<int>(num(l.arg(1)))); }
 
 static void cmdExit(Line& l) {
     logLine(l.r);
@@ -752,7 +729,12 @@ static void cmdThreads(Line& l) {
     int started = 0;
     for (int i = 0; i < n; ++i) {
         pthread_t t;
-        if (pthread_create(&t, nullptr, [](void*) -> void* { for (;;) pause(); }, nullptr) == 0) {
+        if (pthread_create(
+                &t, nullptr,
+                [](void*) -> void* {
+                    for (;;) pause();
+                },
+                nullptr) == 0) {
             pthread_detach(t);
             ++started;
         }
@@ -770,8 +752,8 @@ static void cmdNest(Line& l) {
     int made = 0;
     DWORD error = 0;
     for (long long i = 0; i < num(l.arg(1)); ++i) {
-        HWND h = CreateWindowExW(0, u"ProbeWindow", u"level", WS_CHILD | WS_VISIBLE, 1, 1, 200, 200, parent,
-                                 nullptr, Instance, nullptr);
+        HWND h = CreateWindowExW(0, u"ProbeWindow", u"level", WS_CHILD | WS_VISIBLE, 1, 1, 200, 200, parent, nullptr,
+                                 Instance, nullptr);
         if (!h) {
             error = GetLastError();
             break;
@@ -800,7 +782,8 @@ static void makeUntilFailure(Line& l, const std::function<bool(long long)>& make
 static void cmdWindows(Line& l) {
     HWND owner = l.arg(2) == "owned" ? Main : nullptr;
     makeUntilFailure(l, [&](long long) {
-        return CreateWindowExW(0, u"ProbeWindow", u"many", WS_POPUP, 0, 0, 10, 10, owner, nullptr, Instance, nullptr) != nullptr;
+        return CreateWindowExW(0, u"ProbeWindow", u"many", WS_POPUP, 0, 0, 10, 10, owner, nullptr, Instance, nullptr) !=
+               nullptr;
     });
 }
 
@@ -822,7 +805,8 @@ static void cmdLongTitle(Line& l) {
 }
 
 static void cmdTimers(Line& l) {
-    makeUntilFailure(l, [](long long i) { return SetTimer(Main, static_cast<UINT_PTR>(1000 + i), 3600000, nullptr) != 0; });
+    makeUntilFailure(
+        l, [](long long i) { return SetTimer(Main, static_cast<UINT_PTR>(1000 + i), 3600000, nullptr) != 0; });
 }
 
 static void cmdIcons(Line& l) {
@@ -851,7 +835,8 @@ static void cmdSendGetText(Line& l) {
     LRESULT v = SendMessageW(reinterpret_cast<HWND>(num(l.arg(1))), WM_GETTEXT, static_cast<WPARAM>(size),
                              reinterpret_cast<LPARAM>(buf));
     buf[127] = 0;
-    l.r += " " + std::to_string(v) + " [" + narrow(buf) + "] " + (size < 127 && buf[size] == u'#' ? "intact" : "overrun");
+    l.r +=
+        " " + std::to_string(v) + " [" + narrow(buf) + "] " + (size < 127 && buf[size] == u'#' ? "intact" : "overrun");
 }
 
 static void cmdCopyData(Line& l) {
@@ -861,18 +846,17 @@ static void cmdCopyData(Line& l) {
     cds.cbData = static_cast<DWORD>(text.size());
     cds.lpData = text.empty() ? nullptr : text.data();
     l.r += " " + std::to_string(SendMessageW(reinterpret_cast<HWND>(num(l.arg(1))), WM_COPYDATA,
-                                           reinterpret_cast<WPARAM>(Main), reinterpret_cast<LPARAM>(&cds)));
+                                             reinterpret_cast<WPARAM>(Main), reinterpret_cast<LPARAM>(&cds)));
 }
 
 static void cmdRawSend(Line& l) {
     SetLastError(0);
-    LRESULT v = SendMessageW(reinterpret_cast<HWND>(num(l.arg(1))), static_cast<UINT>(num(l.arg(2))), num(l.arg(3)), num(l.arg(4)));
+    LRESULT v = SendMessageW(reinterpret_cast<HWND>(num(l.arg(1))), static_cast<UINT>(num(l.arg(2))), num(l.arg(3)),
+                             num(l.arg(4)));
     l.r += " " + std::to_string(v) + " " + std::to_string(GetLastError());
 }
 
-static void cmdSleep(Line& l) {
-    usleep(static_cast<useconds_t>(num(l.arg(1)) * 1000));
-}
+static void cmdSleep(Line& l) { usleep(static_cast<useconds_t>(num(l.arg(1)) * 1000)); }
 
 static void cmdEchoLoop(Line& l) {
     // WM_ECHO sent to another program's window again and again for MS
@@ -884,7 +868,8 @@ static void cmdEchoLoop(Line& l) {
     while (std::chrono::steady_clock::now() < end) {
         auto t0 = std::chrono::steady_clock::now();
         LRESULT r = SendMessageW(to, WM_ECHO, static_cast<WPARAM>(n), 0);
-        long long us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+        long long us =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
         right += r == static_cast<LRESULT>(n * 2 + 1);
         if (us > longest[2]) {
             longest[2] = us;
@@ -941,7 +926,9 @@ static void cmdCountMsg(Line& l) {
     CountedInOrder = true;
 }
 
-static void cmdCounted(Line& l) { l.r += " " + std::to_string(Counted) + " " + (CountedInOrder ? "inorder" : "disorder"); }
+static void cmdCounted(Line& l) {
+    l.r += " " + std::to_string(Counted) + " " + (CountedInOrder ? "inorder" : "disorder");
+}
 
 struct Command {
     const char* name;
@@ -953,7 +940,8 @@ static void cmdHelp(Line& l);
 
 static const Command kCommands[] = {
     {"findwindow", cmdFindWindow, "findwindow|CLASS|TITLE: FindWindowW (\"-\" for no class or title)"},
-    {"enumwindows", cmdEnumWindows, "enumwindows[|describe|hide]: the windows EnumWindows gives; described, or the probe hidden from the callback"},
+    {"enumwindows", cmdEnumWindows,
+     "enumwindows[|describe|hide]: the windows EnumWindows gives; described, or the probe hidden from the callback"},
     {"post", cmdPost, "post|HWND|MSG|WPARAM|LPARAM: PostMessageW; the result and the error"},
     {"send", cmdSend, "send|HWND|MSG|WPARAM|LPARAM: SendMessageW's result"},
     {"settimer", cmdSetTimer, "settimer|ID|MS: a timer of the main window"},
@@ -963,7 +951,8 @@ static const Command kCommands[] = {
     {"traycreate", cmdTrayIcon, "traycreate|own or none|TIP: TrayIconCreate; the icon counts before and after"},
     {"trayswap", cmdTrayIcon, "trayswap|own or none|TIP: TrayIconSwap; the icon counts before and after"},
     {"traycreateex", cmdTrayCreateEx, "traycreateex|none or ID=TEXT,...|TIP: TrayIconCreateEx with that menu"},
-    {"fillwindows", cmdFillWindows, "fillwindows[|N]: hidden windows until the quota refuses one, then N of them destroyed"},
+    {"fillwindows", cmdFillWindows,
+     "fillwindows[|N]: hidden windows until the quota refuses one, then N of them destroyed"},
     {"traycreate-null", cmdTrayCreateNull, "traycreate-null: TrayIconCreate without an owner window"},
     {"traydelete", cmdTrayDelete, "traydelete: TrayIconDelete"},
     {"loadownicon", cmdLoadOwnIcon, "loadownicon: the probe's icon 1; the icon count"},
@@ -982,7 +971,8 @@ static const Command kCommands[] = {
     {"version", cmdVersion, "version: major, minor and platform"},
     {"ticks", cmdTicks, "ticks: GetTickCount"},
     {"memory", cmdMemory, "memory: program memory total and free, store size and free"},
-    {"loadlibrary", cmdLoadLibrary, "loadlibrary|DLL[|NAME or ORDINAL]: loaded, the error, and whether the export is there"},
+    {"loadlibrary", cmdLoadLibrary,
+     "loadlibrary|DLL[|NAME or ORDINAL]: loaded, the error, and whether the export is there"},
     {"sameproc", cmdSameProc, "sameproc|DLL|NAME|ORDINAL: whether the export by that name is the one by that ordinal"},
     {"findresource", cmdFindResource, "findresource|TYPE|NAME or ID: a resource of Quillet.dll: found, loaded, size"},
     {"sipshow", cmdSipShow, "sipshow|0 or 1: SipShow"},
@@ -1027,18 +1017,23 @@ static const Command kCommands[] = {
     {"crash", cmdCrash, "crash: abort(), after the result line"},
     {"nest", cmdNest, "nest|N: N child windows, each inside the one before"},
     {"windows", cmdWindows, "windows|N[|owned]: N hidden top-level windows"},
-    {"textwindows", cmdTextWindows, "textwindows|N|UNITS: up to N hidden windows titled with UNITS units, until one is refused"},
-    {"longtitle", cmdLongTitle, "longtitle|UNITS|CODE: SetWindowTextW of the main window, UNITS units of character CODE"},
+    {"textwindows", cmdTextWindows,
+     "textwindows|N|UNITS: up to N hidden windows titled with UNITS units, until one is refused"},
+    {"longtitle", cmdLongTitle,
+     "longtitle|UNITS|CODE: SetWindowTextW of the main window, UNITS units of character CODE"},
     {"timers", cmdTimers, "timers|N: N timers of the main window, ids from 1000, an hour apart"},
     {"icons", cmdIcons, "icons|N: N notification icons of the main window, ids from 1"},
     {"settext", cmdSetText, "settext|HWND|TEXT: WM_SETTEXT; the result and the error"},
-    {"sendgettext", cmdSendGetText, "sendgettext|HWND|SIZE: WM_GETTEXT into a SIZE-character buffer; whether it overran"},
+    {"sendgettext", cmdSendGetText,
+     "sendgettext|HWND|SIZE: WM_GETTEXT into a SIZE-character buffer; whether it overran"},
     {"copydata", cmdCopyData, "copydata|HWND|TAG|TEXT: WM_COPYDATA with TEXT's UTF-8 bytes"},
     {"rawsend", cmdRawSend, "rawsend|HWND|MSG|WPARAM|LPARAM: SendMessageW; the result and the error"},
     {"sleep", cmdSleep, "sleep|MS: busy elsewhere, answering nothing (a hung program)"},
-    {"echoloop", cmdEchoLoop, "echoloop|HWND|MS: WM_ECHO sent for MS ms; sends, right answers, the three longest round trips in us"},
+    {"echoloop", cmdEchoLoop,
+     "echoloop|HWND|MS: WM_ECHO sent for MS ms; sends, right answers, the three longest round trips in us"},
     {"hold", cmdHold, "hold|FILE: busy elsewhere (logs HOLDING) until FILE exists in the device's root"},
-    {"flood", cmdFlood, "flood|HWND|MSG|COUNT: COUNT posts numbered in wParam; taken, refused, the first refused, its error"},
+    {"flood", cmdFlood,
+     "flood|HWND|MSG|COUNT: COUNT posts numbered in wParam; taken, refused, the first refused, its error"},
     {"countmsg", cmdCountMsg, "countmsg|MSG|US: counts MSG on the main window (unlogged), each taking US microseconds"},
     {"counted", cmdCounted, "counted: how many countmsg counted, and whether in order"},
     {"help", cmdHelp, "help: a USAGE line for each command"},
@@ -1107,27 +1102,24 @@ static LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         logLine("MSG " + std::to_string(msg) + " " + std::to_string(wParam) + " " + std::to_string(lParam) +
                 (posted ? " posted" : " sent"));
     switch (msg) {
-        case WM_RUN_SCRIPT:
-            runScript(wParam);
-            return 0;
-        case WM_ECHO:
-            return static_cast<LRESULT>(wParam * 2 + 1);
-        case WM_COPYDATA: {
-            auto cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-            std::string text(static_cast<const char*>(cds->lpData) ? static_cast<const char*>(cds->lpData) : "", cds->cbData);
-            logLine("COPYDATA " + std::to_string(cds->dwData) + " " + text);
-            return static_cast<LRESULT>(cds->cbData) + 1000;
-        }
-        case WM_COMMAND:
-            // The command 777 takes the tray icon down from inside the command,
-            // as a program's "quit" item would.
-            if (hwnd == Main && LOWORD(wParam) == 777) logLine("TRAYDELETE " + std::to_string(TrayIconDelete()));
-            return DefWindowProcW(hwnd, msg, wParam, lParam);
-        case WM_DESTROY:
-            if (hwnd == Main) PostQuitMessage(7);
-            return 0;
-        default:
-            return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_RUN_SCRIPT: runScript(wParam); return 0;
+    case WM_ECHO: return static_cast<LRESULT>(wParam * 2 + 1);
+    case WM_COPYDATA: {
+        auto cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        std::string text(static_cast<const char*>(cds->lpData) ? static_cast<const char*>(cds->lpData) : "",
+                         cds->cbData);
+        logLine("COPYDATA " + std::to_string(cds->dwData) + " " + text);
+        return static_cast<LRESULT>(cds->cbData) + 1000;
+    }
+    case WM_COMMAND:
+        // The command 777 takes the tray icon down from inside the command,
+        // as a program's "quit" item would.
+        if (hwnd == Main && LOWORD(wParam) == 777) logLine("TRAYDELETE " + std::to_string(TrayIconDelete()));
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    case WM_DESTROY:
+        if (hwnd == Main) PostQuitMessage(7);
+        return 0;
+    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
 

@@ -29,7 +29,6 @@ inline std::string clientFrame(uint8_t opcode, const std::string& payload, bool 
     return f;
 }
 
-
 class LoopbackSocket {
 public:
     explicit LoopbackSocket(int port) {

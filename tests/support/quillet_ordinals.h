@@ -9,8 +9,8 @@ struct QuilletExport {
 };
 
 inline constexpr QuilletExport kQuilletExports[] = {
-    {"strbyte", 1},          {"SipShow", 2},           {"SetCenterWindow", 3},   {"SetFileNamePsPC", 4},
-    {"SetFileName", 5},      {"SetDirectryName", 6},   {"TrayIconCreate", 11},   {"TrayIconCreateEx", 12},
-    {"TrayIconSwap", 13},    {"TrayIconDelete", 14},   {"DisplayPopupMenu", 15}, {"PocketDialog", 16},
+    {"strbyte", 1},       {"SipShow", 2},         {"SetCenterWindow", 3},   {"SetFileNamePsPC", 4},
+    {"SetFileName", 5},   {"SetDirectryName", 6}, {"TrayIconCreate", 11},   {"TrayIconCreateEx", 12},
+    {"TrayIconSwap", 13}, {"TrayIconDelete", 14}, {"DisplayPopupMenu", 15}, {"PocketDialog", 16},
     {"GetCeType", 17},
 };

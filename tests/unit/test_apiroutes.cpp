@@ -19,8 +19,10 @@ std::string readmeLine(const api::Route& r) {
     for (const api::Field& f : r.fields) {
         if (f.cli == api::Cli::Select) continue;
         std::string name = f.name;
-        if (f.cli == api::Cli::Fixed) name += ":\"" + std::string(f.value) + "\"";
-        else if (!f.required) name += "?";
+        if (f.cli == api::Cli::Fixed)
+            name += ":\"" + std::string(f.value) + "\"";
+        else if (!f.required)
+            name += "?";
         if (fields.find(name) != std::string::npos) continue;  // one field taken by two flags
         fields += (fields.empty() ? "" : ", ") + name;
     }

@@ -7,7 +7,9 @@
 namespace {
 
 TEST(CaseFold, AsciiFoldsTouchOnlyTheLetters) {
-    struct Case { char16_t c, upper, lower; };
+    struct Case {
+        char16_t c, upper, lower;
+    };
     const Case cases[] = {
         {u'@', u'@', u'@'}, {u'A', u'A', u'a'}, {u'Z', u'Z', u'z'}, {u'[', u'[', u'['},
         {u'`', u'`', u'`'}, {u'a', u'A', u'a'}, {u'z', u'Z', u'z'}, {u'{', u'{', u'{'},
@@ -28,11 +30,13 @@ TEST(CaseFold, AsciiFoldsTouchOnlyTheLetters) {
 }
 
 TEST(CaseFold, NameFoldCoversLatin1AndFullWidthCapitalsOnly) {
-    struct Case { char16_t c, folded; };
+    struct Case {
+        char16_t c, folded;
+    };
     const Case cases[] = {
-        {u'A', u'a'},    {u'[', u'['},    {0xBF, 0xBF},    {0xC0, 0xE0},      // À
-        {0xD6, 0xF6},    {0xD7, 0xD7},    {0xD8, 0xF8},    {0xDE, 0xFE},      // × stays, Þ
-        {0xDF, 0xDF},    {0xE0, 0xE0},    {0xFF20, 0xFF20}, {0xFF21, 0xFF41},  // ß, ＠, Ａ
+        {u'A', u'a'},     {u'[', u'['},     {0xBF, 0xBF},     {0xC0, 0xE0},      // À
+        {0xD6, 0xF6},     {0xD7, 0xD7},     {0xD8, 0xF8},     {0xDE, 0xFE},      // × stays, Þ
+        {0xDF, 0xDF},     {0xE0, 0xE0},     {0xFF20, 0xFF20}, {0xFF21, 0xFF41},  // ß, ＠, Ａ
         {0xFF3A, 0xFF5A}, {0xFF3B, 0xFF3B}, {0x0100, 0x0100}, {0x0391, 0x0391},  // Ｚ, ［, Ā, Α
     };
     for (const Case& k : cases) EXPECT_EQ(ce::foldNameChar(k.c), k.folded) << static_cast<int>(k.c);

@@ -34,8 +34,10 @@ TEST(ControlRows, MovedToTheScreenSaturatingAtTheEndsOfTheRange) {
         EXPECT_FALSE(state.contains("clientRects")) << c.what;
         const json& item = state["items"][0];
         EXPECT_EQ(item["text"], "row") << c.what;
-        if (c.want.is_null()) EXPECT_FALSE(item.contains("rect")) << c.what << ": " << item.dump();
-        else EXPECT_EQ(item["rect"], c.want) << c.what;
+        if (c.want.is_null())
+            EXPECT_FALSE(item.contains("rect")) << c.what << ": " << item.dump();
+        else
+            EXPECT_EQ(item["rect"], c.want) << c.what;
     }
 }
 

@@ -83,8 +83,10 @@ TEST_F(SampleDialogs, ClassicTemplate) {
         EXPECT_EQ(it.cx, e.cx);
         EXPECT_EQ(it.cy, e.cy);
         EXPECT_EQ(it.title.isInt, e.titleIsId);
-        if (e.titleIsId) EXPECT_EQ(it.title.id, e.titleId);
-        else EXPECT_EQ(u8(it.title.name), e.title);
+        if (e.titleIsId)
+            EXPECT_EQ(it.title.id, e.titleId);
+        else
+            EXPECT_EQ(u8(it.title.name), e.title);
         EXPECT_TRUE(it.creationData.empty());
     }
     EXPECT_EQ(t.items[7].style & BS_TYPEMASK, static_cast<uint32_t>(BS_PUSHBUTTON));

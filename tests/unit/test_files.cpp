@@ -123,7 +123,11 @@ TEST_F(Files, FindDataDescribesTheEntry) {
     // A sparse file beyond 4 GiB exercises the high size word.
     ASSERT_EQ(truncate((host + "/a.txt").c_str(), (int64_t{5} << 30) + 7), 0);
 
-    struct Expect { const char16_t* name; DWORD attributes; DWORD high, low; } cases[] = {
+    struct Expect {
+        const char16_t* name;
+        DWORD attributes;
+        DWORD high, low;
+    } cases[] = {
         {u"ReadMe.TXT", FILE_ATTRIBUTE_NORMAL, 0, 5},
         {u"b.dat", FILE_ATTRIBUTE_NORMAL, 0, 8},
         {u"a.txt", FILE_ATTRIBUTE_NORMAL, 1, (1u << 30) + 7},
@@ -188,13 +192,13 @@ TEST_F(Files, FindHandlesEndAndClose) {
 TEST_F(Files, GetFileAttributesErrors) {
     EXPECT_EQ(GetFileAttributesW(u"\\"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
     EXPECT_EQ(GetFileAttributesW(dev(u"テスト\\メモ.TXT").c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));
-    struct Case { std::u16string path; DWORD error; } cases[] = {
-        {dev(u"nothing.txt"), ERROR_FILE_NOT_FOUND},
-        {dev(u"link.txt"), ERROR_FILE_NOT_FOUND},
-        {dev(u"escape"), ERROR_FILE_NOT_FOUND},
-        {dev(u"no folder\\x.txt"), ERROR_PATH_NOT_FOUND},
-        {dev(u"escape\\etc"), ERROR_PATH_NOT_FOUND},
-        {dev(u"b.dat\\x"), ERROR_PATH_NOT_FOUND},
+    struct Case {
+        std::u16string path;
+        DWORD error;
+    } cases[] = {
+        {dev(u"nothing.txt"), ERROR_FILE_NOT_FOUND}, {dev(u"link.txt"), ERROR_FILE_NOT_FOUND},
+        {dev(u"escape"), ERROR_FILE_NOT_FOUND},      {dev(u"no folder\\x.txt"), ERROR_PATH_NOT_FOUND},
+        {dev(u"escape\\etc"), ERROR_PATH_NOT_FOUND}, {dev(u"b.dat\\x"), ERROR_PATH_NOT_FOUND},
     };
     for (const auto& c : cases) {
         SetLastError(0);
@@ -209,7 +213,10 @@ TEST_F(Files, CreateDirectory) {
     EXPECT_TRUE(CreateDirectoryW(dev(u"SUB FOLDER\\Inner").c_str(), nullptr));  // parent found without regard to case
     EXPECT_TRUE(fs::is_directory(host + "/Sub Folder/Inner"));
 
-    struct Case { std::u16string path; DWORD error; } cases[] = {
+    struct Case {
+        std::u16string path;
+        DWORD error;
+    } cases[] = {
         {dev(u"sub folder"), ERROR_ALREADY_EXISTS},
         {dev(u"b.dat"), ERROR_ALREADY_EXISTS},
         {u"\\", ERROR_ALREADY_EXISTS},
@@ -231,13 +238,15 @@ TEST_F(Files, DeleteFile) {
     write("ro.txt", "r");
     chmod((host + "/ro.txt").c_str(), 0444);
 
-    struct Case { std::u16string path; DWORD error; } cases[] = {
+    struct Case {
+        std::u16string path;
+        DWORD error;
+    } cases[] = {
         {dev(u"ReadMe.TXT"), ERROR_FILE_NOT_FOUND},  // already gone
         {dev(u"Sub Folder"), ERROR_ACCESS_DENIED},   // folders are not files
         {dev(u"ro.txt"), ERROR_ACCESS_DENIED},       // read-only
         {dev(u"link.txt"), ERROR_FILE_NOT_FOUND},    // links are invisible
-        {dev(u"none\\a.txt"), ERROR_PATH_NOT_FOUND},
-        {u"\\", ERROR_ACCESS_DENIED},
+        {dev(u"none\\a.txt"), ERROR_PATH_NOT_FOUND}, {u"\\", ERROR_ACCESS_DENIED},
     };
     for (const auto& c : cases) {
         SetLastError(0);

@@ -31,7 +31,8 @@ struct Case {
     const char16_t* want;
     int line;
 };
-#define CASE(want, ...) Case{F(__VA_ARGS__), want, __LINE__}
+#define CASE(want, ...) \
+    Case { F(__VA_ARGS__), want, __LINE__ }
 
 void check(const std::vector<Case>& cases) {
     for (const auto& c : cases) {
@@ -101,7 +102,7 @@ TEST(Format, StringsAndCharacters) {
         CASE(u"    a|", u"%5.1s|", u"abc"),
         CASE(u"A あ B C", u"%c %c %C %hc", u'A', u'あ', 'B', 'C'),
         CASE(u"x  |", u"%-3c|", u'x'),
-        CASE(u"[]", u"[%c]", 0),      // a zero character is skipped
+        CASE(u"[]", u"[%c]", 0),  // a zero character is skipped
         CASE(u"[]", u"[%hc]", 0),
         CASE(u"ab", u"%lc%wc", u'a', u'b'),
     });
@@ -110,7 +111,7 @@ TEST(Format, StringsAndCharacters) {
 TEST(Format, PercentAndCharactersWithoutMeaning) {
     check({
         CASE(u"50 %", u"%d %%", 50),
-        CASE(u"100", u"100%"),  // a lone '%' at the end is dropped
+        CASE(u"100", u"100%"),        // a lone '%' at the end is dropped
         CASE(u"*d 7", u"%*d %d", 7),  // '*' is no field: copied, no argument taken
         CASE(u"f q 3", u"%f %q %d", 3),
         CASE(u"o", u"%o"),

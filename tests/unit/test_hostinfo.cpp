@@ -246,15 +246,17 @@ protected:
         write(outside + "/dir/inside", 7777);
         fs::create_symlink(outside + "/big", root + "/link-to-file");
         fs::create_directory_symlink(outside + "/dir", root + "/sub/link-to-dir");
-        fs::create_symlink(root + "/sub", root + "/sub/deeper/loop");   // a cycle if followed
+        fs::create_symlink(root + "/sub", root + "/sub/deeper/loop");  // a cycle if followed
         fs::create_hard_link(root + "/a.txt", root + "/sub/a-again");  // the same file twice
-        ASSERT_EQ(mkfifo((root + "/pipe").c_str(), 0600), 0);           // not a regular file
+        ASSERT_EQ(mkfifo((root + "/pipe").c_str(), 0600), 0);          // not a regular file
     }
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(base, ec);
     }
-    static void write(const std::string& path, size_t n) { std::ofstream(path, std::ios::binary) << std::string(n, 'x'); }
+    static void write(const std::string& path, size_t n) {
+        std::ofstream(path, std::ios::binary) << std::string(n, 'x');
+    }
 
     std::string base, root;
 };
@@ -304,11 +306,16 @@ TEST_F(HostInfoFolderBytes, StorageMeterWalksOnlyAfterAChange) {
     const std::vector<Change> changes = {
         {"new file at the root", [&] { write(root + "/new.txt", 40); }, first + 40},
         {"file grows deep down", [&] { write(root + "/sub/deeper/c", 30); }, first + 40 + 27},
-        {"file in a folder made since", [&] { fs::create_directories(root + "/fresh/inner"); write(root + "/fresh/inner/f", 9); },
+        {"file in a folder made since",
+         [&] {
+             fs::create_directories(root + "/fresh/inner");
+             write(root + "/fresh/inner/f", 9);
+         },
          first + 40 + 27 + 9},
         {"a file in the new folder changes", [&] { write(root + "/fresh/inner/f", 19); }, first + 40 + 27 + 19},
         {"a folder removed", [&] { fs::remove_all(root + "/fresh"); }, first + 40 + 27},
-        {"a file renamed out of the root", [&] { fs::rename(root + "/new.txt", base + "/outside/new.txt"); }, first + 27},
+        {"a file renamed out of the root", [&] { fs::rename(root + "/new.txt", base + "/outside/new.txt"); },
+         first + 27},
         {"truncated", [&] { fs::resize_file(root + "/sub/b.bin", 0); }, first + 27 - 2000},
     };
     uint64_t walks = meter.walks();

@@ -56,7 +56,6 @@ public:
         ssize_t n = ::recv(fd_, &c, 1, 0);
         return in_.empty() && (n == 0 || (n < 0 && errno == ECONNRESET));
     }
-
 };
 
 // Answers with what it was asked: method, path, parameters, a header, body.
@@ -484,7 +483,8 @@ std::string frame(uint8_t opcode, const std::string& payload, bool fin = true) {
 
 std::string handshake(const std::string& version = "13") {
     return "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: " + version + "\r\n\r\n";
+           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: " +
+           version + "\r\n\r\n";
 }
 
 class WsClient : public Raw {

@@ -16,7 +16,6 @@ using testbytes::put32;
 using testbytes::putStr;
 using Rgb = std::array<uint8_t, 3>;
 
-
 // Writes an icon image the way icon editors do: header (height doubled),
 // palette as B, G, R, 0, colour rows bottom-up padded to 4 bytes, then the
 // AND mask the same way. `value(x, y)` gives a palette index, or for 24/32
@@ -206,17 +205,17 @@ TEST(Icon, BadDataIsRefused) {
     std::copy(sig, sig + 8, png.begin());
     const Bytes cases[] = {
         png,
-        with(0, 12),                          // old-style header
-        with(0, 0x10000),                     // header larger than the data
-        with(4, 0),                           // no width
-        with(4, 0xFFFFFFF0),                  // negative width
-        with(4, 5000),                        // absurd width
-        with(8, 0),                           // no height
-        with(8, 0x80000000),                  // negative height
-        with(12, 1 | (16u << 16)),            // 16 bits per pixel
-        with(12, 1 | (0u << 16)),             // 0 bits per pixel
-        with(16, 1),                          // RLE compression
-        with(32, 17),                         // more palette entries than 4 bits allow
+        with(0, 12),                // old-style header
+        with(0, 0x10000),           // header larger than the data
+        with(4, 0),                 // no width
+        with(4, 0xFFFFFFF0),        // negative width
+        with(4, 5000),              // absurd width
+        with(8, 0),                 // no height
+        with(8, 0x80000000),        // negative height
+        with(12, 1 | (16u << 16)),  // 16 bits per pixel
+        with(12, 1 | (0u << 16)),   // 0 bits per pixel
+        with(16, 1),                // RLE compression
+        with(32, 17),               // more palette entries than 4 bits allow
         Bytes(good.begin(), good.begin() + 39),
         Bytes(good.begin(), good.end() - 33),  // colour rows cut short
         Bytes(good.begin(), good.end() - 1),   // mask cut short

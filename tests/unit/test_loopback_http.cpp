@@ -24,10 +24,12 @@ TEST(LoopbackHttp, ParsesResponses) {
         {"length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", true, 200, "hello"},
         {"length, bytes beyond it ignored", "HTTP/1.1 200 OK\r\ncontent-length: 2\r\n\r\nhello", true, 200, "he"},
         {"length, body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nhello", false, 0, ""},
-        {"chunked", "HTTP/1.1 400 Bad\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nA;x=1\r\n0123456789\r\n0\r\n\r\n",
-         true, 400, "abc0123456789"},
+        {"chunked",
+         "HTTP/1.1 400 Bad\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nA;x=1\r\n0123456789\r\n0\r\n\r\n", true,
+         400, "abc0123456789"},
         {"chunked, cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab", false, 0, ""},
-        {"chunked, bad size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nab\r\n0\r\n\r\n", false, 0, ""},
+        {"chunked, bad size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nab\r\n0\r\n\r\n", false, 0,
+         ""},
         {"to the end of the connection", "HTTP/1.0 403 Forbidden\r\n\r\n{\"error\":1}", true, 403, "{\"error\":1}"},
         {"no header end", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n", false, 0, ""},
         {"not HTTP", "SSH-2.0-x\r\n\r\n", false, 0, ""},
@@ -62,7 +64,8 @@ TEST(LoopbackHttp, TalksToARealServer) {
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, "abc " + std::string(100000, 'x'));
     EXPECT_EQ(r.header("content-type"), "text/plain");
-    ASSERT_TRUE(cectl::httpRequest(port, "POST", "/echo", {{"Content-Type", "application/json"}}, "{\"a\":1}", 5, r, error));
+    ASSERT_TRUE(
+        cectl::httpRequest(port, "POST", "/echo", {{"Content-Type", "application/json"}}, "{\"a\":1}", 5, r, error));
     EXPECT_EQ(r.status, 400);
     EXPECT_EQ(r.body, "{\"a\":1}");
 
@@ -89,9 +92,9 @@ TEST(LoopbackHttp, AKeptConnectionComesBackAfterTheServerClosedIt) {
     limits.idleSeconds = 1;
     limits.newSeconds = 1;
     std::atomic<int> served{0};
-    dev::http::Server server([&](const dev::http::Request&, dev::http::Response& res) {
-        res.setBody(std::to_string(++served), "text/plain");
-    }, limits);
+    dev::http::Server server([&](const dev::http::Request&,
+                                 dev::http::Response& res) { res.setBody(std::to_string(++served), "text/plain"); },
+                             limits);
     std::string error;
     ASSERT_TRUE(server.start(0, error)) << error;
     cectl::HttpConnection c(server.port(), 5);

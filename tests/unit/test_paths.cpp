@@ -43,7 +43,10 @@ protected:
 };
 
 TEST(Paths, SplitDropsEmptyAndDotPartsAndStopsAtTheRoot) {
-    struct Case { const char16_t* path; const char* parts; } cases[] = {
+    struct Case {
+        const char16_t* path;
+        const char* parts;
+    } cases[] = {
         {u"", ""},
         {u"\\", ""},
         {u"\\Windows\\Fonts", "[Windows][Fonts]"},
@@ -63,9 +66,13 @@ TEST(Paths, SplitDropsEmptyAndDotPartsAndStopsAtTheRoot) {
 }
 
 TEST(Paths, WildcardMatching) {
-    struct Case { const char16_t* pattern; const char16_t* name; bool match; } cases[] = {
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* name;
+        bool match;
+    } cases[] = {
         {u"*.*", u"readme.txt", true},
-        {u"*.*", u"README", true},       // Win32: "*.*" also matches names without a dot
+        {u"*.*", u"README", true},  // Win32: "*.*" also matches names without a dot
         {u"*.*", u".profile", true},
         {u"*", u"a.b.c", true},
         {u"*.txt", u"Readme.TXT", true},
@@ -73,7 +80,7 @@ TEST(Paths, WildcardMatching) {
         {u"*.txt", u"txt", false},
         {u"a*.*", u"abc", true},
         {u"a*.*", u"bcd", false},
-        {u"*.", u"Makefile", true},      // "*." : no extension
+        {u"*.", u"Makefile", true},  // "*." : no extension
         {u"*.", u"notes.txt", false},
         {u"a?c", u"abc", true},
         {u"a?c", u"ac", false},
@@ -82,10 +89,10 @@ TEST(Paths, WildcardMatching) {
         {u"*ク", u"タスク", true},
         {u"*a*b*", u"xxaxxbxx", true},
         {u"*a*b*", u"xxbxxaxx", false},
-        {u"*ab", u"aab", true},          // the '*' must back off
-        {u"ＡＢＣ*", u"ａｂｃd", true},   // full-width letters fold
+        {u"*ab", u"aab", true},             // the '*' must back off
+        {u"ＡＢＣ*", u"ａｂｃd", true},     // full-width letters fold
         {u"\u00C9*", u"\u00E9cole", true},  // Latin-1 letters fold
-        {u"\u00C9*", u"ecole", false},       // but keep their accents
+        {u"\u00C9*", u"ecole", false},      // but keep their accents
         {u"exact.exe", u"EXACT.EXE", true},
         {u"exact.exe", u"exact.ex", false},
     };
@@ -96,7 +103,11 @@ TEST(Paths, WildcardMatching) {
 }
 
 TEST(Paths, DevicePathOfHost) {
-    struct Case { const char* root; const char* host; const char16_t* device; } cases[] = {
+    struct Case {
+        const char* root;
+        const char* host;
+        const char16_t* device;
+    } cases[] = {
         {"/r/dev", "/r/dev", u"\\"},
         {"/r/dev/", "/r/dev", u"\\"},
         {"/r/dev", "/r/dev/", u"\\"},

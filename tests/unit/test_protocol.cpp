@@ -101,7 +101,11 @@ TEST(Protocol, EveryTruncationAndAnyTrailingByteIsRefused) {
 }
 
 TEST(Protocol, LengthsBeyondTheFrameOrTheLimitsAreRefused) {
-    struct Case { const char* what; uint32_t count; size_t extra; } cases[] = {
+    struct Case {
+        const char* what;
+        uint32_t count;
+        size_t extra;
+    } cases[] = {
         {"string longer than the frame", 10, 4},
         {"string over the limit", proto::kMaxString + 1, 0},
         {"string count near 2^32", 0xFFFFFFFFu, 8},

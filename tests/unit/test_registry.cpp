@@ -20,9 +20,7 @@ namespace {
 using dev::Registry;
 
 std::vector<uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
-std::vector<uint8_t> dword(uint32_t v) {
-    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-}
+std::vector<uint8_t> dword(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 
 std::string makeTempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "regtest-XXXXXX").string();
@@ -64,7 +62,8 @@ protected:
 };
 
 TEST_F(RegistryTest, FourRootsWithDistinctIdsAndNoOthers) {
-    const uint32_t roots[] = {HKEY_CLASSES_ROOT_NUMBER, HKEY_CURRENT_USER_NUMBER, HKEY_LOCAL_MACHINE_NUMBER, HKEY_USERS_NUMBER};
+    const uint32_t roots[] = {HKEY_CLASSES_ROOT_NUMBER, HKEY_CURRENT_USER_NUMBER, HKEY_LOCAL_MACHINE_NUMBER,
+                              HKEY_USERS_NUMBER};
     std::set<int64_t> ids;
     for (uint32_t h : roots) {
         int64_t id = reg.rootKey(h);
@@ -107,12 +106,12 @@ TEST_F(RegistryTest, CaseFoldingCoversLettersBeyondAscii) {
         std::u16string stored, lookedUp;
         bool same;
     } cases[] = {
-        {u"\u00C4rger", u"\u00E4RGER", true},            // Ä / ä
+        {u"\u00C4rger", u"\u00E4RGER", true},                                                      // Ä / ä
         {u"\u041F\u0440\u0438\u0432\u0435\u0442", u"\u043F\u0420\u0418\u0412\u0415\u0422", true},  // Cyrillic
-        {u"\u0391\u03B2\u03B3", u"\u03B1\u0392\u0393", true},  // Greek
-        {u"\uFF26\uFF55\uFF4C\uFF4C", u"\uFF46\uFF35\uFF2C\uFF2C", true},  // full-width Latin
+        {u"\u0391\u03B2\u03B3", u"\u03B1\u0392\u0393", true},                                      // Greek
+        {u"\uFF26\uFF55\uFF4C\uFF4C", u"\uFF46\uFF35\uFF2C\uFF2C", true},                          // full-width Latin
         {u"\u0141\u00F3d\u017A", u"\u0142\u00D3D\u0179", true},  // Latin Extended-A: Ł/ł, Ź/ź
-        {u"\u30BF", u"\uFF80", false},                      // katakana and half-width katakana differ
+        {u"\u30BF", u"\uFF80", false},                           // katakana and half-width katakana differ
         {u"abc", u"abd", false},
     };
     for (const auto& c : cases) {
@@ -169,7 +168,13 @@ TEST_F(RegistryTest, MalformedKeyPathsAreRejectedWithoutCreatingAnything) {
     const std::u16string longest(dev::kMaxRegNameLength, u'k');
     const std::u16string tooLong(dev::kMaxRegNameLength + 1, u'k');
     const std::u16string bad[] = {
-        u"\\A", u"A\\\\B", u"\\", u"\\\\", tooLong, u"A\\" + tooLong, u"A\\" + tooLong + u"\\C",
+        u"\\A",
+        u"A\\\\B",
+        u"\\",
+        u"\\\\",
+        tooLong,
+        u"A\\" + tooLong,
+        u"A\\" + tooLong + u"\\C",
         std::u16string(u"A\0B", 3),
     };
     for (const auto& p : bad) {
@@ -293,7 +298,8 @@ TEST_F(RegistryTest, DeleteKeyRemovesTheWholeSubtreeAndNothingElse) {
     int64_t c = create(b, u"C");
     int64_t sibling = create(hklm, u"AB");
     int64_t elsewhere = create(hklm, u"X\\A");
-    for (int64_t k : {a, b, c, sibling, elsewhere}) ASSERT_EQ(reg.setValue(k, u"v", REG_DWORD, dword(7)), ERROR_SUCCESS);
+    for (int64_t k : {a, b, c, sibling, elsewhere})
+        ASSERT_EQ(reg.setValue(k, u"v", REG_DWORD, dword(7)), ERROR_SUCCESS);
 
     ASSERT_EQ(reg.deleteKey(hklm, u"a"), ERROR_SUCCESS);
 
@@ -342,7 +348,8 @@ TEST_F(RegistryTest, DeleteKeyWithEmptyPathDeletesTheKeyButNeverARoot) {
     EXPECT_FALSE(reg.keyExists(doomed));
     EXPECT_FALSE(reg.keyExists(k));
 
-    for (uint32_t h : {HKEY_CLASSES_ROOT_NUMBER, HKEY_CURRENT_USER_NUMBER, HKEY_LOCAL_MACHINE_NUMBER, HKEY_USERS_NUMBER}) {
+    for (uint32_t h :
+         {HKEY_CLASSES_ROOT_NUMBER, HKEY_CURRENT_USER_NUMBER, HKEY_LOCAL_MACHINE_NUMBER, HKEY_USERS_NUMBER}) {
         int64_t root = reg.rootKey(h);
         create(root, u"Keep");
         EXPECT_EQ(reg.deleteKey(root, u""), ERROR_INVALID_PARAMETER);
@@ -356,7 +363,8 @@ TEST_F(RegistryTest, EnumerationAndInfoCountUtf16Units) {
     create(k, u"First");
     create(k, u"\U0001F600x");  // a surrogate pair: 3 UTF-16 units, 5 UTF-8 bytes
     create(k, u"Third");
-    ASSERT_EQ(reg.setValue(k, u"\u8A2D\u5B9A", REG_BINARY, std::vector<uint8_t>(10)), ERROR_SUCCESS);  // 2 units, 6 bytes
+    ASSERT_EQ(reg.setValue(k, u"\u8A2D\u5B9A", REG_BINARY, std::vector<uint8_t>(10)),
+              ERROR_SUCCESS);  // 2 units, 6 bytes
     ASSERT_EQ(reg.setValue(k, u"b", REG_BINARY, std::vector<uint8_t>(300)), ERROR_SUCCESS);
 
     std::vector<std::u16string> names;
@@ -389,7 +397,7 @@ TEST_F(RegistryTest, ResolvePathAcceptsShortAndLongRootNames) {
         {u"HKLM", HKEY_LOCAL_MACHINE_NUMBER}, {u"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE_NUMBER},
         {u"hkcu", HKEY_CURRENT_USER_NUMBER},  {u"HKEY_CURRENT_USER", HKEY_CURRENT_USER_NUMBER},
         {u"HKCR", HKEY_CLASSES_ROOT_NUMBER},  {u"hkey_classes_root", HKEY_CLASSES_ROOT_NUMBER},
-        {u"HKU", HKEY_USERS_NUMBER},         {u"HKEY_USERS", HKEY_USERS_NUMBER},
+        {u"HKU", HKEY_USERS_NUMBER},          {u"HKEY_USERS", HKEY_USERS_NUMBER},
     };
     for (const auto& r : roots) {
         int64_t k = -1;

@@ -77,7 +77,12 @@ protected:
 };
 
 TEST(ResId, FromPointerFollowsTheIntResourceRule) {
-    struct Case { const char16_t* p; bool isInt; uint16_t id; const char16_t* name; } cases[] = {
+    struct Case {
+        const char16_t* p;
+        bool isInt;
+        uint16_t id;
+        const char16_t* name;
+    } cases[] = {
         {MAKEINTRESOURCEW(5), true, 5, u""},
         {MAKEINTRESOURCEW(0xFFFF), true, 0xFFFF, u""},
         {nullptr, true, 0, u""},
@@ -91,8 +96,10 @@ TEST(ResId, FromPointerFollowsTheIntResourceRule) {
     for (const auto& c : cases) {
         ce::ResId r = ce::resIdFromPointer(c.p);
         EXPECT_EQ(r.isInt, c.isInt);
-        if (c.isInt) EXPECT_EQ(r.id, c.id);
-        else EXPECT_EQ(r.name, c.name);
+        if (c.isInt)
+            EXPECT_EQ(r.id, c.id);
+        else
+            EXPECT_EQ(r.name, c.name);
     }
 }
 
@@ -132,7 +139,10 @@ TEST_F(SampleRes, LanguageChoice) {
 }
 
 TEST_F(SampleRes, LoadStringPrefersJapanese) {
-    struct Case { uint32_t id; const char16_t* text; } cases[] = {
+    struct Case {
+        uint32_t id;
+        const char16_t* text;
+    } cases[] = {
         {1, u"最初の文字列"},
         {15, u"ブロック1の最後"},
         {16, u"ブロック2の最初"},
@@ -152,14 +162,14 @@ TEST_F(SampleRes, LoadStringPrefersJapanese) {
 
 TEST_F(SampleRes, FindIconPicksTheExactOrNearestSize) {
     // The group offers 16x16 (icon 1), 32x32 (icon 2) and 48x48 (icon 3).
-    struct Case { int cx, cy; uint16_t icon; } cases[] = {
-        {16, 16, 1}, {32, 32, 2}, {48, 48, 3},
-        {0, 0, 2},     // default size
-        {20, 20, 1},   // nearest
-        {24, 24, 2},   // as near to 16 as to 32: the larger
-        {200, 200, 3},
-        {1, 1, 1},
-        {16, 48, 3},   // every size is 32 away: the largest wins
+    struct Case {
+        int cx, cy;
+        uint16_t icon;
+    } cases[] = {
+        {16, 16, 1},   {32, 32, 2}, {48, 48, 3}, {0, 0, 2},  // default size
+        {20, 20, 1},                                         // nearest
+        {24, 24, 2},                                         // as near to 16 as to 32: the larger
+        {200, 200, 3}, {1, 1, 1},   {16, 48, 3},             // every size is 32 away: the largest wins
     };
     for (const auto& c : cases) {
         const ce::ResourceEntry* e = index.findIcon(I(101), c.cx, c.cy);
@@ -188,10 +198,10 @@ TEST(ResourceIndex, IconDirectoryEdgeCases) {
         put32(dir, 4);
         put16(dir, id);
     };
-    entry(0, 0, 32, 10);     // 256x256
-    entry(64, 64, 32, 11);   // no such image
+    entry(0, 0, 32, 10);    // 256x256
+    entry(64, 64, 32, 11);  // no such image
     entry(32, 32, 4, 12);
-    entry(32, 32, 32, 13);   // same size, deeper colour
+    entry(32, 32, 32, 13);  // same size, deeper colour
     Bytes res = emptyRes();
     addRecord(res, I(ce::kRtGroupIcon), I(1), 0x0411, dir);
     for (uint16_t id : {10, 12, 13}) addRecord(res, I(ce::kRtIcon), I(id), 0x0411, {1, 2, 3, 4});
@@ -243,11 +253,14 @@ TEST(ResourceIndex, LanguagePreferenceOrder) {
         for (uint16_t l : langs) addRecord(res, I(ce::kRtRcData), I(1), l, {1});
         return res;
     };
-    struct Case { std::vector<uint16_t> langs; uint16_t chosen; } cases[] = {
+    struct Case {
+        std::vector<uint16_t> langs;
+        uint16_t chosen;
+    } cases[] = {
         {{0x0409, 0x0000, 0x0411}, 0x0411},
         {{0x0409, 0x0811, 0x0000}, 0x0811},  // another Japanese before neutral
         {{0x0409, 0x0000}, 0x0000},
-        {{0x0409, 0x0407}, 0x0409},          // else the first
+        {{0x0409, 0x0407}, 0x0409},  // else the first
     };
     for (const auto& c : cases) {
         Bytes res = build(c.langs);

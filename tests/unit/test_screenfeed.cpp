@@ -9,20 +9,22 @@ namespace {
 using json = nlohmann::json;
 using dev::ScreenFeed;
 
-json icon(int seed) {
-    return {{"width", 2}, {"height", 1}, {"rgba", "AAAA" + std::to_string(seed) + "AAA"}};
-}
+json icon(int seed) { return {{"width", 2}, {"height", 1}, {"rgba", "AAAA" + std::to_string(seed) + "AAA"}}; }
 
 json screen(uint64_t version) {
     return {
         {"version", version},
         {"clock", "12:34"},
         {"tray", json::array({{{"index", 0}, {"tip", "Korvo"}, {"icon", icon(1)}}})},
-        {"windows", json::array({{{"hwnd", 10}, {"title", "A"}, {"state", nullptr},
-                                  {"children", json::array({{{"hwnd", 11}, {"title", "x"},
-                                                             {"state", {{"icon", icon(2)}}},
-                                                             {"children", json::array()}}})}},
-                                 {{"hwnd", 20}, {"title", "B"}, {"state", nullptr}, {"children", json::array()}}})},
+        {"windows",
+         json::array(
+             {{{"hwnd", 10},
+               {"title", "A"},
+               {"state", nullptr},
+               {"children",
+                json::array(
+                    {{{"hwnd", 11}, {"title", "x"}, {"state", {{"icon", icon(2)}}}, {"children", json::array()}}})}},
+              {{"hwnd", 20}, {"title", "B"}, {"state", nullptr}, {"children", json::array()}}})},
     };
 }
 

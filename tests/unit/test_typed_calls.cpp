@@ -11,9 +11,13 @@ namespace {
 using proto::Op;
 
 template <Op O, class T>
-concept Calls = requires(const T& t) { rt::call<O>(t); };
+concept Calls = requires(const T& t) {
+    rt::call<O>(t);
+};
 template <Op O, class T>
-concept Notifies = requires(const T& t) { rt::notify<O>(t); };
+concept Notifies = requires(const T& t) {
+    rt::notify<O>(t);
+};
 
 static_assert(Calls<Op::CreateWindow, proto::CreateWindowReq>);
 static_assert(!Calls<Op::CreateWindow, proto::HwndReq>, "another operation's request");

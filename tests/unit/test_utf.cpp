@@ -12,8 +12,10 @@ TEST(Utf, RoundTripsJapaneseAndSupplementaryCharacters) {
 }
 
 TEST(Utf, InvalidInputBecomesReplacementCharacters) {
-    EXPECT_EQ(ce::utf8ToUtf16("a\xFF" "b"), std::u16string(u"a\uFFFDb"));
-    EXPECT_EQ(ce::utf8ToUtf16("\xE3\x81"), std::u16string(u"\uFFFD"));        // cut short
+    EXPECT_EQ(ce::utf8ToUtf16("a\xFF"
+                              "b"),
+              std::u16string(u"a\uFFFDb"));
+    EXPECT_EQ(ce::utf8ToUtf16("\xE3\x81"), std::u16string(u"\uFFFD"));         // cut short
     EXPECT_EQ(ce::utf16ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");  // lone surrogate
 }
 
@@ -23,8 +25,16 @@ TEST(Utf, CutTextKeepsSurrogatePairsWhole) {
         size_t max;
         const char* want;
     } cases[] = {
-        {0, ""}, {2, "ab"}, {3, "ab"},  // the pair's first half alone is left out
-        {4, "ab\xF0\x9F\x98\x80"}, {5, "ab\xF0\x9F\x98\x80" "c"}, {100, "ab\xF0\x9F\x98\x80" "c"},
+        {0, ""},
+        {2, "ab"},
+        {3, "ab"},  // the pair's first half alone is left out
+        {4, "ab\xF0\x9F\x98\x80"},
+        {5,
+         "ab\xF0\x9F\x98\x80"
+         "c"},
+        {100,
+         "ab\xF0\x9F\x98\x80"
+         "c"},
     };
     for (const Case& c : cases) EXPECT_EQ(ce::utf16ToUtf8Cut(text, c.max), c.want) << c.max;
 }

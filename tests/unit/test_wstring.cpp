@@ -29,7 +29,10 @@ TEST(WString, WcsncpyPadsShortSourcesAndDoesNotTerminateLongOnes) {
 }
 
 TEST(WString, CLibraryComparisonsOrderByCodeUnit) {
-    struct Case { const char16_t *a, *b; int cmp, icmp; } cases[] = {
+    struct Case {
+        const char16_t *a, *b;
+        int cmp, icmp;
+    } cases[] = {
         {u"abc", u"abc", 0, 0},
         {u"abc", u"abd", -1, -1},
         {u"ab", u"abc", -1, -1},
@@ -37,12 +40,12 @@ TEST(WString, CLibraryComparisonsOrderByCodeUnit) {
         {u"", u"", 0, 0},
         {u"ABC", u"abc", -1, 0},
         {u"Explorer.EXE", u"explorer.exe", -1, 0},
-        {u"ÀÉÎ", u"àéî", -1, 0},                 // Latin-1
-        {u"ＡＢＣ", u"ａｂｃ", -1, 0},             // full width
-        {u"×", u"÷", -1, -1},                     // not letters: no folding
-        {u"a", u"\u3042", -1, -1},                // ASCII before kana
+        {u"ÀÉÎ", u"àéî", -1, 0},        // Latin-1
+        {u"ＡＢＣ", u"ａｂｃ", -1, 0},  // full width
+        {u"×", u"÷", -1, -1},           // not letters: no folding
+        {u"a", u"\u3042", -1, -1},      // ASCII before kana
         {u"\u30BF", u"\u30BFa", -1, -1},
-        {u"[", u"a", -1, -1},                     // folds to lower case: '[' < 'a'
+        {u"[", u"a", -1, -1},  // folds to lower case: '[' < 'a'
         {u"[", u"A", 1, -1},
     };
     for (const auto& c : cases) {
@@ -56,27 +59,30 @@ TEST(WString, CLibraryComparisonsOrderByCodeUnit) {
 // then digits, then letters alphabetically whatever their case, and case
 // (lower first) only where nothing else differs; hyphens weigh nothing.
 TEST(WString, LstrcmpSortsAsWords) {
-    struct Case { const char16_t *a, *b; int cmp, icmp; } cases[] = {
+    struct Case {
+        const char16_t *a, *b;
+        int cmp, icmp;
+    } cases[] = {
         {u"abc", u"abc", 0, 0},
         {u"abc", u"abd", -1, -1},
         {u"ab", u"abc", -1, -1},
         {u"", u"", 0, 0},
-        {u"a", u"B", -1, -1},                     // not by code unit, where 'B' < 'a'
+        {u"a", u"B", -1, -1},  // not by code unit, where 'B' < 'a'
         {u"Zebra", u"apple", 1, 1},
-        {u"a", u"A", -1, 0},                      // lower case first
+        {u"a", u"A", -1, 0},  // lower case first
         {u"ABC", u"abc", 1, 0},
         {u"Explorer.EXE", u"explorer.exe", 1, 0},
         {u"hello", u"Hello", -1, 0},
-        {u"aB", u"Ab", -1, 0},                    // the first difference in case decides
-        {u"ÀÉÎ", u"àéî", 1, 0},                  // Latin-1
-        {u"ＡＢＣ", u"ａｂｃ", 1, 0},              // full width
-        {u"1", u"a", -1, -1},                     // digits before letters
+        {u"aB", u"Ab", -1, 0},         // the first difference in case decides
+        {u"ÀÉÎ", u"àéî", 1, 0},        // Latin-1
+        {u"ＡＢＣ", u"ａｂｃ", 1, 0},  // full width
+        {u"1", u"a", -1, -1},          // digits before letters
         {u"10", u"9", -1, -1},
-        {u"[", u"A", -1, -1},                     // punctuation before letters
+        {u"[", u"A", -1, -1},  // punctuation before letters
         {u"_a", u"a", -1, -1},
-        {u"a", u"\u3042", -1, -1},                // Latin before kana
+        {u"a", u"\u3042", -1, -1},  // Latin before kana
         {u"\u30BF", u"\u30BFa", -1, -1},
-        {u"co-op", u"coop", 1, 1},                // the hyphen weighs only at the end
+        {u"co-op", u"coop", 1, 1},  // the hyphen weighs only at the end
         {u"co-op", u"cop", -1, -1},
     };
     for (const auto& c : cases) {
@@ -91,7 +97,7 @@ TEST(WString, LstrcmpSortsAsWords) {
 TEST(WString, WcsncmpStopsAfterNUnits) {
     EXPECT_EQ(wcsncmp(u"abcX", u"abcY", 3), 0);
     EXPECT_LT(wcsncmp(u"abcX", u"abcY", 4), 0);
-    EXPECT_EQ(wcsncmp(u"ab", u"ab", 10), 0);   // stops at the terminator
+    EXPECT_EQ(wcsncmp(u"ab", u"ab", 10), 0);  // stops at the terminator
     EXPECT_GT(wcsncmp(u"abc", u"ab", 10), 0);
     EXPECT_EQ(wcsncmp(u"x", u"y", 0), 0);
 }
@@ -122,7 +128,10 @@ TEST(WString, SearchFunctions) {
 }
 
 TEST(WString, LstrcpynCopiesAtMostMaxMinusOneAndTerminates) {
-    struct Case { int max; std::u16string expected; } cases[] = {
+    struct Case {
+        int max;
+        std::u16string expected;
+    } cases[] = {
         {1, u""}, {2, u"a"}, {4, u"abc"}, {5, u"abcd"}, {6, u"abcd"}, {100, u"abcd"},
     };
     for (const auto& c : cases) {

@@ -287,7 +287,8 @@ std::vector<std::string> imageFolders(const std::string& arch) {
 // ---- the objdump view of the binaries --------------------------------------------
 
 std::string objdump(const std::string& arch, const std::string& file) {
-    winetest::Result r = winetest::runBounded({arch + "-w64-mingw32-objdump", "-p", imageOf(arch) + "/" + file}, {}, "", 60);
+    winetest::Result r =
+        winetest::runBounded({arch + "-w64-mingw32-objdump", "-p", imageOf(arch) + "/" + file}, {}, "", 60);
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;
 }
@@ -324,8 +325,8 @@ TEST_P(WindowsBuild, QuilletsExportTableIsThePublishedOne) {
 
 TEST_P(WindowsBuild, ProgramsImportQuilletByOrdinalAndNeedNothingBeyondWindows) {
     std::map<int, std::string> published = publishedExports();
-    std::set<std::string> system = {"KERNEL32.DLL", "USER32.DLL", "GDI32.DLL", "ADVAPI32.DLL", "COMCTL32.DLL",
-                                    "COMDLG32.DLL", "SHELL32.DLL", "MSVCRT.DLL"};
+    std::set<std::string> system = {"KERNEL32.DLL", "USER32.DLL",   "GDI32.DLL",   "ADVAPI32.DLL",
+                                    "COMCTL32.DLL", "COMDLG32.DLL", "SHELL32.DLL", "MSVCRT.DLL"};
     for (const char* file : {"Korvo.exe", "picker.exe", "Quillet.dll", "hello.exe", "notes.exe"}) {
         SCOPED_TRACE(file);
         std::string text = objdump(GetParam(), file);
@@ -373,7 +374,8 @@ TEST_P(WineKorvo, TrayMenuListsAndSwitchesWindowsAsOnTheDevice) {
     k.d().launch("\\Windows\\hello.exe");
     ASSERT_TRUE(k.d().waitScreen([](const json& s) { return !shownWindow(s, "こんにちは").is_null(); }));
     k.d().launch("\\Windows\\notes.exe");
-    ASSERT_TRUE(k.d().waitScreen([](const json& s) { return !shownWindow(s, "Field notes for the long afternoon walk").is_null(); }));
+    ASSERT_TRUE(k.d().waitScreen(
+        [](const json& s) { return !shownWindow(s, "Field notes for the long afternoon walk").is_null(); }));
     std::vector<Item> onDevice = deviceMenu(openDeviceMenu(k.d()));
 
     EXPECT_EQ(onWine, onDevice);

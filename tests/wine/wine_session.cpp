@@ -52,8 +52,8 @@ void drain(int fd, std::string& into) {
 
 // A process started with the test's environment plus env, its output to the
 // given descriptors (or /dev/null), dying with the test program.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& cwd,
-            int out, int err, bool ownGroup) {
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& cwd, int out,
+            int err, bool ownGroup) {
     pid_t child = fork();
     if (child < 0) fail("fork failed");
     if (child == 0) {
@@ -81,11 +81,16 @@ std::string utf16le(const std::string& utf8) {
         unsigned char c = static_cast<unsigned char>(utf8[i]);
         uint32_t cp;
         int n;
-        if (c < 0x80) cp = c, n = 1;
-        else if ((c >> 5) == 6) cp = c & 0x1F, n = 2;
-        else if ((c >> 4) == 14) cp = c & 0x0F, n = 3;
-        else cp = c & 0x07, n = 4;
-        for (int k = 1; k < n && i + k < utf8.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        if (c < 0x80)
+            cp = c, n = 1;
+        else if ((c >> 5) == 6)
+            cp = c & 0x1F, n = 2;
+        else if ((c >> 4) == 14)
+            cp = c & 0x0F, n = 3;
+        else
+            cp = c & 0x07, n = 4;
+        for (int k = 1; k < n && i + k < utf8.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         i += n;
         if (cp >= 0x10000) {
             cp -= 0x10000;
@@ -124,13 +129,14 @@ std::string multiSz(const std::vector<std::string>& strings) {
 // the device name that a new Pocket PC device has.
 std::string settings() {
     std::string link = multiSz({"ipagp.ttf,IPAPGothic"});
-    std::string reg = "Windows Registry Editor Version 5.00\r\n\r\n"
-                      "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n\"Desktop\"=\"shell\"\r\n\r\n"
-                      "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n\"shell\"=\"640x480\"\r\n\r\n"
-                      "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"
-                      "\"ＭＳ Ｐゴシック\"=\"IPAPGothic\"\r\n\r\n"
-                      "[HKEY_LOCAL_MACHINE\\Platform]\r\n\"Name\"=\"Pocket PC\"\r\n\r\n"
-                      "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n";
+    std::string reg =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n\"Desktop\"=\"shell\"\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n\"shell\"=\"640x480\"\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"
+        "\"ＭＳ Ｐゴシック\"=\"IPAPGothic\"\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\Platform]\r\n\"Name\"=\"Pocket PC\"\r\n\r\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n";
     for (const char* face : {"System", "Tahoma", "MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg"})
         reg += "\"" + std::string(face) + "\"=" + link + "\r\n";
     return "\xff\xfe" + utf16le(reg);

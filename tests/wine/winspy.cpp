@@ -10,8 +10,7 @@
 #include <windows.h>
 #include "winspy.h"
 
-static void Reply(HWND to, ULONG_PTR kind, const void* data, DWORD size)
-{
+static void Reply(HWND to, ULONG_PTR kind, const void* data, DWORD size) {
     COPYDATASTRUCT copy;
     copy.dwData = kind;
     copy.cbData = size;
@@ -19,15 +18,12 @@ static void Reply(HWND to, ULONG_PTR kind, const void* data, DWORD size)
     SendMessageW(to, WM_COPYDATA, 0, (LPARAM)&copy);
 }
 
-static void AnswerMenu(HWND menuWindow, HWND to)
-{
+static void AnswerMenu(HWND menuWindow, HWND to) {
     static SpyMenuItem items[SPY_MENU_MAX];
     HMENU menu = (HMENU)SendMessageW(menuWindow, MN_GETHMENU, 0, 0);
     int count = menu != NULL ? GetMenuItemCount(menu) : 0;
-    if (count < 0)
-        count = 0;
-    if (count > SPY_MENU_MAX)
-        count = SPY_MENU_MAX;
+    if (count < 0) count = 0;
+    if (count > SPY_MENU_MAX) count = SPY_MENU_MAX;
     for (int i = 0; i < count; i++) {
         SpyMenuItem& item = items[i];
         ZeroMemory(&item, sizeof(item));
@@ -39,16 +35,13 @@ static void AnswerMenu(HWND menuWindow, HWND to)
     Reply(to, SPY_REPLY_MENU, items, (DWORD)(count * sizeof(SpyMenuItem)));
 }
 
-static void AnswerUnits(HWND dialog, HWND to)
-{
+static void AnswerUnits(HWND dialog, HWND to) {
     RECT units = {0, 0, 4, 8};
-    if (!MapDialogRect(dialog, &units))
-        SetRectEmpty(&units);
+    if (!MapDialogRect(dialog, &units)) SetRectEmpty(&units);
     Reply(to, SPY_REPLY_UNITS, &units, sizeof(units));
 }
 
-extern "C" __declspec(dllexport) LRESULT CALLBACK WineDriverHook(int code, WPARAM wParam, LPARAM lParam)
-{
+extern "C" __declspec(dllexport) LRESULT CALLBACK WineDriverHook(int code, WPARAM wParam, LPARAM lParam) {
     static UINT menuRequest = RegisterWindowMessageW(SPY_MENU_REQUEST);
     static UINT unitsRequest = RegisterWindowMessageW(SPY_UNITS_REQUEST);
     if (code == HC_ACTION) {

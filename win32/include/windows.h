@@ -35,10 +35,9 @@ BOOL WINAPI GetStoreInformation(LPSTORE_INFORMATION lpsi);
 FARPROC WINAPI GetProcAddressW(HMODULE hModule, LPCWSTR lpProcName);
 /* CreateProcessW as on Windows CE: lpStartupInfo NULL (CE supports none)
  * and lpProcessInformation may be NULL. */
-BOOL WINAPI CeCreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
-                             LPSECURITY_ATTRIBUTES lpProcessAttributes, LPSECURITY_ATTRIBUTES lpThreadAttributes,
-                             BOOL bInheritHandles, DWORD dwCreationFlags, LPVOID lpEnvironment,
-                             LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
+BOOL WINAPI CeCreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES lpProcessAttributes,
+                             LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles, DWORD dwCreationFlags,
+                             LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
                              LPPROCESS_INFORMATION lpProcessInformation);
 #ifdef __cplusplus
 }

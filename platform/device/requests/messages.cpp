@@ -25,8 +25,10 @@ void Device::onTaken(Caller& c, proto::TakenReq& r) {
     if (cl.foregroundStale && cl.foregroundUntaken == 0) {
         cl.foregroundStale = false;
         Window* fg = tree_.window(tree_.foreground());
-        if (fg && fg->pid == cl.pid) tellForeground(cl, fg->hwnd, true, 0);
-        else tellForeground(cl, 0, false, fg ? fg->hwnd : 0);  // none of its windows is the foreground
+        if (fg && fg->pid == cl.pid)
+            tellForeground(cl, fg->hwnd, true, 0);
+        else
+            tellForeground(cl, 0, false, fg ? fg->hwnd : 0);  // none of its windows is the foreground
     }
 }
 
@@ -54,24 +56,21 @@ std::optional<proto::SendRep> Device::onSendMessage(Caller& c, proto::MessageReq
 uint32_t Device::checkCarried(proto::MessageReq& r) {
     // The device carries what a pointer parameter points at, never the pointer.
     switch (proto::carryOf(r.msg)) {
-        case proto::Carry::Value:
-            r.data.clear();
-            return 0;
-        case proto::Carry::TextIn:
-            if (r.data.size() % 2 || r.data.size() > size_t(proto::kMaxString) * 2) return ERROR_INVALID_PARAMETER;
-            r.lParam = 0;
-            return 0;
-        case proto::Carry::TextOut:
-            if (r.wParam == 0 || r.wParam > proto::kMaxString) return ERROR_INVALID_PARAMETER;
-            r.data.clear();
-            r.lParam = 0;
-            return 0;
-        case proto::Carry::CopyData:
-            if (r.data.size() < 8) return ERROR_INVALID_PARAMETER;
-            r.lParam = 0;
-            return 0;
-        case proto::Carry::Local:
-            break;
+    case proto::Carry::Value: r.data.clear(); return 0;
+    case proto::Carry::TextIn:
+        if (r.data.size() % 2 || r.data.size() > size_t(proto::kMaxString) * 2) return ERROR_INVALID_PARAMETER;
+        r.lParam = 0;
+        return 0;
+    case proto::Carry::TextOut:
+        if (r.wParam == 0 || r.wParam > proto::kMaxString) return ERROR_INVALID_PARAMETER;
+        r.data.clear();
+        r.lParam = 0;
+        return 0;
+    case proto::Carry::CopyData:
+        if (r.data.size() < 8) return ERROR_INVALID_PARAMETER;
+        r.lParam = 0;
+        return 0;
+    case proto::Carry::Local: break;
     }
     return ERROR_INVALID_PARAMETER;
 }

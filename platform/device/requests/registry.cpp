@@ -57,11 +57,14 @@ proto::RegValueRep Device::onValue(Caller& c, const proto::RegValueReq& r, Act a
 }
 
 proto::RegValueRep Device::onRegQueryValue(Caller& c, proto::RegValueReq& r) {
-    return onValue(c, r, [&](int64_t key, proto::RegValueRep& rep) { return registry_.queryValue(key, r.name, rep.type, rep.data); });
+    return onValue(c, r, [&](int64_t key, proto::RegValueRep& rep) {
+        return registry_.queryValue(key, r.name, rep.type, rep.data);
+    });
 }
 
 proto::RegValueRep Device::onRegSetValue(Caller& c, proto::RegValueReq& r) {
-    return onValue(c, r, [&](int64_t key, proto::RegValueRep&) { return registry_.setValue(key, r.name, r.type, r.data); });
+    return onValue(c, r,
+                   [&](int64_t key, proto::RegValueRep&) { return registry_.setValue(key, r.name, r.type, r.data); });
 }
 
 proto::RegValueRep Device::onRegDeleteValue(Caller& c, proto::RegValueReq& r) {

@@ -50,8 +50,10 @@ Status Device::onEnableWindow(Caller&, proto::HwndValueReq& r) {
     Window* w = programWindow(r.hwnd);
     if (!w) return {ERROR_INVALID_WINDOW_HANDLE, 0};
     bool wasDisabled = (w->style & WS_DISABLED) != 0;
-    if (r.value) w->style &= ~WS_DISABLED;
-    else w->style |= WS_DISABLED;
+    if (r.value)
+        w->style &= ~WS_DISABLED;
+    else
+        w->style |= WS_DISABLED;
     changed();
     return {0, wasDisabled ? 1u : 0u};
 }
