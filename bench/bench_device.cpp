@@ -177,8 +177,15 @@ double forkExecBaseline(int runs) {
     for (int i = 0; i < runs; ++i) {
         double t0 = nowMs();
         pid_t pid = spawnQuiet({Build + "/bin/bench_sockprog", path});
-        waitFor(pid);
+        int st = pid > 0 ? waitFor(pid) : -1;
         t.push_back(nowMs() - t0);
+        if (pid <= 0 || !WIFEXITED(st) || WEXITSTATUS(st) != 0) {
+            // Nothing connected: waiting for it would wait for ever.
+            std::printf("the baseline program %s/bin/bench_sockprog did not run (bench/run builds it)\n", Build.c_str());
+            ::close(ls);
+            fs::remove_all(dir);
+            return -1;
+        }
         int c = ::accept(ls, nullptr, nullptr);
         if (c >= 0) ::close(c);
     }
