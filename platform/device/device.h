@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 #include "device/automation.h"
+#include "device/figures.h"
 #include "device/hostinfo.h"
 #include "device/journal.h"
 #include "device/proctable.h"
@@ -149,13 +150,9 @@ public:
     // Holds the clock still (only set and advance move it) or lets it run on
     // from where it stands.
     void holdTicks(bool hold);
-    // Test figures for program memory and storage in place of the real ones;
-    // an empty override gives the real figures back.
-    json memoryJson();
-    json setMemory(const json& figures);
-    // The next `count` process snapshots fail with `error` (a test of the
-    // programs' failure paths).
-    json failSnapshots(uint32_t count, uint32_t error);
+    // The test figures pinned in place of the real ones (memory, storage,
+    // failing snapshots); on the loop. They are not part of the screen.
+    Figures& figures() { return figures_; }
     json regGet(const std::u16string& path, const std::u16string& name);
     json regSet(const std::u16string& path, const std::u16string& name, const json& value, const std::string& type);
     json regDelete(const std::u16string& path, const std::optional<std::u16string>& name);
@@ -284,11 +281,7 @@ private:
     StorageMeter storage_;                   // the root's files in use, kept current by inotify
     std::map<uint32_t, StatmReader> statm_;  // each running program's memory figure, kept open
     Registry registry_;
-    struct MemoryOverride {
-        std::optional<uint64_t> programTotal, programFree, storeTotal, storeFree;
-        uint32_t storeError = 0;  // GetStoreInformation fails with this error
-    } memoryOverride_;
-    uint32_t snapshotFailures_ = 0, snapshotError_ = 0;
+    Figures figures_;  // the test figures pinned in place of the real ones
 
     Journal journal_;
 

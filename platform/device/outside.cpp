@@ -65,45 +65,6 @@ void Device::holdTicks(bool hold) {
     changed();
 }
 
-json Device::memoryJson() {
-    auto figure = [](const std::optional<uint64_t>& v) { return v ? json(*v) : json(nullptr); };
-    return {{"program_total", figure(memoryOverride_.programTotal)},
-            {"program_free", figure(memoryOverride_.programFree)},
-            {"store_total", figure(memoryOverride_.storeTotal)},
-            {"store_free", figure(memoryOverride_.storeFree)},
-            {"store_error", memoryOverride_.storeError}};
-}
-
-json Device::failSnapshots(uint32_t count, uint32_t error) {
-    if (count > 0 && error == 0) return {{"error", "a failing snapshot needs a Win32 error number"}};
-    snapshotFailures_ = count;
-    snapshotError_ = error;
-    return {{"fail", snapshotFailures_}, {"error_code", snapshotError_}};
-}
-
-json Device::setMemory(const json& figures) {
-    MemoryOverride o;
-    auto fits32 = [](const json& v) {
-        return v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() <= 0xFFFFFFFFll;
-    };
-    auto read = [&](const char* name, std::optional<uint64_t>& out) {
-        if (!figures.contains(name) || figures[name].is_null()) return true;
-        if (!fits32(figures[name])) return false;
-        out = figures[name].get<uint64_t>();
-        return true;
-    };
-    if (!read("program_total", o.programTotal) || !read("program_free", o.programFree) ||
-        !read("store_total", o.storeTotal) || !read("store_free", o.storeFree))
-        return {{"error", "memory figures are byte counts from 0 to 4294967295"}};
-    if (figures.contains("store_error")) {
-        if (!fits32(figures["store_error"])) return {{"error", "store_error is a Win32 error number"}};
-        o.storeError = figures["store_error"].get<uint32_t>();
-    }
-    memoryOverride_ = o;
-    changed();
-    return memoryJson();
-}
-
 namespace {
 std::string tickRange() { return "0 to " + std::to_string(kMaxTicks); }
 }  // namespace

@@ -360,20 +360,20 @@ void postTicks(Api& a, const Request& req, Response& res) {
 }
 
 void getMemory(Api& a, const Request&, Response& res) {
-    sendJson(res, a.d.runOnLoop([&] { return a.d.memoryJson(); }));
+    sendJson(res, a.d.runOnLoop([&] { return a.d.figures().memoryJson(); }));
 }
 
 void postMemory(Api& a, const Request& req, Response& res) {
     json b = body(req);
     if (!b.is_object()) return sendJson(res, {{"error", "memory needs an object of figures"}});
-    sendJson(res, a.d.runOnLoop([&] { return a.d.setMemory(b); }));
+    sendJson(res, a.d.runOnLoop([&] { return a.d.figures().setMemory(b); }));
 }
 
 void postSnapshot(Api& a, const Request& req, Response& res) {
     json b = body(req);
     auto count = field<uint32_t>(b, "fail"), error = field<uint32_t>(b, "error");
     if (!count) return sendJson(res, {{"error", "snapshot needs fail (a count) and error (a Win32 error number)"}});
-    sendJson(res, a.d.runOnLoop([&] { return a.d.failSnapshots(*count, error.value_or(0)); }));
+    sendJson(res, a.d.runOnLoop([&] { return a.d.figures().failSnapshots(*count, error.value_or(0)); }));
 }
 
 void getRegistry(Api& a, const Request& req, Response& res) {

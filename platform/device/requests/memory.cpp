@@ -13,8 +13,7 @@ proto::MemoryRep Device::onMemoryStatus(Caller& c, proto::Empty&) {
         if (p.running && p.hostPid > 0) used += statm_.try_emplace(pid, p.hostPid).first->second.anonymousBytes();
     rep.totalPhys = profile_.programMemory;
     rep.availPhys = profile_.programMemory - std::min(used, profile_.programMemory);
-    if (memoryOverride_.programTotal) rep.totalPhys = *memoryOverride_.programTotal;
-    if (memoryOverride_.programFree) rep.availPhys = *memoryOverride_.programFree;
+    figures_.apply(rep);
     rep.processBytes = statm_.try_emplace(c.process.pid, c.process.hostPid).first->second.anonymousBytes();
     return rep;
 }
@@ -24,9 +23,7 @@ proto::StoreRep Device::onStoreInfo(Caller&, proto::Empty&) {
     uint64_t used = storage_.usedBytes();
     rep.storeSize = profile_.storageMemory;
     rep.freeSize = profile_.storageMemory - std::min(used, profile_.storageMemory);
-    if (memoryOverride_.storeTotal) rep.storeSize = *memoryOverride_.storeTotal;
-    if (memoryOverride_.storeFree) rep.freeSize = *memoryOverride_.storeFree;
-    rep.error = memoryOverride_.storeError;
+    figures_.apply(rep);
     return rep;
 }
 

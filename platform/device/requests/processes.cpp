@@ -50,9 +50,8 @@ proto::ProcessListRep Device::onProcessList(Caller&, proto::Empty&) {
     // are ending are not in it.
     reapChildren();
     proto::ProcessListRep rep;
-    if (snapshotFailures_ > 0) {
-        --snapshotFailures_;
-        rep.error = snapshotError_;
+    if (uint32_t error = figures_.takeSnapshotFailure()) {
+        rep.error = error;
         return rep;
     }
     proto::ProcessEntry nk;

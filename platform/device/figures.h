@@ -1,0 +1,37 @@
+// figures.h: the test figures the automation interface pins in place of the
+// real ones: the memory and storage figures programs see, and process
+// snapshots made to fail.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <nlohmann/json.hpp>
+#include "protocol/protocol.h"
+
+namespace dev {
+
+class Figures {
+public:
+    using json = nlohmann::json;
+
+    // The memory figures set ({program_total, program_free, store_total,
+    // store_free, store_error}; null where the real one shows).
+    json memoryJson() const;
+    // Sets them all from such an object (missing or null: the real one); an
+    // answer with "error" (and nothing changed) when one is not a byte count.
+    json setMemory(const json& figures);
+    // The next `count` process snapshots fail with `error`.
+    json failSnapshots(uint32_t count, uint32_t error);
+
+    // The real figures, with the set ones in their place.
+    void apply(proto::MemoryRep& rep) const;
+    void apply(proto::StoreRep& rep) const;
+    // The error the next process snapshot fails with (counting it down), or 0.
+    uint32_t takeSnapshotFailure();
+
+private:
+    std::optional<uint64_t> programTotal_, programFree_, storeTotal_, storeFree_;
+    uint32_t storeError_ = 0;  // GetStoreInformation fails with this error
+    uint32_t snapshotFailures_ = 0, snapshotError_ = 0;
+};
+
+}  // namespace dev
