@@ -11,7 +11,7 @@
 //   wait-gone TITLE MS                   until no visible top-level window has the title
 //   tray-click SLOT [right]              the notification icon in that slot, from the right
 //   menu MS                              the open popup menu's items
-//   menu-click TEXT MS                   clicks the open menu's item with that text
+//   menu-click TEXT MS                   clicks the open menu's item with that text (again while the menu stays open)
 //   window TITLE MS                      a shown top-level window (a dialog, say):
 //                                        caption, dialog base units, child windows in Z order
 //   click WINDOW ID                      clicks the middle of a window's child
@@ -443,12 +443,22 @@ int CmdMenu(DWORD ms) {
 int CmdMenuClick(const std::wstring& text, DWORD ms) {
     std::vector<SpyMenuItem> items;
     if (!ReadMenu(ms, &items)) return Fail("no open menu");
+    HWND menu = WaitWindow(L"#32768", L"-", 0);
     for (const SpyMenuItem& item : items) {
-        if (text == item.text) {
+        if (text != item.text) continue;
+        // A click that comes before the menu takes input (Wine's first
+        // start in a new prefix is slow) leaves the menu open: the click is
+        // given again. A click the menu took closes it, whatever it does.
+        for (int attempt = 0; attempt < 3; ++attempt) {
             ClickMiddle(item.rect);
-            Print("{}");
-            return 0;
+            DWORD start = GetTickCount();
+            while (menu != NULL && IsWindow(menu) && IsWindowVisible(menu) && GetTickCount() - start < 2000) Sleep(50);
+            if (menu == NULL || !IsWindow(menu) || !IsWindowVisible(menu)) {
+                Print("{}");
+                return 0;
+            }
         }
+        return Fail("the menu stayed open after three clicks on " + Utf8(text));
     }
     return Fail("no menu item " + Utf8(text));
 }
