@@ -262,40 +262,38 @@ void printAnswer(const api::Route& r, const json& answer, bool asJson) {
     }
 }
 
-}  // namespace
+// The command line after cectl's own options: the command and its arguments.
+struct Line {
+    std::vector<std::string> args;  // args[0] is the command
 
-int main(int argc, char** argv) {
-    const char* home = std::getenv("HOME");
-    std::string state = std::string(home ? home : ".") + "/.cedevice";
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--state" && i + 1 < argc)
-            state = argv[++i];
-        else if (a == "-h" || a == "--help") {
-            std::fputs(usage().c_str(), stdout);
-            return 0;
-        } else
-            args.push_back(a);
-    }
-    if (args.empty()) {
-        std::fputs(usage().c_str(), stderr);
-        return 2;
-    }
-    auto has = [&](const char* flag) {
+    bool has(const char* flag) const {
         for (size_t i = 1; i < args.size(); ++i)
             if (args[i] == flag) return true;
         return false;
-    };
-    auto optValue = [&](const char* flag) -> std::string {
+    }
+    std::string optValue(const char* flag) const {
         for (size_t i = 1; i + 1 < args.size(); ++i)
             if (args[i] == flag) return args[i + 1];
         return {};
-    };
-    const std::string& cmd = args[0];
+    }
+    // The arguments after the command that are neither options nor their values.
+    std::vector<std::string> positional() const {
+        std::vector<std::string> pos;
+        for (size_t i = 1; i < args.size(); ++i) {
+            if (args[i].rfind("--", 0) == 0) {
+                if (args[i] == "--timeout" || args[i] == "--seed" || args[i] == "--events") ++i;
+                continue;
+            }
+            pos.push_back(args[i]);
+        }
+        return pos;
+    }
+};
 
-    // A command of the interface: one word ("tap") or two ("reg set"); the
-    // first of its rows that the line fits.
+// A command of the interface: one word ("tap") or two ("reg set"), run by
+// the first of its rows that the line fits. False when no route has that command.
+bool runRoute(const std::string& state, const Line& line) {
+    const std::vector<std::string>& args = line.args;
     std::vector<const api::Route*> rows;
     size_t words = 0;
     for (size_t n : {size_t(2), size_t(1)}) {
@@ -305,71 +303,90 @@ int main(int argc, char** argv) {
             if (name == r.command) rows.push_back(&r);
         words = n;
     }
-    if (!rows.empty()) {
-        std::vector<std::string> rest(args.begin() + static_cast<long>(words), args.end());
-        for (const api::Route* r : rows) {
-            json fields;
-            bool asJson = false;
-            if (!readCommand(*r, rest, fields, asJson)) continue;
-            Device d = findDevice(state);
-            printAnswer(*r, call(d, *r, fields), asJson);
-            return 0;
-        }
-        std::string forms;
-        for (const api::Route* r : rows) forms += (forms.empty() ? "" : " | ") + commandLine(*r);
-        fail(forms, 2);
+    if (rows.empty()) return false;
+    std::vector<std::string> rest(args.begin() + static_cast<long>(words), args.end());
+    for (const api::Route* r : rows) {
+        json fields;
+        bool asJson = false;
+        if (!readCommand(*r, rest, fields, asJson)) continue;
+        printAnswer(*r, call(findDevice(state), *r, fields), asJson);
+        return true;
     }
-    if (cmd == "reg") fail("reg get|set|delete", 2);
+    std::string forms;
+    for (const api::Route* r : rows) forms += (forms.empty() ? "" : " | ") + commandLine(*r);
+    fail(forms, 2);
+}
 
-    std::vector<std::string> pos;  // positional arguments after the command
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (args[i].rfind("--", 0) == 0) {
-            if (args[i] == "--timeout" || args[i] == "--seed" || args[i] == "--events") ++i;
-            continue;
-        }
-        pos.push_back(args[i]);
+int runGremlinsCommand(const std::string& state, const Line& line) {
+    Device d = findDevice(state);
+    cectl::GremlinsOptions o;
+    o.port = d.port;
+    o.token = d.token;
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    o.seed = line.has("--seed")
+                 ? static_cast<uint64_t>(number(line.optValue("--seed")))
+                 : static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+    if (line.has("--events")) {
+        long long n = number(line.optValue("--events"));
+        if (n < 0) fail("--events takes a count", 2);
+        o.events = static_cast<uint64_t>(n);
     }
+    std::fflush(stdout);
+    return cectl::runGremlins(o);
+}
+
+// Long-polls the screen until the text shows (or, with --gone, no longer does).
+int runWait(const std::string& state, const Line& line) {
+    std::vector<std::string> pos = line.positional();
+    if (pos.size() != 1) fail("wait TEXT [--gone] [--timeout S]", 2);
+    Device d = findDevice(state);
+    bool gone = line.has("--gone");
+    double timeout = line.has("--timeout") ? static_cast<double>(number(line.optValue("--timeout"))) : 10.0;
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(timeout * 1000));
+    json s = request(d, "GET", "/api/screen");
+    for (;;) {
+        if (shows(s, pos[0]) != gone) return 0;
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) fail(std::string("timed out waiting for \"") + pos[0] + "\"" + (gone ? " to go" : ""));
+        s = request(
+            d, "GET",
+            "/api/screen?since=" + std::to_string(s["version"].get<uint64_t>()) + "&wait=" + std::to_string(left),
+            nullptr, static_cast<int>(left / 1000) + 5);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* home = std::getenv("HOME");
+    std::string state = std::string(home ? home : ".") + "/.cedevice";
+    Line line;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--state" && i + 1 < argc) {
+            state = argv[++i];
+        } else if (a == "-h" || a == "--help") {
+            std::fputs(usage().c_str(), stdout);
+            return 0;
+        } else {
+            line.args.push_back(a);
+        }
+    }
+    if (line.args.empty()) {
+        std::fputs(usage().c_str(), stderr);
+        return 2;
+    }
+    const std::string& cmd = line.args[0];
+    if (runRoute(state, line)) return 0;
+    if (cmd == "reg") fail("reg get|set|delete", 2);
     if (cmd == "tray") {
         printTray(request(findDevice(state), "GET", "/api/screen"));
         return 0;
     }
-    if (cmd == "gremlins") {
-        Device d = findDevice(state);
-        cectl::GremlinsOptions o;
-        o.port = d.port;
-        o.token = d.token;
-        auto now = std::chrono::system_clock::now().time_since_epoch();
-        o.seed = has("--seed")
-                     ? static_cast<uint64_t>(number(optValue("--seed")))
-                     : static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
-        if (has("--events")) {
-            long long n = number(optValue("--events"));
-            if (n < 0) fail("--events takes a count", 2);
-            o.events = static_cast<uint64_t>(n);
-        }
-        std::fflush(stdout);
-        return cectl::runGremlins(o);
-    }
-    if (cmd == "wait") {
-        if (pos.size() != 1) fail("wait TEXT [--gone] [--timeout S]", 2);
-        Device d = findDevice(state);
-        bool gone = has("--gone");
-        double timeout = has("--timeout") ? static_cast<double>(number(optValue("--timeout"))) : 10.0;
-        auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(timeout * 1000));
-        json s = request(d, "GET", "/api/screen");
-        for (;;) {
-            if (shows(s, pos[0]) != gone) return 0;
-            auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                    .count();
-            if (left <= 0) fail(std::string("timed out waiting for \"") + pos[0] + "\"" + (gone ? " to go" : ""));
-            s = request(
-                d, "GET",
-                "/api/screen?since=" + std::to_string(s["version"].get<uint64_t>()) + "&wait=" + std::to_string(left),
-                nullptr, static_cast<int>(left / 1000) + 5);
-        }
-    }
+    if (cmd == "gremlins") return runGremlinsCommand(state, line);
+    if (cmd == "wait") return runWait(state, line);
     std::fputs(usage().c_str(), stderr);
     return 2;
 }
