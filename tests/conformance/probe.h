@@ -11,7 +11,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <stdarg.h>
-#include "msgnames.h"
+#include "common/msgnames.h"
 
 static HANDLE gTranscript = INVALID_HANDLE_VALUE;
 

@@ -23,7 +23,8 @@ struct Msg {
     bool operator==(const Msg&) const = default;
 };
 
-// "WM_LBUTTONDOWN", "WM_APP+7", "WM_USER+3", or the number.
+// "WM_LBUTTONDOWN", "WM_APP+7", "WM_USER+3", or the number in hex (the
+// platform's one table of names, common/msgnames.h).
 std::string messageName(uint32_t message);
 // One message a line: "WM_COMMAND posted 1149 513".
 std::string describe(const std::vector<Msg>& messages);
