@@ -11,8 +11,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <winuser.rh>
 #include "common/apifields.h"
 #include "loopback_http.h"
+#include "probe_messages.h"
 
 namespace fs = std::filesystem;
 
@@ -285,7 +287,7 @@ int TestDevice::startScript(const Probe& p, const std::vector<std::string>& line
     std::ofstream out(root() + "/probe-" + p.name + ".cmd." + std::to_string(n));
     for (auto& l : lines) out << l << "\n";
     out.close();
-    post(p.hwnd, 0x8000 + 50, static_cast<uint64_t>(n), 0);
+    post(p.hwnd, WM_PROBE_SCRIPT, static_cast<uint64_t>(n), 0);
     return n;
 }
 

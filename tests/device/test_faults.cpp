@@ -20,6 +20,7 @@
 #include "common/utf.h"
 #include "harness.h"
 #include "loopback_http.h"
+#include "probe_messages.h"
 
 using namespace devtest;
 namespace fs = std::filesystem;
@@ -384,7 +385,7 @@ TEST(Kill, TheDeviceKilledWhileAProgramWaitsInSendMessageLeavesNothingBehind) {
     for (int i = 0; i < 100 && !hung; ++i)
         hung = !d.post("/api/ping", {{"hwnd", busy.hwnd}, {"timeout", 300}})["answered"].get<bool>();
     ASSERT_TRUE(hung);
-    d.startScript(caller, {"ticks", "send|" + hex(busy.hwnd) + "|" + std::to_string(WM_APP + 101) + "|1|0"});
+    d.startScript(caller, {"ticks", "send|" + hex(busy.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|1|0"});
     d.waitLog("caller", "RESULT ticks");
     // The caller still answers while it waits: it dispatches messages sent to it.
     EXPECT_TRUE(d.post("/api/ping", {{"hwnd", caller.hwnd}, {"timeout", 10000}})["answered"].get<bool>());
@@ -443,7 +444,7 @@ TEST(Queue, AFullQueueRefusesPostsWithQuotaErrorAndLosesNone) {
     // the posts, and every post that was taken is handled, in order.
     std::ofstream(d.root() + "/go") << "";
     EXPECT_EQ(d.finishScript(r, n), std::vector<std::string>{"hold 1"});
-    EXPECT_EQ(d.script(s, {"send|" + std::to_string(r.hwnd) + "|" + std::to_string(WM_APP + 101) + "|5|0"})[0],
+    EXPECT_EQ(d.script(s, {"send|" + std::to_string(r.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|5|0"})[0],
               "send 11");
     EXPECT_EQ(countedWhenDone(d, r, 10000), "counted 10000 inorder");
     EXPECT_TRUE(d.process(r.pid)["running"].get<bool>());

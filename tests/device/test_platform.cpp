@@ -12,11 +12,20 @@
 #include <sstream>
 #include <windows.h>
 #include "harness.h"
+#include "probe_messages.h"
+#include "sequences.h"
 
 using namespace devtest;
 namespace fs = std::filesystem;
 
 namespace platform_suite {
+
+// A post and a send from another program to a waiting window: the post
+// woke it before the send arrived.
+constexpr Msg kPostThenSend[] = {
+    {WM_APP + 7, posted | wparam | lparam, 11, 22},
+    {WM_PROBE_ECHO, sent | wparam | lparam, 20, 0},
+};
 
 TEST(Messages, PostAndSendWithinAndAcrossProcesses) {
     TestDevice d;
@@ -24,17 +33,16 @@ TEST(Messages, PostAndSendWithinAndAcrossProcesses) {
     Probe b = d.launchProbe("beta");
     size_t mark = d.log("beta").size();
     auto r = d.script(a, {"post|" + hex(b.hwnd) + "|" + std::to_string(WM_APP + 7) + "|11|22",
-                          "send|" + hex(b.hwnd) + "|" + std::to_string(WM_APP + 101) + "|20|0",
-                          "send|" + hex(a.hwnd) + "|" + std::to_string(WM_APP + 101) + "|5|0", "post|0x7fff0|16|0|0"});
+                          "send|" + hex(b.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|20|0",
+                          "send|" + hex(a.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|5|0",
+                          "post|0x7fff0|" + std::to_string(WM_CLOSE) + "|0|0"});
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[0], "post 1 0");
     EXPECT_EQ(r[1], "send 41");  // computed by beta's window procedure
     EXPECT_EQ(r[2], "send 11");  // alpha's own window, called directly
     EXPECT_EQ(r[3], "post 0 " + std::to_string(ERROR_INVALID_WINDOW_HANDLE));
     d.waitMessage("beta", WM_APP + 7, {}, {}, mark);
-    // beta was waiting: the post woke it before the send arrived.
-    EXPECT_MESSAGES(only(d.messages("beta", mark), {WM_APP + 7, WM_APP + 101}),
-                    {{WM_APP + 7, posted, 11, 22}, {WM_APP + 101, sent, 20, 0}});
+    EXPECT_MESSAGES(only(d.messages("beta", mark), {WM_APP + 7, WM_PROBE_ECHO}), kPostThenSend);
 }
 
 TEST(Messages, SendWaitsWhileServingSendsToTheWaitingThread) {
@@ -42,8 +50,8 @@ TEST(Messages, SendWaitsWhileServingSendsToTheWaitingThread) {
     TestDevice d;
     Probe a = d.launchProbe("alpha");
     Probe b = d.launchProbe("beta");
-    int n = d.startScript(b, {"send|" + hex(a.hwnd) + "|" + std::to_string(WM_APP + 101) + "|1|0"});
-    auto ra = d.script(a, {"send|" + hex(b.hwnd) + "|" + std::to_string(WM_APP + 101) + "|3|0"});
+    int n = d.startScript(b, {"send|" + hex(a.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|1|0"});
+    auto ra = d.script(a, {"send|" + hex(b.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|3|0"});
     auto rb = d.finishScript(b, n);
     EXPECT_EQ(ra, std::vector<std::string>{"send 7"});
     EXPECT_EQ(rb, std::vector<std::string>{"send 3"});
@@ -114,6 +122,20 @@ TEST(Windows, QueriesAcrossProcesses) {
     EXPECT_EQ(r[6], "getforeground " + popup);
 }
 
+// A window made and then closed while it is the active one: WM_CLOSE is
+// left to DefWindowProcW, which destroys the window; that hides it first
+// (WM_WINDOWPOSCHANGED, whose WINDOWPOS pointer is not compared),
+// deactivates it and takes its focus away (no other window of the program
+// is left), then destroys it.
+constexpr Msg kCreateThenClose[] = {
+    {WM_CREATE, sent | wparam, 0},
+    {WM_CLOSE, posted | wparam | lparam, 0, 0},
+    {WM_WINDOWPOSCHANGED, sent | defwinproc | wparam, 0},
+    {WM_ACTIVATE, sent | defwinproc | wparam | lparam, WA_INACTIVE, 0},
+    {WM_KILLFOCUS, sent | defwinproc | wparam | lparam, 0, 0},
+    {WM_DESTROY, sent | defwinproc | wparam | lparam, 0, 0},
+};
+
 TEST(Windows, CreationAndClosingMessagesInOrder) {
     TestDevice d;
     Probe p = d.launchProbe("closer");
@@ -122,19 +144,9 @@ TEST(Windows, CreationAndClosingMessagesInOrder) {
     auto got = d.messages("closer");
     ASSERT_FALSE(got.empty());
     EXPECT_NE(got[0].lParam, 0);  // WM_CREATE carries its CREATESTRUCT
-    got[0].lParam = 0;
-    // Closing the active window hides it first (WM_WINDOWPOSCHANGED, whose
-    // WINDOWPOS pointer is not compared), deactivates it and takes its focus
-    // away (no other window of the program is left), then destroys it.
     ASSERT_GE(got.size(), 3u);
-    EXPECT_NE(got[2].lParam, 0);
-    got[2].lParam = 0;
-    EXPECT_MESSAGES(got, {{WM_CREATE, sent, 0, 0},
-                          {WM_CLOSE, posted, 0, 0},
-                          {WM_WINDOWPOSCHANGED, sent, 0, 0},
-                          {WM_ACTIVATE, sent, WA_INACTIVE, 0},
-                          {WM_KILLFOCUS, sent, 0, 0},
-                          {WM_DESTROY, sent, 0, 0}});
+    EXPECT_NE(got[2].lParam, 0);  // and WM_WINDOWPOSCHANGED its WINDOWPOS
+    EXPECT_MESSAGES(got, kCreateThenClose);
     EXPECT_TRUE(windowByTitle(d.screen(), "closer").is_null());
 }
 
@@ -178,12 +190,12 @@ TEST(Ticks, SetAndAdvanceShowInGetTickCount) {
 TEST(NotificationArea, TapsReachTheOwnerAsItsCallbackMessage) {
     struct Case {
         json tap;
-        std::vector<long long> mouse;
+        Sequence heard;
     };
     const Case cases[] = {
-        {{{"index", 0}}, {WM_LBUTTONDOWN, WM_LBUTTONUP}},
-        {{{"index", 0}, {"right", true}}, {WM_RBUTTONDOWN, WM_RBUTTONUP}},
-        {{{"index", 0}, {"double", true}}, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
+        {{{"index", 0}}, SEQUENCE(kTrayTap)},
+        {{{"index", 0}, {"right", true}}, SEQUENCE(kTrayRightTap)},
+        {{{"index", 0}, {"double", true}}, SEQUENCE(kTrayDoubleTap)},
     };
     TestDevice d;
     Probe p = d.launchProbe("trayowner");
@@ -197,9 +209,7 @@ TEST(NotificationArea, TapsReachTheOwnerAsItsCallbackMessage) {
         size_t mark = d.log("trayowner").size();
         d.post("/api/tray-tap", c.tap);
         d.script(p, {"ticks"});  // everything posted before has been handled
-        std::vector<Msg> want;
-        for (long long m : c.mouse) want.push_back({WM_COMMAND, posted, 1149, m});
-        EXPECT_MESSAGES(only(d.messages("trayowner", mark), {WM_COMMAND}), want);
+        EXPECT_MESSAGES(only(d.messages("trayowner", mark), {WM_COMMAND}), c.heard);
     }
     // A tap on the icon's place on the screen is the same pen down and up.
     size_t mark = d.log("trayowner").size();
@@ -207,8 +217,7 @@ TEST(NotificationArea, TapsReachTheOwnerAsItsCallbackMessage) {
     d.post("/api/tap", {{"x", (rect[0].get<int>() + rect[2].get<int>()) / 2},
                         {"y", (rect[1].get<int>() + rect[3].get<int>()) / 2}});
     d.script(p, {"ticks"});
-    EXPECT_MESSAGES(only(d.messages("trayowner", mark), {WM_COMMAND}),
-                    {{WM_COMMAND, posted, 1149, WM_LBUTTONDOWN}, {WM_COMMAND, posted, 1149, WM_LBUTTONUP}});
+    EXPECT_MESSAGES(only(d.messages("trayowner", mark), {WM_COMMAND}), kTrayTap);
 }
 
 TEST(Processes, StartExitCodesAndTermination) {
@@ -258,7 +267,7 @@ TEST(Processes, AKilledProgramLosesItsWindowsAndIconsAtOnce) {
     EXPECT_FALSE(windowByTitle(s, "other").is_null());
     EXPECT_EQ(s["tray"][0]["tip"], "other tip");
     EXPECT_EQ(d.waitExit(victim.pid), 0xC0000009LL);
-    EXPECT_EQ(d.script(other, {"send|" + hex(victim.hwnd) + "|" + std::to_string(WM_APP + 101) + "|1|0"}),
+    EXPECT_EQ(d.script(other, {"send|" + hex(victim.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|1|0"}),
               std::vector<std::string>{"send 0"});
 }
 
@@ -268,7 +277,7 @@ TEST(Processes, TheDeviceSurvivesAProgramThatSendsNonsense) {
     Probe good = d.launchProbe("steady");
     d.startScript(bad, {"garbage"});
     EXPECT_TRUE(d.waitScreen([&](const json& s) { return windowByTitle(s, "babbler").is_null(); }));
-    EXPECT_EQ(d.script(good, {"send|" + hex(good.hwnd) + "|" + std::to_string(WM_APP + 101) + "|2|0"}),
+    EXPECT_EQ(d.script(good, {"send|" + hex(good.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|2|0"}),
               std::vector<std::string>{"send 5"});
     EXPECT_FALSE(windowByTitle(d.screen(), "steady").is_null());
 }
@@ -418,6 +427,20 @@ TEST(Modules, TheOptionalShellLibraryFollowsTheProfile) {
     }
 }
 
+// A tap at (30, 100) on the screen, then the keys "a" and Escape: the pen
+// in client coordinates (the client area starts below the 26-pixel
+// taskbar), each key down, its character and its release.
+constexpr Msg kTapAndTwoKeys[] = {
+    {WM_LBUTTONDOWN, posted | wparam | lparam, MK_LBUTTON, MAKELPARAM(30, 74)},
+    {WM_LBUTTONUP, posted | wparam | lparam, 0, MAKELPARAM(30, 74)},
+    {WM_KEYDOWN, posted | wparam | lparam, 'A', 1},
+    {WM_CHAR, posted | wparam | lparam, 'a', 1},
+    {WM_KEYUP, posted | wparam | lparam, 'A', 0xC0000001LL},
+    {WM_KEYDOWN, posted | wparam | lparam, VK_ESCAPE, 1},
+    {WM_CHAR, posted | wparam | lparam, VK_ESCAPE, 1},
+    {WM_KEYUP, posted | wparam | lparam, VK_ESCAPE, 0xC0000001LL},
+};
+
 TEST(Input, TapsAndKeysReachTheWindowUnderThePenAndTheFocus) {
     TestDevice d;
     Probe p = d.launchProbe("target");
@@ -426,16 +449,8 @@ TEST(Input, TapsAndKeysReachTheWindowUnderThePenAndTheFocus) {
     d.post("/api/key", {{"key", "a"}});
     d.post("/api/key", {{"key", "Escape"}});
     d.script(p, {"ticks"});
-    // Client coordinates: the window's client area starts below the 26-pixel taskbar.
     EXPECT_MESSAGES(only(d.messages("target", mark), {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_KEYUP, WM_CHAR}),
-                    {{WM_LBUTTONDOWN, posted, MK_LBUTTON, MAKELPARAM(30, 74)},
-                     {WM_LBUTTONUP, posted, 0, MAKELPARAM(30, 74)},
-                     {WM_KEYDOWN, posted, 'A', 1},
-                     {WM_CHAR, posted, 'a', 1},
-                     {WM_KEYUP, posted, 'A', 0xC0000001LL},
-                     {WM_KEYDOWN, posted, VK_ESCAPE, 1},
-                     {WM_CHAR, posted, VK_ESCAPE, 1},
-                     {WM_KEYUP, posted, VK_ESCAPE, 0xC0000001LL}});
+                    kTapAndTwoKeys);
 }
 
 TEST(Input, PressTapsTheVisibleTextAndTheSipButtonToggles) {
@@ -559,7 +574,8 @@ TEST(Cectl, DrivesTheDeviceAndReportsFailures) {
     EXPECT_EQ(run("ticks --set 5000", &out), 0);
     EXPECT_GE(std::stoll(out), 5000);
     json korvo = findWindow(d.screen(), [](const json& w) { return w["class"] == "KorvoWClass"; });
-    EXPECT_EQ(run("post " + std::to_string(korvo["hwnd"].get<uint32_t>()) + " 16 0 0"), 0);
+    EXPECT_EQ(run("post " + std::to_string(korvo["hwnd"].get<uint32_t>()) + " " + std::to_string(WM_CLOSE) + " 0 0"),
+              0);
     EXPECT_EQ(run("wait タルヴィナ --gone --timeout 10"), 0);
     EXPECT_EQ(d.waitExit(pid), 0);
     // Failures: a clear message and a non-zero status.
@@ -568,7 +584,7 @@ TEST(Cectl, DrivesTheDeviceAndReportsFailures) {
     EXPECT_NE(run("press 'no such text'", &out), 0);
     EXPECT_NE(run("wait 'never shown' --timeout 1", &out), 0);
     EXPECT_NE(out.find("timed out"), std::string::npos);
-    EXPECT_NE(run("post 12345 16 0 0"), 0);
+    EXPECT_NE(run("post 12345 " + std::to_string(WM_CLOSE) + " 0 0"), 0);
     EXPECT_NE(run("tap one two"), 0);
     EXPECT_NE(run("--state /nonexistent/device ps", &out), 0);
     EXPECT_NE(out.find("no device is running"), std::string::npos);

@@ -1,12 +1,14 @@
 // probe.cpp: a device program for the device tests. It opens a visible
 // window titled with its first argument, records every message that window
 // receives, and runs scripts of platform calls that the test hands it:
-// the test writes <root>/probe-NAME.cmd.N and posts WM_APP+50 with wParam N;
-// each line's result is appended to <root>/probe-NAME.log as "RESULT ...".
-// The commands are the table kCommands (name, handler, usage; "help" logs
-// the usages). Messages are logged as "MSG <number> <wParam> <lParam> <how>",
-// how being "posted" (handed over by DispatchMessageW, from any message
-// loop) or "sent".
+// the test writes <root>/probe-NAME.cmd.N and posts WM_PROBE_SCRIPT with
+// wParam N; each line's result is appended to <root>/probe-NAME.log as
+// "RESULT ...". The commands are the table kCommands (name, handler, usage;
+// "help" logs the usages). Messages are logged as
+// "MSG <number> <wParam> <lParam> <how>[ defwinproc][ notify=<code>]", how
+// being "posted" (handed over by DispatchMessageW, from any message loop) or
+// "sent"; "defwinproc" when the window's procedure was inside DefWindowProcW
+// meanwhile; a WM_NOTIFY's code.
 #include <windows.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
@@ -24,12 +26,10 @@
 #include <vector>
 #include "Quillet.h"
 #include "common/utf.h"
+#include "probe_messages.h"
 
 extern "C" int CeDiagIconCount(void);
 extern "C" unsigned long CeDiagDispatch(MSG* msg);
-
-#define WM_RUN_SCRIPT (WM_APP + 50)
-#define WM_ECHO (WM_APP + 101)
 
 static HINSTANCE Instance;
 static HWND Main;
@@ -859,7 +859,7 @@ static void cmdRawSend(Line& l) {
 static void cmdSleep(Line& l) { usleep(static_cast<useconds_t>(num(l.arg(1)) * 1000)); }
 
 static void cmdEchoLoop(Line& l) {
-    // WM_ECHO sent to another program's window again and again for MS
+    // WM_PROBE_ECHO sent to another program's window again and again for MS
     // milliseconds: how many sends, how many answered right, and the three
     // longest round trips in microseconds, longest first.
     HWND to = reinterpret_cast<HWND>(num(l.arg(1)));
@@ -867,7 +867,7 @@ static void cmdEchoLoop(Line& l) {
     long long n = 0, right = 0, longest[3] = {0, 0, 0};
     while (std::chrono::steady_clock::now() < end) {
         auto t0 = std::chrono::steady_clock::now();
-        LRESULT r = SendMessageW(to, WM_ECHO, static_cast<WPARAM>(n), 0);
+        LRESULT r = SendMessageW(to, WM_PROBE_ECHO, static_cast<WPARAM>(n), 0);
         long long us =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
         right += r == static_cast<LRESULT>(n * 2 + 1);
@@ -1030,7 +1030,7 @@ static const Command kCommands[] = {
     {"rawsend", cmdRawSend, "rawsend|HWND|MSG|WPARAM|LPARAM: SendMessageW; the result and the error"},
     {"sleep", cmdSleep, "sleep|MS: busy elsewhere, answering nothing (a hung program)"},
     {"echoloop", cmdEchoLoop,
-     "echoloop|HWND|MS: WM_ECHO sent for MS ms; sends, right answers, the three longest round trips in us"},
+     "echoloop|HWND|MS: WM_PROBE_ECHO sent for MS ms; sends, right answers, the three longest round trips in us"},
     {"hold", cmdHold, "hold|FILE: busy elsewhere (logs HOLDING) until FILE exists in the device's root"},
     {"flood", cmdFlood,
      "flood|HWND|MSG|COUNT: COUNT posts numbered in wParam; taken, refused, the first refused, its error"},
@@ -1090,6 +1090,26 @@ static bool isPosted(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return true;
 }
 
+// The windows whose procedure is inside DefWindowProcW now, innermost last:
+// a message that reaches one of them meanwhile came from inside the default
+// procedure (as WM_DESTROY does when WM_CLOSE is left to it).
+static std::vector<HWND> InDefault;
+
+static LRESULT defaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    InDefault.push_back(hwnd);
+    LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
+    InDefault.pop_back();
+    return r;
+}
+
+static void logMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    std::string line = "MSG " + std::to_string(msg) + " " + std::to_string(wParam) + " " + std::to_string(lParam) +
+                       (isPosted(hwnd, msg, wParam, lParam) ? " posted" : " sent");
+    if (std::find(InDefault.begin(), InDefault.end(), hwnd) != InDefault.end()) line += " defwinproc";
+    if (msg == WM_NOTIFY && lParam) line += " notify=" + std::to_string(reinterpret_cast<const NMHDR*>(lParam)->code);
+    logLine(line);
+}
+
 static LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (CountedMsg && msg == CountedMsg && hwnd == Main) {
         if (static_cast<long long>(wParam) != Counted) CountedInOrder = false;
@@ -1097,13 +1117,10 @@ static LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         if (CountDelayUs) usleep(static_cast<useconds_t>(CountDelayUs));
         return 0;
     }
-    bool posted = isPosted(hwnd, msg, wParam, lParam);
-    if (hwnd == Main || msg == WM_CREATE)
-        logLine("MSG " + std::to_string(msg) + " " + std::to_string(wParam) + " " + std::to_string(lParam) +
-                (posted ? " posted" : " sent"));
+    if (hwnd == Main || msg == WM_CREATE) logMessage(hwnd, msg, wParam, lParam);
     switch (msg) {
-    case WM_RUN_SCRIPT: runScript(wParam); return 0;
-    case WM_ECHO: return static_cast<LRESULT>(wParam * 2 + 1);
+    case WM_PROBE_SCRIPT: runScript(wParam); return 0;
+    case WM_PROBE_ECHO: return static_cast<LRESULT>(wParam * 2 + 1);
     case WM_COPYDATA: {
         auto cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         std::string text(static_cast<const char*>(cds->lpData) ? static_cast<const char*>(cds->lpData) : "",
@@ -1115,11 +1132,11 @@ static LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         // The command 777 takes the tray icon down from inside the command,
         // as a program's "quit" item would.
         if (hwnd == Main && LOWORD(wParam) == 777) logLine("TRAYDELETE " + std::to_string(TrayIconDelete()));
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
+        return defaultProc(hwnd, msg, wParam, lParam);
     case WM_DESTROY:
         if (hwnd == Main) PostQuitMessage(7);
         return 0;
-    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+    default: return defaultProc(hwnd, msg, wParam, lParam);
     }
 }
 
