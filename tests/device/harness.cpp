@@ -137,6 +137,16 @@ int TestDevice::rawGet(const std::string& path, const std::string& token, std::s
     return r.status;
 }
 
+int TestDevice::rawPost(const std::string& path, const json& body, json* answer) {
+    cectl::HttpReply r;
+    std::string error;
+    if (!cectl::httpRequest(port_, "POST", path, {{"X-CE-Token", token_}, {"Content-Type", "application/json"}},
+                            body.dump(), 30, r, error))
+        return -1;
+    if (answer) *answer = json::parse(r.body, nullptr, false);
+    return r.status;
+}
+
 json TestDevice::get(const std::string& path) {
     std::string body;
     int status = rawGet(path, token_, &body);
@@ -365,6 +375,32 @@ std::vector<uint32_t> topLevelOrder(const json& screen) {
     std::vector<uint32_t> out;
     for (auto& w : screen["windows"]) out.push_back(w["hwnd"].get<uint32_t>());
     return out;
+}
+
+std::vector<std::string> words(const std::string& s) {
+    std::istringstream in(s);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+int runCectl(const TestDevice& d, const std::string& args, std::string* out) {
+    std::string cmd = std::string(CE_BUILD_DIR "/bin/cectl --state '") + d.stateDir() + "' " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    int status = p ? pclose(p) : -1;
+    if (out) *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+long hostStatusKb(int pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    return -1;
 }
 
 }  // namespace devtest
