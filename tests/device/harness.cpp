@@ -316,6 +316,31 @@ std::vector<std::string> TestDevice::finishScript(const Probe& p, int n, double 
     return out;
 }
 
+std::vector<TestDevice::Step> TestDevice::steps(const Probe& p, const std::vector<std::string>& lines, double seconds) {
+    int n = startScript(p, lines);
+    waitLog(p.name, "DONE " + std::to_string(n), 0, seconds);
+    auto log = this->log(p.name);
+    size_t end = 0;
+    for (size_t i = 0; i < log.size(); ++i)
+        if (log[i] == "DONE " + std::to_string(n)) end = i;
+    // From the script's own message on: the lines before it belong to earlier scripts.
+    size_t begin = end;
+    while (begin > 0 &&
+           log[begin - 1].rfind("MSG " + std::to_string(WM_PROBE_SCRIPT) + " " + std::to_string(n) + " ", 0))
+        --begin;
+    std::vector<Step> out(1);
+    for (size_t i = begin; i < end; ++i) {
+        Msg m;
+        if (parseMessage(log[i], &m)) out.back().messages.push_back(m);
+        if (log[i].rfind("RESULT ", 0) == 0) {
+            out.back().result = log[i].substr(7);
+            out.emplace_back();
+        }
+    }
+    out.pop_back();
+    return out;
+}
+
 std::vector<Msg> TestDevice::messages(const std::string& name, size_t from) {
     std::vector<Msg> out;
     auto lines = log(name);

@@ -79,6 +79,14 @@ public:
     std::vector<std::string> script(const Probe& p, const std::vector<std::string>& lines) {
         return finishScript(p, startScript(p, lines));
     }
+    // Runs script lines in the probe: each line's result, with the messages
+    // the probe's window received while it ran (those a line's call sent,
+    // and any that came meanwhile).
+    struct Step {
+        std::string result;
+        std::vector<Msg> messages;
+    };
+    std::vector<Step> steps(const Probe& p, const std::vector<std::string>& lines, double seconds = 10);
     // Messages the probe's window received, from log index `from`.
     std::vector<Msg> messages(const std::string& name, size_t from = 0);
     // Waits until the probe's window has received the message (with that

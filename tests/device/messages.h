@@ -90,4 +90,11 @@ void PrintTo(const Msg& m, std::ostream* os);
 // Compares what a window received with an expected table of messages (or
 // a Sequence); on a mismatch both sequences are printed, one named message
 // a line.
-#define EXPECT_MESSAGES(got, want) EXPECT_PRED_FORMAT2(::devtest::MessagesMatch{}, got, want)
+#define EXPECT_MESSAGES(got, want)                                                                               \
+    switch (0)                                                                                                   \
+    case 0:                                                                                                      \
+    default:                                                                                                     \
+        if (const ::testing::AssertionResult devtest_match = ::devtest::MessagesMatch{}(#got, #want, got, want)) \
+            ;                                                                                                    \
+        else                                                                                                     \
+            GTEST_NONFATAL_FAILURE_(devtest_match.failure_message())

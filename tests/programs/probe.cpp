@@ -62,9 +62,9 @@ namespace {
 
 // The command families, in the order "help" lists them.
 std::span<const Command> (*const kFamilies[])() = {
-    windowsCommands,  messagesCommands, inputCommands,   timersCommands,  dialogsCommands,
-    menusCommands,    trayCommands,     libraryCommands, modulesCommands, processesCommands,
-    registryCommands, filesCommands,    systemCommands,  limitsCommands,  faultsCommands,
+    windowsCommands,  messagesCommands, inputCommands,   timersCommands,  dialogsCommands,   menusCommands,
+    controlsCommands, trayCommands,     libraryCommands, modulesCommands, processesCommands, registryCommands,
+    filesCommands,    systemCommands,   limitsCommands,  faultsCommands,
 };
 
 void cmdHelp(Line&) {

@@ -35,6 +35,7 @@ std::span<const Command> inputCommands();
 std::span<const Command> timersCommands();
 std::span<const Command> dialogsCommands();
 std::span<const Command> menusCommands();
+std::span<const Command> controlsCommands();
 std::span<const Command> trayCommands();
 std::span<const Command> libraryCommands();
 std::span<const Command> modulesCommands();
