@@ -80,6 +80,9 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
     return a;
 }
 
+// A window brought forward is painted whole: WM_PAINT with no parameters.
+constexpr Msg kRepainted = {WM_PAINT, wparam | lparam, 0, 0};
+
 }  // namespace
 
 TEST(TrayMenu, NoWindowsGivesGrayedCloseCommands) {
@@ -165,10 +168,7 @@ TEST(TrayMenu, ChoosingAWindowBringsItForwardAndPaintsIt) {
     d.post("/api/press", {{"text", "low"}});
     ASSERT_TRUE(d.waitScreen([&](const json& s) { return s["foreground"].get<uint32_t>() == low.hwnd; }));
     d.waitMessage("low", WM_PAINT, {}, {}, mark);
-    auto msgs = d.messages("low", mark);
-    EXPECT_NE(std::find_if(msgs.begin(), msgs.end(),
-                           [](const Msg& m) { return m.message == WM_PAINT && !m.wParam && !m.lParam; }),
-              msgs.end());
+    EXPECT_TRUE(contains(d.messages("low", mark), kRepainted));
     auto order = topLevelOrder(d.screen());
     EXPECT_LT(std::find(order.begin(), order.end(), low.hwnd), std::find(order.begin(), order.end(), high.hwnd));
 }
@@ -209,7 +209,7 @@ TEST(TrayMenu, CloseTopClosesTheFirstListedWindowOnly) {
         if (under) {
             EXPECT_TRUE(d.process(under->pid)["running"].get<bool>());
             auto msgs = d.messages("under");
-            EXPECT_EQ(std::count_if(msgs.begin(), msgs.end(), [](auto& m) { return m.message == WM_CLOSE; }), 0);
+            EXPECT_TRUE(only(msgs, {WM_CLOSE}).empty());
         }
     }
 }
@@ -235,8 +235,7 @@ TEST(TrayMenu, CloseAllClosesApplicationsOnPocketPcOnly) {
             d.script(two, {"ticks"});
             for (const char* n : {"one", "two"}) {
                 auto msgs = d.messages(n);
-                EXPECT_EQ(std::count_if(msgs.begin(), msgs.end(), [](auto& m) { return m.message == WM_CLOSE; }), 0)
-                    << profile;
+                EXPECT_TRUE(only(msgs, {WM_CLOSE}).empty()) << profile;
             }
         }
         // Korvo and the shell stay.
