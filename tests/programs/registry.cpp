@@ -1,34 +1,36 @@
 // registry.cpp: the probe's registry commands: values below HKEY_LOCAL_MACHINE
 // written, read and deleted.
 #include <windows.h>
+#include <utility>
 #include "probe.h"
 
 namespace probe {
 namespace {
 
-void cmdRegSet(Line& l) {
+// Sets NAME of SUBKEY below HKLM (made if missing) to SIZE bytes of that
+// type: the error, and how the key was found (REG_CREATED_NEW_KEY, ...).
+std::pair<LONG, DWORD> setValue(const std::string& subkey, const std::string& name, DWORD type, const void* data,
+                                size_t size) {
     HKEY key;
     DWORD disp = 0;
-    std::u16string sub = wide(l.arg(1)), name = wide(l.arg(2)), value = wide(l.arg(3));
+    std::u16string sub = wide(subkey), value = wide(name);
     LONG e = RegCreateKeyExW(HKEY_LOCAL_MACHINE, sub.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disp);
     if (e == ERROR_SUCCESS) {
-        e = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                           static_cast<DWORD>((value.size() + 1) * 2));
+        e = RegSetValueExW(key, value.c_str(), 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size));
         RegCloseKey(key);
     }
+    return {e, disp};
+}
+
+void cmdRegSet(Line& l) {
+    std::u16string text = wide(l.arg(3));
+    auto [e, disp] = setValue(l.arg(1), l.arg(2), REG_SZ, text.c_str(), (text.size() + 1) * 2);
     l.r += " " + std::to_string(e) + " " + std::to_string(disp);
 }
 
 void cmdRegSetRaw(Line& l) {
-    HKEY key;
-    DWORD disp = 0;
-    std::u16string sub = wide(l.arg(1)), name = wide(l.arg(2)), value = wide(l.arg(4));
-    LONG e = RegCreateKeyExW(HKEY_LOCAL_MACHINE, sub.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disp);
-    if (e == ERROR_SUCCESS) {
-        e = RegSetValueExW(key, name.c_str(), 0, static_cast<DWORD>(num(l.arg(3))),
-                           reinterpret_cast<const BYTE*>(value.data()), static_cast<DWORD>(value.size() * 2));
-        RegCloseKey(key);
-    }
+    std::u16string text = wide(l.arg(4));
+    auto [e, disp] = setValue(l.arg(1), l.arg(2), static_cast<DWORD>(num(l.arg(3))), text.data(), text.size() * 2);
     l.r += " " + std::to_string(e);
 }
 
