@@ -54,6 +54,25 @@ std::vector<json> running(TestDevice& d) {
     return out;
 }
 
+// The list as it opens: two columns, and the device's processes in
+// snapshot order, the kernel first, with their real thread counts; no
+// row selected.
+void expectEveryProcessListed(const json& list, const std::vector<json>& procs) {
+    auto st = list["state"];
+    EXPECT_EQ(st["mode"], "report");
+    EXPECT_TRUE(st["fullRowSelect"].get<bool>());
+    ASSERT_EQ(st["columns"].size(), 2u);
+    EXPECT_EQ(st["columns"][0], (json{{"text", "ﾌﾟﾛｾｽ名"}, {"width", 90}, {"fmt", 0}}));
+    EXPECT_EQ(st["columns"][1], (json{{"text", "ｽﾚｯﾄﾞ数"}, {"width", 55}, {"fmt", 1}}));
+    ASSERT_EQ(st["items"].size(), procs.size());
+    for (size_t i = 0; i < procs.size(); ++i) {
+        EXPECT_EQ(st["items"][i]["texts"][0], procs[i]["name"]);
+        EXPECT_EQ(st["items"][i]["texts"][1], std::to_string(procs[i]["threads"].get<int>())) << procs[i].dump();
+    }
+    EXPECT_EQ(st["items"][0]["texts"][0], "NK.EXE");
+    EXPECT_EQ(selectedRow(list), -1);
+}
+
 }  // namespace
 
 TEST(ProcessList, EveryProcessWithItsThreadsAndTermination) {
@@ -68,21 +87,8 @@ TEST(ProcessList, EveryProcessWithItsThreadsAndTermination) {
         json list = listOf(d.screen());
         ASSERT_FALSE(list.is_null());
         auto st = list["state"];
-        EXPECT_EQ(st["mode"], "report");
-        EXPECT_TRUE(st["fullRowSelect"].get<bool>());
-        ASSERT_EQ(st["columns"].size(), 2u);
-        EXPECT_EQ(st["columns"][0], (json{{"text", "ﾌﾟﾛｾｽ名"}, {"width", 90}, {"fmt", 0}}));
-        EXPECT_EQ(st["columns"][1], (json{{"text", "ｽﾚｯﾄﾞ数"}, {"width", 55}, {"fmt", 1}}));
-        // The rows are the device's processes in snapshot order, the kernel first,
-        // with their real thread counts.
         auto procs = running(d);
-        ASSERT_EQ(st["items"].size(), procs.size());
-        for (size_t i = 0; i < procs.size(); ++i) {
-            EXPECT_EQ(st["items"][i]["texts"][0], procs[i]["name"]);
-            EXPECT_EQ(st["items"][i]["texts"][1], std::to_string(procs[i]["threads"].get<int>())) << procs[i].dump();
-        }
-        EXPECT_EQ(st["items"][0]["texts"][0], "NK.EXE");
-        EXPECT_EQ(selectedRow(list), -1);
+        ASSERT_NO_FATAL_FAILURE(expectEveryProcessListed(list, procs));
         int busyRow = -1, victimRow = -1, korvoRow = -1;
         for (size_t i = 0; i < procs.size(); ++i) {
             if (procs[i]["pid"] == busy.pid) busyRow = static_cast<int>(i);

@@ -3,7 +3,6 @@
 // device name from the registry with its failures.
 #include <gtest/gtest.h>
 #include <array>
-#include <cstdlib>
 #include <winuser.rh>
 #include "korvo.h"
 #include "resource.h"  // Korvo's menu commands
@@ -28,6 +27,22 @@ bool waitField(TestDevice& d, const std::string& caption, int id, const std::str
         json c = byId(shownWindow(s, caption), id);
         return !c.is_null() && c["title"] == want;
     });
+}
+
+// Waits for the registry failure's box, which comes before the dialog is
+// shown and without an owner, and answers it.
+void answerValueFailure(TestDevice& d) {
+    ASSERT_TRUE(d.waitScreen([](const json& s) {
+        return !findWindow(s, [](const json& w) { return w["title"] == kValueFailure; }).is_null();
+    }));
+    json s = d.screen();
+    EXPECT_TRUE(shownWindow(s, kSysInfo).is_null());
+    json box = findWindow(s, [](const json& w) {
+        return w["class"] == "Dialog" &&
+               !findWindow(w, [](const json& c) { return c["title"] == kValueFailure; }).is_null();
+    });
+    EXPECT_EQ(box["owner"], 0);
+    answerBox(d, kValueFailure, "OK");
 }
 
 }  // namespace
@@ -67,27 +82,29 @@ TEST(SysInfo, FiguresForATableOfTicksAndMemory) {
          "1193時間 2分 47秒",
          {"32768 ｷﾛﾊﾞｲﾄ", "0 ｷﾛﾊﾞｲﾄ", "0 %", "1024 ｷﾛﾊﾞｲﾄ", "512 ｷﾛﾊﾞｲﾄ", "50 %"}},
     };
-    const int ids[] = {212, 126, 211, 217, 125, 216};
+    const int ids[] = {IDC_PROGRAM_TOTAL, IDC_PROGRAM_FREE, IDC_PROGRAM_FREE_PERCENT,
+                       IDC_STORE_TOTAL,   IDC_STORE_FREE,   IDC_STORE_FREE_PERCENT};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uptime);
         d.post("/api/memory", c.memory);
         // The dialog's timer fires once for each second the clock is advanced.
         d.post("/api/ticks", {{"set", c.ticks - 1000}, {"advance", 1000}});
-        EXPECT_TRUE(waitField(d, kSysInfo, 219, c.uptime)) << fieldText(d, kSysInfo, 219);
+        EXPECT_TRUE(waitField(d, kSysInfo, IDC_UPTIME, c.uptime)) << fieldText(d, kSysInfo, IDC_UPTIME);
         for (int i = 0; i < 6; ++i)
             EXPECT_TRUE(waitField(d, kSysInfo, ids[i], c.figures[i]))
                 << ids[i] << ": " << fieldText(d, kSysInfo, ids[i]);
     }
     // Across the wrap the time starts again from 0.
     d.post("/api/ticks", {{"advance", 1000}});
-    EXPECT_TRUE(waitField(d, kSysInfo, 219, "0時間 0分 0秒")) << fieldText(d, kSysInfo, 219);
+    EXPECT_TRUE(waitField(d, kSysInfo, IDC_UPTIME, "0時間 0分 0秒")) << fieldText(d, kSysInfo, IDC_UPTIME);
     // When the store cannot be read, its fields say so.
     d.post("/api/memory", {{"store_error", 21}});
     d.post("/api/ticks", {{"advance", 1000}});
-    for (int id : {217, 125, 216}) EXPECT_TRUE(waitField(d, kSysInfo, id, "---")) << fieldText(d, kSysInfo, id);
+    for (int id : {IDC_STORE_TOTAL, IDC_STORE_FREE, IDC_STORE_FREE_PERCENT})
+        EXPECT_TRUE(waitField(d, kSysInfo, id, "---")) << fieldText(d, kSysInfo, id);
     d.post("/api/memory", json::object());
     d.post("/api/ticks", {{"advance", 1000}});
-    EXPECT_TRUE(waitField(d, kSysInfo, 217, "16384 ｷﾛﾊﾞｲﾄ")) << fieldText(d, kSysInfo, 217);
+    EXPECT_TRUE(waitField(d, kSysInfo, IDC_STORE_TOTAL, "16384 ｷﾛﾊﾞｲﾄ")) << fieldText(d, kSysInfo, IDC_STORE_TOTAL);
     closeDialog(k, kSysInfo);
 }
 
@@ -108,31 +125,28 @@ TEST(SysInfo, RefreshesOnceASecondUntilClosedAndCectlMovesTheClock) {
             }
         return n;
     };
-    EXPECT_EQ(fieldText(d, kSysInfo, 219), "2時間 5分 9秒");
-    EXPECT_EQ(fieldText(d, kSysInfo, 1015), "Pocket PC");
+    EXPECT_EQ(fieldText(d, kSysInfo, IDC_UPTIME), "2時間 5分 9秒");
+    EXPECT_EQ(fieldText(d, kSysInfo, IDC_DEVICE_NAME), "Pocket PC");
     EXPECT_EQ(dialogTimers(), 1);
     // Half a second changes nothing; the full second refreshes.
     d.post("/api/ticks", {{"advance", 500}});
     d.post("/api/ticks", {{"advance", 500}});
-    EXPECT_TRUE(waitField(d, kSysInfo, 219, "2時間 5分 10秒")) << fieldText(d, kSysInfo, 219);
+    EXPECT_TRUE(waitField(d, kSysInfo, IDC_UPTIME, "2時間 5分 10秒")) << fieldText(d, kSysInfo, IDC_UPTIME);
     // The name is read once per opening.
     d.post("/api/reg", {{"op", "set"}, {"path", "HKLM\\Platform"}, {"name", "Name"}, {"value", "Renamed"}});
     // cectl moves the clock as the tests do.
-    std::string cmd = std::string(CE_BUILD_DIR "/bin/cectl --state ") + d.stateDir() +
-                      " ticks --set 4294966295 --advance 1000 >/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_TRUE(waitField(d, kSysInfo, 219, "1193時間 2分 47秒")) << fieldText(d, kSysInfo, 219);
-    cmd = std::string(CE_BUILD_DIR "/bin/cectl --state ") + d.stateDir() + " ticks --advance 1000 >/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_TRUE(waitField(d, kSysInfo, 219, "0時間 0分 0秒")) << fieldText(d, kSysInfo, 219);
-    EXPECT_EQ(fieldText(d, kSysInfo, 1015), "Pocket PC");
+    ASSERT_EQ(runCectl(d, "ticks --set 4294966295 --advance 1000"), 0);
+    EXPECT_TRUE(waitField(d, kSysInfo, IDC_UPTIME, "1193時間 2分 47秒")) << fieldText(d, kSysInfo, IDC_UPTIME);
+    ASSERT_EQ(runCectl(d, "ticks --advance 1000"), 0);
+    EXPECT_TRUE(waitField(d, kSysInfo, IDC_UPTIME, "0時間 0分 0秒")) << fieldText(d, kSysInfo, IDC_UPTIME);
+    EXPECT_EQ(fieldText(d, kSysInfo, IDC_DEVICE_NAME), "Pocket PC");
     // OK kills the timer before the dialog ends.
     closeDialog(k, kSysInfo);
     EXPECT_EQ(dialogTimers(), 0);
     // So does Cancel; the next opening reads the new name.
     dlg = openDialog(k, IDM_SYSINFO, kSysInfo);
     hwnd = dlg["hwnd"].get<uint32_t>();
-    EXPECT_EQ(fieldText(d, kSysInfo, 1015), "Renamed");
+    EXPECT_EQ(fieldText(d, kSysInfo, IDC_DEVICE_NAME), "Renamed");
     EXPECT_EQ(dialogTimers(), 1);
     d.post("/api/key", {{"key", "Escape"}});
     ASSERT_TRUE(d.waitScreen([](const json& s) { return windowByTitle(s, kSysInfo).is_null(); }));
@@ -187,21 +201,10 @@ TEST(SysInfo, TheDeviceNameFromTheRegistry) {
             uint64_t since = d.get("/api/events")["last"].get<uint64_t>();
             d.post(k.main, WM_COMMAND, IDM_SYSINFO, 0);
             if (c.box) {
-                ASSERT_TRUE(d.waitScreen([](const json& s) {
-                    return !findWindow(s, [](const json& w) { return w["title"] == kValueFailure; }).is_null();
-                }));
-                // The box comes before the dialog is shown, without an owner.
-                json s = d.screen();
-                EXPECT_TRUE(shownWindow(s, kSysInfo).is_null());
-                json box = findWindow(s, [](const json& w) {
-                    return w["class"] == "Dialog" &&
-                           !findWindow(w, [](const json& c) { return c["title"] == kValueFailure; }).is_null();
-                });
-                EXPECT_EQ(box["owner"], 0);
-                answerBox(d, kValueFailure, "OK");
+                ASSERT_NO_FATAL_FAILURE(answerValueFailure(d));
             }
             ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownWindow(s, kSysInfo).is_null(); }));
-            EXPECT_EQ(fieldText(d, kSysInfo, 1015), c.shown);
+            EXPECT_EQ(fieldText(d, kSysInfo, IDC_DEVICE_NAME), c.shown);
             int boxes = 0;
             for (auto& e : events(d, since))
                 if (e["event"] == "window-create" && e["pid"] == k.pid && e.value("title", "") != kSysInfo) ++boxes;
