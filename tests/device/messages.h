@@ -1,11 +1,11 @@
 // Message sequences: what a probe's window received (its log's MSG lines)
 // and what a test expects, as named static tables of messages with flags:
 //
-//   constexpr Msg kTrayLeftTap[] = {
+//   constexpr Msg kTrayTap[] = {
 //       {WM_COMMAND, posted | wparam | lparam, TRAY_ICON_ID, WM_LBUTTONDOWN},
 //       {WM_COMMAND, posted | wparam | lparam, TRAY_ICON_ID, WM_LBUTTONUP},
 //   };
-//   EXPECT_MESSAGES(d.messages("owner", mark), kTrayLeftTap);
+//   EXPECT_MESSAGES(d.messages("owner", mark), kTrayTap);
 //
 // A parameter is compared only where its flag says so; an optional message
 // may be missing. A failed comparison names the table and the first message
