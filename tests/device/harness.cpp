@@ -11,8 +11,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <winuser.rh>
 #include "common/apifields.h"
 #include "loopback_http.h"
+#include "probe_messages.h"
 
 namespace fs = std::filesystem;
 
@@ -132,6 +134,16 @@ int TestDevice::rawGet(const std::string& path, const std::string& token, std::s
     auto begin = std::chrono::steady_clock::now();
     if (!cectl::httpRequest(port_, "GET", path, h, "", 30, r, error)) fail(noAnswer("GET " + path, error, begin));
     if (body) *body = r.body;
+    return r.status;
+}
+
+int TestDevice::rawPost(const std::string& path, const json& body, json* answer) {
+    cectl::HttpReply r;
+    std::string error;
+    if (!cectl::httpRequest(port_, "POST", path, {{"X-CE-Token", token_}, {"Content-Type", "application/json"}},
+                            body.dump(), 30, r, error))
+        return -1;
+    if (answer) *answer = json::parse(r.body, nullptr, false);
     return r.status;
 }
 
@@ -285,7 +297,7 @@ int TestDevice::startScript(const Probe& p, const std::vector<std::string>& line
     std::ofstream out(root() + "/probe-" + p.name + ".cmd." + std::to_string(n));
     for (auto& l : lines) out << l << "\n";
     out.close();
-    post(p.hwnd, 0x8000 + 50, static_cast<uint64_t>(n), 0);
+    post(p.hwnd, WM_PROBE_SCRIPT, static_cast<uint64_t>(n), 0);
     return n;
 }
 
@@ -301,6 +313,31 @@ std::vector<std::string> TestDevice::finishScript(const Probe& p, int n, double 
     std::vector<std::string> out;
     for (size_t i = begin; i < end; ++i)
         if (lines[i].rfind("RESULT ", 0) == 0) out.push_back(lines[i].substr(7));
+    return out;
+}
+
+std::vector<TestDevice::Step> TestDevice::steps(const Probe& p, const std::vector<std::string>& lines, double seconds) {
+    int n = startScript(p, lines);
+    waitLog(p.name, "DONE " + std::to_string(n), 0, seconds);
+    auto log = this->log(p.name);
+    size_t end = 0;
+    for (size_t i = 0; i < log.size(); ++i)
+        if (log[i] == "DONE " + std::to_string(n)) end = i;
+    // From the script's own message on: the lines before it belong to earlier scripts.
+    size_t begin = end;
+    while (begin > 0 &&
+           log[begin - 1].rfind("MSG " + std::to_string(WM_PROBE_SCRIPT) + " " + std::to_string(n) + " ", 0))
+        --begin;
+    std::vector<Step> out(1);
+    for (size_t i = begin; i < end; ++i) {
+        Msg m;
+        if (parseMessage(log[i], &m)) out.back().messages.push_back(m);
+        if (log[i].rfind("RESULT ", 0) == 0) {
+            out.back().result = log[i].substr(7);
+            out.emplace_back();
+        }
+    }
+    out.pop_back();
     return out;
 }
 
@@ -363,6 +400,32 @@ std::vector<uint32_t> topLevelOrder(const json& screen) {
     std::vector<uint32_t> out;
     for (auto& w : screen["windows"]) out.push_back(w["hwnd"].get<uint32_t>());
     return out;
+}
+
+std::vector<std::string> words(const std::string& s) {
+    std::istringstream in(s);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+int runCectl(const TestDevice& d, const std::string& args, std::string* out) {
+    std::string cmd = std::string(CE_BUILD_DIR "/bin/cectl --state '") + d.stateDir() + "' " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    int status = p ? pclose(p) : -1;
+    if (out) *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+long hostStatusKb(int pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    return -1;
 }
 
 }  // namespace devtest

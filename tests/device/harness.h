@@ -47,6 +47,9 @@ public:
 
     // Raw HTTP: status code and body; `token` empty sends none.
     int rawGet(const std::string& path, const std::string& token, std::string* body = nullptr);
+    // A POST with the token: the status code (-1 when no answer came) and
+    // the answer, parsed.
+    int rawPost(const std::string& path, const json& body, json* answer = nullptr);
     json get(const std::string& path);
     json post(const std::string& path, const json& body);
 
@@ -76,6 +79,14 @@ public:
     std::vector<std::string> script(const Probe& p, const std::vector<std::string>& lines) {
         return finishScript(p, startScript(p, lines));
     }
+    // Runs script lines in the probe: each line's result, with the messages
+    // the probe's window received while it ran (those a line's call sent,
+    // and any that came meanwhile).
+    struct Step {
+        std::string result;
+        std::vector<Msg> messages;
+    };
+    std::vector<Step> steps(const Probe& p, const std::vector<std::string>& lines, double seconds = 10);
     // Messages the probe's window received, from log index `from`.
     std::vector<Msg> messages(const std::string& name, size_t from = 0);
     // Waits until the probe's window has received the message (with that
@@ -103,5 +114,21 @@ json windowByTitle(const json& screen, const std::string& title);
 // The same, for a window that is shown (a box is created hidden, then shown).
 json shownWindow(const json& screen, const std::string& title);
 std::vector<uint32_t> topLevelOrder(const json& screen);
+
+// The words of a probe's result line.
+std::vector<std::string> words(const std::string& s);
+// Runs cectl against the device: its exit status (-1 when it did not
+// exit), and what it printed (both streams).
+int runCectl(const TestDevice& d, const std::string& args, std::string* out = nullptr);
+// A figure of /proc/PID/status in kilobytes ("VmRSS", "VmHWM"); -1 when absent.
+long hostStatusKb(int pid, const std::string& field);
+
+// A sanitizer's allocator keeps freed memory and shadow memory of its own:
+// the device's memory is held to a bound in the plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPlainBuild = false;
+#else
+constexpr bool kPlainBuild = true;
+#endif
 
 }  // namespace devtest

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <windows.h>
 #include "harness.h"
+#include "sequences.h"
 
 using namespace devtest;
 
@@ -218,7 +219,7 @@ TEST(Picker, TwoProgramsKeepTheirOwnIconsMenusAndNotifications) {
     // Taps on the probe's icon reach the probe alone.
     size_t mark = d.log("third").size();
     d.post("/api/tray-tap", {{"index", trayIndex(s, "third")}});
-    d.waitMessage("third", WM_COMMAND, 1149, WM_LBUTTONUP, mark);
+    d.waitMessage("third", WM_COMMAND, TRAY_ICON_ID, WM_LBUTTONUP, mark);
     // The picker's menu is the picker's; choosing in it changes only its icon.
     choose(d, kTip, "アイコンを変える");
     ASSERT_TRUE(d.waitScreen([](const json& x) { return trayIndex(x, "ピッカー (開)") >= 0; }));
@@ -240,8 +241,7 @@ TEST(Picker, TwoProgramsKeepTheirOwnIconsMenusAndNotifications) {
     EXPECT_EQ(s["tray"][0]["tip"], "タルヴィナ");
     EXPECT_TRUE(d.process(korvo)["running"].get<bool>());
     // The probe got its own tap and nothing of the others' taps and commands.
-    EXPECT_MESSAGES(only(d.messages("third", mark), {WM_COMMAND, WM_SYSCOMMAND}),
-                    {{WM_COMMAND, posted, 1149, WM_LBUTTONDOWN}, {WM_COMMAND, posted, 1149, WM_LBUTTONUP}});
+    EXPECT_MESSAGES(only(d.messages("third", mark), {WM_COMMAND, WM_SYSCOMMAND}), kTrayTap);
 }
 
 }  // namespace picker_suite

@@ -5,6 +5,8 @@
 #include <set>
 #include <windows.h>
 #include "harness.h"
+#include "probe_messages.h"
+#include "sequences.h"
 
 using namespace devtest;
 
@@ -20,7 +22,6 @@ Options withProfile(const std::string& profile) {
 
 // The relay hands every message on with SendMessage: the owner gets them sent.
 constexpr uint32_t WM_APP7 = WM_APP + 7;
-constexpr uint32_t WM_RUN_SCRIPT = WM_APP + 50;
 const char kMisuseText[] = "不正な要求です。要求を無視します";
 const char kMenu[] = "100=百,4095=最後,4096=システム";
 
@@ -42,7 +43,7 @@ uint32_t relayOf(TestDevice& d) {
 std::vector<Msg> received(TestDevice& d, const Probe& p, size_t from, std::set<uint32_t> only = {}) {
     std::vector<Msg> out;
     for (auto& m : d.messages(p.name, from))
-        if (m.message != WM_RUN_SCRIPT && (only.empty() || only.count(m.message))) out.push_back(m);
+        if (m.message != WM_PROBE_SCRIPT && (only.empty() || only.count(m.message))) out.push_back(m);
     return out;
 }
 
@@ -66,6 +67,25 @@ size_t windowsOf(const json& s, uint32_t pid) {
     return n;
 }
 
+constexpr Msg relayed(uint32_t message, long long wParam, long long lParam) {
+    return {message, sent | wparam | lparam, wParam, lParam};
+}
+
+// A right tap, then the menu: the command of the item chosen follows the
+// pen's release; Escape chooses none.
+constexpr Msg kRightTapThenSystemItem[] = {trayRelayed(WM_RBUTTONDOWN), trayRelayed(WM_RBUTTONUP),
+                                           relayed(WM_SYSCOMMAND, 4096, 0)};
+constexpr Msg kRightTapThenLastItem[] = {trayRelayed(WM_RBUTTONDOWN), trayRelayed(WM_RBUTTONUP),
+                                         relayed(WM_COMMAND, 4095, 0)};
+constexpr Msg kRightTapThenFirstItem[] = {trayRelayed(WM_RBUTTONDOWN), trayRelayed(WM_RBUTTONUP),
+                                          relayed(WM_COMMAND, 100, 0)};
+// While the menu is open only the pen down has come.
+constexpr Msg kRightPenDown[] = {trayRelayed(WM_RBUTTONDOWN)};
+// Without a menu a right tap and a tap are only handed on.
+constexpr Msg kRightTapThenTap[] = {trayRelayed(WM_RBUTTONDOWN), trayRelayed(WM_RBUTTONUP), trayRelayed(WM_LBUTTONDOWN),
+                                    trayRelayed(WM_LBUTTONUP)};
+constexpr std::span<const Msg> kNothing;
+
 }  // namespace
 
 TEST(Relay, ForwardsEveryMessageWithWParamCutTo16Bits) {
@@ -75,7 +95,7 @@ TEST(Relay, ForwardsEveryMessageWithWParamCutTo16Bits) {
     EXPECT_EQ(d.script(p, {std::string("traycreateex|") + kMenu + "|relayed"}),
               std::vector<std::string>{"traycreateex 0"});
     // Nothing of the relay's own creation reaches the owner.
-    EXPECT_MESSAGES(received(d, p, mark), {});
+    EXPECT_MESSAGES(received(d, p, mark), kNothing);
     uint32_t relay = relayOf(d);
     ASSERT_NE(relay, p.hwnd);
     json w = findWindow(d.screen(), [&](const json& x) { return x["hwnd"].get<uint32_t>() == relay; });
@@ -90,14 +110,14 @@ TEST(Relay, ForwardsEveryMessageWithWParamCutTo16Bits) {
         Msg want;
     };
     const Case cases[] = {
-        {273, 1149, 514, {WM_COMMAND, sent, 1149, 514}},           // a left tap: forwarded, no menu
-        {273, (1ull << 16) | 100, 0, {WM_COMMAND, sent, 100, 0}},  // the high half is lost
-        {273, (1ull << 32) | 100, 7, {WM_COMMAND, sent, 100, 7}},  // ... all of it, on this 64-bit build
-        {273, 4095, 0, {WM_COMMAND, sent, 4095, 0}},               // the last WM_COMMAND id
-        {273, 4096, 0, {WM_SYSCOMMAND, sent, 4096, 0}},            // from 4096 on: WM_SYSCOMMAND
-        {273, 0x1FFFF, 3, {WM_SYSCOMMAND, sent, 0xFFFF, 3}},
-        {0x8007, 0x12345678, 99, {WM_APP7, sent, 0x5678, 99}},  // other messages keep their number
-        {0x8007, 0xFFFF, -5, {WM_APP7, sent, 0xFFFF, -5}},
+        {WM_COMMAND, TRAY_ICON_ID, WM_LBUTTONUP, trayRelayed(WM_LBUTTONUP)},  // a left tap: forwarded, no menu
+        {WM_COMMAND, (1ull << 16) | 100, 0, relayed(WM_COMMAND, 100, 0)},     // the high half is lost
+        {WM_COMMAND, (1ull << 32) | 100, 7, relayed(WM_COMMAND, 100, 7)},     // ... all of it, on this 64-bit build
+        {WM_COMMAND, 4095, 0, relayed(WM_COMMAND, 4095, 0)},                  // the last WM_COMMAND id
+        {WM_COMMAND, 4096, 0, relayed(WM_SYSCOMMAND, 4096, 0)},               // from 4096 on: WM_SYSCOMMAND
+        {WM_COMMAND, 0x1FFFF, 3, relayed(WM_SYSCOMMAND, 0xFFFF, 3)},
+        {WM_APP7, 0x12345678, 99, relayed(WM_APP7, 0x5678, 99)},  // other messages keep their number
+        {WM_APP7, 0xFFFF, -5, relayed(WM_APP7, 0xFFFF, -5)},
     };
     mark = d.log(p.name).size();
     std::vector<Msg> want;
@@ -121,13 +141,13 @@ TEST(Relay, ARightTapShowsTheMenuFirstAndItsCommandsFollow) {
 
         struct Case {
             const char* choose;  // the item to tap, or nullptr to dismiss with Escape
-            std::vector<Msg> after;
+            Sequence heard;
         };
         const Case cases[] = {
-            {"システム", {{WM_SYSCOMMAND, sent, 4096, 0}}},
-            {"最後", {{WM_COMMAND, sent, 4095, 0}}},
-            {"百", {{WM_COMMAND, sent, 100, 0}}},
-            {nullptr, {}},
+            {"システム", SEQUENCE(kRightTapThenSystemItem)},
+            {"最後", SEQUENCE(kRightTapThenLastItem)},
+            {"百", SEQUENCE(kRightTapThenFirstItem)},
+            {nullptr, SEQUENCE(kRelayedRightTap)},
         };
         for (const Case& c : cases) {
             size_t mark = d.log(p.name).size();
@@ -140,18 +160,15 @@ TEST(Relay, ARightTapShowsTheMenuFirstAndItsCommandsFollow) {
             ASSERT_EQ(items.size(), 3u);
             EXPECT_EQ(items[2]["text"], "システム");
             SCOPED_TRACE(profile);
-            EXPECT_MESSAGES(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}),
-                            {{WM_COMMAND, sent, 1149, WM_RBUTTONDOWN}});
+            EXPECT_MESSAGES(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}), kRightPenDown);
             if (c.choose)
                 d.post("/api/press", {{"text", c.choose}});
             else
                 d.post("/api/key", {{"key", "Escape"}});
-            std::vector<Msg> want = {{WM_COMMAND, sent, 1149, WM_RBUTTONDOWN}, {WM_COMMAND, sent, 1149, WM_RBUTTONUP}};
-            want.insert(want.end(), c.after.begin(), c.after.end());
-            waitFor(d, p, mark, want.back());
+            waitFor(d, p, mark, c.heard.messages.back());
             d.script(p, {"ticks"});  // anything still on its way has arrived
             SCOPED_TRACE(std::string(profile) + " " + (c.choose ? c.choose : "Escape"));
-            EXPECT_MESSAGES(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}), want);
+            EXPECT_MESSAGES(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}), c.heard);
             ASSERT_TRUE(d.waitScreen([](const json& s) { return popupMenu(s).is_null(); }));
         }
     }
@@ -164,13 +181,10 @@ TEST(Relay, WithoutAMenuARightTapIsOnlyForwarded) {
     ASSERT_EQ(d.script(p, {"traycreateex|none|plain"})[0], "traycreateex 0");
     size_t mark = d.log(p.name).size();
     d.post("/api/tray-tap", {{"index", 0}, {"right", true}});
-    waitFor(d, p, mark, {WM_COMMAND, sent, 1149, WM_RBUTTONUP});
+    waitFor(d, p, mark, trayRelayed(WM_RBUTTONUP));
     d.post("/api/tray-tap", {{"index", 0}});
-    waitFor(d, p, mark, {WM_COMMAND, sent, 1149, WM_LBUTTONUP});
-    EXPECT_MESSAGES(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}), {{WM_COMMAND, sent, 1149, WM_RBUTTONDOWN},
-                                                                        {WM_COMMAND, sent, 1149, WM_RBUTTONUP},
-                                                                        {WM_COMMAND, sent, 1149, WM_LBUTTONDOWN},
-                                                                        {WM_COMMAND, sent, 1149, WM_LBUTTONUP}});
+    waitFor(d, p, mark, trayRelayed(WM_LBUTTONUP));
+    EXPECT_MESSAGES(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}), kRightTapThenTap);
     json s = d.screen();
     EXPECT_TRUE(popupMenu(s).is_null());
     EXPECT_EQ(s["foreground"].get<uint32_t>(), other.hwnd);  // nothing to show, so nothing comes forward
@@ -214,14 +228,13 @@ TEST(Relay, CreateDeleteCreateUsesTheNewestRelayWindow) {
     EXPECT_EQ(windowsOf(s, p.pid), withRelay - 1);
     // A message for the old relay reaches nobody.
     size_t mark = d.log(p.name).size();
-    d.post(first, 0x8007, 1, 1);
+    d.post(first, WM_APP7, 1, 1);
     ASSERT_EQ(d.script(p, {"traycreateex|none|b"})[0], "traycreateex 0");
     uint32_t second = relayOf(d);
     EXPECT_NE(second, first);
     d.post("/api/tray-tap", {{"index", 0}});
-    waitFor(d, p, mark, {WM_COMMAND, sent, 1149, WM_LBUTTONUP});
-    EXPECT_MESSAGES(received(d, p, mark, {WM_COMMAND, WM_APP7}),
-                    {{WM_COMMAND, sent, 1149, WM_LBUTTONDOWN}, {WM_COMMAND, sent, 1149, WM_LBUTTONUP}});
+    waitFor(d, p, mark, trayRelayed(WM_LBUTTONUP));
+    EXPECT_MESSAGES(received(d, p, mark, {WM_COMMAND, WM_APP7}), kRelayedTap);
     EXPECT_EQ(d.screen()["tray"][0]["tip"], "b");
 }
 

@@ -1,11 +1,12 @@
 // The shell a person uses at the screen: the Start menu of the programs in
-// \Windows and \Program Files, the Handheld PC's task buttons, and the
-// Pocket PC input panel's keys, each through taps and presses as the page
-// and cectl send them.
+// \Windows and \Program Files, the Handheld PC's task buttons, the
+// notification area's icons and the Pocket PC input panel's keys, each
+// through taps and presses as the page and cectl send them.
 #include <gtest/gtest.h>
 #include <filesystem>
 #include "common/casefold.h"
 #include "harness.h"
+#include "sequences.h"
 
 using namespace devtest;
 namespace fs = std::filesystem;
@@ -165,6 +166,39 @@ TEST(TaskButtons, NoneOnAPocketPcWhoseTaskbarShowsTheActiveTitle) {
         return x["taskbar"]["title"] == kNotesTitle;
     })) << s.dump();
     EXPECT_TRUE(s["taskbar"]["buttons"].empty());
+}
+
+TEST(NotificationArea, TapsReachTheOwnerAsItsCallbackMessage) {
+    struct Case {
+        json tap;
+        Sequence heard;
+    };
+    const Case cases[] = {
+        {{{"index", 0}}, SEQUENCE(kTrayTap)},
+        {{{"index", 0}, {"right", true}}, SEQUENCE(kTrayRightTap)},
+        {{{"index", 0}, {"double", true}}, SEQUENCE(kTrayDoubleTap)},
+    };
+    TestDevice d;
+    Probe p = d.launchProbe("trayowner");
+    auto r = d.script(p, {"traycreate|none|probe tip"});
+    ASSERT_EQ(r[0].substr(0, 12), "traycreate 0");
+    json s = d.screen();
+    ASSERT_EQ(s["tray"].size(), 1u);
+    EXPECT_EQ(s["tray"][0]["tip"], "probe tip");
+    EXPECT_EQ(s["tray"][0]["hwnd"].get<uint32_t>(), p.hwnd);
+    for (const Case& c : cases) {
+        size_t mark = d.log("trayowner").size();
+        d.post("/api/tray-tap", c.tap);
+        d.script(p, {"ticks"});  // everything posted before has been handled
+        EXPECT_MESSAGES(only(d.messages("trayowner", mark), {WM_COMMAND}), c.heard);
+    }
+    // A tap on the icon's place on the screen is the same pen down and up.
+    size_t mark = d.log("trayowner").size();
+    auto rect = s["tray"][0]["rect"];
+    d.post("/api/tap", {{"x", (rect[0].get<int>() + rect[2].get<int>()) / 2},
+                        {"y", (rect[1].get<int>() + rect[3].get<int>()) / 2}});
+    d.script(p, {"ticks"});
+    EXPECT_MESSAGES(only(d.messages("trayowner", mark), {WM_COMMAND}), kTrayTap);
 }
 
 // The panel's keys type into the focused control as keys from the page do.

@@ -6,6 +6,7 @@
 #include <winerror.h>
 #include <winuser.rh>
 #include "harness.h"
+#include "Quillet.h"
 #include "quillet_ordinals.h"
 
 using namespace devtest;
@@ -50,6 +51,9 @@ void answerMisuse(TestDevice& d, const std::string& caption) {
     d.post("/api/press", {{"text", "OK"}});
     ASSERT_TRUE(d.waitScreen([&](const json& s) { return windowByTitle(s, caption).is_null(); }));
 }
+
+// The pen-up of a tap on Korvo's icon, however it came.
+constexpr Msg kTrayPenUp = {WM_COMMAND, wparam | lparam, TRAY_ICON_ID, WM_LBUTTONUP};
 
 }  // namespace
 
@@ -224,7 +228,7 @@ TEST(Korvo, StartsHiddenWithItsIconOnEveryProfile) {
         json t = s["tray"][0];
         EXPECT_EQ(t["tip"], "タルヴィナ");
         EXPECT_EQ(t["hwnd"], w["hwnd"]);
-        EXPECT_EQ(t["id"], 1149);
+        EXPECT_EQ(t["id"], TRAY_ICON_ID);
         EXPECT_FALSE(t["icon"].is_null());
         EXPECT_TRUE(d->process(pid)["running"].get<bool>());
     }
@@ -246,10 +250,8 @@ TEST(Korvo, ASecondStartHandsOverToTheRunningCopy) {
         EXPECT_TRUE(s["tray"].empty());
         EXPECT_TRUE(findWindow(s, [&](const json& w) { return w["pid"].get<uint32_t>() == second; }).is_null());
         d->script(running, {"ticks"});  // what was posted to it has arrived
-        bool sawTap = false;
-        for (auto& m : d->messages("runningcopy", mark))
-            if (m.message == WM_COMMAND && m.wParam == 1149 && m.lParam == 514) sawTap = true;
-        EXPECT_EQ(sawTap, std::string(profile) == "ppc") << profile;
+        // On a Pocket PC the second copy hands over with a pen-up on the icon.
+        EXPECT_EQ(contains(d->messages("runningcopy", mark), kTrayPenUp), std::string(profile) == "ppc") << profile;
     }
 }
 

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <fstream>
 #include <winuser.rh>
+#include "Quillet.h"
 #include "harness.h"
+#include "resource.h"  // Korvo's menu commands
 
 using namespace devtest;
 
@@ -78,6 +80,9 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
     return a;
 }
 
+// A window brought forward is painted whole: WM_PAINT with no parameters.
+constexpr Msg kRepainted = {WM_PAINT, wparam | lparam, 0, 0};
+
 }  // namespace
 
 TEST(TrayMenu, NoWindowsGivesGrayedCloseCommands) {
@@ -87,9 +92,9 @@ TEST(TrayMenu, NoWindowsGivesGrayedCloseCommands) {
         EXPECT_EQ(menuItems(menu), commandItems(profile, false)) << profile;
         dismiss(k.d());
         // Close-top with the empty list, and ids beyond it, do nothing.
-        k.command(107);
-        k.command(60000);
-        k.command(60060);
+        k.command(IDM_CLOSE_TOP);
+        k.command(IDM_WINDOW_BASE);
+        k.command(IDM_WINDOW_LAST);
         menu = tapIcon(k.d());
         EXPECT_EQ(menuItems(menu), commandItems(profile, false)) << profile;
         dismiss(k.d());
@@ -163,10 +168,7 @@ TEST(TrayMenu, ChoosingAWindowBringsItForwardAndPaintsIt) {
     d.post("/api/press", {{"text", "low"}});
     ASSERT_TRUE(d.waitScreen([&](const json& s) { return s["foreground"].get<uint32_t>() == low.hwnd; }));
     d.waitMessage("low", WM_PAINT, {}, {}, mark);
-    auto msgs = d.messages("low", mark);
-    EXPECT_NE(std::find_if(msgs.begin(), msgs.end(),
-                           [](const Msg& m) { return m.message == WM_PAINT && !m.wParam && !m.lParam; }),
-              msgs.end());
+    EXPECT_TRUE(contains(d.messages("low", mark), kRepainted));
     auto order = topLevelOrder(d.screen());
     EXPECT_LT(std::find(order.begin(), order.end(), low.hwnd), std::find(order.begin(), order.end(), high.hwnd));
 }
@@ -176,9 +178,9 @@ TEST(TrayMenu, PenUpAloneOpensTheMenu) {
     TestDevice& d = k.d();
     uint64_t last = d.get("/api/events")["last"].get<uint64_t>();
     // Pen down and double tap open nothing; the pen-up after them opens one menu.
-    k.command(1149, WM_COMMAND, 513);
-    k.command(1149, WM_COMMAND, 515);
-    k.command(1149, WM_COMMAND, 514);
+    k.command(TRAY_ICON_ID, WM_COMMAND, WM_LBUTTONDOWN);
+    k.command(TRAY_ICON_ID, WM_COMMAND, WM_LBUTTONDBLCLK);
+    k.command(TRAY_ICON_ID, WM_COMMAND, WM_LBUTTONUP);
     ASSERT_TRUE(d.waitScreen([](const json& s) { return !openMenu(s).is_null(); }));
     dismiss(d);
     int created = 0;
@@ -207,7 +209,7 @@ TEST(TrayMenu, CloseTopClosesTheFirstListedWindowOnly) {
         if (under) {
             EXPECT_TRUE(d.process(under->pid)["running"].get<bool>());
             auto msgs = d.messages("under");
-            EXPECT_EQ(std::count_if(msgs.begin(), msgs.end(), [](auto& m) { return m.message == WM_CLOSE; }), 0);
+            EXPECT_TRUE(only(msgs, {WM_CLOSE}).empty());
         }
     }
 }
@@ -220,7 +222,7 @@ TEST(TrayMenu, CloseAllClosesApplicationsOnPocketPcOnly) {
         Probe two = d.launchProbe("two");
         tapIcon(d);  // lists the windows: the close commands act on the menu shown last
         dismiss(d);
-        k.command(110);
+        k.command(IDM_CLOSE_ALL);
         if (std::string(profile) == "ppc") {
             EXPECT_EQ(d.waitExit(one.pid), 7);
             EXPECT_EQ(d.waitExit(two.pid), 7);
@@ -233,8 +235,7 @@ TEST(TrayMenu, CloseAllClosesApplicationsOnPocketPcOnly) {
             d.script(two, {"ticks"});
             for (const char* n : {"one", "two"}) {
                 auto msgs = d.messages(n);
-                EXPECT_EQ(std::count_if(msgs.begin(), msgs.end(), [](auto& m) { return m.message == WM_CLOSE; }), 0)
-                    << profile;
+                EXPECT_TRUE(only(msgs, {WM_CLOSE}).empty()) << profile;
             }
         }
         // Korvo and the shell stay.
@@ -257,9 +258,9 @@ TEST(TrayMenu, MoreThanTwentyWindowsListsTheTopmostTwenty) {
     EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 21), concat(want, {"-"}));
     dismiss(d);
     // The twentieth entry answers its id; ids past the list do nothing.
-    k.command(60020);
-    k.command(60060);
-    k.command(60019);
+    k.command(IDM_WINDOW_BASE + 20);
+    k.command(IDM_WINDOW_LAST);
+    k.command(IDM_WINDOW_BASE + 19);
     ASSERT_TRUE(d.waitScreen([&](const json& s) {
         json w = windowByTitle(s, "w5");
         return !w.is_null() && s["foreground"].get<uint32_t>() == w["hwnd"].get<uint32_t>();
@@ -272,15 +273,15 @@ TEST(TrayMenu, SysCommandActsAsCommandAndSystemCommandsAreSwallowed) {
     TestDevice& d = k.d();
     Probe p = d.launchProbe("sys");
     // SC_CLOSE is not handed to the default handling, which would close Korvo.
-    k.command(0xF060, WM_SYSCOMMAND);
-    k.command(1149, WM_SYSCOMMAND, 514);
+    k.command(SC_CLOSE, WM_SYSCOMMAND);
+    k.command(TRAY_ICON_ID, WM_SYSCOMMAND, WM_LBUTTONUP);
     ASSERT_TRUE(d.waitScreen([](const json& s) { return !openMenu(s).is_null(); }));
     dismiss(d);
     EXPECT_EQ(d.screen()["tray"].size(), 1u);
     size_t mark = d.log("sys").size();
-    k.command(60000, WM_SYSCOMMAND);
+    k.command(IDM_WINDOW_BASE, WM_SYSCOMMAND);
     d.waitMessage("sys", WM_PAINT, 0, 0, mark);
-    k.command(106, WM_SYSCOMMAND);
+    k.command(IDM_EXIT, WM_SYSCOMMAND);
     EXPECT_EQ(d.waitExit(k.pid), 0);
     EXPECT_TRUE(d.screen()["tray"].empty());
 }

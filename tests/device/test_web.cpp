@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <winuser.rh>
 #include "harness.h"
 #include "loopback_http.h"
 #include "loopback_socket.h"
@@ -386,7 +387,7 @@ TEST(WebServer, FieldsOfTheWrongTypeOrMissingAreRefusedWithTheirName) {
         {"/api/tap", {{"x", "left"}, {"y", 2}}, "x must be a whole number"},
         {"/api/launch", {{"path", 7}}, "path must be a text"},
         {"/api/tray-tap", {{"index", 0}, {"right", "yes"}}, "right must be true or false"},
-        {"/api/post", {{"hwnd", -1}, {"msg", 16}}, "hwnd must be a whole number from 0"},
+        {"/api/post", {{"hwnd", -1}, {"msg", WM_CLOSE}}, "hwnd must be a whole number from 0"},
         {"/api/tap", json::array({1, 2}), "the body must be a JSON object"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,285 @@
+// The controls: the list view, the tree view and the button message by
+// message, each a case of a table (what the message answers, what it reads
+// back, what the parent hears meanwhile), and a tree view and a list view in
+// a dialog through taps and keys.
+#include <gtest/gtest.h>
+#include <type_traits>
+#include <windows.h>
+#include <commctrl.rh>
+#include "harness.h"
+
+using namespace devtest;
+
+namespace controls_suite {
+
+namespace {
+
+// One message sent to the control: its words as the probe's "ctl" command
+// takes them, what the probe reports (the result, then what the message read
+// back), and what the parent heard meanwhile (its WM_COMMAND and WM_NOTIFY).
+struct Case {
+    uint32_t message;
+    std::string words;
+    std::string result;
+    Sequence parent;
+};
+
+template <typename T>
+std::string word(const T& v) {
+    if constexpr (std::is_arithmetic_v<T>)
+        return std::to_string(v);
+    else
+        return std::string(v);
+}
+
+// The words of a case: numbers and texts, separated by '|'.
+template <typename... T>
+std::string words(const T&... each) {
+    std::string s;
+    ((s += (s.empty() ? "" : "|") + word(each)), ...);
+    return s;
+}
+
+// Makes a control of that class and style as the probe's child 100 and
+// sends it each case's message in turn.
+void sendEach(const char* cls, uint32_t style, const std::vector<Case>& cases) {
+    TestDevice d;
+    Probe p = d.launchProbe("parent");
+    std::vector<std::string> lines = {"control|" + std::string(cls) + "|" + std::to_string(style)};
+    for (const Case& c : cases)
+        lines.push_back("ctl|" + std::to_string(c.message) + (c.words.empty() ? "" : "|" + c.words));
+    auto steps = d.steps(p, lines);
+    ASSERT_EQ(steps.size(), lines.size());
+    ASSERT_EQ(steps[0].result, "control 1");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE("case " + std::to_string(i) + ": " + messageName(c.message, cls) + " " + c.words);
+        EXPECT_EQ(steps[i + 1].result, "ctl " + c.result);
+        EXPECT_MESSAGES(only(steps[i + 1].messages, {WM_COMMAND, WM_NOTIFY}), c.parent);
+    }
+}
+
+constexpr Msg notified(uint32_t code) { return {WM_NOTIFY, sent | wparam | notify, 100, 0, code}; }
+
+constexpr std::span<const Msg> kNothing;
+constexpr Msg kListInserted[] = {notified(LVN_INSERTITEM)};
+constexpr Msg kListDeleted[] = {notified(LVN_DELETEITEM)};
+// A text set: comctl32 asks and tells the parent as of any change, the
+// device's list view tells nothing; either may be right for Windows CE.
+constexpr Msg kListTextSet[] = {{WM_NOTIFY, sent | wparam | notify | optional, 100, 0, LVN_ITEMCHANGING},
+                                {WM_NOTIFY, sent | wparam | notify | optional, 100, 0, LVN_ITEMCHANGED}};
+// A state changed: asked first, then told.
+constexpr Msg kListChanged[] = {notified(LVN_ITEMCHANGING), notified(LVN_ITEMCHANGED)};
+// With single selection another item selected: the new one asked, the old
+// one asked and told of losing it, then the new one told.
+constexpr Msg kListSelectionMoved[] = {notified(LVN_ITEMCHANGING), notified(LVN_ITEMCHANGING),
+                                       notified(LVN_ITEMCHANGED), notified(LVN_ITEMCHANGED)};
+// All deleted: told once, then of each of the three items left.
+constexpr Msg kListAllDeleted[] = {notified(LVN_DELETEALLITEMS), notified(LVN_DELETEITEM), notified(LVN_DELETEITEM),
+                                   notified(LVN_DELETEITEM)};
+
+constexpr Msg kTreeExpanded[] = {notified(TVN_ITEMEXPANDINGW), notified(TVN_ITEMEXPANDEDW)};
+constexpr Msg kTreeSelected[] = {notified(TVN_SELCHANGINGW), notified(TVN_SELCHANGEDW)};
+// An item under a collapsed parent selected: the parent opens to show it.
+constexpr Msg kTreeSelectedAndShown[] = {notified(TVN_SELCHANGINGW), notified(TVN_ITEMEXPANDINGW),
+                                         notified(TVN_ITEMEXPANDEDW), notified(TVN_SELCHANGEDW)};
+constexpr Msg kTreeDeleted[] = {notified(TVN_DELETEITEMW)};
+// Every item deleted, children before their parent: a, b, C, zz, then Top.
+constexpr Msg kTreeAllDeleted[] = {notified(TVN_DELETEITEMW), notified(TVN_DELETEITEMW), notified(TVN_DELETEITEMW),
+                                   notified(TVN_DELETEITEMW), notified(TVN_DELETEITEMW)};
+
+// BN_CLICKED from the button 100 (its handle, in lParam, is not compared).
+constexpr Msg kClicked[] = {{WM_COMMAND, sent | wparam, MAKEWPARAM(100, BN_CLICKED)}};
+
+}  // namespace
+
+// A report list view with single selection, from empty to empty again.
+TEST(ListViewMessages, EachAnswersReadsBackAndNotifiesTheParent) {
+    sendEach(
+        "SysListView32", LVS_REPORT | LVS_SINGLESEL,
+        {
+            {LVM_INSERTCOLUMNW, words(0, "名前", 100), "0", SEQUENCE(kNothing)},
+            {LVM_GETITEMCOUNT, "", "0", SEQUENCE(kNothing)},
+            {LVM_INSERTITEMW, words(0, "one"), "0", SEQUENCE(kListInserted)},
+            {LVM_INSERTITEMW, words(1, "two"), "1", SEQUENCE(kListInserted)},
+            {LVM_INSERTITEMW, words(1, "three"), "1", SEQUENCE(kListInserted)},  // before "two"
+            {LVM_INSERTITEMW, words(10, "four"), "3", SEQUENCE(kListInserted)},  // past the end: the last
+            {LVM_GETITEMCOUNT, "", "4", SEQUENCE(kNothing)},
+            {LVM_GETITEMTEXTW, words(1, 0), "5 three", SEQUENCE(kNothing)},
+            {LVM_SETITEMTEXTW, words(1, 0, "3"), "1", SEQUENCE(kListTextSet)},
+            {LVM_GETITEMW, words(1, 0), "1 3 state 0", SEQUENCE(kNothing)},
+            {LVM_SETITEMW, words(3, 0, "4"), "1", SEQUENCE(kListTextSet)},
+            {LVM_GETITEMTEXTW, words(3, 0), "1 4", SEQUENCE(kNothing)},
+            {LVM_SETITEMSTATE, words(1, LVIS_SELECTED, LVIS_SELECTED), "1", SEQUENCE(kListChanged)},
+            {LVM_GETNEXTITEM, words(-1, LVNI_SELECTED), "1", SEQUENCE(kNothing)},
+            {LVM_SETITEMSTATE, words(2, LVIS_SELECTED, LVIS_SELECTED), "1", SEQUENCE(kListSelectionMoved)},
+            {LVM_GETITEMSTATE, words(1, LVIS_SELECTED), "0", SEQUENCE(kNothing)},
+            {LVM_GETITEMSTATE, words(2, LVIS_SELECTED), word(LVIS_SELECTED), SEQUENCE(kNothing)},
+            {LVM_SETITEMSTATE, words(9, LVIS_SELECTED, LVIS_SELECTED), "0", SEQUENCE(kNothing)},   // no such item
+            {LVM_SETITEMSTATE, words(-1, LVIS_SELECTED, LVIS_SELECTED), "0", SEQUENCE(kNothing)},  // not all at once
+            {LVM_ENSUREVISIBLE, words(3, 0), "1", SEQUENCE(kNothing)},
+            {LVM_SETEXTENDEDLISTVIEWSTYLE, words(LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT), "0", SEQUENCE(kNothing)},
+            {LVM_GETEXTENDEDLISTVIEWSTYLE, "", word(LVS_EX_FULLROWSELECT), SEQUENCE(kNothing)},
+            {LVM_DELETEITEM, words(0), "1", SEQUENCE(kListDeleted)},
+            {LVM_DELETEITEM, words(9), "0", SEQUENCE(kNothing)},
+            {LVM_GETNEXTITEM, words(-1, LVNI_SELECTED), "1", SEQUENCE(kNothing)},  // moved up with its item
+            {LVM_DELETEALLITEMS, "", "1", SEQUENCE(kListAllDeleted)},
+            {LVM_GETITEMCOUNT, "", "0", SEQUENCE(kNothing)},
+            {LVM_GETNEXTITEM, words(-1, LVNI_SELECTED), "-1", SEQUENCE(kNothing)},
+        });
+}
+
+// A tree view grown under one top item (the children sorted, but z put
+// last), opened, closed, selected in, renamed and emptied. Items go by their
+// text; "root" stands for TVI_ROOT, "-" for none.
+TEST(TreeViewMessages, EachAnswersReadsBackAndNotifiesTheParent) {
+    sendEach("SysTreeView32", TVS_HASBUTTONS | TVS_LINESATROOT,
+             {
+                 {TVM_INSERTITEMW, words("root", "last", "Top"), "Top", SEQUENCE(kNothing)},
+                 {TVM_INSERTITEMW, words("Top", "sort", "b"), "b", SEQUENCE(kNothing)},
+                 {TVM_INSERTITEMW, words("Top", "sort", "a"), "a", SEQUENCE(kNothing)},
+                 {TVM_INSERTITEMW, words("Top", "sort", "C"), "C", SEQUENCE(kNothing)},
+                 {TVM_INSERTITEMW, words("Top", "sort", "B"), "B", SEQUENCE(kNothing)},
+                 {TVM_INSERTITEMW, words("Top", "last", "z"), "z", SEQUENCE(kNothing)},
+                 {TVM_INSERTITEMW, words("nowhere", "last", "lost"), "null", SEQUENCE(kNothing)},
+                 {TVM_GETCOUNT, "", "6", SEQUENCE(kNothing)},
+                 {TVM_GETNEXTITEM, words(TVGN_ROOT, "-"), "Top", SEQUENCE(kNothing)},
+                 {TVM_GETNEXTITEM, words(TVGN_CHILD, "Top"), "a", SEQUENCE(kNothing)},
+                 {TVM_GETNEXTITEM, words(TVGN_NEXT, "a"), "b", SEQUENCE(kNothing)},
+                 {TVM_GETNEXTITEM, words(TVGN_NEXT, "b"), "B", SEQUENCE(kNothing)},
+                 {TVM_GETNEXTITEM, words(TVGN_PARENT, "B"), "Top", SEQUENCE(kNothing)},
+                 {TVM_GETNEXTITEM, words(TVGN_NEXT, "z"), "null", SEQUENCE(kNothing)},
+                 {TVM_EXPAND, words(TVE_EXPAND, "Top"), "1", SEQUENCE(kTreeExpanded)},
+                 {TVM_EXPAND, words(TVE_EXPAND, "Top"), "1", SEQUENCE(kNothing)},  // told only the first time
+                 {TVM_EXPAND, words(TVE_EXPAND, "z"), "0", SEQUENCE(kNothing)},    // no children to show
+                 {TVM_EXPAND, words(TVE_COLLAPSE, "Top"), "1", SEQUENCE(kNothing)},
+                 {TVM_SELECTITEM, words(TVGN_CARET, "B"), "1", SEQUENCE(kTreeSelectedAndShown)},
+                 {TVM_SELECTITEM, words(TVGN_CARET, "z"), "1", SEQUENCE(kTreeSelected)},
+                 {TVM_GETNEXTITEM, words(TVGN_CARET, "-"), "z", SEQUENCE(kNothing)},
+                 {TVM_SETITEMW, words("z", "zz"), "1", SEQUENCE(kNothing)},
+                 {TVM_GETITEMW, words("z"), "1 zz state " + word(TVIS_SELECTED) + " children 0", SEQUENCE(kNothing)},
+                 {TVM_DELETEITEM, words(0, "B"), "1", SEQUENCE(kTreeDeleted)},
+                 {TVM_GETCOUNT, "", "5", SEQUENCE(kNothing)},
+                 {TVM_DELETEITEM, words(0, "root"), "1", SEQUENCE(kTreeAllDeleted)},
+                 {TVM_GETCOUNT, "", "0", SEQUENCE(kNothing)},
+             });
+}
+
+// Each kind of button: what BM_CLICK does to its check and whether the
+// parent hears BN_CLICKED, the checks set and read, the dialog codes.
+TEST(ButtonMessages, EachKindAnswersAndNotifiesTheParent) {
+    {
+        SCOPED_TRACE("push button");
+        sendEach("Button", BS_PUSHBUTTON,
+                 {
+                     {WM_GETDLGCODE, "", word(DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON), SEQUENCE(kNothing)},
+                     {BM_CLICK, "", "0", SEQUENCE(kClicked)},
+                     {BM_GETCHECK, "", word(BST_UNCHECKED), SEQUENCE(kNothing)},
+                     {BM_SETSTYLE, words(BS_DEFPUSHBUTTON, 1), "0", SEQUENCE(kNothing)},
+                     {WM_GETDLGCODE, "", word(DLGC_BUTTON | DLGC_DEFPUSHBUTTON), SEQUENCE(kNothing)},
+                 });
+    }
+    {
+        SCOPED_TRACE("automatic check box");
+        sendEach("Button", BS_AUTOCHECKBOX,
+                 {
+                     {WM_GETDLGCODE, "", word(DLGC_BUTTON), SEQUENCE(kNothing)},
+                     {BM_GETCHECK, "", word(BST_UNCHECKED), SEQUENCE(kNothing)},
+                     {BM_CLICK, "", "0", SEQUENCE(kClicked)},
+                     {BM_GETCHECK, "", word(BST_CHECKED), SEQUENCE(kNothing)},
+                     {BM_GETSTATE, "", word(BST_CHECKED), SEQUENCE(kNothing)},
+                     {BM_CLICK, "", "0", SEQUENCE(kClicked)},
+                     {BM_GETCHECK, "", word(BST_UNCHECKED), SEQUENCE(kNothing)},
+                     {BM_SETCHECK, words(BST_CHECKED), "0", SEQUENCE(kNothing)},  // set, not clicked: no BN_CLICKED
+                     {BM_GETCHECK, "", word(BST_CHECKED), SEQUENCE(kNothing)},
+                 });
+    }
+    {
+        SCOPED_TRACE("check box");
+        sendEach("Button", BS_CHECKBOX,
+                 {
+                     {BM_CLICK, "", "0", SEQUENCE(kClicked)},
+                     {BM_GETCHECK, "", word(BST_UNCHECKED), SEQUENCE(kNothing)},  // the parent checks it
+                     {BM_SETCHECK, words(BST_CHECKED), "0", SEQUENCE(kNothing)},
+                     {BM_GETCHECK, "", word(BST_CHECKED), SEQUENCE(kNothing)},
+                 });
+    }
+    {
+        SCOPED_TRACE("automatic radio button");
+        sendEach("Button", BS_AUTORADIOBUTTON,
+                 {
+                     {BM_CLICK, "", "0", SEQUENCE(kClicked)},
+                     {BM_GETCHECK, "", word(BST_CHECKED), SEQUENCE(kNothing)},
+                     {BM_CLICK, "", "0", SEQUENCE(kClicked)},
+                     {BM_GETCHECK, "", word(BST_CHECKED), SEQUENCE(kNothing)},  // a second click keeps it
+                 });
+    }
+    {
+        SCOPED_TRACE("group box");
+        sendEach("Button", BS_GROUPBOX,
+                 {
+                     {WM_GETDLGCODE, "", word(DLGC_STATIC), SEQUENCE(kNothing)},
+                     {BM_CLICK, "", "0", SEQUENCE(kNothing)},  // nothing to click
+                 });
+    }
+}
+
+TEST(Controls, TreeViewAndListViewInADialog) {
+    TestDevice d;
+    Probe p = d.launchProbe("lists");
+    int n = d.startScript(p, {"lists"});
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownWindow(s, "一覧").is_null(); }));
+    json dlg = shownWindow(d.screen(), "一覧");
+    json tree = findWindow(dlg, [](const json& w) { return w["id"] == 1021; });
+    json list = findWindow(dlg, [](const json& w) { return w["id"] == 1020; });
+    ASSERT_FALSE(tree.is_null());
+    ASSERT_FALSE(list.is_null());
+    EXPECT_EQ(tree["class"], "SysTreeView32");  // the class as registered, whatever case the template used
+    // The tree: the root expanded, A collapsed with a child, B.
+    auto rows = tree["state"]["items"];
+    ASSERT_EQ(rows.size(), 3u) << tree["state"].dump();
+    EXPECT_EQ(rows[0]["text"], "ルート");
+    EXPECT_TRUE(rows[0]["expanded"].get<bool>());
+    EXPECT_EQ(rows[1]["text"], "A");
+    EXPECT_TRUE(rows[1]["hasChildren"].get<bool>());
+    EXPECT_FALSE(rows[1]["expanded"].get<bool>());
+    EXPECT_EQ(rows[1]["depth"], 1);
+    auto tr = tree["client"];
+    int rowY = tr[1].get<int>() + 16 + 8;  // the second row's middle
+    // A tap on A's text selects it; a tap on its box opens it.
+    size_t mark = d.log("lists").size();
+    d.post("/api/tap", {{"x", tr[0].get<int>() + 12 + 20}, {"y", rowY}});
+    d.waitLog("lists", "NOTIFY tree sel 1", mark);
+    d.post("/api/tap", {{"x", tr[0].get<int>() + 12 + 4}, {"y", rowY}});
+    d.waitLog("lists", "NOTIFY tree expanded 1", mark);
+    ASSERT_TRUE(d.waitScreen([](const json& s) {
+        json t = findWindow(s, [](const json& w) { return w["id"] == 1021; });
+        return !t.is_null() && t["state"]["items"].size() == 4 && t["state"]["items"][2]["text"] == "A1";
+    }));
+    d.post("/api/press", {{"text", "A1"}});  // a visible row can be tapped by its text
+    d.waitLog("lists", "NOTIFY tree sel 2", mark);
+    // The list: columns, a tap on a row selects it and is reported with its index.
+    auto ls = list["state"];
+    EXPECT_EQ(ls["mode"], "report");
+    ASSERT_EQ(ls["columns"].size(), 2u);
+    EXPECT_EQ(ls["columns"][1]["fmt"], 1);  // right-aligned
+    EXPECT_EQ(ls["items"].size(), 30u);
+    EXPECT_EQ(ls["items"][3]["texts"], json::array({"item 3", "30"}));
+    auto lr = list["client"];
+    d.post("/api/tap",
+           {{"x", lr[0].get<int>() + 120}, {"y", lr[1].get<int>() + 16 + 2 * 16 + 5}});  // row 2, second column
+    d.waitLog("lists", "NOTIFY list click 2", mark);
+    // Keys move the selection and scroll the list when it leaves the view.
+    for (int i = 0; i < 10; ++i) d.post("/api/key", {{"key", "Down"}});
+    ASSERT_TRUE(d.waitScreen([](const json& s) {
+        json l = findWindow(s, [](const json& w) { return w["id"] == 1020; });
+        return !l.is_null() && l["state"]["items"][12]["selected"].get<bool>() && l["state"]["top"].get<int>() > 0;
+    }));
+    d.post("/api/press", {{"text", "item 11"}});
+    d.waitLog("lists", "NOTIFY list click 11", mark);
+    EXPECT_FALSE(d.post("/api/press", {{"text", "item 0"}}).contains("hwnd"));  // scrolled out of view
+    d.post("/api/press", {{"text", "OK"}});
+    EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"lists 11"});
+}
+
+}  // namespace controls_suite

@@ -1,0 +1,112 @@
+// Input: taps and keys reach the window under the pen and the focused one,
+// presses by text, the keyboard focus and the pen capture between two
+// programs (each program sees and changes only what belongs to its own
+// windows).
+#include <gtest/gtest.h>
+#include <winerror.h>
+#include <windows.h>
+#include "harness.h"
+
+using namespace devtest;
+
+namespace input_suite {
+
+// A tap at (30, 100) on the screen, then the keys "a" and Escape: the pen
+// in client coordinates (the client area starts below the 26-pixel
+// taskbar), each key down, its character and its release.
+constexpr Msg kTapAndTwoKeys[] = {
+    {WM_LBUTTONDOWN, posted | wparam | lparam, MK_LBUTTON, MAKELPARAM(30, 74)},
+    {WM_LBUTTONUP, posted | wparam | lparam, 0, MAKELPARAM(30, 74)},
+    {WM_KEYDOWN, posted | wparam | lparam, 'A', 1},
+    {WM_CHAR, posted | wparam | lparam, 'a', 1},
+    {WM_KEYUP, posted | wparam | lparam, 'A', 0xC0000001LL},
+    {WM_KEYDOWN, posted | wparam | lparam, VK_ESCAPE, 1},
+    {WM_CHAR, posted | wparam | lparam, VK_ESCAPE, 1},
+    {WM_KEYUP, posted | wparam | lparam, VK_ESCAPE, 0xC0000001LL},
+};
+
+TEST(Input, TapsAndKeysReachTheWindowUnderThePenAndTheFocus) {
+    TestDevice d;
+    Probe p = d.launchProbe("target");
+    size_t mark = d.log("target").size();
+    d.post("/api/tap", {{"x", 30}, {"y", 100}});
+    d.post("/api/key", {{"key", "a"}});
+    d.post("/api/key", {{"key", "Escape"}});
+    d.script(p, {"ticks"});
+    EXPECT_MESSAGES(only(d.messages("target", mark), {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_KEYUP, WM_CHAR}),
+                    kTapAndTwoKeys);
+}
+
+TEST(Input, PressTapsTheVisibleTextAndTheSipButtonToggles) {
+    Options o;
+    o.startup = true;
+    TestDevice d(o);
+    ASSERT_TRUE(d.waitScreen([](const json& s) {
+        return !windowByTitle(s, "Count").is_null() && !windowByTitle(s, "こんにちは").is_null();
+    }));
+    // With the other samples closed, the notes sample's button counts taps.
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return !windowByTitle(s, "ピッカー").is_null(); }));
+    for (const char* title : {"こんにちは", "ピッカー"}) {
+        d.post(windowByTitle(d.screen(), title)["hwnd"].get<uint32_t>(), WM_CLOSE);
+        ASSERT_TRUE(d.waitScreen([&](const json& s) { return windowByTitle(s, title).is_null(); })) << title;
+    }
+    d.post("/api/press", {{"text", "Count"}});
+    d.post("/api/press", {{"text", "Count"}});
+    EXPECT_TRUE(d.waitScreen([](const json& s) { return !windowByTitle(s, "Taps: 2").is_null(); }));
+    json sip = windowByTitle(d.screen(), "MS_SIPBUTTON");
+    ASSERT_FALSE(sip.is_null());
+    auto r = sip["rect"];
+    d.post("/api/tap", {{"x", r[0].get<int>() + 2}, {"y", r[1].get<int>() + 2}});
+    EXPECT_TRUE(d.screen()["sip"]["on"].get<bool>());
+    EXPECT_EQ(d.post("/api/press", {{"text", "nothing shows this"}}).contains("error"), true);
+}
+
+TEST(Focus, GetFocusSeesOnlyTheCallersOwnWindows) {
+    TestDevice d;
+    Probe a = d.launchProbe("alpha");
+    Probe b = d.launchProbe("beta");
+
+    // The focus in alpha's window: alpha sees it, beta sees none (it is in
+    // another thread's queue), though the screen shows where it is.
+    ASSERT_EQ(d.script(a, {"setfocus|" + hex(a.hwnd)})[0].substr(0, 9), "setfocus ");
+    EXPECT_EQ(d.script(a, {"getfocus"})[0], "getfocus " + hex(a.hwnd));
+    EXPECT_EQ(d.script(b, {"getfocus"})[0], "getfocus 0x0");
+    EXPECT_EQ(d.screen()["focus"].get<uint32_t>(), a.hwnd);
+
+    // Beta cannot take the focus to alpha's window, nor move it away from it.
+    EXPECT_EQ(d.script(b, {"setfocus|" + hex(a.hwnd)})[0], "setfocus 0x0 " + std::to_string(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(d.script(a, {"getfocus"})[0], "getfocus " + hex(a.hwnd));
+
+    // Beta takes it to its own window: now alpha sees none.
+    d.script(b, {"setfocus|" + hex(b.hwnd)});
+    EXPECT_EQ(d.script(b, {"getfocus"})[0], "getfocus " + hex(b.hwnd));
+    EXPECT_EQ(d.script(a, {"getfocus"})[0], "getfocus 0x0");
+    EXPECT_EQ(d.screen()["focus"].get<uint32_t>(), b.hwnd);
+}
+
+TEST(Capture, ReleaseCaptureReleasesOnlyTheCallersOwnCapture) {
+    TestDevice d;
+    Probe a = d.launchProbe("alpha");
+    Probe b = d.launchProbe("beta");
+    auto tapAnywhere = [&] { return d.post("/api/tap", {{"x", 120}, {"y", 300}}); };
+
+    // Alpha holds the pen: every tap goes to its window.
+    EXPECT_EQ(d.script(a, {"setcapture|" + hex(a.hwnd)})[0], "setcapture 0x0");
+    json tap = tapAnywhere();
+    EXPECT_EQ(tap.value("captured", false), true) << tap.dump();
+    EXPECT_EQ(tap.value("hwnd", 0u), a.hwnd) << tap.dump();
+
+    // Beta can neither release alpha's capture nor take it for alpha's window.
+    auto r = d.script(b, {"releasecapture", "setcapture|" + hex(a.hwnd)});
+    EXPECT_EQ(r[1], "setcapture 0x0");  // refused: it would have given alpha's window back
+    tap = tapAnywhere();
+    EXPECT_EQ(tap.value("captured", false), true) << tap.dump();
+    EXPECT_EQ(tap.value("hwnd", 0u), a.hwnd) << tap.dump();
+
+    // Alpha releases its own: taps go by position again.
+    EXPECT_EQ(d.script(a, {"releasecapture"})[0], "releasecapture 1");
+    tap = tapAnywhere();
+    EXPECT_FALSE(tap.value("captured", false)) << tap.dump();
+}
+
+}  // namespace input_suite

@@ -1,0 +1,146 @@
+// Windows through real processes: FindWindow and EnumWindows in Z order, what
+// the queries see from the enumeration callback and from another process,
+// the messages of a window's creation and closing, SetWindowPos, and child
+// windows nested to the device's bound.
+#include <gtest/gtest.h>
+#include <winerror.h>
+#include <windows.h>
+#include "harness.h"
+
+using namespace devtest;
+
+namespace windows_suite {
+
+TEST(Windows, FindWindowAndEnumWindowsFollowTheZOrder) {
+    TestDevice d;
+    Probe a = d.launchProbe("first");
+    Probe b = d.launchProbe("second");
+    Probe c = d.launchProbe("third");
+    auto r = d.script(
+        b, {"enumwindows", "findwindow|ProbeWindow|-", "findwindow|probewindow|first", "findwindow|-|second",
+            "findwindow|ProbeWindow|nobody", "findwindow|HHTaskBar|-", "foreground|" + hex(a.hwnd), "enumwindows"});
+    json s = d.screen();
+    std::string order;
+    for (auto& w : s["windows"]) order += " " + hex(w["hwnd"].get<uint32_t>());
+    EXPECT_EQ(r[7], "enumwindows" + order);        // the screen's order, topmost first, hidden ones too
+    EXPECT_EQ(r[1], "findwindow " + hex(c.hwnd));  // the topmost of its class
+    EXPECT_EQ(r[2], "findwindow " + hex(a.hwnd));
+    EXPECT_EQ(r[3], "findwindow " + hex(b.hwnd));
+    EXPECT_EQ(r[4], "findwindow 0x0");
+    EXPECT_NE(r[5], "findwindow 0x0");
+    // Before the switch the newest window was on top; after it, the first.
+    auto before = r[0], after = r[7];
+    EXPECT_LT(before.find(hex(c.hwnd)), before.find(hex(b.hwnd)));
+    EXPECT_LT(after.find(hex(a.hwnd)), after.find(hex(c.hwnd)));
+    EXPECT_EQ(s["foreground"].get<uint32_t>(), a.hwnd);
+}
+
+// The queries a program makes from its EnumWindows callback see each window
+// as it is, also right after the program changed it.
+TEST(Windows, QueriesFromTheEnumerationCallbackSeeTheWindowsAsTheyAre) {
+    TestDevice d;
+    Probe a = d.launchProbe("first");
+    Probe b = d.launchProbe("second");
+    d.script(a, {"show|0"});
+    auto r = d.script(b, {"enumwindows|describe", "enumwindows|hide"});
+    json s = d.screen();
+    std::string want;
+    for (auto& w : s["windows"]) {
+        auto u = [](const json& v) { return v.get<std::string>(); };
+        uint32_t parent =
+            w["style"].get<uint32_t>() & 0x40000000u ? w["parent"].get<uint32_t>() : w["owner"].get<uint32_t>();
+        want += " " + hex(w["hwnd"].get<uint32_t>()) + ":" + (w["visible"].get<bool>() ? "1" : "0") + ":" +
+                hex(parent) + ":" + u(w["title"]).substr(0, 63) + ":" + u(w["class"]).substr(0, 63);
+    }
+    EXPECT_EQ(r[0], "enumwindows" + want);
+    EXPECT_NE(r[0].find(hex(a.hwnd) + ":0:"), std::string::npos) << r[0];  // the hidden one is listed as hidden
+    EXPECT_EQ(r[1], "enumwindows 1 0");                                    // not the answer from before the change
+}
+
+TEST(Windows, QueriesAcrossProcesses) {
+    TestDevice d;
+    Probe a = d.launchProbe("asker");
+    Probe b = d.launchProbe("titled");
+    ASSERT_EQ(d.script(b, {"title|a window with a title that is rather long"})[0], "title 1");
+    auto r = d.script(a, {"gettext|" + hex(b.hwnd) + "|64", "gettext|" + hex(b.hwnd) + "|5", "visible|" + hex(b.hwnd),
+                          "parent|" + hex(b.hwnd), "rect|" + hex(b.hwnd), "popup|owned", "getforeground"});
+    EXPECT_EQ(r[0], "gettext 41 a window with a title that is rather long ProbeWindow");
+    EXPECT_EQ(r[1], "gettext 4 a wi ProbeWindow");
+    EXPECT_EQ(r[2], "visible 1");
+    EXPECT_EQ(r[3], "parent 0x0");
+    EXPECT_EQ(r[4], "rect 0 26 240 320 240 294");  // CW_USEDEFAULT: the work area below the taskbar
+    std::string popup = r[5].substr(6);
+    auto r2 = d.script(b, {"parent|" + popup, "visible|" + popup});
+    EXPECT_EQ(r2[0], "parent " + hex(a.hwnd));  // a top-level window's owner
+    EXPECT_EQ(r2[1], "visible 1");
+    EXPECT_EQ(r[6], "getforeground " + popup);
+}
+
+// A window made and then closed while it is the active one: WM_CLOSE is
+// left to DefWindowProcW, which destroys the window; that hides it first
+// (WM_WINDOWPOSCHANGED, whose WINDOWPOS pointer is not compared),
+// deactivates it and takes its focus away (no other window of the program
+// is left), then destroys it.
+constexpr Msg kCreateThenClose[] = {
+    {WM_CREATE, sent | wparam, 0},
+    {WM_CLOSE, posted | wparam | lparam, 0, 0},
+    {WM_WINDOWPOSCHANGED, sent | defwinproc | wparam, 0},
+    {WM_ACTIVATE, sent | defwinproc | wparam | lparam, WA_INACTIVE, 0},
+    {WM_KILLFOCUS, sent | defwinproc | wparam | lparam, 0, 0},
+    {WM_DESTROY, sent | defwinproc | wparam | lparam, 0, 0},
+};
+
+TEST(Windows, CreationAndClosingMessagesInOrder) {
+    TestDevice d;
+    Probe p = d.launchProbe("closer");
+    d.post(p.hwnd, WM_CLOSE);
+    EXPECT_EQ(d.waitExit(p.pid), 7);  // the probe quits with 7 on WM_DESTROY
+    auto got = d.messages("closer");
+    ASSERT_FALSE(got.empty());
+    EXPECT_NE(got[0].lParam, 0);  // WM_CREATE carries its CREATESTRUCT
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_NE(got[2].lParam, 0);  // and WM_WINDOWPOSCHANGED its WINDOWPOS
+    EXPECT_MESSAGES(got, kCreateThenClose);
+    EXPECT_TRUE(windowByTitle(d.screen(), "closer").is_null());
+}
+
+TEST(Windows, SetWindowPosMovesAndSizes) {
+    TestDevice d;
+    Probe p = d.launchProbe("mover");
+    auto r = d.script(p, {"move|10|40|100|80", "rect|" + hex(p.hwnd)});
+    EXPECT_EQ(r[0], "move 1");
+    EXPECT_EQ(r[1], "rect 10 40 110 120 100 80");
+    json w = windowByTitle(d.screen(), "mover");
+    EXPECT_EQ(w["rect"], json::array({10, 40, 110, 120}));
+}
+
+TEST(Nesting, ChildWindowsNestAtMostFiftyLevelsAndTheScreenDescribesThemAll) {
+    TestDevice d;
+    Probe p = d.launchProbe("nester");
+    // The main window is level 0; levels 1 to 50 are made, the 51st is refused.
+    auto w = words(d.script(p, {"nest|60"})[0]);
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_EQ(w[1], "50");
+    EXPECT_EQ(w[2], std::to_string(ERROR_INVALID_PARAMETER));
+    uint32_t deepest = static_cast<uint32_t>(std::stoul(w[3], nullptr, 16));
+
+    // Each child sits at (1,1) in its parent's client area (no frames).
+    json s = d.screen();
+    json main = windowByTitle(s, "nester");
+    json deep = findWindow(s, [&](const json& x) { return x["hwnd"].get<uint32_t>() == deepest; });
+    ASSERT_FALSE(deep.is_null());
+    int left = main["client"][0].get<int>(), top = main["client"][1].get<int>();
+    EXPECT_EQ(deep["rect"], json::array({left + 50, top + 50, left + 50 + 200, top + 50 + 200}));
+    int levels = 0;
+    for (json cur = main; !cur["children"].empty(); cur = cur["children"][0]) ++levels;
+    EXPECT_EQ(levels, 50);
+    // The program sees the same rectangle through the window's information.
+    auto rect = words(d.script(p, {"rect|" + hex(deepest)})[0]);
+    EXPECT_EQ(rect[1], std::to_string(left + 50));
+    EXPECT_EQ(rect[2], std::to_string(top + 50));
+    // A tap on the deepest window reaches it.
+    json tap = d.post("/api/tap", {{"x", left + 60}, {"y", top + 60}});
+    EXPECT_EQ(tap["hwnd"].get<uint32_t>(), deepest);
+}
+
+}  // namespace windows_suite
