@@ -471,6 +471,12 @@ uint32_t WindowTree::find(const proto::FindWindowReq& r) {
     return 0;
 }
 
+// A group box only frames the controls drawn over it: as its WM_NCHITTEST
+// answers HTTRANSPARENT in Win32, the pen passes to the window beneath.
+static bool passesThePen(const Window& w) {
+    return (w.style & BS_TYPEMASK) == BS_GROUPBOX && ce::asciiEqualNoCase(w.className, u"Button");
+}
+
 uint32_t WindowTree::hitTest(int x, int y, uint32_t& topLevel) {
     topLevel = 0;
     for (uint32_t h : zorder_) {
@@ -484,7 +490,7 @@ uint32_t WindowTree::hitTest(int x, int y, uint32_t& topLevel) {
             uint32_t next = 0;
             for (uint32_t c : cw->children) {
                 Window* k = window(c);
-                if (k && k->visible && screenRect(*k).contains(x, y)) {
+                if (k && k->visible && !passesThePen(*k) && screenRect(*k).contains(x, y)) {
                     next = c;
                     break;
                 }

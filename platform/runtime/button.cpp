@@ -3,6 +3,7 @@
 // procedure unpacks a message and calls one function of the button; the
 // state the screen draws (pushed, checked) goes to the device.
 #include "runtime.h"
+#include <algorithm>
 
 namespace rt {
 namespace {
@@ -16,8 +17,11 @@ class Button {
 public:
     explicit Button(LocalWindow* w) : w_(w), s_(controlState<ButtonState>(w)) {}
 
+    // The pen takes the focus to the button, as a click does in Win32
+    // (group boxes too: only their hit test lets taps pass to what they
+    // frame).
     LRESULT onPenDown() {
-        if (groupBox()) return 0;
+        SetFocus(w_->hwnd);
         s_.pushed = true;
         push();
         return 0;
@@ -32,17 +36,29 @@ public:
         if (key == VK_SPACE && !groupBox()) click();
         return 0;
     }
+    // BM_CLICK: the pen going down on the button and up again.
     LRESULT onClick() {
-        if (!groupBox()) click();
-        return 0;
+        onPenDown();
+        return onPenUp();
     }
     LRESULT onGetCheck() const { return s_.checked; }
+    // A check beyond the type's states is its last state: push buttons and
+    // group boxes keep none, check boxes and radio buttons two, three-state
+    // buttons three (BST_INDETERMINATE).
     LRESULT onSetCheck(WPARAM check) {
-        s_.checked = static_cast<int>(check);
+        s_.checked = static_cast<int>(std::min<WPARAM>(check, maxCheck()));
         push();
         return 0;
     }
-    LRESULT onGetState() const { return s_.checked | (s_.pushed ? BST_PUSHED : 0); }
+    LRESULT onGetState() const {
+        return s_.checked | (s_.pushed ? BST_PUSHED : 0) | (GetFocus() == w_->hwnd ? BST_FOCUS : 0);
+    }
+    // BM_SETSTATE: drawn pushed in, or not; nothing is clicked.
+    LRESULT onSetState(WPARAM pushed) {
+        s_.pushed = pushed != 0;
+        push();
+        return 0;
+    }
     // BM_SETSTYLE: another button type (the dialog manager moves the default
     // between push buttons this way).
     LRESULT onSetStyle(WPARAM style) {
@@ -54,19 +70,56 @@ public:
         if (groupBox()) return DLGC_STATIC;
         if (type() == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
         if (type() == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        if (radio(type())) return DLGC_BUTTON | DLGC_RADIOBUTTON;
         return DLGC_BUTTON;
     }
 
 private:
     UINT type() const { return w_->style & BS_TYPEMASK; }
     bool groupBox() const { return type() == BS_GROUPBOX; }
+    static bool radio(UINT t) { return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON; }
+    WPARAM maxCheck() const {
+        switch (type()) {
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: return BST_CHECKED;
+        case BS_3STATE:
+        case BS_AUTO3STATE: return BST_INDETERMINATE;
+        default: return BST_UNCHECKED;
+        }
+    }
+
+    // An automatic radio button checked by a click unchecks the other
+    // automatic radio buttons of its group: its siblings from the last one
+    // at or before it with WS_GROUP up to the next one with WS_GROUP.
+    void uncheckGroup() {
+        HWND first = w_->hwnd;
+        while (!(GetWindowLongW(first, GWL_STYLE) & WS_GROUP)) {
+            HWND prev = GetWindow(first, GW_HWNDPREV);
+            if (!prev) break;
+            first = prev;
+        }
+        for (HWND h = first; h; h = GetWindow(h, GW_HWNDNEXT)) {
+            if (h != first && (GetWindowLongW(h, GWL_STYLE) & WS_GROUP)) break;
+            if (h != w_->hwnd && autoRadio(h)) SendMessageW(h, BM_SETCHECK, BST_UNCHECKED, 0);
+        }
+    }
+    static bool autoRadio(HWND h) {
+        WCHAR name[16];
+        return GetClassNameW(h, name, 16) && lstrcmpiW(name, u"Button") == 0 &&
+               (GetWindowLongW(h, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
+    }
 
     // An automatic check box or radio button changes its own check; then the
     // parent hears BN_CLICKED.
     void click() {
         if (type() == BS_AUTOCHECKBOX) s_.checked = s_.checked == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
         if (type() == BS_AUTO3STATE) s_.checked = (s_.checked + 1) % 3;
-        if (type() == BS_AUTORADIOBUTTON) s_.checked = BST_CHECKED;
+        if (type() == BS_AUTORADIOBUTTON) {
+            uncheckGroup();
+            s_.checked = BST_CHECKED;
+        }
         push();
         notifyParent(w_, BN_CLICKED);
     }
@@ -88,6 +141,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case BM_GETCHECK: return b.onGetCheck();
     case BM_SETCHECK: return b.onSetCheck(wp);
     case BM_GETSTATE: return b.onGetState();
+    case BM_SETSTATE: return b.onSetState(wp);
     case BM_SETSTYLE: return b.onSetStyle(wp);
     case WM_GETDLGCODE: return b.onGetDlgCode();
     default: return DefWindowProcW(h, msg, wp, lp);

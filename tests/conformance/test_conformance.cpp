@@ -25,8 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kProbes[] = {"windows", "activation", "zorder", "dialog",  "listview", "treeview", "menu",
-                               "timers",  "messages",   "format", "strings", "registry", "errors"};
+const char* const kProbes[] = {"windows", "activation", "zorder",   "dialog", "listview", "treeview", "button",
+                               "menu",    "timers",     "messages", "format", "strings",  "registry", "errors"};
 
 WineDesktop* gWine = nullptr;
 WineDesktop& wine() { return *gWine; }

@@ -175,6 +175,8 @@ TEST(ButtonMessages, EachKindAnswersAndNotifiesTheParent) {
                      {WM_GETDLGCODE, "", word(DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON), SEQUENCE(kNothing)},
                      {BM_CLICK, "", "0", SEQUENCE(kClicked)},
                      {BM_GETCHECK, "", word(BST_UNCHECKED), SEQUENCE(kNothing)},
+                     {BM_SETCHECK, words(BST_CHECKED), "0", SEQUENCE(kNothing)},  // a push button keeps no check
+                     {BM_GETCHECK, "", word(BST_UNCHECKED), SEQUENCE(kNothing)},
                      {BM_SETSTYLE, words(BS_DEFPUSHBUTTON, 1), "0", SEQUENCE(kNothing)},
                      {WM_GETDLGCODE, "", word(DLGC_BUTTON | DLGC_DEFPUSHBUTTON), SEQUENCE(kNothing)},
                  });
@@ -187,11 +189,26 @@ TEST(ButtonMessages, EachKindAnswersAndNotifiesTheParent) {
                      {BM_GETCHECK, "", word(BST_UNCHECKED), SEQUENCE(kNothing)},
                      {BM_CLICK, "", "0", SEQUENCE(kClicked)},
                      {BM_GETCHECK, "", word(BST_CHECKED), SEQUENCE(kNothing)},
-                     {BM_GETSTATE, "", word(BST_CHECKED), SEQUENCE(kNothing)},
+                     {BM_GETSTATE, "", word(BST_CHECKED | BST_FOCUS), SEQUENCE(kNothing)},  // the click took the focus
+                     {BM_SETSTATE, words(1), "0", SEQUENCE(kNothing)},
+                     {BM_GETSTATE, "", word(BST_CHECKED | BST_PUSHED | BST_FOCUS), SEQUENCE(kNothing)},
+                     {BM_SETSTATE, words(0), "0", SEQUENCE(kNothing)},
                      {BM_CLICK, "", "0", SEQUENCE(kClicked)},
                      {BM_GETCHECK, "", word(BST_UNCHECKED), SEQUENCE(kNothing)},
                      {BM_SETCHECK, words(BST_CHECKED), "0", SEQUENCE(kNothing)},  // set, not clicked: no BN_CLICKED
                      {BM_GETCHECK, "", word(BST_CHECKED), SEQUENCE(kNothing)},
+                     {BM_SETCHECK, words(BST_INDETERMINATE), "0", SEQUENCE(kNothing)},  // two states only
+                     {BM_GETCHECK, "", word(BST_CHECKED), SEQUENCE(kNothing)},
+                 });
+    }
+    {
+        SCOPED_TRACE("automatic three-state check box");
+        sendEach("Button", BS_AUTO3STATE,
+                 {
+                     {BM_SETCHECK, words(7), "0", SEQUENCE(kNothing)},  // beyond its states: the last one
+                     {BM_GETCHECK, "", word(BST_INDETERMINATE), SEQUENCE(kNothing)},
+                     {BM_CLICK, "", "0", SEQUENCE(kClicked)},
+                     {BM_GETCHECK, "", word(BST_UNCHECKED), SEQUENCE(kNothing)},
                  });
     }
     {
@@ -208,6 +225,7 @@ TEST(ButtonMessages, EachKindAnswersAndNotifiesTheParent) {
         SCOPED_TRACE("automatic radio button");
         sendEach("Button", BS_AUTORADIOBUTTON,
                  {
+                     {WM_GETDLGCODE, "", word(DLGC_BUTTON | DLGC_RADIOBUTTON), SEQUENCE(kNothing)},
                      {BM_CLICK, "", "0", SEQUENCE(kClicked)},
                      {BM_GETCHECK, "", word(BST_CHECKED), SEQUENCE(kNothing)},
                      {BM_CLICK, "", "0", SEQUENCE(kClicked)},
@@ -219,7 +237,9 @@ TEST(ButtonMessages, EachKindAnswersAndNotifiesTheParent) {
         sendEach("Button", BS_GROUPBOX,
                  {
                      {WM_GETDLGCODE, "", word(DLGC_STATIC), SEQUENCE(kNothing)},
-                     {BM_CLICK, "", "0", SEQUENCE(kNothing)},  // nothing to click
+                     // BM_CLICK still clicks it (taps pass through it to the controls it frames).
+                     {BM_CLICK, "", "0", SEQUENCE(kClicked)},
+                     {BM_GETCHECK, "", word(BST_UNCHECKED), SEQUENCE(kNothing)},
                  });
     }
 }

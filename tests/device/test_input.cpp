@@ -37,6 +37,26 @@ TEST(Input, TapsAndKeysReachTheWindowUnderThePenAndTheFocus) {
                     kTapAndTwoKeys);
 }
 
+// A group box frames the controls over it but takes no taps: the pen
+// passes to the window beneath it, the one made after it or its parent.
+TEST(Input, ATapPassesThroughAGroupBoxToTheWindowBeneath) {
+    TestDevice d;
+    Probe p = d.launchProbe("framed");
+    auto made = d.script(p, {"control|Button|" + std::to_string(BS_GROUPBOX), "child|inside"});
+    ASSERT_EQ(made[0], "control 1");
+    json s = d.screen();
+    json box = findWindow(s, [](const json& w) { return w["class"] == "Button" && w["id"] == 100; });
+    json inside = findWindow(s, [](const json& w) { return w["title"] == "inside"; });
+    ASSERT_FALSE(box.is_null());
+    ASSERT_FALSE(inside.is_null());
+    const json& r = inside["rect"];
+    json onChild = d.post("/api/tap", {{"x", r[0].get<int>() + 5}, {"y", r[1].get<int>() + 5}});
+    EXPECT_EQ(onChild["hwnd"], inside["hwnd"]);
+    const json& b = box["rect"];
+    json inBox = d.post("/api/tap", {{"x", b[0].get<int>() + 100}, {"y", b[1].get<int>() + 100}});
+    EXPECT_EQ(inBox["hwnd"].get<uint32_t>(), p.hwnd);
+}
+
 TEST(Input, PressTapsTheVisibleTextAndTheSipButtonToggles) {
     Options o;
     o.startup = true;
