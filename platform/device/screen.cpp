@@ -69,6 +69,7 @@ json windowJson(ScreenSnapshot& snap, const Window& top) {
         j["owner"] = w.owner;
         j["style"] = w.style | (w.visible ? WS_VISIBLE : 0u);
         j["exstyle"] = w.exStyle;
+        if (json look = controlLookJson(w.className, w.style); !look.is_null()) j["look"] = std::move(look);
         CaptionParts c = tree.captionOf(w, s.screen);
         if (c.present) {
             j["caption"] = {{"rect", rectJson(c.bar)},

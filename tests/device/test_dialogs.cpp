@@ -633,8 +633,8 @@ TEST(ProcessList, EveryProcessWithItsThreadsAndTermination) {
         EXPECT_EQ(st["mode"], "report");
         EXPECT_TRUE(st["fullRowSelect"].get<bool>());
         ASSERT_EQ(st["columns"].size(), 2u);
-        EXPECT_EQ(st["columns"][0], (json{{"text", "ﾌﾟﾛｾｽ名"}, {"width", 90}, {"fmt", 0}}));
-        EXPECT_EQ(st["columns"][1], (json{{"text", "ｽﾚｯﾄﾞ数"}, {"width", 55}, {"fmt", 1}}));
+        EXPECT_EQ(st["columns"][0], (json{{"text", "ﾌﾟﾛｾｽ名"}, {"width", 90}, {"fmt", 0}, {"align", "left"}}));
+        EXPECT_EQ(st["columns"][1], (json{{"text", "ｽﾚｯﾄﾞ数"}, {"width", 55}, {"fmt", 1}, {"align", "right"}}));
         // The rows are the device's processes in snapshot order, the kernel first,
         // with their real thread counts.
         auto procs = running(d);
