@@ -9,6 +9,7 @@
 #include "device/web.h"
 #include <zlib.h>
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -256,6 +257,16 @@ void getScreen(Api& a, const Request& req, Response& res) {
         return sendJson(req, res, describeScreen(d));
     }
     sendJson(req, res, screenAnswer(a, since, base, until, nullptr));
+}
+
+// One window with its styles by name (the page's inspector).
+void getWindow(Api& a, const Request& req, Response& res) {
+    std::string given = req.param("hwnd");
+    uint32_t hwnd = 0;
+    auto [end, ec] = std::from_chars(given.data(), given.data() + given.size(), hwnd);
+    if (ec != std::errc() || end != given.data() + given.size())
+        return sendJson(res, {{"error", "window needs hwnd, a window's handle"}});
+    sendJson(req, res, a.d.runOnLoop([&] { return a.d.automation().window(hwnd); }));
 }
 
 void getEvents(Api& a, const Request& req, Response& res) {
@@ -588,7 +599,7 @@ const RouteFunction kFunctions[] = {
     {Method::Get, "/api/ticks", getTicks},         {Method::Post, "/api/ticks", postTicks},
     {Method::Get, "/api/memory", getMemory},       {Method::Post, "/api/memory", postMemory},
     {Method::Post, "/api/snapshot", postSnapshot}, {Method::Get, "/api/reg", getRegistry},
-    {Method::Post, "/api/reg", postRegistry},
+    {Method::Post, "/api/reg", postRegistry},      {Method::Get, "/api/window", getWindow},
 };
 
 // The page's own addresses, which are not part of the interface.
