@@ -22,11 +22,13 @@ export function keyName(e) {
 
 // Sends the screen's pen and keys: post(route, body) sends one input,
 // size() is the device's screen ({width, height}) or null before the first,
-// and zoom maps a page point to a device pixel.
-export function listen(screen, { post, size, zoom }) {
+// zoom maps a page point to a device pixel, and takePress(event), when it
+// answers true, has taken a press for the page itself (the inspector's pick).
+export function listen(screen, { post, size, zoom, takePress }) {
   screen.addEventListener('mousedown', (e) => {
     const s = size();
     if (!s || (e.button !== 0 && e.button !== 2)) return;
+    if (takePress(e)) { e.preventDefault(); return; }
     const p = zoom.devicePoint(e.clientX, e.clientY);
     if (p.x < 0 || p.y < 0 || p.x >= s.width || p.y >= s.height) return;
     const body = { x: p.x, y: p.y };

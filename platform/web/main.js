@@ -1,10 +1,13 @@
 // main.js: the screen page's start-up. It follows the device's screen (the
 // transport brings answers, the follower turns them into screens, the
-// renderer draws them), scales it (zoom), and sends the pen and the keys
-// back (input).
+// renderer draws them), scales it (zoom), sends the pen and the keys back
+// (input), and shows the panels beside it (the inspector, which sets the
+// page's selection).
 import { listen } from './input.js';
+import { Inspector } from './inspector.js';
 import { isVersionOnly, ScreenFollower } from './patch.js';
 import { Renderer } from './render.js';
+import { selection } from './selection.js';
 import { Transport } from './transport.js';
 import { Zoom } from './zoom.js';
 
@@ -23,7 +26,7 @@ const message = (text) => { $('message').textContent = text; };
 
 const follower = new ScreenFollower();
 const renderer = new Renderer($('screen-content'), (icon) => follower.icon(icon));
-const zoom = new Zoom(screenEl, $('screen-content'), $('zoom'));
+const zoom = new Zoom($('stage'), screenEl, [$('screen-content'), $('screen-overlay')], $('zoom'));
 let drawn = null;                       // the last screen drawn: {screen, version, clock} (it is patched in place)
 
 function draw(screen) {
@@ -34,6 +37,7 @@ function draw(screen) {
   screenEl.dataset.version = String(screen.version);
   screenEl.dataset.profile = screen.profile || '';
   zoom.apply({ width: screen.width, height: screen.height });
+  inspector.show(screen);
 }
 
 // Draws the screen an answer gives (poll or socket) and returns it; null
@@ -54,10 +58,15 @@ function onAnswer(answer) {
 }
 
 const transport = new Transport({ token: TOKEN, onAnswer, baseId: () => follower.id, status, message });
+const inspector = new Inspector({
+  panel: $('inspector'), toggle: $('inspect'), pick: $('inspect-pick'), tree: $('inspect-tree'),
+  details: $('inspect-details'), outline: $('inspect-outline'), screen: screenEl,
+}, { get: (path) => transport.get(path), selection, changed: () => zoom.apply() });
 listen(screenEl, {
   post: (route, body) => transport.post(route, body),
   size: () => drawn && drawn.screen,
   zoom,
+  takePress: (e) => inspector.takePress(e),
 });
 
 zoom.apply();

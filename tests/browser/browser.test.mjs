@@ -11,5 +11,6 @@ import './traymenu.mjs';
 import './shell.mjs';
 import './screen.mjs';
 import './crossorigin.mjs';
+import './inspector-device.mjs';
 
 startEarly(['ppc', 'pspc', 'hpc']);

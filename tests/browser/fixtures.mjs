@@ -214,12 +214,23 @@ export function patchAnswers() {
 // page so as the device tells its own limit: longer than any test.
 const WAIT_LIMIT_MS = 10 * 60 * 1000;
 
+// The window of a screen's tree with this handle, or null.
+function findIn(list, hwnd) {
+  for (const w of list || []) {
+    if (w.hwnd === hwnd) return w;
+    const found = findIn(w.children, hwnd);
+    if (found) return found;
+  }
+  return null;
+}
+
 export class FakeDevice {
   constructor(screen) {
     this.screen = screen;
     this.held = [];                 // long polls waiting for a change
     this.screenRequests = [];       // URLs of GET /api/screen
     this.posts = [];                // {path, body} of POSTs
+    this.windowRequests = [];       // the handles GET /api/window asked for
     this.postWaiters = [];
     this.failNext = 0;              // status for the next screen answer
     this.waiters = new Set();       // checked on every request the page makes
@@ -250,6 +261,11 @@ export class FakeDevice {
 
   async attach(page) {
     await page.route(`${ORIGIN}/**`, (route) => this.handle(route).catch(() => { /* page gone */ }));
+  }
+
+  // The screen the page has now: the one given, or the last answer's.
+  screenNow() {
+    return this.screen.screen || this.screen;
   }
 
   setScreen(screen) {
@@ -288,6 +304,17 @@ export class FakeDevice {
     }
     if (req.headers()['x-ce-token'] !== TOKEN) {
       return route.fulfill({ status: 403, contentType: 'application/json', body: '{"error":"bad token"}' });
+    }
+    if (url.pathname === '/api/window') {
+      // One window of the screen, as the device describes it (its children
+      // by handle); the fake names no styles.
+      const hwnd = Number(url.searchParams.get('hwnd'));
+      this.windowRequests.push(hwnd);
+      this.requestSeen();
+      const w = findIn(this.screenNow().windows, hwnd);
+      if (!w) return route.fulfill({ status: 400, contentType: 'application/json', body: '{"error":"no such window"}' });
+      const answer = { ...w, children: w.children.map((c) => c.hwnd), styleNames: [], exStyleNames: [] };
+      return route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(answer) });
     }
     if (url.pathname === '/api/screen') {
       this.screenRequests.push(url.search);

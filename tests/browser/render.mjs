@@ -4,68 +4,8 @@
 // draws is tested under node alone (unit/render.test.mjs).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { sharedBrowser } from './shared.mjs';
-import { FakeDevice, H, ORIGIN, SHOWN_TEXTS, TOKEN, baseScreen, patchAnswers, treeScreen, viewsScreen, win } from './fixtures.mjs';
-
-// ------------------------------------------------------------ helpers
-
-let browser;
-before(async () => { browser = await sharedBrowser(); });
-
-// Pages are reused: a page that a test has closed goes back to the pool
-// and the next test loads the page anew in it, with the zoom forgotten, as
-// in a fresh browser. A load that keepStorage() asked for keeps it once,
-// as a reload in the same browser does.
-const idle = [];
-const keepStorage = (page) => page.evaluate(() => sessionStorage.setItem('test.keep-storage', '1'));
-
-async function openPage(screen, { token = TOKEN, zoom } = {}) {
-  let page = idle.pop();
-  if (!page) {
-    const context = await browser.newContext({ viewport: { width: 800, height: 900 } });
-    await context.addInitScript(() => {
-      try {
-        if (sessionStorage.getItem('test.keep-storage')) sessionStorage.removeItem('test.keep-storage');
-        else localStorage.clear();
-      } catch (_) { /* no storage here */ }
-    });
-    page = await context.newPage();
-  }
-  const fake = new FakeDevice(screen);
-  await fake.attach(page);
-  const errors = [];
-  const onError = (e) => errors.push(e);
-  page.on('pageerror', onError);
-  await page.goto(`${ORIGIN}/?token=${encodeURIComponent(token)}`);
-  if (token === TOKEN) await page.waitForSelector(`#screen[data-version="${screen.version}"]`);
-  if (zoom) await setZoom(page, zoom);
-  const close = async () => {
-    page.off('pageerror', onError);
-    await page.goto('about:blank');
-    await page.unrouteAll({ behavior: 'ignoreErrors' });
-    idle.push(page);
-  };
-  return { page, fake, errors, close };
-}
-
-async function setZoom(page, z) {
-  await page.selectOption('#zoom', String(z));
-  await page.waitForSelector(`#screen[data-zoom="${z}"]`);
-}
-
-const text = (page, hwnd) => page.locator(`[data-hwnd="${hwnd}"]`).first();
-
-// The element a person would see at a device point (what a tap there hits).
-async function elementAt(page, x, y) {
-  return page.evaluate(([x, y]) => {
-    const r = document.getElementById('screen').getBoundingClientRect();
-    const z = Number(document.getElementById('screen').dataset.zoom);
-    const e = document.elementFromPoint(r.left + (x + 0.5) * z, r.top + (y + 0.5) * z);
-    const t = e && e.closest('[data-hwnd]');
-    const w = e && e.closest('[data-win]');
-    return { hwnd: t ? Number(t.dataset.hwnd) : null, win: w ? Number(w.dataset.win) : null };
-  }, [x, y]);
-}
+import { H, ORIGIN, SHOWN_TEXTS, TOKEN, baseScreen, patchAnswers, treeScreen, viewsScreen, win } from './fixtures.mjs';
+import { elementAt, keepStorage, openPage, setZoom, text, zoomOf } from './fixturepage.mjs';
 
 // ------------------------------------------------------------ tests
 
@@ -353,20 +293,24 @@ describe('updates', { timeout: 60000 }, () => {
     }
   });
 
-  test('the zoom starts at 1.5x and is remembered', async () => {
+  test('the zoom starts at fit, and a chosen one is remembered', async () => {
     // A page whose last user chose 2x: a new load forgets it.
     const { page, close } = await openPage(baseScreen(1), { zoom: 2 });
     try {
       await page.goto(`${ORIGIN}/?token=${TOKEN}`);
       await page.waitForSelector('#screen[data-version="1"]');
-      assert.equal(await page.locator('#zoom').inputValue(), '1.5');
-      assert.equal((await page.locator('#screen').boundingBox()).width, 360);
-      await setZoom(page, 2);
-      await keepStorage(page);
-      await page.reload();
-      await page.waitForSelector('#screen[data-version="1"]');
-      assert.equal(await page.locator('#zoom').inputValue(), '2');
-      assert.equal((await page.locator('#screen').boundingBox()).width, 480);
+      assert.equal(await page.locator('#zoom').inputValue(), 'fit');
+      const z = await zoomOf(page);
+      assert.ok(Number.isInteger(z) && z >= 1, `fit chose ${z}`);
+      assert.equal((await page.locator('#screen').boundingBox()).width, 240 * z);
+      for (const [choice, width] of [['1.5', 360], ['fit', 240 * z]]) {
+        await setZoom(page, choice);
+        await keepStorage(page);
+        await page.reload();
+        await page.waitForSelector('#screen[data-version="1"]');
+        assert.equal(await page.locator('#zoom').inputValue(), choice);
+        assert.equal((await page.locator('#screen').boundingBox()).width, width, choice);
+      }
     } finally { await close(); }
   });
 });
