@@ -1,10 +1,10 @@
 // screen.cpp: the screen as the page and cectl see it: the profile and
 // metrics, the shell's parts, and the window tree with each window's screen
 // and client rectangles, caption parts and control state; and one window
-// with its styles by name. The loop only
-// copies what the description needs (ScreenSnapshot); the description itself
-// is made from the copy on the asking thread, so that a large one does not
-// hold up the programs and the other clients.
+// with its styles by name. The loop only copies what the description needs
+// (ScreenSnapshot); the description itself is made from the copy on the
+// asking thread, so that a large one does not hold up the programs and the
+// other clients.
 #include <winuser.rh>
 #include "common/stylenames.h"
 #include "common/utf.h"

@@ -9,7 +9,6 @@
 // chosen window is the page's selection (selection.js), which other panels
 // may follow.
 import { el, place, rh, rw } from './dom.js';
-import { indexWindows } from './render.js';
 
 const SHOWN_KEY = 'ce.inspector';
 
@@ -27,7 +26,7 @@ function label(w) {
 }
 
 export class Inspector {
-  // parts: {panel, toggle, pick, tree, details, outline, screen} elements;
+  // parts: {panel, toggle, pick, tree, details, outline, screenEl} elements;
   // get(path) asks the device (its JSON answer); selection the page's;
   // changed() is called when the panel shows or hides.
   constructor(parts, { get, selection, changed }) {
@@ -61,7 +60,7 @@ export class Inspector {
     this.toggle.setAttribute('aria-pressed', String(on));
     try { localStorage.setItem(SHOWN_KEY, on ? 'on' : 'off'); } catch (_) { /* storage off */ }
     if (!on) this.setPicking(false);
-    if (on && this.screenDrawn) this.show(this.screenDrawn);
+    if (on && this.screenDrawn) this.show(this.screenDrawn, this.byHwnd);
     this.outlineNow();
     this.changed();
   }
@@ -69,7 +68,7 @@ export class Inspector {
   setPicking(on) {
     this.picking = on;
     this.pick.setAttribute('aria-pressed', String(on));
-    this.screen.classList.toggle('picking', on);
+    this.screenEl.classList.toggle('picking', on);
   }
 
   // A press on the screen: in pick mode it chooses the window under the pen
@@ -83,11 +82,12 @@ export class Inspector {
     return true;
   }
 
-  // The screen drawn: the tree and the details follow it.
-  show(screen) {
+  // The screen drawn (byHwnd: its windows by handle): the tree and the
+  // details follow it.
+  show(screen, byHwnd) {
     this.screenDrawn = screen;
+    this.byHwnd = byHwnd;
     if (!this.shownPanel) return;
-    this.byHwnd = indexWindows(screen.windows);
     if (screen.windows !== this.treeOf) this.drawTree();
     const w = this.byHwnd.get(this.selection.hwnd);
     if (w !== this.detailsOf) this.askDetails();

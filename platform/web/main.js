@@ -30,14 +30,14 @@ const zoom = new Zoom($('stage'), screenEl, [$('screen-content'), $('screen-over
 let drawn = null;                       // the last screen drawn: {screen, version, clock} (it is patched in place)
 
 function draw(screen) {
-  renderer.render(screen);
+  const byHwnd = renderer.render(screen);
   drawn = { screen, version: screen.version, clock: screen.clock };
   $('profile').textContent = screen.profile || '?';
   document.title = `CE device (${screen.profile || '?'})`;
   screenEl.dataset.version = String(screen.version);
   screenEl.dataset.profile = screen.profile || '';
   zoom.apply({ width: screen.width, height: screen.height });
-  inspector.show(screen);
+  inspector.show(screen, byHwnd);
 }
 
 // Draws the screen an answer gives (poll or socket) and returns it; null
@@ -60,7 +60,7 @@ function onAnswer(answer) {
 const transport = new Transport({ token: TOKEN, onAnswer, baseId: () => follower.id, status, message });
 const inspector = new Inspector({
   panel: $('inspector'), toggle: $('inspect'), pick: $('inspect-pick'), tree: $('inspect-tree'),
-  details: $('inspect-details'), outline: $('inspect-outline'), screen: screenEl,
+  details: $('inspect-details'), outline: $('inspect-outline'), screenEl,
 }, { get: (path) => transport.get(path), selection, changed: () => zoom.apply() });
 listen(screenEl, {
   post: (route, body) => transport.post(route, body),

@@ -109,7 +109,8 @@ export class Renderer {
 
   // Draws a screen: windows whose data and readings did not change keep
   // their elements, the rest are drawn anew, and whatever is no longer
-  // shown is taken out, so nothing stale stays on the screen.
+  // shown is taken out, so nothing stale stays on the screen. Answers the
+  // screen's windows by handle.
   render(screen) {
     // Sizes and profile change how everything is drawn: then nothing is kept.
     const keep = this.current && this.current.metrics === screen.metrics && this.current.profile === screen.profile;
