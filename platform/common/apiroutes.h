@@ -81,6 +81,7 @@ inline constexpr Field post[] = {
     {"wparam", Type::Count, false, Cli::Arg, "WPARAM", nullptr},
     {"lparam", Type::Int, false, Cli::Arg, "LPARAM", nullptr},
 };
+inline constexpr Field window[] = {{"hwnd", Type::Count, true, Cli::Arg, "HWND", nullptr}};
 inline constexpr Field ping[] = {
     {"hwnd", Type::Count, true, Cli::Arg, "HWND", nullptr},
     {"timeout", Type::Int, false, Cli::Option, "--timeout", nullptr},
@@ -127,6 +128,10 @@ inline constexpr Route kRoutes[] = {
      "windows in Z order, notification icons, foreground", ""},
     {"events", Method::Get, "/api/events", fields::events, "{events, last}",
      "what happened on the device (processes, windows, boxes) since an event number", ""},
+    {"window", Method::Get, "/api/window", fields::window,
+     "{hwnd, class, title, process, pid, rect, client, visible, owner, style, styleNames, exstyle, exStyleNames, "
+     "state, children, ...}",
+     "one window as the device sees it, its styles by name", ""},
     {"tap", Method::Post, "/api/tap", fields::tap, "{hwnd, x, y, ...}", "tap the screen at X,Y", ""},
     {"press", Method::Post, "/api/press", fields::press, "{hwnd, pressed, x, y}",
      "tap the visible element that shows TEXT", nullptr},

@@ -52,8 +52,13 @@ public:
     // loop, describe() anywhere after (it takes the snapshot's parts).
     std::shared_ptr<ScreenSnapshot> snapshot();
     static json describe(ScreenSnapshot& snap);
+    // One window as the screen describes it, its children by handle, with
+    // its style and extended style by name (styleNames, exStyleNames); an
+    // error for a handle that names no window.
+    json window(uint32_t hwnd);
 
 private:
+    std::string processName(uint32_t pid) const;  // screen.cpp
     // The parts of tap: the shell's windows, a caption, a program's window.
     json tapShell(uint32_t target, int x, int y, json result);
     json tapSipKey(int x, int y);

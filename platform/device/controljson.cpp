@@ -1,8 +1,12 @@
-// controljson.cpp: the screen's metrics and the controls' states as JSON.
+// controljson.cpp: the screen's metrics, the controls' looks and their
+// states as JSON.
 #include "device/controljson.h"
+#include <commctrl.rh>
+#include <winuser.rh>
 #include <algorithm>
 #include <cstdint>
 #include "common/bytes.h"
+#include "common/casefold.h"
 #include "common/metrics.h"
 #include "common/utf.h"
 
@@ -27,7 +31,24 @@ void addScrollBar(json& j, const proto::ScrollBarState& v) {
                     {"thumb", json::array({v.thumbTop, v.thumbHeight})}};
 }
 
-json toJson(const proto::ButtonState& s) { return {{"pushed", s.pushed}, {"checked", s.checked}}; }
+// A button's check by name (the number stays as "checked").
+const char* checkName(int checked) {
+    if (checked == BST_CHECKED) return "checked";
+    if (checked == BST_INDETERMINATE) return "indeterminate";
+    return "unchecked";
+}
+
+json toJson(const proto::ButtonState& s) {
+    return {{"pushed", s.pushed}, {"checked", s.checked}, {"check", checkName(s.checked)}};
+}
+
+const char* columnAlign(int fmt) {
+    switch (fmt & LVCFMT_JUSTIFYMASK) {
+    case LVCFMT_RIGHT: return "right";
+    case LVCFMT_CENTER: return "center";
+    default: return "left";
+    }
+}
 
 // A picture whose size does not match its pixels shows as no icon.
 json toJson(const proto::StaticIconState& s) {
@@ -47,7 +68,8 @@ json toJson(const proto::ListViewState& s) {
               {"clientRects", true}};
     addScrollBar(j, s.vscroll);
     json columns = json::array();
-    for (const auto& c : s.columns) columns.push_back({{"text", text(c.text)}, {"width", c.width}, {"fmt", c.fmt}});
+    for (const auto& c : s.columns)
+        columns.push_back({{"text", text(c.text)}, {"width", c.width}, {"fmt", c.fmt}, {"align", columnAlign(c.fmt)}});
     j["columns"] = std::move(columns);
     json items = json::array();
     for (const auto& it : s.items) {
@@ -95,7 +117,63 @@ json toJson(const proto::MenuState& s) {
     return {{"items", std::move(items)}};
 }
 
+json buttonLook(uint32_t style) {
+    bool leftText = (style & BS_LEFTTEXT) != 0;
+    switch (style & BS_TYPEMASK) {
+    case BS_GROUPBOX: return {{"kind", "groupbox"}};
+    case BS_OWNERDRAW: return {{"kind", "ownerdraw"}};
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE: return {{"kind", "check"}, {"leftText", leftText}};
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: return {{"kind", "radio"}, {"leftText", leftText}};
+    default:
+        return {{"kind", "push"},
+                {"default", (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON},
+                {"multiline", (style & BS_MULTILINE) != 0}};
+    }
+}
+
+json staticLook(uint32_t style) {
+    auto text = [style](const char* align, bool wrap) {
+        return json{{"kind", "text"}, {"align", align}, {"wrap", wrap}, {"prefix", !(style & SS_NOPREFIX)}};
+    };
+    auto box = [](const char* kind, const char* colour) { return json{{"kind", kind}, {"colour", colour}}; };
+    switch (style & SS_TYPEMASK) {
+    case SS_CENTER: return text("center", true);
+    case SS_RIGHT: return text("right", true);
+    case SS_SIMPLE:
+    case SS_LEFTNOWORDWRAP: return text("left", false);
+    case SS_ICON: return {{"kind", "icon"}};
+    case SS_BLACKRECT: return box("rect", "black");
+    case SS_GRAYRECT: return box("rect", "gray");
+    case SS_WHITERECT: return box("rect", "white");
+    case SS_BLACKFRAME: return box("frame", "black");
+    case SS_GRAYFRAME: return box("frame", "gray");
+    case SS_WHITEFRAME: return box("frame", "white");
+    case SS_BITMAP: return {{"kind", "bitmap"}};
+    default: return text("left", true);
+    }
+}
+
+json editLook(uint32_t style) {
+    const char* align = (style & ES_CENTER) ? "center" : (style & ES_RIGHT) ? "right" : "left";
+    return {{"kind", "edit"},
+            {"align", align},
+            {"multiline", (style & ES_MULTILINE) != 0},
+            {"password", (style & ES_PASSWORD) != 0},
+            {"border", (style & WS_BORDER) != 0}};
+}
+
 }  // namespace
+
+nlohmann::json controlLookJson(std::u16string_view className, uint32_t style) {
+    if (ce::asciiEqualNoCase(className, u"Button")) return buttonLook(style);
+    if (ce::asciiEqualNoCase(className, u"Static")) return staticLook(style);
+    if (ce::asciiEqualNoCase(className, u"Edit")) return editLook(style);
+    return nullptr;
+}
 
 nlohmann::json metricsJson() {
     using namespace ce::metrics;

@@ -1,10 +1,12 @@
 // screen.cpp: the screen as the page and cectl see it: the profile and
 // metrics, the shell's parts, and the window tree with each window's screen
-// and client rectangles, caption parts and control state. The loop only
-// copies what the description needs (ScreenSnapshot); the description itself
-// is made from the copy on the asking thread, so that a large one does not
-// hold up the programs and the other clients.
+// and client rectangles, caption parts and control state; and one window
+// with its styles by name. The loop only copies what the description needs
+// (ScreenSnapshot); the description itself is made from the copy on the
+// asking thread, so that a large one does not hold up the programs and the
+// other clients.
 #include <winuser.rh>
+#include "common/stylenames.h"
 #include "common/utf.h"
 #include "device/automation.h"
 #include "device/controljson.h"
@@ -17,6 +19,9 @@ namespace {
 // window's text is seldom longer than what its rectangle can show; a hidden
 // one only needs to be found by it.
 constexpr size_t kShownTextUnits = 4096, kHiddenTextUnits = 256;
+
+// The style as the screen gives it: with WS_VISIBLE when the window is.
+uint32_t styleShown(const Window& w) { return w.style | (w.visible ? WS_VISIBLE : 0u); }
 
 }  // namespace
 
@@ -32,12 +37,48 @@ json controlState(const Window& w, const Rect& client) {
 
 namespace {
 
+json rectArray(const Rect& r) { return json::array({r.left, r.top, r.right, r.bottom}); }
+
+// A window's own fields as the screen describes them, at `screen` (its
+// rectangle on the screen); `shown` when it and every window above it are
+// visible. Answers its client rectangle on the screen.
+Rect describeOwn(WindowTree& tree, const Window& w, const Rect& screen, bool shown, const std::string& process,
+                 json& j) {
+    Rect client = tree.clientOf(w, screen);
+    j["hwnd"] = w.hwnd;
+    j["pid"] = w.pid;
+    j["process"] = process;
+    j["class"] = ce::utf16ToUtf8(w.className);
+    size_t limit = shown ? kShownTextUnits : kHiddenTextUnits;
+    j["title"] = ce::utf16ToUtf8Cut(w.title, limit);
+    if (w.title.size() > limit) j["titleLength"] = w.title.size();  // cut: the whole text's length
+    j["id"] = w.id;
+    j["rect"] = rectArray(screen);
+    j["client"] = rectArray(client);
+    j["visible"] = w.visible;
+    j["enabled"] = !(w.style & WS_DISABLED);
+    j["parent"] = w.parent;
+    j["owner"] = w.owner;
+    j["style"] = styleShown(w);
+    j["exstyle"] = w.exStyle;
+    if (json look = controlLookJson(w.className, w.style); !look.is_null()) j["look"] = std::move(look);
+    CaptionParts c = tree.captionOf(w, screen);
+    if (c.present) {
+        j["caption"] = {{"rect", rectArray(c.bar)},
+                        {"ok", c.hasOk ? rectArray(c.ok) : json(nullptr)},
+                        {"close", c.hasClose ? rectArray(c.close) : json(nullptr)}};
+    } else {
+        j["caption"] = nullptr;
+    }
+    j["state"] = controlState(w, client);
+    return client;
+}
+
 // The window and everything below it. Depth first with a stack of slots to
 // fill: each window is described once, with its screen rectangle from its
 // parent's client rectangle, so the walk is linear in the number of windows.
 json windowJson(ScreenSnapshot& snap, const Window& top) {
     WindowTree& tree = snap.tree;
-    auto rectJson = [](const Rect& r) { return json::array({r.left, r.top, r.right, r.bottom}); };
     struct Slot {
         const Window* w;
         json* out;
@@ -51,33 +92,8 @@ json windowJson(ScreenSnapshot& snap, const Window& top) {
         stack.pop_back();
         const Window& w = *s.w;
         json& j = *s.out;
-        Rect client = tree.clientOf(w, s.screen);
-        j["hwnd"] = w.hwnd;
-        j["pid"] = w.pid;
         auto name = snap.processNames.find(w.pid);
-        j["process"] = name != snap.processNames.end() ? name->second : "";
-        j["class"] = ce::utf16ToUtf8(w.className);
-        size_t limit = s.shown ? kShownTextUnits : kHiddenTextUnits;
-        j["title"] = ce::utf16ToUtf8Cut(w.title, limit);
-        if (w.title.size() > limit) j["titleLength"] = w.title.size();  // cut: the whole text's length
-        j["id"] = w.id;
-        j["rect"] = rectJson(s.screen);
-        j["client"] = rectJson(client);
-        j["visible"] = w.visible;
-        j["enabled"] = !(w.style & WS_DISABLED);
-        j["parent"] = w.parent;
-        j["owner"] = w.owner;
-        j["style"] = w.style | (w.visible ? WS_VISIBLE : 0u);
-        j["exstyle"] = w.exStyle;
-        CaptionParts c = tree.captionOf(w, s.screen);
-        if (c.present) {
-            j["caption"] = {{"rect", rectJson(c.bar)},
-                            {"ok", c.hasOk ? rectJson(c.ok) : json(nullptr)},
-                            {"close", c.hasClose ? rectJson(c.close) : json(nullptr)}};
-        } else {
-            j["caption"] = nullptr;
-        }
-        j["state"] = controlState(w, client);
+        Rect client = describeOwn(tree, w, s.screen, s.shown, name != snap.processNames.end() ? name->second : "", j);
         json& kids = j["children"] = json::array();
         auto& slots = kids.get_ref<json::array_t&>();
         slots.reserve(w.children.size());  // the slots below must not move
@@ -97,6 +113,26 @@ json windowJson(ScreenSnapshot& snap, const Window& top) {
 
 }  // namespace
 
+json Automation::window(uint32_t hwnd) {
+    Window* w = tree_.window(hwnd);
+    if (!w) return {{"error", "no such window: " + std::to_string(hwnd)}};
+    json j;
+    describeOwn(tree_, *w, tree_.screenRect(*w), tree_.isVisibleOnScreen(*w), processName(w->pid), j);
+    json kids = json::array();
+    for (uint32_t k : w->children)
+        if (tree_.window(k)) kids.push_back(k);
+    j["children"] = std::move(kids);
+    j["styleNames"] = ce::styleNames(w->className, styleShown(*w));
+    j["exStyleNames"] = ce::exStyleNames(w->exStyle);
+    return j;
+}
+
+std::string Automation::processName(uint32_t pid) const {
+    if (pid == kShellPid) return "NK.EXE";
+    auto it = procs_.all().find(pid);
+    return it != procs_.all().end() ? ce::utf16ToUtf8(it->second.exeName) : "";
+}
+
 std::shared_ptr<ScreenSnapshot> Automation::snapshot() {
     auto snap = std::make_shared<ScreenSnapshot>(ScreenSnapshot{tree_, {}, {}});
     json& j = snap->head;
@@ -107,9 +143,8 @@ std::shared_ptr<ScreenSnapshot> Automation::snapshot() {
     j["foreground"] = tree_.foreground();
     j["focus"] = tree_.focus();
     shell_.describe(j);
-    snap->processNames[kShellPid] = "NK.EXE";
-    for (auto& [pid, p] : procs_.all())
-        if (pid != kShellPid) snap->processNames[pid] = ce::utf16ToUtf8(p.exeName);
+    for (auto& [pid, p] : procs_.all()) snap->processNames[pid] = processName(pid);
+    snap->processNames[kShellPid] = processName(kShellPid);
     return snap;
 }
 

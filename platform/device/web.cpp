@@ -9,6 +9,7 @@
 #include "device/web.h"
 #include <zlib.h>
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -32,6 +33,11 @@ using Response = http::Response;
 
 // How long a page's poll is held after a change that shows nothing new.
 constexpr int kHoldUnchangedMs = 100;
+// The longest a screen request waits for a change (its wait, and the page's
+// poll and socket) before it is answered with what there is. Every answer of
+// /api/screen tells it (X-CE-Wait-Limit, in ms), so that a page can tell a
+// held poll from a lost one without a copy of the number.
+constexpr int kLongestWaitMs = 25000;
 
 bool constantTimeEquals(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -226,6 +232,7 @@ json screenAnswer(Api& a, uint64_t since, const std::string& base, Clock::time_p
 // id), icons by hash; everyone else gets the whole screen.
 void getScreen(Api& a, const Request& req, Response& res) {
     Device& d = a.d;
+    res.setHeader("X-CE-Wait-Limit", std::to_string(kLongestWaitMs));
     bool delta = req.hasParam("delta");
     std::string base = req.param("base");
     if (!req.hasParam("since")) {
@@ -237,10 +244,10 @@ void getScreen(Api& a, const Request& req, Response& res) {
         since = std::stoull(req.param("since"));
     } catch (...) {
     }
-    int waitMs = 25000;
+    int waitMs = kLongestWaitMs;
     if (req.hasParam("wait")) {
         try {
-            waitMs = std::clamp(std::stoi(req.param("wait")), 0, 25000);
+            waitMs = std::clamp(std::stoi(req.param("wait")), 0, kLongestWaitMs);
         } catch (...) {
         }
     }
@@ -250,6 +257,16 @@ void getScreen(Api& a, const Request& req, Response& res) {
         return sendJson(req, res, describeScreen(d));
     }
     sendJson(req, res, screenAnswer(a, since, base, until, nullptr));
+}
+
+// One window with its styles by name (the page's inspector).
+void getWindow(Api& a, const Request& req, Response& res) {
+    std::string given = req.param("hwnd");
+    uint32_t hwnd = 0;
+    auto [end, ec] = std::from_chars(given.data(), given.data() + given.size(), hwnd);
+    if (ec != std::errc() || end != given.data() + given.size())
+        return sendJson(res, {{"error", "window needs hwnd, a window's handle"}});
+    sendJson(req, res, a.d.runOnLoop([&] { return a.d.automation().window(hwnd); }));
 }
 
 void getEvents(Api& a, const Request& req, Response& res) {
@@ -454,7 +471,8 @@ void runSocket(Api& a, http::WebSocket& sock) {
         uint64_t since = ~uint64_t(0);
         std::string base;
         while (!ended && !d.stopping()) {
-            json answer = screenAnswer(a, since, base, Clock::now() + std::chrono::seconds(25), &ended);
+            json answer =
+                screenAnswer(a, since, base, Clock::now() + std::chrono::milliseconds(kLongestWaitMs), &ended);
             if (ended || d.stopping()) break;
             since = answer.value("version", since);
             if (answer.contains("patch") && answer["patch"].empty()) continue;  // nothing changed
@@ -581,7 +599,7 @@ const RouteFunction kFunctions[] = {
     {Method::Get, "/api/ticks", getTicks},         {Method::Post, "/api/ticks", postTicks},
     {Method::Get, "/api/memory", getMemory},       {Method::Post, "/api/memory", postMemory},
     {Method::Post, "/api/snapshot", postSnapshot}, {Method::Get, "/api/reg", getRegistry},
-    {Method::Post, "/api/reg", postRegistry},
+    {Method::Post, "/api/reg", postRegistry},      {Method::Get, "/api/window", getWindow},
 };
 
 // The page's own addresses, which are not part of the interface.

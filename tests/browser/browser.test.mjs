@@ -12,5 +12,6 @@ import './shell.mjs';
 import './screen.mjs';
 import './crossorigin.mjs';
 import './readmepictures.mjs';
+import './inspector-device.mjs';
 
 startEarly(['ppc', 'pspc', 'hpc']);

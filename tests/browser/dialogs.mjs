@@ -67,9 +67,9 @@ describe("Korvo's dialogs on the page", { timeout: 170000, concurrency: true }, 
         const about = dialog(screen, ABOUT);
         assert.equal(await visibleText(ABOUT), true);
         assert.equal(await page.locator(`[data-win="${about.hwnd}"] fieldset.groupbox`).count(), 1);
-        const texts = about.children.filter((c) => c.class === 'Static' && (c.style & 0x1F) !== 3);
+        const texts = about.children.filter((c) => c.class === 'Static' && c.look.kind !== 'icon');
         assert.equal(texts.length, 3);
-        assert.ok(about.children.some((c) => c.class === 'Static' && (c.style & 0x1F) === 3 && c.state && c.state.icon),
+        assert.ok(about.children.some((c) => c.class === 'Static' && c.look.kind === 'icon' && c.state && c.state.icon),
           'the icon');
         for (const w of texts) {
           const shown = await page.locator(`[data-hwnd="${w.hwnd}"]`).innerText();

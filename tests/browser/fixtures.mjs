@@ -12,18 +12,36 @@ const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '
 
 // ------------------------------------------------------------ fixtures
 
-export const WS_POPUP = 0x80000000, WS_CAPTION = 0x00C00000, WS_BORDER = 0x00800000, WS_CHILD = 0x40000000;
+// The sizes the device lays controls out with, as it sends them: written
+// from the device's own definition by the build (tests/browser/CMakeLists.txt).
+function deviceMetrics() {
+  const build = process.env.CE_BUILD_DIR;
+  if (!build) throw new Error('CE_BUILD_DIR must name the build folder (its screen-metrics.json)');
+  return JSON.parse(readFileSync(path.join(build, 'tests', 'browser', 'screen-metrics.json'), 'utf8'));
+}
+export const METRICS = deviceMetrics();
+
+// What the device says a control is ("look"), by kind.
+export const LOOK = {
+  text: { kind: 'text', align: 'left', wrap: true, prefix: true },
+  push: { kind: 'push', default: false, multiline: false },
+  check: { kind: 'check', leftText: false },
+  radio: { kind: 'radio', leftText: false },
+  groupbox: { kind: 'groupbox' },
+  edit: { kind: 'edit', align: 'left', multiline: false, password: false, border: false },
+};
+export const look = (kind, more = {}) => ({ ...LOOK[kind], ...more });
 
 export function win(hwnd, cls, title, rect, o = {}) {
-  return {
+  const w = {
     hwnd, pid: 3, process: 'Fixture.exe', class: cls, title, id: o.id ?? 0,
     rect, client: o.client ?? rect, visible: o.visible ?? true, enabled: o.enabled ?? true,
-    parent: o.parent ?? 0, owner: 0, style: o.style ?? 0, exstyle: 0,
-    caption: o.caption ?? null, state: o.state ?? null, children: o.children ?? [],
+    parent: o.parent ?? 0, owner: 0, caption: o.caption ?? null, state: o.state ?? null, children: o.children ?? [],
   };
+  if (o.look) w.look = o.look;
+  return w;
 }
-export const child = (hwnd, cls, title, rect, style = 0, o = {}) =>
-  win(hwnd, cls, title, rect, { ...o, style: (WS_CHILD | style) >>> 0, parent: 0x100 });
+export const child = (hwnd, cls, title, rect, look, o = {}) => win(hwnd, cls, title, rect, { ...o, look, parent: 0x100 });
 
 // A 16x16 icon: opaque red top-left pixel, transparent next to it, then a
 // blue/yellow checkerboard.
@@ -50,42 +68,37 @@ export const H = {
 export function baseScreen(version = 1, profile = 'ppc') {
   return {
     version, profile, width: 240, height: 320, foreground: H.main, focus: H.pwd, clock: '12:34',
-    // The sizes the device lays controls out with, as it sends them.
-    metrics: {
-      captionHeight: 20, rowHeight: 16, headerHeight: 16, treeIndent: 12, scrollBarWidth: 13,
-      listColumnMinWidth: 60, menuItemHeight: 18, dialogBaseUnits: [6, 12], charWidths: { half: 6, full: 12 },
-      clockWidth: 36, treeBoxSize: 9,
-    },
+    metrics: METRICS,
     sip: { on: false, rect: [0, 240, 240, 320] },
     tray: [{ index: 0, hwnd: H.main, pid: 3, id: 7, tip: 'フィクスチャ', rect: [196, 5, 212, 21], icon: fixtureIcon() }],
+    taskbar: { hwnd: H.taskbar, title: null, ok: null, start: [0, 0, 22, 26], startOpen: false, buttons: [] },
     windows: [
       win(H.popup, 'Dialog', 'ポップアップ', [20, 60, 220, 140], {
-        style: (WS_POPUP | WS_CAPTION) >>> 0, client: [21, 79, 219, 139],
+        client: [21, 79, 219, 139],
         caption: { rect: [21, 61, 219, 79], ok: [190, 62, 216, 78], close: null },
       }),
       win(H.taskbar, 'HHTaskBar', '', [0, 0, 240, 26]),
       win(H.main, 'Dialog', 'メイン', [0, 26, 240, 320], {
-        style: WS_POPUP >>> 0,
         children: [
-          child(H.amp, 'STATIC', 'A&&B &File', [4, 30, 120, 46]),
-          child(H.noprefix, 'STATIC', '&Raw', [124, 30, 236, 46], 0x80),
-          child(H.center, 'STATIC', '中央', [4, 150, 120, 166], 1),
-          child(H.right, 'STATIC', '右', [124, 150, 236, 166], 2),
-          child(H.lines, 'STATIC', 'line1\nline2', [4, 170, 120, 200], 0),
-          child(H.okbtn, 'BUTTON', '&OK', [4, 204, 64, 224], 1),
-          child(H.pushed, 'BUTTON', '押下', [70, 204, 130, 224], 0, { state: { pushed: true } }),
-          child(H.check, 'BUTTON', 'Check', [136, 204, 236, 220], 3, { state: { checked: 1 } }),
-          child(H.radio, 'BUTTON', 'Radio', [136, 222, 236, 238], 9, { state: { checked: 0 } }),
-          child(H.tri, 'BUTTON', 'Tri', [136, 240, 236, 256], 6, { state: { checked: 2 } }),
-          child(H.group, 'BUTTON', 'Group', [4, 228, 130, 250], 7),
-          child(H.off, 'BUTTON', 'Off', [124, 280, 236, 296], 0, { enabled: false }),
-          child(H.pwd, 'EDIT', 'secret', [4, 300, 120, 318], WS_BORDER | 0x20),
-          child(H.hidden, 'STATIC', 'Hidden', [124, 300, 236, 318], 0, { visible: false }),
+          child(H.amp, 'STATIC', 'A&&B &File', [4, 30, 120, 46], LOOK.text),
+          child(H.noprefix, 'STATIC', '&Raw', [124, 30, 236, 46], look('text', { prefix: false })),
+          child(H.center, 'STATIC', '中央', [4, 150, 120, 166], look('text', { align: 'center' })),
+          child(H.right, 'STATIC', '右', [124, 150, 236, 166], look('text', { align: 'right' })),
+          child(H.lines, 'STATIC', 'line1\nline2', [4, 170, 120, 200], LOOK.text),
+          child(H.okbtn, 'BUTTON', '&OK', [4, 204, 64, 224], look('push', { default: true })),
+          child(H.pushed, 'BUTTON', '押下', [70, 204, 130, 224], LOOK.push, { state: { pushed: true, check: 'unchecked' } }),
+          child(H.check, 'BUTTON', 'Check', [136, 204, 236, 220], LOOK.check, { state: { pushed: false, check: 'checked' } }),
+          child(H.radio, 'BUTTON', 'Radio', [136, 222, 236, 238], LOOK.radio, { state: { pushed: false, check: 'unchecked' } }),
+          child(H.tri, 'BUTTON', 'Tri', [136, 240, 236, 256], LOOK.check, { state: { pushed: false, check: 'indeterminate' } }),
+          child(H.group, 'BUTTON', 'Group', [4, 228, 130, 250], LOOK.groupbox),
+          child(H.off, 'BUTTON', 'Off', [124, 280, 236, 296], LOOK.push, { enabled: false }),
+          child(H.pwd, 'EDIT', 'secret', [4, 300, 120, 318], look('edit', { border: true, password: true })),
+          child(H.hidden, 'STATIC', 'Hidden', [124, 300, 236, 318], LOOK.text, { visible: false }),
           // Under the popup: covered where the popup lies on top of it.
-          child(H.under, 'STATIC', 'Underneath', [30, 100, 200, 116]),
+          child(H.under, 'STATIC', 'Underneath', [30, 100, 200, 116], LOOK.text),
           // A panel whose child sticks out past the panel's right edge.
-          child(H.panel, 'Panel', '', [10, 256, 110, 296], 0, {
-            children: [win(H.clipped, 'STATIC', 'Clipped text here', [60, 266, 200, 286], { parent: H.panel })],
+          child(H.panel, 'Panel', '', [10, 256, 110, 296], undefined, {
+            children: [win(H.clipped, 'STATIC', 'Clipped text here', [60, 266, 200, 286], { parent: H.panel, look: LOOK.text })],
           }),
         ],
       }),
@@ -94,7 +107,122 @@ export function baseScreen(version = 1, profile = 'ppc') {
   };
 }
 
+// What the base screen's texts show a person, and the text each carries
+// (data-text): [hwnd, shown, raw].
+export const SHOWN_TEXTS = [
+  [H.amp, 'A&B File', 'A&&B &File'],
+  [H.noprefix, '&Raw', '&Raw'],
+  [H.center, '中央', '中央'],
+  [H.lines, 'line1\nline2', 'line1\nline2'],
+  [H.okbtn, 'OK', '&OK'],
+  [H.check, 'Check', 'Check'],
+  [H.group, 'Group', 'Group'],
+  [H.pwd, '******', 'secret'],
+  [H.popup, 'ポップアップ', 'ポップアップ'],
+];
+
+// The base screen with a menu on top, and a report list view (scrolled by
+// one row) and a tree view in the main window.
+export function viewsScreen() {
+  const s = baseScreen(1);
+  s.windows.unshift(win(0x300, '#32768', '', [100, 40, 200, 100], {
+    client: [101, 41, 199, 99],
+    state: { items: [
+      { text: '開く(&O)\tCtrl+O', separator: false, grayed: false, highlighted: true, rect: [101, 41, 199, 59] },
+      { text: '', separator: true, grayed: false, highlighted: false, rect: [101, 59, 199, 65] },
+      { text: '閉じる', separator: false, grayed: true, highlighted: false, rect: [101, 65, 199, 83] },
+    ] },
+  }));
+  s.windows.find((w) => w.hwnd === H.main).children.unshift(
+    child(0x400, 'SysListView32', '', [0, 30, 240, 100], undefined, { state: {
+      mode: 'report', top: 1,
+      columns: [{ text: '名前', width: 120, align: 'left' }, { text: 'サイズ', width: 60, align: 'right' }],
+      items: [{ texts: ['scrolled', '0'], selected: false }, { texts: ['alpha', '12'], selected: false },
+              { texts: ['beta', '345'], selected: true }],
+    } }),
+    child(0x500, 'SysTreeView32', '', [0, 100, 240, 160], undefined, { state: { items: [
+      { text: 'ルート', depth: 0, expanded: true, hasChildren: true, selected: false },
+      { text: '子', depth: 1, expanded: false, hasChildren: false, selected: true },
+    ] } }),
+  );
+  return s;
+}
+
+// The base screen with a tree of lines and buttons whose items do not fit
+// (0x600, with its scroll bar) and a list view whose item does (0x700).
+export function treeScreen() {
+  const s = baseScreen(1);
+  s.windows.find((w) => w.hwnd === H.main).children.unshift(
+    child(0x600, 'SysTreeView32', '', [0, 100, 240, 180], undefined, { state: {
+      itemHeight: 16, indent: 12, buttons: true, lines: true, linesAtRoot: true,
+      vscroll: { pos: 0, page: 5, total: 9, width: 13, thumb: [13, 30] },
+      items: [
+        { text: 'ルート', depth: 0, expanded: true, hasChildren: true, first: true, last: false, levels: '' },
+        { text: 'A', depth: 1, expanded: false, hasChildren: true, first: false, last: false, levels: '1' },
+        { text: 'B', depth: 1, expanded: true, hasChildren: true, first: false, last: true, levels: '1' },
+        { text: 'B1', depth: 2, expanded: false, hasChildren: false, first: false, last: true, levels: '10' },
+        { text: 'C', depth: 0, expanded: false, hasChildren: false, first: false, last: true, levels: '' },
+      ] } }),
+    child(0x700, 'SysListView32', '', [0, 30, 240, 100], undefined, { state: {
+      mode: 'list', top: 0, itemHeight: 16, columnWidth: 113, items: [{ texts: ['one.txt'], selected: false }] } }),
+  );
+  return s;
+}
+
+// The device's answers as a page follows the base screen: a whole screen
+// with its icon named by a hash (id "a", version 5), then one patch per step,
+// each against the answer before it (ids "v6", "v7", ...), each also moving
+// the version on. [{what, answer}], the whole screen first.
+export function patchAnswers() {
+  const whole = baseScreen(5);
+  const pixels = whole.tray[0].icon;
+  whole.tray[0].icon = { hash: 'h1', width: 16, height: 16 };
+  const popupCaption = { rect: [21, 161, 219, 179], ok: [190, 162, 216, 178], close: null };
+  const steps = [
+    ['the version alone', []],
+    ["a control's text", [{ op: 'replace', path: '/windows/2/children/2/title', value: '真ん中' }]],
+    ['the focus', [{ op: 'replace', path: '/focus', value: H.okbtn }]],
+    ["the foreground window's title", [{ op: 'replace', path: '/windows/2/title', value: '新メイン' }]],
+    ['the clock', [{ op: 'replace', path: '/clock', value: '12:35' }]],
+    ['a window moved down', [
+      { op: 'replace', path: '/windows/0/rect', value: [20, 160, 220, 240] },
+      { op: 'replace', path: '/windows/0/client', value: [21, 179, 219, 239] },
+      { op: 'replace', path: '/windows/0/caption', value: popupCaption }]],
+    ['a control hidden', [{ op: 'replace', path: '/windows/2/children/0/visible', value: false }]],
+    ['a window opened on top', [{ op: 'add', path: '/windows/0', value: win(0x300, 'Dialog', '新しい窓', [0, 100, 120, 130],
+      { children: [child(0x301, 'STATIC', '上', [2, 102, 100, 128], LOOK.text)] }) }]],
+    ['a window closed', [{ op: 'remove', path: '/windows/1' }]],
+    ['the input panel raised', [
+      { op: 'add', path: '/windows/0', value: win(0x600, 'SipWndClass', '', [0, 240, 240, 320]) },
+      { op: 'replace', path: '/sip', value: { on: true, rect: [0, 240, 240, 320], caps: false,
+        keys: [{ text: 'CAP', rect: [0, 240, 40, 260] }, { text: 'a', rect: [40, 240, 80, 260] }] } }]],
+    ["the panel's caps key", [{ op: 'replace', path: '/sip/caps', value: true }]],
+  ];
+  const answers = [{ what: 'the whole screen', answer: { id: 'a', version: 5, icons: { h1: pixels }, screen: whole } }];
+  let base = 'a', version = 5;
+  for (const [what, ops] of steps) {
+    const id = `v${++version}`;
+    answers.push({ what, answer: { id, version, base, icons: {}, patch: [{ op: 'replace', path: '/version', value: version }, ...ops] } });
+    base = id;
+  }
+  return answers;
+}
+
 // ------------------------------------------------------------ fake device
+
+// The fake holds a poll until the test changes the screen, and tells the
+// page so as the device tells its own limit: longer than any test.
+const WAIT_LIMIT_MS = 10 * 60 * 1000;
+
+// The window of a screen's tree with this handle, or null.
+function findIn(list, hwnd) {
+  for (const w of list || []) {
+    if (w.hwnd === hwnd) return w;
+    const found = findIn(w.children, hwnd);
+    if (found) return found;
+  }
+  return null;
+}
 
 export class FakeDevice {
   constructor(screen) {
@@ -102,6 +230,7 @@ export class FakeDevice {
     this.held = [];                 // long polls waiting for a change
     this.screenRequests = [];       // URLs of GET /api/screen
     this.posts = [];                // {path, body} of POSTs
+    this.windowRequests = [];       // the handles GET /api/window asked for
     this.postWaiters = [];
     this.failNext = 0;              // status for the next screen answer
     this.waiters = new Set();       // checked on every request the page makes
@@ -132,6 +261,11 @@ export class FakeDevice {
 
   async attach(page) {
     await page.route(`${ORIGIN}/**`, (route) => this.handle(route).catch(() => { /* page gone */ }));
+  }
+
+  // The screen the page has now: the one given, or the last answer's.
+  screenNow() {
+    return this.screen.screen || this.screen;
   }
 
   setScreen(screen) {
@@ -171,6 +305,17 @@ export class FakeDevice {
     if (req.headers()['x-ce-token'] !== TOKEN) {
       return route.fulfill({ status: 403, contentType: 'application/json', body: '{"error":"bad token"}' });
     }
+    if (url.pathname === '/api/window') {
+      // One window of the screen, as the device describes it (its children
+      // by handle); the fake names no styles.
+      const hwnd = Number(url.searchParams.get('hwnd'));
+      this.windowRequests.push(hwnd);
+      this.requestSeen();
+      const w = findIn(this.screenNow().windows, hwnd);
+      if (!w) return route.fulfill({ status: 400, contentType: 'application/json', body: '{"error":"no such window"}' });
+      const answer = { ...w, children: w.children.map((c) => c.hwnd), styleNames: [], exStyleNames: [] };
+      return route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(answer) });
+    }
     if (url.pathname === '/api/screen') {
       this.screenRequests.push(url.search);
       const since = url.searchParams.get('since');
@@ -188,7 +333,8 @@ export class FakeDevice {
         this.failNext = 0;
         return route.fulfill({ status, contentType: 'application/json', body: '{"error":"fixture failure"}' });
       }
-      return route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(this.screen) });
+      return route.fulfill({ status: 200, contentType: 'application/json', headers: { 'X-CE-Wait-Limit': String(WAIT_LIMIT_MS) },
+        body: JSON.stringify(this.screen) });
     }
     if (req.method() === 'POST' && (url.pathname === '/api/tap' || url.pathname === '/api/key')) {
       this.posts.push({ path: url.pathname, body: JSON.parse(req.postData() || 'null') });

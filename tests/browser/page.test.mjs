@@ -2,3 +2,5 @@
 // Chromium, so that it runs beside the tests on real devices
 // (browser.test.mjs). A file can also run alone: node --test render.mjs.
 import './render.mjs';
+import './zoom.mjs';
+import './inspector.mjs';

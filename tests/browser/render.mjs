@@ -1,68 +1,11 @@
-// The screen page against fixture screens served by a fake device.
+// The screen page against fixture screens served by a fake device, in
+// Chromium: where things land and what a person sees at a point, the pen
+// and keys, the page's line to the device, and the zoom. What each window
+// draws is tested under node alone (unit/render.test.mjs).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { sharedBrowser } from './shared.mjs';
-import { FakeDevice, H, ORIGIN, TOKEN, WS_POPUP, baseScreen, child, win } from './fixtures.mjs';
-
-// ------------------------------------------------------------ helpers
-
-let browser;
-before(async () => { browser = await sharedBrowser(); });
-
-// Pages are reused: a page that a test has closed goes back to the pool
-// and the next test loads the page anew in it, with the zoom forgotten, as
-// in a fresh browser. A load that keepStorage() asked for keeps it once,
-// as a reload in the same browser does.
-const idle = [];
-const keepStorage = (page) => page.evaluate(() => sessionStorage.setItem('test.keep-storage', '1'));
-
-async function openPage(screen, { token = TOKEN, zoom } = {}) {
-  let page = idle.pop();
-  if (!page) {
-    const context = await browser.newContext({ viewport: { width: 800, height: 900 } });
-    await context.addInitScript(() => {
-      try {
-        if (sessionStorage.getItem('test.keep-storage')) sessionStorage.removeItem('test.keep-storage');
-        else localStorage.clear();
-      } catch (_) { /* no storage here */ }
-    });
-    page = await context.newPage();
-  }
-  const fake = new FakeDevice(screen);
-  await fake.attach(page);
-  const errors = [];
-  const onError = (e) => errors.push(e);
-  page.on('pageerror', onError);
-  await page.goto(`${ORIGIN}/?token=${encodeURIComponent(token)}`);
-  if (token === TOKEN) await page.waitForSelector(`#screen[data-version="${screen.version}"]`);
-  if (zoom) await setZoom(page, zoom);
-  const close = async () => {
-    page.off('pageerror', onError);
-    await page.goto('about:blank');
-    await page.unrouteAll({ behavior: 'ignoreErrors' });
-    idle.push(page);
-  };
-  return { page, fake, errors, close };
-}
-
-async function setZoom(page, z) {
-  await page.selectOption('#zoom', String(z));
-  await page.waitForSelector(`#screen[data-zoom="${z}"]`);
-}
-
-const text = (page, hwnd) => page.locator(`[data-hwnd="${hwnd}"]`).first();
-
-// The element a person would see at a device point (what a tap there hits).
-async function elementAt(page, x, y) {
-  return page.evaluate(([x, y]) => {
-    const r = document.getElementById('screen').getBoundingClientRect();
-    const z = Number(document.getElementById('screen').dataset.zoom);
-    const e = document.elementFromPoint(r.left + (x + 0.5) * z, r.top + (y + 0.5) * z);
-    const t = e && e.closest('[data-hwnd]');
-    const w = e && e.closest('[data-win]');
-    return { hwnd: t ? Number(t.dataset.hwnd) : null, win: w ? Number(w.dataset.win) : null };
-  }, [x, y]);
-}
+import { H, ORIGIN, SHOWN_TEXTS, TOKEN, baseScreen, patchAnswers, treeScreen, viewsScreen, win } from './fixtures.mjs';
+import { elementAt, keepStorage, openPage, setZoom, text, zoomOf } from './fixturepage.mjs';
 
 // ------------------------------------------------------------ tests
 
@@ -94,18 +37,7 @@ describe('drawing', { timeout: 60000 }, () => {
   });
 
   test('control text reads as a person sees it', async () => {
-    const cases = [
-      // hwnd, shown text, raw data-text
-      [H.amp, 'A&B File', 'A&&B &File'],
-      [H.noprefix, '&Raw', '&Raw'],
-      [H.center, '中央', '中央'],
-      [H.lines, 'line1\nline2', 'line1\nline2'],
-      [H.okbtn, 'OK', '&OK'],
-      [H.check, 'Check', 'Check'],
-      [H.group, 'Group', 'Group'],
-      [H.pwd, '******', 'secret'],
-      [H.popup, 'ポップアップ', 'ポップアップ'],
-    ];
+    const cases = SHOWN_TEXTS;
     // What each window's first text element shows, read in one go.
     const read = await p.page.evaluate((hwnds) => hwnds.map((h) => {
       const e = document.querySelector(`[data-hwnd="${h}"]`);
@@ -117,10 +49,6 @@ describe('drawing', { timeout: 60000 }, () => {
       assert.equal(read[i].shown.trim(), shown, `0x${hwnd.toString(16)} text`);
       assert.equal(read[i].raw, raw);
     });
-    // "&x" underlines x, "&&" does not underline.
-    assert.deepEqual(await text(p.page, H.amp).locator('u').allInnerTexts(), ['F']);
-    assert.deepEqual(await text(p.page, H.okbtn).locator('u').allInnerTexts(), ['O']);
-    assert.equal(await text(p.page, H.noprefix).locator('u').count(), 0);
     // Alignment by style, and the line break really breaks the line.
     const align = (hwnd) => text(p.page, hwnd).evaluate((e) => getComputedStyle(e).textAlign);
     assert.equal(await align(H.center), 'center');
@@ -135,11 +63,7 @@ describe('drawing', { timeout: 60000 }, () => {
     assert.ok(two > 1.5 * one, `"\\n" breaks the line (${two}px vs one line ${one}px)`);
   });
 
-  test('hidden windows, captionless titles, clipping and z-order', async () => {
-    assert.equal(await p.page.locator('[data-text="Hidden"]').count(), 0, 'hidden window drawn');
-    // The main window has no caption: its title shows only on the taskbar.
-    const mainTitles = p.page.locator(`[data-hwnd="${H.main}"][data-text="メイン"]`);
-    assert.deepEqual(await mainTitles.evaluateAll((els) => els.map((e) => e.dataset.role)), ['taskbar-title']);
+  test('clipping and z-order', async () => {
     // The popup (first in the list) covers the static beneath it.
     assert.equal((await elementAt(p.page, 100, 108)).win, H.popup);
     assert.equal((await elementAt(p.page, 100, 70)).hwnd, H.popup, 'caption title on top');
@@ -148,36 +72,19 @@ describe('drawing', { timeout: 60000 }, () => {
     assert.equal((await elementAt(p.page, 150, 270)).win, H.main);
   });
 
-  test('buttons show their kind and state', async () => {
-    const cls = (hwnd, sel) => p.page.locator(`[data-win="${hwnd}"] ${sel}`).getAttribute('class');
-    assert.match(await cls(H.okbtn, '.btn-push'), /\bdefault\b/);
-    assert.doesNotMatch(await cls(H.okbtn, '.btn-push'), /\bpushed\b/);
-    assert.match(await cls(H.pushed, '.btn-push'), /\bpushed\b/);
-    assert.doesNotMatch(await cls(H.pushed, '.btn-push'), /\bdefault\b/);
-    const marks = [[H.check, 'path', 1, false], [H.radio, 'circle', 0, true], [H.tri, 'path', 1, false]];
-    for (const [hwnd, shape, n, radio] of marks) {
-      const mark = p.page.locator(`[data-win="${hwnd}"] .mark`);
-      assert.equal(await mark.locator(shape).count(), n, `mark of 0x${hwnd.toString(16)}`);
-      assert.equal(/\bradio\b/.test(await mark.getAttribute('class')), radio);
-    }
-    assert.match(await cls(H.tri, '.mark'), /indeterminate/);
-    assert.equal(await p.page.locator(`[data-win="${H.group}"] legend`).innerText(), 'Group');
+  test("a disabled button is grey; the caption's OK button sits where the device put it", async () => {
     const colour = (hwnd) => text(p.page, hwnd).evaluate((e) => getComputedStyle(e).color);
     assert.equal(await colour(H.off), 'rgb(128, 128, 128)', 'a disabled button is grey');
     assert.equal(await colour(H.okbtn), 'rgb(0, 0, 0)');
-    // The caption's OK button sits at caption.ok; there is no close button.
+    // The caption's OK button sits at caption.ok.
     const scr = await p.page.locator('#screen').boundingBox();
     const z = Number(await p.page.locator('#screen').getAttribute('data-zoom'));
     const ok = await p.page.locator(`[data-win="${H.popup}"] [data-role="caption-ok"]`).boundingBox();
     assert.deepEqual([ok.x - scr.x, ok.y - scr.y].map((v) => Math.round(v / z)), [190, 62]);
-    assert.equal(await p.page.locator(`[data-win="${H.popup}"] [data-role="caption-close"]`).count(), 0);
   });
 
-  test('tray icon is drawn from its RGBA data, with its tip', async () => {
+  test('tray icon is drawn from its RGBA data, pixel for pixel', async () => {
     const tray = p.page.locator('[data-role="tray"]');
-    assert.equal(await tray.count(), 1);
-    assert.equal(await tray.getAttribute('title'), 'フィクスチャ');
-    assert.equal(await tray.getAttribute('data-hwnd'), String(H.main));
     const pixels = await tray.locator('canvas').evaluate((c) => {
       const d = c.getContext('2d').getImageData(0, 0, 16, 16).data;
       return [Array.from(d.slice(0, 4)), Array.from(d.slice(4, 8)), Array.from(d.slice((15 * 16 + 15) * 4, (15 * 16 + 16) * 4))];
@@ -188,42 +95,27 @@ describe('drawing', { timeout: 60000 }, () => {
     assert.deepEqual([box.width, box.height], [16 * z, 16 * z]);
     assert.equal(await tray.locator('canvas').evaluate((c) => getComputedStyle(c).imageRendering), 'pixelated');
 
-    // A 32x32 icon still fills only its 16x16 tray slot; a missing icon
-    // leaves a placeholder with the tip.
+    // A 32x32 icon still fills only its 16x16 tray slot.
     const next = baseScreen(2);
     const big = Buffer.alloc(32 * 32 * 4, 0xff);
     next.tray[0].icon = { width: 32, height: 32, rgba: big.toString('base64') };
-    next.tray.push({ index: 1, hwnd: H.main, pid: 3, id: 8, tip: 'なし', rect: [178, 5, 194, 21], icon: null });
     p.fake.setScreen(next);
     await p.page.waitForSelector('#screen[data-version="2"]');
     const bigBox = await tray.first().locator('canvas').boundingBox();
     assert.deepEqual([bigBox.width, bigBox.height], [16 * z, 16 * z]);
-    assert.equal(await tray.first().locator('canvas').evaluate((c) => c.width), 32);
-    const empty = p.page.locator('[data-role="tray"][data-tray-index="1"]');
-    assert.equal(await empty.getAttribute('title'), 'なし');
-    assert.equal(await empty.locator('canvas').count(), 0);
     p.fake.setScreen(baseScreen(3));
     await p.page.waitForSelector('#screen[data-version="3"]');
   });
 
-  test('the input panel shows once, from its window or from the sip field', async () => {
+  test("the input panel's window lies on top", async () => {
     const withWindow = baseScreen(4);
     withWindow.sip.on = true;
     withWindow.windows.unshift(win(0x600, 'SipWndClass', '', [0, 220, 240, 300]));
     p.fake.setScreen(withWindow);
     await p.page.waitForSelector('#screen[data-version="4"]');
-    assert.equal(await p.page.locator('[data-role="sip"]').count(), 1);
     assert.equal((await elementAt(p.page, 120, 260)).win, 0x600);
-
-    const fieldOnly = baseScreen(5);
-    fieldOnly.sip = { on: true, rect: [0, 220, 240, 300] };
-    p.fake.setScreen(fieldOnly);
-    await p.page.waitForSelector('#screen[data-version="5"]');
-    assert.equal(await p.page.locator('[data-role="sip"]').count(), 1);
-
     p.fake.setScreen(baseScreen(6));
     await p.page.waitForSelector('#screen[data-version="6"]');
-    assert.equal(await p.page.locator('[data-role="sip"]').count(), 0);
   });
 
   test('no script errors while drawing', () => {
@@ -231,38 +123,22 @@ describe('drawing', { timeout: 60000 }, () => {
   });
 });
 
-describe('taskbar by profile', { timeout: 60000 }, () => {
-  test('ppc: start flag, foreground title and clock; hpc: スタート button', async () => {
-    const long = 'メインの題名はとても長くてトレイのアイコンまで届きそう';
+describe('the Pocket PC taskbar', { timeout: 60000 }, () => {
+  test("the title runs up to the tray icon, and the clock beside it covers neither", async () => {
     const ppcScreen = baseScreen(1, 'ppc');
-    ppcScreen.windows[2].title = long;
+    ppcScreen.windows[2].title = 'メインの題名はとても長くてトレイのアイコンまで届きそう';
     const ppc = await openPage(ppcScreen);
     try {
       const bar = ppc.page.locator(`[data-win="${H.taskbar}"]`);
       const title = bar.locator('[data-role="taskbar-title"]');
-      assert.equal(await title.innerText(), long);
       const [tb, ib] = [await title.boundingBox(), await bar.locator('[data-role="tray"]').boundingBox()];
       assert.ok(tb.x + tb.width <= ib.x, 'the title runs under the tray icon');
-      assert.equal(await bar.locator('[data-role="start"]').locator('svg').count(), 1);
-      assert.equal(await bar.locator('[data-role="clock"]').innerText(), '12:34');
-      assert.equal(await bar.getByText('スタート').count(), 0);
       assert.equal(await ppc.page.locator('#profile').innerText(), 'PPC');
       // The clock does not cover the tray icon next to the right edge.
       const clock = await bar.locator('[data-role="clock"]').boundingBox();
       const icon = await bar.locator('[data-role="tray"]').boundingBox();
       assert.ok(clock.x + clock.width <= icon.x || clock.x >= icon.x + icon.width, 'clock overlaps the tray icon');
     } finally { await ppc.close(); }
-
-    const hpcScreen = baseScreen(1, 'hpc');
-    hpcScreen.windows[1] = win(H.taskbar, 'HHTaskBar', '', [0, 294, 240, 320]);
-    hpcScreen.tray[0].rect = [190, 299, 206, 315];
-    const hpc = await openPage(hpcScreen);
-    try {
-      const bar = hpc.page.locator(`[data-win="${H.taskbar}"]`);
-      assert.equal(await bar.locator('[data-role="start"]').innerText(), 'スタート');
-      assert.equal(await bar.locator('[data-role="taskbar-title"]').count(), 0);
-      assert.equal(await bar.locator('[data-role="tray"]').count(), 1, 'tray icon inside the taskbar');
-    } finally { await hpc.close(); }
   });
 });
 
@@ -346,99 +222,50 @@ describe('updates', { timeout: 60000 }, () => {
     } finally { await p.close(); }
   });
 
-  test('patches redraw the windows they change and keep the rest; a patch of the version alone redraws nothing', async () => {
-    // The device's answers: a whole screen with its icon named by a hash, then patches of it.
-    const whole = baseScreen(5);
-    const pixels = whole.tray[0].icon;
-    whole.tray[0].icon = { hash: 'h1', width: 16, height: 16 };
-    const p = await openPage({ id: 'a', version: 5, icons: { h1: pixels }, screen: whole });
-    const trayIcon = '[data-role="tray"] canvas';
+  test('the page follows patches, each against the screen it has; a patch of the version alone redraws nothing', async () => {
+    const [first, ...steps] = patchAnswers();
+    const p = await openPage(first.answer);
     // Marks every window element drawn now; after the next patch, which of them are still there.
     const mark = () => p.page.evaluate(() => { window.marked = new Set(document.querySelectorAll('[data-win]')); });
     const kept = (hwnds) => p.page.evaluate((hs) => hs.filter((h) => window.marked.has(document.querySelector(`[data-win="${h}"]`))), hwnds);
-    let id = 'a', version = 5;
-    const patch = async (ops) => {
-      const base = id;
-      id = `v${++version}`;
-      await mark();
-      p.fake.setScreen({ id, version, base, icons: {}, patch: [{ op: 'replace', path: '/version', value: version }, ...ops] });
-      await p.page.waitForSelector(`#screen[data-version="${version}"]`);
-      await p.fake.waitFor(() => p.fake.screenRequests.at(-1) === `?delta=1&since=${version}&base=${id}`, 5000, `the next poll from ${id}`);
-    };
-    const popupCaption = { rect: [21, 161, 219, 179], ok: [190, 162, 216, 178], close: null };
-    // [what, patch, windows drawn anew, windows kept as they were, what the page shows then]
-    const cases = [
-      ['the version alone', [], [], [H.popup, H.taskbar, H.main, H.amp, H.desktop], async () => {}],
-      ["a control's text", [{ op: 'replace', path: '/windows/2/children/2/title', value: '真ん中' }],
-        [H.center], [H.popup, H.taskbar, H.main, H.amp, H.right, H.clipped, H.desktop], async () => {
-          assert.equal(await text(p.page, H.center).innerText(), '真ん中');
-          assert.equal(await p.page.locator('[data-text="中央"]').count(), 0, 'the old text is gone');
-        }],
-      ['the focus', [{ op: 'replace', path: '/focus', value: H.okbtn }],
-        [H.pwd, H.okbtn], [H.main, H.amp, H.check, H.popup], async () => {
-          assert.equal(await p.page.locator(`[data-win="${H.okbtn}"] .btn-push.focused`).count(), 1);
-          assert.equal(await p.page.locator('.caret').count(), 0, 'the caret left the field');
-        }],
-      ["the foreground window's title", [{ op: 'replace', path: '/windows/2/title', value: '新メイン' }],
-        [H.main, H.taskbar], [H.amp, H.clipped, H.popup, H.desktop], async () => {
-          assert.equal(await p.page.locator('[data-role="taskbar-title"]').innerText(), '新メイン');
-        }],
-      ['the clock', [{ op: 'replace', path: '/clock', value: '12:35' }], [H.taskbar], [H.main, H.popup], async () => {
-        assert.equal(await p.page.locator('[data-role="clock"]').innerText(), '12:35');
-        assert.equal(await p.page.locator(trayIcon).count(), 1, 'the icon drawn again from the pixels the page keeps');
-      }],
-      ['a window moved down', [
-        { op: 'replace', path: '/windows/0/rect', value: [20, 160, 220, 240] },
-        { op: 'replace', path: '/windows/0/client', value: [21, 179, 219, 239] },
-        { op: 'replace', path: '/windows/0/caption', value: popupCaption }],
-      [H.popup], [H.main, H.under, H.taskbar], async () => {
+    // What a person sees at points after some of the steps (which windows
+    // each step draws anew is unit/render.test.mjs's).
+    const checks = {
+      'the version alone': async () => {
+        const all = [H.popup, H.taskbar, H.main, H.amp, H.desktop];
+        assert.deepEqual(await kept(all), all, 'nothing drawn anew');
+      },
+      'a window moved down': async () => {
         // Where it was, what lies beneath shows; it shows where it went.
         assert.equal((await elementAt(p.page, 100, 108)).hwnd, H.under);
         assert.equal((await elementAt(p.page, 100, 70)).win, H.main);
         assert.equal((await elementAt(p.page, 100, 170)).hwnd, H.popup);
-      }],
-      ['a control hidden', [{ op: 'replace', path: '/windows/2/children/0/visible', value: false }],
-        [], [H.main, H.noprefix, H.popup], async () => {
-          assert.equal(await p.page.locator(`[data-win="${H.amp}"]`).count(), 0);
-          assert.equal((await elementAt(p.page, 10, 38)).win, H.main);
-        }],
-      ['a window opened on top', [{ op: 'add', path: '/windows/0', value: win(0x300, 'Dialog', '新しい窓', [0, 100, 120, 130],
-        { style: WS_POPUP >>> 0, children: [child(0x301, 'STATIC', '上', [2, 102, 100, 128])] }) }],
-      [0x300, 0x301], [H.popup, H.main, H.under], async () => {
+      },
+      'a control hidden': async () => {
+        assert.equal((await elementAt(p.page, 10, 38)).win, H.main);
+      },
+      'a window opened on top': async () => {
         assert.equal((await elementAt(p.page, 40, 108)).hwnd, 0x301, 'the new window covers the static beneath');
-      }],
-      ['a window closed', [{ op: 'remove', path: '/windows/1' }], [], [0x300, H.main, H.taskbar], async () => {
-        assert.equal(await p.page.locator(`[data-win="${H.popup}"]`).count(), 0);
-        assert.equal(await p.page.locator('[data-text="ポップアップ"]').count(), 0);
+      },
+      'a window closed': async () => {
         assert.equal((await elementAt(p.page, 150, 170)).win, H.main, 'nothing left where it was');
-      }],
-      ['the input panel raised', [
-        { op: 'add', path: '/windows/0', value: win(0x600, 'SipWndClass', '', [0, 240, 240, 320]) },
-        { op: 'replace', path: '/sip', value: { on: true, rect: [0, 240, 240, 320], caps: false,
-          keys: [{ text: 'CAP', rect: [0, 240, 40, 260] }, { text: 'a', rect: [40, 240, 80, 260] }] } }],
-      [0x600], [H.main, H.taskbar, 0x300], async () => {
-        assert.deepEqual(await p.page.locator('[data-role="sip-key"]').allInnerTexts(), ['CAP', 'a']);
-        assert.equal(await p.page.locator('.sip-key.on').count(), 0);
-      }],
-      ["the panel's caps key", [{ op: 'replace', path: '/sip/caps', value: true }], [0x600], [H.main, H.taskbar, 0x300], async () => {
-        assert.deepEqual(await p.page.locator('.sip-key.on').allInnerTexts(), ['CAP']);
-      }],
-    ];
+      },
+    };
     try {
-      await p.page.locator(trayIcon).waitFor();
+      await p.page.locator('[data-role="tray"] canvas').waitFor();
       await p.fake.waitFor(() => p.fake.held.length === 1, 10000, 'a held poll');
-      for (const [what, ops, drawnAnew, same, check] of cases) {
-        await patch(ops);
-        assert.deepEqual(await kept(same), same, `${what}: windows kept`);
-        assert.deepEqual(await kept(drawnAnew), [], `${what}: windows drawn anew`);
-        await check();
+      for (const { what, answer } of steps) {
+        await mark();
+        p.fake.setScreen(answer);
+        await p.page.waitForSelector(`#screen[data-version="${answer.version}"]`);
+        await p.fake.waitFor(() => p.fake.screenRequests.at(-1) === `?delta=1&since=${answer.version}&base=${answer.id}`, 5000,
+          `${what}: the next poll from ${answer.id}`);
+        if (checks[what]) await checks[what]();
       }
       // A whole screen after the patches shows just what it holds.
       p.fake.setScreen({ id: 'z', version: 20, icons: {}, screen: { ...baseScreen(20), tray: [] } });
       await p.page.waitForSelector('#screen[data-version="20"]');
       assert.equal(await text(p.page, H.popup).innerText(), 'ポップアップ');
-      assert.equal(await p.page.locator('[data-win="768"]').count(), 0);
-      assert.equal(await text(p.page, H.center).innerText(), '中央');
       assert.deepEqual(p.errors, []);
     } finally { await p.close(); }
   });
@@ -466,111 +293,49 @@ describe('updates', { timeout: 60000 }, () => {
     }
   });
 
-  test('the zoom starts at 1.5x and is remembered', async () => {
+  test('the zoom starts at fit, and a chosen one is remembered', async () => {
     // A page whose last user chose 2x: a new load forgets it.
     const { page, close } = await openPage(baseScreen(1), { zoom: 2 });
     try {
       await page.goto(`${ORIGIN}/?token=${TOKEN}`);
       await page.waitForSelector('#screen[data-version="1"]');
-      assert.equal(await page.locator('#zoom').inputValue(), '1.5');
-      assert.equal((await page.locator('#screen').boundingBox()).width, 360);
-      await setZoom(page, 2);
-      await keepStorage(page);
-      await page.reload();
-      await page.waitForSelector('#screen[data-version="1"]');
-      assert.equal(await page.locator('#zoom').inputValue(), '2');
-      assert.equal((await page.locator('#screen').boundingBox()).width, 480);
+      assert.equal(await page.locator('#zoom').inputValue(), 'fit');
+      const z = await zoomOf(page);
+      assert.ok(Number.isInteger(z) && z >= 1, `fit chose ${z}`);
+      assert.equal((await page.locator('#screen').boundingBox()).width, 240 * z);
+      for (const [choice, width] of [['1.5', 360], ['fit', 240 * z]]) {
+        await setZoom(page, choice);
+        await keepStorage(page);
+        await page.reload();
+        await page.waitForSelector('#screen[data-version="1"]');
+        assert.equal(await page.locator('#zoom').inputValue(), choice);
+        assert.equal((await page.locator('#screen').boundingBox()).width, width, choice);
+      }
     } finally { await close(); }
   });
 });
 
 describe('list view, tree view and menu', { timeout: 60000 }, () => {
-  test('their state is drawn', async () => {
-    const s = baseScreen(1);
-    s.windows.unshift(win(0x300, '#32768', '', [100, 40, 200, 100], {
-      style: WS_POPUP >>> 0, client: [101, 41, 199, 99],
-      state: { items: [
-        { text: '開く(&O)\tCtrl+O', separator: false, grayed: false, highlighted: true, rect: [101, 41, 199, 59] },
-        { text: '', separator: true, grayed: false, highlighted: false, rect: [101, 59, 199, 65] },
-        { text: '閉じる', separator: false, grayed: true, highlighted: false, rect: [101, 65, 199, 83] },
-      ] },
-    }));
-    s.windows.find((w) => w.hwnd === H.main).children.unshift(
-      child(0x400, 'SysListView32', '', [0, 30, 240, 100], 0, { state: {
-        mode: 'report', top: 1,
-        columns: [{ text: '名前', width: 120, fmt: 0 }, { text: 'サイズ', width: 60, fmt: 1 }],
-        items: [{ texts: ['scrolled', '0'], selected: false }, { texts: ['alpha', '12'], selected: false },
-                { texts: ['beta', '345'], selected: true }],
-      } }),
-      child(0x500, 'SysTreeView32', '', [0, 100, 240, 160], 0, { state: { items: [
-        { text: 'ルート', depth: 0, expanded: true, hasChildren: true, selected: false },
-        { text: '子', depth: 1, expanded: false, hasChildren: false, selected: true },
-      ] } }),
-    );
-    const p = await openPage(s, { zoom: 1 });
+  test('their rows, columns and items lie where the device put them', async () => {
+    const p = await openPage(viewsScreen(), { zoom: 1 });
     try {
       const lv = p.page.locator('[data-win="1024"]');
-      assert.deepEqual(await lv.locator('[data-role="lv-column"]').allInnerTexts(), ['名前', 'サイズ']);
-      // Rows start at "top"; the selected row is highlighted.
-      assert.deepEqual(await lv.locator('.lv-row').evaluateAll((rows) =>
-        rows.map((r) => [...r.querySelectorAll('[data-role="lv-item"]')].map((c) => c.textContent).concat(r.classList.contains('selected')))),
-      [['alpha', '12', false], ['beta', '345', true]]);
       assert.equal(await lv.locator('[data-text="345"]').evaluate((e) => getComputedStyle(e).textAlign), 'right');
       assert.equal((await lv.locator('[data-text="alpha"]').boundingBox()).width, 120);
-
       const tv = p.page.locator('[data-win="1280"]');
-      assert.deepEqual(await tv.locator('[data-role="tv-item"]').allInnerTexts(), ['ルート', '子']);
       const [rootX, childX] = await tv.locator('[data-role="tv-item"]').evaluateAll((els) => els.map((e) => e.getBoundingClientRect().x));
       assert.ok(childX > rootX, 'child row indented');
-      assert.match(await tv.locator('.tv-row').nth(1).getAttribute('class'), /selected/);
-
-      const menu = p.page.locator('[data-win="768"]');
-      const items = menu.locator('.menu-item');
-      assert.equal(await items.count(), 2);
-      assert.equal(await menu.locator('.menu-sep').count(), 1);
-      assert.match(await items.nth(0).getAttribute('class'), /highlighted/);
-      assert.match(await items.nth(1).getAttribute('class'), /grayed/);
-      assert.equal(await items.nth(0).locator('.menu-text').innerText(), '開く(O)');
-      assert.equal(await items.nth(0).locator('.menu-acc').innerText(), 'Ctrl+O');
       const scr = await p.page.locator('#screen').boundingBox();
-      const b = await items.nth(1).boundingBox();
+      const b = await p.page.locator('[data-win="768"] .menu-item').nth(1).boundingBox();
       assert.deepEqual([b.x - scr.x, b.y - scr.y, b.width, b.height], [101, 65, 98, 18]);
       assert.deepEqual(p.errors.map(String), []);
     } finally { await p.close(); }
   });
 
-  test('a tree draws its lines and buttons, and a view that does not fit its scroll bar', async () => {
-    const s = baseScreen(1);
-    s.windows.find((w) => w.hwnd === H.main).children.unshift(
-      child(0x600, 'SysTreeView32', '', [0, 100, 240, 180], 0, { state: {
-        itemHeight: 16, indent: 12, buttons: true, lines: true, linesAtRoot: true,
-        vscroll: { pos: 0, page: 5, total: 9, width: 13, thumb: [13, 30] },
-        items: [
-          { text: 'ルート', depth: 0, expanded: true, hasChildren: true, first: true, last: false, levels: '' },
-          { text: 'A', depth: 1, expanded: false, hasChildren: true, first: false, last: false, levels: '1' },
-          { text: 'B', depth: 1, expanded: true, hasChildren: true, first: false, last: true, levels: '1' },
-          { text: 'B1', depth: 2, expanded: false, hasChildren: false, first: false, last: true, levels: '10' },
-          { text: 'C', depth: 0, expanded: false, hasChildren: false, first: false, last: true, levels: '' },
-        ] } }),
-      child(0x700, 'SysListView32', '', [0, 30, 240, 100], 0, { state: {
-        mode: 'list', top: 0, itemHeight: 16, columnWidth: 113, items: [{ texts: ['one.txt'], selected: false }] } }),
-    );
-    const p = await openPage(s, { zoom: 1 });
+  test("a view that does not fit has its scroll bar at the right edge, and its rows stop there", async () => {
+    const p = await openPage(treeScreen(), { zoom: 1 });
     try {
       const tv = p.page.locator('[data-win="1536"]');
-      // Every row has its connecting lines; the rows with children a button, + or -.
-      assert.equal(await tv.locator('.tv-lines').count(), 5);
-      assert.equal(await tv.locator('.tv-box').count(), 3);
-      const paths = await tv.locator('.tv-lines path').evaluateAll((els) => els.map((e) => e.getAttribute('d')));
-      // The first root row's line starts at its middle; A's goes on down to B; B's ends at its
-      // middle; B1 carries the root level's line on to C and its own elbow.
-      assert.equal(paths[0], 'M6.5 8.5 V16 M6.5 8.5 H12');
-      assert.equal(paths[1], 'M6.5 0 V16 M18.5 0 V16 M18.5 8.5 H24');
-      assert.equal(paths[2], 'M6.5 0 V16 M18.5 0 V8.5 M18.5 8.5 H24');
-      assert.equal(paths[3], 'M6.5 0 V16 M30.5 0 V8.5 M30.5 8.5 H36');
-      assert.equal(paths[4], 'M6.5 0 V8.5 M6.5 8.5 H12');
-      const boxes = await tv.locator('.tv-box path').evaluateAll((els) => els.map((e) => e.getAttribute('d')));
-      assert.deepEqual(boxes.map((d) => d.includes('V')), [false, true, false]);
       // The bar at the right edge: arrows and the thumb where the device put them.
       const bar = tv.locator('[data-role="vscroll"]');
       const scr = await p.page.locator('#screen').boundingBox();
@@ -578,11 +343,8 @@ describe('list view, tree view and menu', { timeout: 60000 }, () => {
       assert.deepEqual([b.x - scr.x, b.y - scr.y, b.width, b.height], [227, 100, 13, 80]);
       const t = await bar.locator('.vs-thumb').boundingBox();
       assert.deepEqual([t.y - scr.y, t.height], [113, 30]);
-      assert.equal(await bar.locator('.vs-arrow').count(), 2);
-      // The rows stop at the bar; the list whose item fits has none.
       const row = await tv.locator('.tv-row').first().boundingBox();
       assert.equal(row.x + row.width - scr.x, 227);
-      assert.equal(await p.page.locator('[data-win="1792"] [data-role="vscroll"]').count(), 0);
       assert.deepEqual(p.errors.map(String), []);
     } finally { await p.close(); }
   });

@@ -3,7 +3,7 @@
 // a reload, and screenshots at 1x and 2x into $CE_BUILD_DIR/test-artifacts/.
 import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { gunzipSync } from 'node:zlib';
 import { WEB_DIR, api, pageAt as pageShows, pngSize, request, waitScreen as waitFor, walkWindows, watchErrors, shootScreen } from './helpers.mjs';
@@ -87,7 +87,7 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
     const cases = [
       ['GET', '/', {}],
       ['GET', '/?token=wrong', {}],
-      ['GET', '/app.js', {}],
+      ['GET', '/main.js', {}],
       ['GET', '/style.css', {}],
       ['GET', '/api/screen', {}],
       ['GET', '/api/screen', { 'X-CE-Token': 'wrong' }],
@@ -101,15 +101,19 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
     }
   });
 
-  test('the token opens the page, and its cookie loads the script and style', async () => {
+  test('the token opens the page, and its cookie loads its modules and style', async () => {
     const resp = await request(device, 'GET', device.url);
     assert.equal(resp.status, 200);
-    assert.match(await resp.text(), /<script src="app\.js">/);
+    assert.match(await resp.text(), /<script type="module" src="main\.js">/);
     const cookie = resp.headers.get('set-cookie') || '';
     assert.match(cookie, new RegExp(`ce_token=${device.token}`));
     assert.match(cookie, /HttpOnly/i);
     assert.match(cookie, /SameSite=Strict/i);
-    for (const [file, type] of [['/app.js', /javascript/], ['/style.css', /text\/css/]]) {
+    // Every module the page loads comes as JavaScript (a browser runs a
+    // module of no script type at all).
+    const modules = readdirSync(WEB_DIR).filter((f) => f.endsWith('.js'));
+    assert.ok(modules.includes('main.js') && modules.length > 1, modules.join(', '));
+    for (const [file, type] of [...modules.map((m) => [`/${m}`, /^text\/javascript/]), ['/style.css', /^text\/css/]]) {
       const r = await request(device, 'GET', file, { headers: { Cookie: `ce_token=${device.token}` } });
       assert.equal(r.status, 200, file);
       assert.match(r.headers.get('content-type') || '', type, file);
@@ -117,13 +121,13 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
   });
 
   test("the page's files come in one encoding the browser takes, or as they are", async () => {
-    const want = readFileSync(path.join(WEB_DIR, 'app.js'));
+    const want = readFileSync(path.join(WEB_DIR, 'render.js'));
     for (const [accept, encoding] of [['gzip, deflate, br', 'gzip'], ['br', null], ['identity', null], ['', null]]) {
       for (let i = 0; i < 2; i++) {   // the first request and one served from what was kept
-        const r = await request(device, 'GET', '/app.js', { headers: { 'X-CE-Token': device.token, 'Accept-Encoding': accept } });
+        const r = await request(device, 'GET', '/render.js', { headers: { 'X-CE-Token': device.token, 'Accept-Encoding': accept } });
         assert.equal(r.status, 200, accept);
         assert.equal(r.headers.get('content-encoding'), encoding, accept);
-        assert.ok((encoding ? gunzipSync(r.body) : r.body).equals(want), `${accept}: app.js as it is in the build`);
+        assert.ok((encoding ? gunzipSync(r.body) : r.body).equals(want), `${accept}: render.js as it is in the build`);
       }
     }
   });

@@ -62,8 +62,8 @@ void expectEveryProcessListed(const json& list, const std::vector<json>& procs) 
     EXPECT_EQ(st["mode"], "report");
     EXPECT_TRUE(st["fullRowSelect"].get<bool>());
     ASSERT_EQ(st["columns"].size(), 2u);
-    EXPECT_EQ(st["columns"][0], (json{{"text", "ﾌﾟﾛｾｽ名"}, {"width", 90}, {"fmt", 0}}));
-    EXPECT_EQ(st["columns"][1], (json{{"text", "ｽﾚｯﾄﾞ数"}, {"width", 55}, {"fmt", 1}}));
+    EXPECT_EQ(st["columns"][0], (json{{"text", "ﾌﾟﾛｾｽ名"}, {"width", 90}, {"fmt", 0}, {"align", "left"}}));
+    EXPECT_EQ(st["columns"][1], (json{{"text", "ｽﾚｯﾄﾞ数"}, {"width", 55}, {"fmt", 1}, {"align", "right"}}));
     ASSERT_EQ(st["items"].size(), procs.size());
     for (size_t i = 0; i < procs.size(); ++i) {
         EXPECT_EQ(st["items"][i]["texts"][0], procs[i]["name"]);

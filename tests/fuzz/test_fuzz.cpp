@@ -203,7 +203,7 @@ struct HttpFuzzer {
         static const char* routes[] = {
             "/api/screen", "/api/events", "/api/tap",          "/api/key",   "/api/press",     "/api/tray-tap",
             "/api/launch", "/api/ps",     "/api/post",         "/api/ticks", "/api/reg",       "/api/ping",
-            "/",           "/app.js",     "/../../etc/passwd", "/api/",      "/api/screen%00", "/%2e%2e/token",
+            "/",           "/main.js",    "/../../etc/passwd", "/api/",      "/api/screen%00", "/%2e%2e/token",
             "/x.js"};
         std::string p = routes[pick(sizeof routes / sizeof routes[0])];
         if (chance(30)) {

@@ -1,0 +1,247 @@
+// controls.js: the drawers of the built-in controls: static text, frames
+// and icons, buttons of each kind, edit fields, the list view (report and
+// list modes), the tree view with its lines and buttons, the scroll bar
+// both report, and menus. Each fills a window's client element from what
+// the device says the control is (its "look") and its state; the sizes it
+// lays out with come from the device too (ctx.metrics).
+import { appendText, el, iconCanvas, place, placeRect, rh, rw, svg, tagText } from './dom.js';
+
+const COLOURS = { black: '#000', gray: '#808080', white: '#fff' };
+const alignClass = (align) => (align === 'right' || align === 'center' ? `align-${align}` : '');
+const look = (w) => w.look || {};
+
+export function drawStatic(w, client, ctx) {
+  client.classList.add('transparent');
+  const l = look(w);
+  if (l.kind === 'icon') {
+    const icon = iconCanvas(ctx.icon(w.state && w.state.icon));
+    if (icon) { icon.style.position = 'absolute'; client.appendChild(icon); }
+    return;
+  }
+  if (l.kind === 'rect' || l.kind === 'frame') {
+    const box = el('div', 'txt', client);
+    const colour = COLOURS[l.colour] || COLOURS.black;
+    if (l.kind === 'rect') box.style.background = colour;
+    else box.style.boxShadow = `inset 0 0 0 1px ${colour}`;
+    return;
+  }
+  if (l.kind === 'bitmap') return;                     // no bitmap data is sent
+  const cls = ['txt', l.wrap === false ? 'nowrap' : 'wrap'];
+  if (l.align === 'center' || l.align === 'right') cls.push(l.align);
+  const t = tagText(el('div', cls.join(' '), client), w.hwnd, w.title, 'static');
+  appendText(t, w.title, l.prefix !== false);
+}
+
+export function drawButton(w, client, ctx) {
+  const l = look(w);
+  const text = w.title || '';
+  if (l.kind === 'groupbox') {
+    client.classList.add('transparent');
+    const fs = el('fieldset', 'groupbox', client);
+    if (text) appendText(tagText(el('legend', '', fs), w.hwnd, text, 'button'), text);
+    return;
+  }
+  if (l.kind === 'ownerdraw') return;                  // nothing known to draw
+  if (l.kind === 'check' || l.kind === 'radio') return drawCheck(w, client, ctx);
+  const b = el('div', 'btn-push', client);
+  if (l.default) b.classList.add('default');
+  if (w.state && w.state.pushed) b.classList.add('pushed');
+  if (l.multiline) b.classList.add('multiline');
+  if (ctx.screen.focus === w.hwnd) b.classList.add('focused');
+  appendText(tagText(el('span', 'btn-text', b), w.hwnd, text, 'button'), text);
+}
+
+// A check box or radio button: its mark (ticked, dotted, or greyed when
+// indeterminate) beside its text.
+function drawCheck(w, client, ctx) {
+  client.classList.add('transparent');
+  const l = look(w);
+  const radio = l.kind === 'radio';
+  const box = el('div', 'btn-check', client);
+  if (l.leftText) box.classList.add('lefttext');
+  const mark = el('span', radio ? 'mark radio' : 'mark', box);
+  const check = (w.state && w.state.check) || 'unchecked';
+  if (check === 'indeterminate') mark.classList.add('indeterminate');
+  if (check !== 'unchecked' && radio) {
+    mark.appendChild(svg(9, 9, [['circle', { cx: 4.5, cy: 4.5, r: 2, fill: '#000' }]]));
+  } else if (check !== 'unchecked') {
+    mark.appendChild(svg(9, 9, [['path', { d: 'M1.5 4.5 L3.7 6.8 L7.8 2', fill: 'none', stroke: '#000', 'stroke-width': 1.6 }]]));
+  }
+  if (w.state && w.state.pushed) mark.style.background = '#c0c0c0';
+  const t = tagText(el('span', 'btn-text', box), w.hwnd, w.title || '', 'button');
+  appendText(t, w.title || '');
+  if (ctx.screen.focus === w.hwnd) t.style.outline = '1px dotted #000';
+}
+
+export function drawEdit(w, client, ctx) {
+  const l = look(w);
+  const box = el('div', 'edit', client);
+  if (l.border) box.classList.add('border');
+  if (!w.enabled) box.classList.add('disabled');
+  const cls = ['txt', l.multiline ? 'wrap' : 'nowrap'];
+  if (l.align === 'center' || l.align === 'right') cls.push(l.align);
+  const t = tagText(el('div', cls.join(' '), box), w.hwnd, w.title, 'edit');
+  const text = String(w.title || '');
+  t.appendChild(document.createTextNode(l.password ? '*'.repeat([...text].length) : text));
+  if (ctx.screen.focus === w.hwnd) el('span', 'caret', t);
+}
+
+export function drawListView(w, client, ctx) {
+  const s = w.state;
+  if (!s || !Array.isArray(s.items)) return;
+  const top = Math.max(0, s.top | 0);
+  const items = s.items.slice(top);
+  drawVScroll(client, s.vscroll, s.mode === 'report' ? (s.headerHeight || 0) : 0, ctx);
+  if (s.mode === 'report') drawReport(w, client, ctx, items, top);
+  else drawList(w, client, ctx, items, top);
+}
+
+// Report mode: the column header, then one row per item from the top one.
+function drawReport(w, client, ctx, items, top) {
+  const s = w.state;
+  const m = ctx.metrics;
+  const rowH = s.itemHeight || m.rowHeight;
+  const columns = Array.isArray(s.columns) ? s.columns : [];
+  const headH = s.headerHeight ?? m.headerHeight;
+  const head = el('div', 'lv-header', client);
+  head.style.height = `${headH}px`;
+  for (const col of columns) {
+    const h = el('div', `lv-col ${alignClass(col.align)}`, head);
+    h.style.width = `${col.width}px`;
+    h.style.lineHeight = `${headH}px`;
+    tagText(h, w.hwnd, col.text, 'lv-column').textContent = col.text || '';
+  }
+  items.forEach((item, i) => {
+    const row = el('div', 'lv-row', client);
+    if (item.selected) row.classList.add('selected');
+    if (s.fullRowSelect) row.classList.add('fullrow');
+    row.style.top = `${headH + i * rowH}px`;
+    row.style.height = row.style.lineHeight = `${rowH}px`;
+    columns.forEach((col, ci) => {
+      const text = (item.texts || [])[ci] || '';
+      const cell = el('div', `lv-cell ${alignClass(col.align)}`, row);
+      cell.style.width = `${col.width}px`;
+      tagText(cell, w.hwnd, text, 'lv-item').textContent = text;
+      cell.dataset.item = String(top + i);
+    });
+  });
+}
+
+// List mode: one column of item names, wrapping into further columns.
+function drawList(w, client, ctx, items, top) {
+  const s = w.state;
+  const rowH = s.itemHeight || ctx.metrics.rowHeight;
+  const colW = s.columnWidth || ctx.metrics.listColumnMinWidth;
+  const perCol = Math.max(1, Math.floor(rh(w.client) / rowH));
+  items.forEach((item, i) => {
+    const text = (item.texts || [])[0] || '';
+    const row = el('div', 'lv-row list', client);
+    if (item.selected) row.classList.add('selected');
+    place(row, Math.floor(i / perCol) * colW, (i % perCol) * rowH, colW, rowH);
+    row.style.lineHeight = `${rowH}px`;
+    const cell = tagText(el('div', 'lv-cell', row), w.hwnd, text, 'lv-item');
+    cell.textContent = text;
+    cell.dataset.item = String(top + i);
+  });
+}
+
+// The vertical scroll bar a list or tree view reports when its items do not
+// fit: arrows and thumb where the control hit-tests them (taps go to the
+// device, which scrolls the control). Answers its width (0 for none).
+function drawVScroll(client, v, top, ctx) {
+  if (!v || !Array.isArray(v.thumb)) return 0;
+  const wpx = v.width || ctx.metrics.scrollBarWidth;
+  const bar = el('div', 'vscroll', client);
+  bar.dataset.role = 'vscroll';
+  bar.style.top = `${top}px`;
+  bar.style.width = `${wpx}px`;
+  const arrow = (cls, up) => {
+    const a = el('div', `vs-arrow ${cls}`, bar);
+    a.style.width = a.style.height = `${wpx}px`;
+    a.appendChild(svg(wpx, wpx, [['path', { d: up ? 'M3.5 8 L6.5 5 L9.5 8 Z' : 'M3.5 5 L6.5 8 L9.5 5 Z', fill: '#000' }]]));
+  };
+  arrow('up', true);
+  arrow('down', false);
+  const thumb = el('div', 'vs-thumb', bar);
+  thumb.style.top = `${v.thumb[0]}px`;
+  thumb.style.height = `${v.thumb[1]}px`;
+  return wpx;
+}
+
+export function drawTreeView(w, client, ctx) {
+  const s = w.state;
+  if (!s || !Array.isArray(s.items)) return;
+  const rowH = s.itemHeight || ctx.metrics.rowHeight;
+  const indent = s.indent || ctx.metrics.treeIndent;
+  const barW = drawVScroll(client, s.vscroll, 0, ctx);
+  s.items.forEach((item, i) => {
+    const depth = item.depth | 0;
+    const row = el('div', 'tv-row', client);
+    if (item.selected) row.classList.add('selected');
+    row.style.top = `${i * rowH}px`;
+    row.style.height = `${rowH}px`;
+    row.style.right = `${barW}px`;
+    row.style.paddingLeft = `${(depth + 1) * indent}px`;
+    if (s.lines) drawTreeLines(row, s, item, depth, rowH, indent);
+    if (s.buttons !== false && item.hasChildren) drawTreeBox(row, item, depth, rowH, indent, ctx.metrics.treeBoxSize);
+    const t = tagText(el('span', 'tv-text', row), w.hwnd, item.text, 'tv-item');
+    t.textContent = item.text || '';
+  });
+}
+
+// A tree row's connecting lines: through the levels whose item has a later
+// sibling, then the item's own elbow (none at the root without lines at
+// root).
+function drawTreeLines(row, s, item, depth, rowH, indent) {
+  const parts = [];
+  const mid = Math.floor(rowH / 2) + 0.5;
+  const levels = String(item.levels || '');
+  const x = (level) => level * indent + Math.floor(indent / 2) + 0.5;
+  for (let l = 0; l < depth; l++) {
+    if (levels[l] === '1' && (l > 0 || s.linesAtRoot)) parts.push(`M${x(l)} 0 V${rowH}`);
+  }
+  if (depth > 0 || s.linesAtRoot) {
+    parts.push(`M${x(depth)} ${item.first ? mid : 0} V${item.last ? mid : rowH}`);
+    parts.push(`M${x(depth)} ${mid} H${(depth + 1) * indent}`);
+  }
+  if (!parts.length) return;
+  const g = svg((depth + 1) * indent, rowH, [['path', { d: parts.join(' '), stroke: '#808080', 'stroke-width': 1,
+    'stroke-dasharray': '1 1', fill: 'none' }]]);
+  g.classList.add('tv-lines');
+  row.appendChild(g);
+}
+
+// The +/- box in the middle of the item's column, its sign inside the frame.
+function drawTreeBox(row, item, depth, rowH, indent, size) {
+  const box = el('span', 'tv-box', row);
+  box.style.left = `${depth * indent + Math.floor((indent - size) / 2) + 1}px`;
+  box.style.top = `${Math.floor((rowH - size) / 2) + 1}px`;
+  box.style.width = box.style.height = `${size}px`;
+  const inner = size - 2, mid = inner / 2, minus = `M1 ${mid} H${inner - 1}`;
+  box.appendChild(svg(inner, inner, [['path', { d: item.expanded ? minus : `${minus} M${mid} 1 V${inner - 1}`,
+    stroke: '#000', 'stroke-width': 1, fill: 'none' }]]));
+}
+
+export function drawMenu(w, client, ctx) {
+  client.classList.add('menu');
+  ctx.winEl.classList.add('menuwin');
+  const s = w.state;
+  if (!s || !Array.isArray(s.items)) return;
+  const c = w.client;
+  for (const item of s.items) {
+    const r = item.rect;
+    if (!r) continue;
+    if (item.separator) {
+      const sep = el('div', 'menu-sep', client);
+      place(sep, r[0] - c[0] + 2, r[1] - c[1] + Math.floor(rh(r) / 2) - 1, rw(r) - 4, 2);
+      continue;
+    }
+    const row = el('div', 'menu-item', client);
+    placeRect(row, r, c);
+    if (item.grayed) row.classList.add('grayed');
+    if (item.highlighted) row.classList.add('highlighted');
+    const [label, acc] = String(item.text || '').split('\t');
+    appendText(tagText(el('span', 'menu-text', row), w.hwnd, item.text, 'menu-item'), label);
+    if (acc) el('span', 'menu-acc', row).textContent = acc;
+  }
+}

@@ -1,0 +1,78 @@
+// main.js: the screen page's start-up. It follows the device's screen (the
+// transport brings answers, the follower turns them into screens, the
+// renderer draws them), scales it (zoom), sends the pen and the keys back
+// (input), and shows the panels beside it (the inspector, which sets the
+// page's selection).
+import { listen } from './input.js';
+import { Inspector } from './inspector.js';
+import { isVersionOnly, ScreenFollower } from './patch.js';
+import { Renderer } from './render.js';
+import { selection } from './selection.js';
+import { Transport } from './transport.js';
+import { Zoom } from './zoom.js';
+
+const TOKEN = new URLSearchParams(location.search).get('token') || '';
+const NO_TOKEN = 'No token: open the link the device printed (…/?token=…).';
+
+const $ = (id) => document.getElementById(id);
+const screenEl = $('screen');
+const connEl = $('conn');
+
+function status(state, text) {
+  connEl.className = `conn conn-${state}`;
+  $('conn-text').textContent = text;
+}
+const message = (text) => { $('message').textContent = text; };
+
+const follower = new ScreenFollower();
+const renderer = new Renderer($('screen-content'), (icon) => follower.icon(icon));
+const zoom = new Zoom($('stage'), screenEl, [$('screen-content'), $('screen-overlay')], $('zoom'));
+let drawn = null;                       // the last screen drawn: {screen, version, clock} (it is patched in place)
+
+function draw(screen) {
+  const byHwnd = renderer.render(screen);
+  drawn = { screen, version: screen.version, clock: screen.clock };
+  $('profile').textContent = screen.profile || '?';
+  document.title = `CE device (${screen.profile || '?'})`;
+  screenEl.dataset.version = String(screen.version);
+  screenEl.dataset.profile = screen.profile || '';
+  zoom.apply({ width: screen.width, height: screen.height });
+  inspector.show(screen, byHwnd);
+}
+
+// Draws the screen an answer gives (poll or socket) and returns it; null
+// when the answer patches a screen the page does not have.
+function onAnswer(answer) {
+  const screen = follower.take(answer);
+  if (!screen) return null;
+  status('ok', 'connected');
+  // The clock moves without a new version: redraw when it changed too.
+  // An answer that only moves the version on needs no redraw.
+  if (drawn && isVersionOnly(answer) && screen.clock === drawn.clock) {
+    drawn.version = screen.version;
+    screenEl.dataset.version = String(screen.version);
+  } else if (!drawn || screen.version !== drawn.version || screen.clock !== drawn.clock) {
+    draw(screen);
+  }
+  return screen;
+}
+
+const transport = new Transport({ token: TOKEN, onAnswer, baseId: () => follower.id, status, message });
+const inspector = new Inspector({
+  panel: $('inspector'), toggle: $('inspect'), pick: $('inspect-pick'), tree: $('inspect-tree'),
+  details: $('inspect-details'), outline: $('inspect-outline'), screenEl,
+}, { get: (path) => transport.get(path), selection, changed: () => zoom.apply() });
+listen(screenEl, {
+  post: (route, body) => transport.post(route, body),
+  size: () => drawn && drawn.screen,
+  zoom,
+  takePress: (e) => inspector.takePress(e),
+});
+
+zoom.apply();
+if (!TOKEN) {
+  status('down', 'no token');
+  message(NO_TOKEN);
+} else {
+  transport.start();
+}

@@ -1,0 +1,135 @@
+// The page's zoom against fixture screens of each profile's size: "fit"
+// draws the screen as large as the window holds it, by a whole factor where
+// one fits, centred, again when the window changes size; and at every zoom,
+// fit or fixed, a click taps the device pixel under it.
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { baseScreen } from './fixtures.mjs';
+import { openPage, setZoom, zoomOf } from './fixturepage.mjs';
+
+const SIZES = { ppc: [240, 320], pspc: [240, 320], hpc: [640, 240] };
+// Browser windows: small (the Handheld PC does not fit at 1x), a 900-pixel
+// wide one, and a large one.
+const WINDOWS = [{ width: 480, height: 380 }, { width: 900, height: 700 }, { width: 1400, height: 1100 }];
+
+function profileScreen(profile, version = 1) {
+  const [width, height] = SIZES[profile];
+  return { ...baseScreen(version, profile), width, height };
+}
+
+// The stage's room (inside its padding) and the screen's box, in page pixels.
+const boxes = (page) => page.evaluate(() => {
+  const stage = document.getElementById('stage');
+  const cs = getComputedStyle(stage);
+  const s = stage.getBoundingClientRect(), r = document.getElementById('screen').getBoundingClientRect();
+  const left = s.left + parseFloat(cs.paddingLeft), top = s.top + parseFloat(cs.paddingTop);
+  return {
+    room: { left, top, width: stage.clientWidth - parseFloat(cs.paddingLeft) - parseFloat(cs.paddingRight),
+            height: stage.clientHeight - parseFloat(cs.paddingTop) - parseFloat(cs.paddingBottom) },
+    screen: { left: r.left, top: r.top, width: r.width, height: r.height },
+  };
+});
+
+// A whole page pixel inside device pixel x of a screen whose box starts at
+// `left` drawn at factor z (none when the pixel is narrower than a page
+// pixel and holds none): clicks land on whole page pixels.
+function pagePixel(x, left, z) {
+  const p = Math.ceil(left + x * z - 1e-9);
+  return p < left + (x + 1) * z ? p : null;
+}
+
+// The device pixel from x inwards (of a screen `size` wide) nearest to it
+// that holds a whole page pixel, and that page pixel.
+function tappable(x, size, left, z) {
+  const step = x > size / 2 ? -1 : 1;
+  for (let d = x; ; d += step) {
+    const p = pagePixel(d, left, z);
+    if (p !== null) return [d, p];
+  }
+}
+
+// After a change of the window's size: once the page has laid out and
+// painted again (the zoom fits in the layout's resize step).
+const settled = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+
+describe('the fit zoom, per profile', { timeout: 90000 }, () => {
+  for (const profile of Object.keys(SIZES)) {
+    test(`${profile}: the largest whole factor that fits, centred, again at each window size`, async () => {
+      const [w, h] = SIZES[profile];
+      const p = await openPage(profileScreen(profile), { viewport: WINDOWS[0] });
+      try {
+        for (const viewport of WINDOWS) {
+          await p.page.setViewportSize(viewport);
+          await settled(p.page);
+          const z = await zoomOf(p.page);
+          const { room, screen } = await boxes(p.page);
+          const most = Math.min(room.width / w, room.height / h);
+          const what = `${profile} in ${viewport.width}x${viewport.height}: zoom ${z} of at most ${most}`;
+          if (most >= 1) assert.ok(Number.isInteger(z) && z + 1 > most, what);
+          else assert.ok(z < 1 && z > most - 0.01, what);
+          // (Layout rounds to 1/64 of a pixel.)
+          assert.ok(Math.abs(screen.width - w * z) < 0.05 && Math.abs(screen.height - h * z) < 0.05,
+            `${what}: drawn ${screen.width}x${screen.height}`);
+          assert.ok(screen.width <= room.width && screen.height <= room.height, `${what}: fits`);
+          // Centred on whole pixels.
+          for (const [start, size, roomStart, roomSize] of [[screen.left, screen.width, room.left, room.width],
+            [screen.top, screen.height, room.top, room.height]]) {
+            const before = start - roomStart, after = roomStart + roomSize - (start + size);
+            // The margins are whole pixels: they differ by a pixel at most, less than two for a fraction of a pixel wide.
+            assert.ok(Math.abs(before - after) < (Number.isInteger(z) ? 1.01 : 2), `${what}: centred (${before} and ${after})`);
+            if (Number.isInteger(z)) assert.ok(Number.isInteger(start), `${what}: on a whole pixel (${start})`);
+          }
+        }
+        // The Handheld PC fits a 900-pixel-wide window at once.
+        if (profile === 'hpc') {
+          await p.page.setViewportSize(WINDOWS[1]);
+          await settled(p.page);
+          assert.equal(await zoomOf(p.page), 1);
+          const { screen } = await boxes(p.page);
+          assert.ok(screen.left >= 0 && screen.left + screen.width <= 900, 'the whole screen in view');
+        }
+        // The panel beside the screen leaves it less room: it fits again.
+        await p.page.setViewportSize(WINDOWS[2]);
+        await settled(p.page);
+        const wide = await zoomOf(p.page);
+        await p.page.locator('#inspect').click();
+        await settled(p.page);
+        assert.ok((await p.page.locator('#side').boundingBox()).width > 0, 'the panel shows');
+        const { room, screen } = await boxes(p.page);
+        assert.ok(screen.width <= room.width, `${profile}: fits beside the panel`);
+        assert.ok(await zoomOf(p.page) <= wide);
+        assert.deepEqual(p.errors.map(String), []);
+      } finally { await p.close(); }
+    });
+  }
+});
+
+describe('taps at every zoom, per profile', { timeout: 90000 }, () => {
+  // [window, zoom chosen]: fit below 1x, at 1x, at 2x and more; fixed.
+  const zooms = [[WINDOWS[0], 'fit'], [WINDOWS[1], 'fit'], [WINDOWS[2], 'fit'], [WINDOWS[2], '1.5'], [WINDOWS[2], '2']];
+  for (const profile of Object.keys(SIZES)) {
+    test(`${profile}: a click taps the device pixel under it`, async () => {
+      const [w, h] = SIZES[profile];
+      const p = await openPage(profileScreen(profile), { viewport: WINDOWS[0] });
+      try {
+        const points = [[0, 0], [w - 1, h - 1], [Math.floor(w / 2), Math.floor(h / 3)], [7, h - 2], [w - 3, 5]];
+        const expected = [];
+        for (const [viewport, choice] of zooms) {
+          await p.page.setViewportSize(viewport);
+          await settled(p.page);
+          await setZoom(p.page, choice);
+          const z = await zoomOf(p.page);
+          const { screen } = await boxes(p.page);
+          for (const [x, y] of points) {
+            const [dx, px] = tappable(x, w, screen.left, z), [dy, py] = tappable(y, h, screen.top, z);
+            await p.page.mouse.click(px, py);
+            expected.push({ path: '/api/tap', body: { x: dx, y: dy }, at: `${choice} (${z}x)` });
+          }
+        }
+        const posts = await p.fake.nextPosts(expected.length);
+        assert.deepEqual(posts, expected.map(({ path, body }) => ({ path, body })),
+          expected.map((e) => `${e.at}: ${JSON.stringify(e.body)}`).join('\n'));
+      } finally { await p.close(); }
+    });
+  }
+});
