@@ -30,6 +30,9 @@ extern "C" unsigned long CeDiagDispatch(MSG* msg);
 
 #define WM_RUN_SCRIPT (WM_APP + 50)
 #define WM_ECHO (WM_APP + 101)
+// msgloop's messages: posted, each handler sending the other once (not logged).
+#define WM_LOOP_POSTED (WM_APP + 102)
+#define WM_LOOP_SENT (WM_APP + 103)
 
 static HINSTANCE Instance;
 static HWND Main;
@@ -930,6 +933,26 @@ static void cmdCounted(Line& l) {
     l.r += " " + std::to_string(Counted) + " " + (CountedInOrder ? "inorder" : "disorder");
 }
 
+static void cmdMsgLoop(Line& l) {
+    // N messages posted to the main window and dispatched, each handler
+    // sending one more to it; then 2N direct calls of the window procedure.
+    long long n = num(l.arg(1));
+    auto t0 = std::chrono::steady_clock::now();
+    MSG m;
+    for (long long i = 0; i < n; ++i) {
+        PostMessageW(Main, WM_LOOP_POSTED, static_cast<WPARAM>(i), 0);
+        while (PeekMessageW(&m, Main, WM_LOOP_POSTED, WM_LOOP_POSTED, PM_REMOVE)) DispatchMessageW(&m);
+    }
+    auto t1 = std::chrono::steady_clock::now();
+    WNDPROC proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Main, GWL_WNDPROC));
+    LRESULT sum = 0;
+    for (long long i = 0; i < 2 * n; ++i) sum += proc(Main, WM_LOOP_SENT, static_cast<WPARAM>(i), 0);
+    auto t2 = std::chrono::steady_clock::now();
+    auto us = [](auto d) { return std::chrono::duration_cast<std::chrono::microseconds>(d).count(); };
+    l.r += " " + std::to_string(n) + " " + std::to_string(us(t1 - t0)) + " " + std::to_string(us(t2 - t1)) +
+           (sum ? "" : " none");
+}
+
 struct Command {
     const char* name;
     void (*run)(Line&);
@@ -1037,6 +1060,9 @@ static const Command kCommands[] = {
     {"countmsg", cmdCountMsg, "countmsg|MSG|US: counts MSG on the main window (unlogged), each taking US microseconds"},
     {"counted", cmdCounted, "counted: how many countmsg counted, and whether in order"},
     {"help", cmdHelp, "help: a USAGE line for each command"},
+    {"msgloop", cmdMsgLoop,
+     "msgloop|N: N posted messages dispatched, each sending one more (unlogged); N, their microseconds, and those "
+     "of 2N direct calls of the window procedure"},
 };
 
 static void cmdHelp(Line&) {
@@ -1091,6 +1117,8 @@ static bool isPosted(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 static LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_LOOP_POSTED) return SendMessageW(hwnd, WM_LOOP_SENT, wParam, 0);
+    if (msg == WM_LOOP_SENT) return static_cast<LRESULT>(wParam + 1);
     if (CountedMsg && msg == CountedMsg && hwnd == Main) {
         if (static_cast<long long>(wParam) != Counted) CountedInOrder = false;
         ++Counted;
