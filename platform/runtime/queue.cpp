@@ -164,7 +164,6 @@ BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT lo, UINT hi, UINT remove) 
     applyForegroundEvents();
     if (takePosted(lpMsg, hWnd, lo, hi, remove & PM_REMOVE)) return TRUE;
     reportTaken();  // nothing more for this thread now
-    if (gSpying) flushSpyRecords();
     if (gQuit && !hWnd) {
         *lpMsg = MSG{};
         lpMsg->message = WM_QUIT;

@@ -6,8 +6,7 @@
 // message sent from inside a handler comes after the one being handled, and
 // a sent message's result is filled in when its procedure returns. Records
 // go to the device in batches: before the program next talks to the device
-// or waits (beforeNextSend), when a batch fills, and when PeekMessageW finds
-// nothing; a record whose procedure has not yet returned (a modal loop
+// or waits (beforeNextSend; Sleep too), and when a batch fills; a record whose procedure has not yet returned (a modal loop
 // inside a handler) goes out without its result, which follows in a later
 // batch.
 #include <sys/uio.h>
