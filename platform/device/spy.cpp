@@ -92,58 +92,63 @@ void Spies::report(uint32_t pid, const proto::SpyReportReq& r) {
     for (auto& [id, s] : spies_) any |= s.pid == pid && !s.ended;
     if (!any) return;  // nobody listens: nothing is kept
     std::vector<Spy*> fed;
-    for (const proto::SpyRecord& rec : r.records) {
-        Window* w = tree_.window(rec.hwnd);
-        if (!w || w->pid != pid || rec.via > uint8_t(proto::SpyVia::SentOther)) continue;
-        Entry e;
-        e.hwnd = rec.hwnd;
-        e.msg = rec.msg;
-        e.wParam = rec.wParam;
-        e.lParam = rec.lParam;
-        e.via = rec.via;
-        e.hasCode = rec.msg == WM_NOTIFY && rec.hasCode;
-        e.code = e.hasCode ? rec.code : 0;
-        e.hasResult = rec.via != uint8_t(proto::SpyVia::Posted) && rec.hasResult;
-        e.result = e.hasResult ? rec.result : 0;
-        for (auto& [id, s] : spies_) {
-            if (s.pid != pid || !watches(s, rec.hwnd)) continue;
-            e.family = remember(s, *w);
-            add(s, e);
-            if (!e.hasResult && e.via != uint8_t(proto::SpyVia::Posted)) {
-                if (s.awaited.size() >= kMaxAwaited) s.awaited.erase(s.awaited.begin());
-                s.awaited[rec.serial] = Awaited{s.last, e.hwnd, e.msg, e.family};
-            }
-            fed.push_back(&s);
-        }
-    }
-    for (const proto::SpyResult& res : r.results) {
-        for (auto& [id, s] : spies_) {
-            if (s.pid != pid) continue;
-            auto a = s.awaited.find(res.serial);
-            if (a == s.awaited.end()) continue;
-            Awaited done = a->second;
-            s.awaited.erase(a);
-            if (!s.ring.empty() && done.seq >= s.ring.front().seq) {
-                Entry& kept = s.ring[size_t(done.seq - s.ring.front().seq)];
-                kept.hasResult = true;
-                kept.result = res.result;
-            }
-            // A reader who has had the record gets its result in a note.
-            if (done.seq > s.handedOut) continue;
-            Entry note;
-            note.of = done.seq;
-            note.hwnd = done.hwnd;
-            note.msg = done.msg;
-            note.family = done.family;
-            note.via = uint8_t(proto::SpyVia::Sent);
-            note.hasResult = true;
-            note.result = res.result;
-            add(s, note);
-            fed.push_back(&s);
-        }
-    }
+    for (const proto::SpyRecord& rec : r.records) take(pid, rec, fed);
+    for (const proto::SpyResult& res : r.results) complete(pid, res, fed);
     for (Spy* s : fed) wakeReaders(*s);
     if (!fed.empty()) hooks_.wake();
+}
+
+void Spies::take(uint32_t pid, const proto::SpyRecord& rec, std::vector<Spy*>& fed) {
+    Window* w = tree_.window(rec.hwnd);
+    if (!w || w->pid != pid || rec.via > uint8_t(proto::SpyVia::SentOther)) return;
+    bool posted = rec.via == uint8_t(proto::SpyVia::Posted);
+    Entry e;
+    e.hwnd = rec.hwnd;
+    e.msg = rec.msg;
+    e.wParam = rec.wParam;
+    e.lParam = rec.lParam;
+    e.via = rec.via;
+    e.hasCode = rec.msg == WM_NOTIFY && rec.hasCode;
+    e.code = e.hasCode ? rec.code : 0;
+    e.hasResult = !posted && rec.hasResult;
+    e.result = e.hasResult ? rec.result : 0;
+    for (auto& [id, s] : spies_) {
+        if (s.pid != pid || !watches(s, rec.hwnd)) continue;
+        e.family = remember(s, *w);
+        add(s, e);
+        if (!posted && !e.hasResult) {
+            if (s.awaited.size() >= kMaxAwaited) s.awaited.erase(s.awaited.begin());
+            s.awaited[rec.serial] = Awaited{s.last, e.hwnd, e.msg, e.family};
+        }
+        fed.push_back(&s);
+    }
+}
+
+void Spies::complete(uint32_t pid, const proto::SpyResult& res, std::vector<Spy*>& fed) {
+    for (auto& [id, s] : spies_) {
+        if (s.pid != pid) continue;
+        auto a = s.awaited.find(res.serial);
+        if (a == s.awaited.end()) continue;
+        Awaited done = a->second;
+        s.awaited.erase(a);
+        if (!s.ring.empty() && done.seq >= s.ring.front().seq) {
+            Entry& kept = s.ring[size_t(done.seq - s.ring.front().seq)];
+            kept.hasResult = true;
+            kept.result = res.result;
+        }
+        // A reader who has had the record gets its result in a note.
+        if (done.seq > s.handedOut) continue;
+        Entry note;
+        note.of = done.seq;
+        note.hwnd = done.hwnd;
+        note.msg = done.msg;
+        note.family = done.family;
+        note.via = uint8_t(proto::SpyVia::Sent);
+        note.hasResult = true;
+        note.result = res.result;
+        add(s, note);
+        fed.push_back(&s);
+    }
 }
 
 void Spies::wakeReaders(Spy& s) {

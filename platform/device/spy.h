@@ -99,6 +99,10 @@ private:
     };
 
     bool watches(const Spy& s, uint32_t hwnd);
+    // A record, kept by every spy that watches its window; a late result,
+    // filled in (and noted) where its record is awaited.
+    void take(uint32_t pid, const proto::SpyRecord& rec, std::vector<Spy*>& fed);
+    void complete(uint32_t pid, const proto::SpyResult& res, std::vector<Spy*>& fed);
     void add(Spy& s, const Entry& e);
     void wakeReaders(Spy& s);
     json describe(const Spy& s, const Entry& e);
