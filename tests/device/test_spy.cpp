@@ -253,12 +253,15 @@ TEST(Spy, NotificationsAreNamedByTheirCodeAndControlMessagesByTheirClass) {
     EXPECT_EQ(changed["code"], static_cast<int32_t>(LVN_ITEMCHANGED));
     EXPECT_EQ(changed["wparam"], 1020);
     EXPECT_EQ(changed["via"], "sent");
-    // OK asks the list for its selection: a list view's own message, named
+    // Enter asks the dialog for its default button, and OK the list for its
+    // selection: the dialog's and the list view's own messages, each named
     // for its class.
-    d.post("/api/press", {{"text", "OK"}});
+    d.post("/api/key", {{"key", "Enter"}});
     EXPECT_EQ(d.finishScript(p, n)[0], "lists 2");
     json more = recordsUntil(d, id, [](const json& r) { return hasName(r, "LVM_GETNEXTITEM"); });
-    EXPECT_TRUE(hasName(more, "LVM_GETNEXTITEM")) << more.dump(1);
+    EXPECT_EQ(namesAmong(more, {"DM_GETDEFID", "WM_COMMAND", "LVM_GETNEXTITEM"}),
+              (std::vector<std::string>{"DM_GETDEFID", "WM_COMMAND", "LVM_GETNEXTITEM"}))
+        << more.dump(1);
 }
 
 // ---- who listens ----------------------------------------------------------------
