@@ -181,7 +181,8 @@ double forkExecBaseline(int runs) {
         t.push_back(nowMs() - t0);
         if (pid <= 0 || !WIFEXITED(st) || WEXITSTATUS(st) != 0) {
             // Nothing connected: waiting for it would wait for ever.
-            std::printf("the baseline program %s/bin/bench_sockprog did not run (bench/run builds it)\n", Build.c_str());
+            std::printf("the baseline program %s/bin/bench_sockprog did not run (bench/run builds it)\n",
+                        Build.c_str());
             ::close(ls);
             fs::remove_all(dir);
             return -1;

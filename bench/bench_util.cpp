@@ -2,11 +2,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
 
 namespace bench {
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+long statusKb(int pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    return -1;
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

@@ -12,6 +12,8 @@ namespace bench {
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t0);
+// A figure of /proc/PID/status in kilobytes ("VmRSS", "VmHWM"); -1 when absent.
+long statusKb(int pid, const std::string& field);
 double median(std::vector<double> v);
 
 // Runs argv[0] with those arguments, reads its output to the end and waits

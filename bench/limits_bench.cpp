@@ -28,13 +28,6 @@ using namespace bench;
 
 namespace {
 
-long statusKb(int pid, const std::string& field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-    return -1;
-}
-
 size_t countWindows(const json& s) {
     size_t n = 0;
     std::vector<const json*> stack;

@@ -2,7 +2,8 @@
 // It finds the device through its state folder (device.json: port and token).
 // Its commands, their arguments and the usage text come from the interface's
 // definition (common/apiroutes.h); a few commands of its own (tray, wait,
-// gremlins) are built on those.
+// spy, gremlins) are built on those.
+#include <signal.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 #include "common/apiroutes.h"
 #include "gremlins.h"
@@ -25,6 +27,8 @@ namespace api = ce::api;
 const char kOwnUsage[] =
     "  tray                            the notification icons\n"
     "  wait TEXT [--gone] [--timeout S] wait until TEXT is (or is no longer) on the screen\n"
+    "  spy HWND [--children] [--json]  the messages the window (and its children) receives, one a line,\n"
+    "                                  until it goes or cectl is interrupted\n"
     "  gremlins [--seed N] [--events N] random taps, tray taps and keys (1000 by default); reports\n"
     "                                  programs that crash or stop answering, with the seed\n";
 
@@ -357,6 +361,83 @@ int runWait(const std::string& state, const Line& line) {
     }
 }
 
+// One spy record a line: "#12 0x00010024 Button WM_LBUTTONUP posted 0x0 0x140014",
+// a sent message with "-> RESULT" ("-> ?" until its procedure returns; the
+// result follows in a line of its own).
+void printSpyRecord(const json& r) {
+    std::string cls = r.value("class", std::string("-"));
+    std::string name = r["name"].get<std::string>();
+    if (r.contains("notify")) name += "(" + r["notify"].get<std::string>() + ")";
+    std::printf("#%llu %s %s %s", static_cast<unsigned long long>(r["seq"].get<uint64_t>()),
+                hex(r["hwnd"].get<uint64_t>()).c_str(), cls.c_str(), name.c_str());
+    if (r.contains("of")) {
+        std::printf(" returned %s (#%llu)\n", r["result"].dump().c_str(),
+                    static_cast<unsigned long long>(r["of"].get<uint64_t>()));
+        return;
+    }
+    std::string via = r["via"].get<std::string>();
+    if (r.contains("from")) via += r["from"] == "thread" ? "" : " from another program";
+    char params[64];
+    std::snprintf(params, sizeof params, "0x%llx 0x%llx", static_cast<unsigned long long>(r["wparam"].get<uint64_t>()),
+                  static_cast<unsigned long long>(r["lparam"].get<int64_t>()));
+    std::printf(" %s %s", via.c_str(), params);
+    if (r.contains("result")) std::printf(" -> %s", r["result"].is_null() ? "?" : r["result"].dump().c_str());
+    std::printf("\n");
+}
+
+// Follows a window's messages until the window goes or cectl is stopped.
+// An interrupt stops the spy on the device before cectl ends (otherwise
+// its lease would end it a little later).
+int runSpy(const std::string& state, const Line& line) {
+    std::vector<std::string> pos = line.positional();
+    if (pos.size() != 1) fail("spy HWND [--children] [--json]", 2);
+    Device d = findDevice(state);
+    json started = request(d, "POST", "/api/spy", {{"hwnd", number(pos[0])}, {"children", line.has("--children")}});
+    uint64_t id = started["id"].get<uint64_t>();
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, sig);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    std::thread([d, id, stops] {
+        int sig = 0;
+        sigwait(&stops, &sig);
+        std::fflush(stdout);
+        cectl::HttpReply r;
+        std::string error;
+        cectl::httpRequest(d.port, "POST", "/api/spy-stop",
+                           {{"X-CE-Token", d.token}, {"Content-Type", "application/json"}}, json{{"id", id}}.dump(), 5,
+                           r, error);
+        std::_Exit(128 + sig);
+    }).detach();
+    bool asJson = line.has("--json");
+    uint64_t since = 0, lost = 0;
+    for (;;) {
+        json r =
+            request(d, "GET", "/api/spy?id=" + std::to_string(id) + "&since=" + std::to_string(since) + "&wait=20000",
+                    nullptr, 30);
+        if (r["lost"].get<uint64_t>() > lost) {
+            lost = r["lost"].get<uint64_t>();
+            if (asJson)
+                std::printf("%s\n", json{{"lost", lost}}.dump().c_str());
+            else
+                std::printf("(%llu messages lost so far)\n", static_cast<unsigned long long>(lost));
+        }
+        for (auto& rec : r["records"]) {
+            if (asJson)
+                std::printf("%s\n", rec.dump(-1, ' ', false, json::error_handler_t::replace).c_str());
+            else
+                printSpyRecord(rec);
+        }
+        std::fflush(stdout);
+        since = r["last"].get<uint64_t>();
+        if (r["ended"].get<bool>()) {
+            request(d, "POST", "/api/spy-stop", {{"id", id}});
+            std::fprintf(stderr, "cectl: window %s has gone\n", hex(r["hwnd"].get<uint64_t>()).c_str());
+            return 0;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -387,6 +468,7 @@ int main(int argc, char** argv) {
     }
     if (cmd == "gremlins") return runGremlinsCommand(state, line);
     if (cmd == "wait") return runWait(state, line);
+    if (cmd == "spy") return runSpy(state, line);
     std::fputs(usage().c_str(), stderr);
     return 2;
 }

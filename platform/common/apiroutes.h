@@ -120,6 +120,17 @@ inline constexpr Field regDelete[] = {
     {"path", Type::Text, true, Cli::Arg, "PATH", nullptr},
     {"name", Type::Text, false, Cli::OptArg, "NAME", nullptr},
 };
+inline constexpr Field spyStart[] = {
+    {"hwnd", Type::Count, true, Cli::None, "", nullptr},
+    {"children", Type::Bool, false, Cli::None, "", nullptr},
+    {"lease", Type::Int, false, Cli::None, "", nullptr},
+};
+inline constexpr Field spyRead[] = {
+    {"id", Type::Count, true, Cli::None, "", nullptr},
+    {"since", Type::Count, false, Cli::None, "", nullptr},
+    {"wait", Type::Int, false, Cli::None, "", nullptr},
+};
+inline constexpr Field spyStop[] = {{"id", Type::Count, true, Cli::None, "", nullptr}};
 }  // namespace fields
 
 inline constexpr Route kRoutes[] = {
@@ -175,6 +186,12 @@ inline constexpr Route kRoutes[] = {
     {"reg set", Method::Post, "/api/reg", fields::regSet, "{ok}", "set a registry value (a string, or --dword)",
      nullptr},
     {"reg delete", Method::Post, "/api/reg", fields::regDelete, "{ok}", "delete a registry key or value", nullptr},
+    // The message spy: cectl's own spy command follows a window's log with these.
+    {"", Method::Post, "/api/spy", fields::spyStart, "{id, hwnd, pid, lease, received}",
+     "spy on the messages a window (and its children) receives", nullptr},
+    {"", Method::Get, "/api/spy", fields::spyRead, "{id, hwnd, records, last, lost, ended, received}",
+     "a spy's records after SINCE, waiting up to WAIT ms for one", nullptr},
+    {"", Method::Post, "/api/spy-stop", fields::spyStop, "{ok}", "end a spy", nullptr},
 };
 
 inline constexpr std::string_view methodName(Method m) { return m == Method::Get ? "GET" : "POST"; }

@@ -101,13 +101,15 @@ static inline const char* MessageName(unsigned message) {
     return MessageNameIn(message, CE_MESSAGES_ANY, other);
 }
 
-// The family of a window class's messages ("#32770" dialogs,
-// "SysListView32", "SysTreeView32"; compared without case, as classes are).
+// The family of a window class's messages ("#32770" dialogs, and "Dialog",
+// the dialog class's name on Windows CE; "SysListView32", "SysTreeView32";
+// compared without case, as classes are).
 static inline enum CeMessageFamily MessageFamilyOf(const char* className) {
     static const struct {
         const char* name;
         enum CeMessageFamily family;
     } classes[] = {{"#32770", CE_MESSAGES_DIALOG},
+                   {"Dialog", CE_MESSAGES_DIALOG},
                    {"SysListView32", CE_MESSAGES_LISTVIEW},
                    {"SysTreeView32", CE_MESSAGES_TREEVIEW}};
     for (unsigned i = 0; className && i < sizeof classes / sizeof classes[0]; i++) {

@@ -28,6 +28,7 @@
 #include "device/profile.h"
 #include "device/registry.h"
 #include "device/shell.h"
+#include "device/spy.h"
 #include "device/storagemeter.h"
 #include "device/timers.h"
 #include "device/wintree.h"
@@ -153,6 +154,8 @@ public:
     // The test figures pinned in place of the real ones (memory, storage,
     // failing snapshots); on the loop. They are not part of the screen.
     Figures& figures() { return figures_; }
+    // The message spies (spy.h); on the loop.
+    Spies& spies() { return spies_; }
     json regGet(const std::u16string& path, const std::u16string& name);
     json regSet(const std::u16string& path, const std::u16string& name, const json& value, const std::string& type);
     json regDelete(const std::u16string& path, const std::optional<std::u16string>& name);
@@ -282,6 +285,11 @@ private:
     std::map<uint32_t, StatmReader> statm_;  // each running program's memory figure, kept open
     Registry registry_;
     Figures figures_;  // the test figures pinned in place of the real ones
+    Spies spies_{tree_,
+                 {[this](uint32_t pid, const proto::SpyWatchEv& ev) {
+                      if (Client* c = clientOf(pid)) send(*c, proto::Op::EvSpy, 0, proto::encode(ev));
+                  },
+                  [this] { wakeWaiters(); }}};
 
     Journal journal_;
 

@@ -136,6 +136,7 @@ int Device::run() {
         }
         syncForeground(0);
         fireTimers();
+        spies_.expire();
         auto minute =
             std::chrono::duration_cast<std::chrono::minutes>(std::chrono::system_clock::now().time_since_epoch())
                 .count();
@@ -182,6 +183,7 @@ int Device::run() {
 void Device::destroyWindows(const std::vector<uint32_t>& roots) {
     auto going = tree_.destroy(roots);
     if (!going.empty()) timers_.forgetWindows([&](uint32_t h) { return going.count(h) > 0; });
+    if (!going.empty()) spies_.windowsGone(going);
 }
 
 // A program learns that one of its windows became, or stopped being, the
@@ -231,7 +233,8 @@ int Device::msUntilNextTimer() {
     auto wall =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
-    return timers_.msUntilNext(static_cast<int>(60000 - wall % 60000) + 5, [&](uint32_t pid) {
+    int cap = spies_.msUntilExpiry(static_cast<int>(60000 - wall % 60000) + 5);
+    return timers_.msUntilNext(cap, [&](uint32_t pid) {
         Client* c = clientOf(pid);
         return c && c->posted > 0;  // its timers wait for its report, not for the clock
     });

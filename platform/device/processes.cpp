@@ -60,6 +60,7 @@ void Device::cleanupProcess(uint32_t pid) {
     destroyWindows(mine);
     shell_.forgetProcess(pid);
     timers_.forgetProcess(pid);
+    spies_.forgetProcess(pid);
     auto it = procs_.all().find(pid);
     if (it != procs_.all().end()) it->second.regKeys.clear();
     // Calls waiting on this program get an answer of 0; its own calls are void.

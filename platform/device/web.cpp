@@ -417,6 +417,47 @@ void postRegistry(Api& a, const Request& req, Response& res) {
     sendJson(res, {{"error", "op must be set or delete"}});
 }
 
+// A spy on a window's messages: started, read (a long poll with since and
+// wait, like the screen's), stopped. Reading renews its lease.
+void postSpy(Api& a, const Request& req, Response& res) {
+    json b = body(req);
+    auto h = field<uint32_t>(b, "hwnd");
+    if (!h) return sendJson(res, {{"error", "spy needs hwnd"}});
+    bool children = field<bool>(b, "children").value_or(false);
+    int lease = field<int>(b, "lease").value_or(Spies::kDefaultLeaseMs);
+    sendJson(res, a.d.runOnLoop([&] { return a.d.spies().start(*h, children, lease); }));
+}
+
+void getSpy(Api& a, const Request& req, Response& res) {
+    Device& d = a.d;
+    uint64_t id = 0, since = 0;
+    int waitMs = 0;
+    try {
+        id = std::stoull(req.param("id"));
+        if (req.hasParam("since")) since = std::stoull(req.param("since"));
+        if (req.hasParam("wait")) waitMs = std::clamp(std::stoi(req.param("wait")), 0, 25000);
+    } catch (...) {
+        return sendJson(res, {{"error", "spy takes id, since and wait as whole numbers"}});
+    }
+    auto until = Clock::now() + std::chrono::milliseconds(waitMs);
+    auto waiter = std::make_shared<std::atomic<bool>>(false);
+    for (;;) {
+        uint64_t seen = d.screenVersion();
+        bool last = Clock::now() >= until || d.stopping();
+        json answer = d.runOnLoop([&] { return d.spies().read(id, since, last ? nullptr : waiter); });
+        if (last || answer.contains("error") || !answer["records"].empty() || answer["ended"].get<bool>())
+            return sendJson(res, answer);
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        d.waitForChange(seen, static_cast<int>(std::max<long long>(1, left.count())), waiter.get());
+    }
+}
+
+void postSpyStop(Api& a, const Request& req, Response& res) {
+    auto id = field<uint64_t>(body(req), "id");
+    if (!id) return sendJson(res, {{"error", "spy-stop needs id"}});
+    sendJson(res, a.d.runOnLoop([&] { return a.d.spies().stop(*id); }));
+}
+
 // ---- the page's WebSocket ----------------------------------------------------
 
 // The input a page sends over its socket, run as the POST route of that name.
@@ -591,15 +632,27 @@ struct RouteFunction {
 };
 
 const RouteFunction kFunctions[] = {
-    {Method::Get, "/api/screen", getScreen},       {Method::Get, "/api/events", getEvents},
-    {Method::Post, "/api/tap", postTap},           {Method::Post, "/api/key", postKey},
-    {Method::Post, "/api/press", postPress},       {Method::Post, "/api/tray-tap", postTrayTap},
-    {Method::Post, "/api/launch", postLaunch},     {Method::Get, "/api/ps", getProcesses},
-    {Method::Post, "/api/post", postMessage},      {Method::Post, "/api/ping", postPing},
-    {Method::Get, "/api/ticks", getTicks},         {Method::Post, "/api/ticks", postTicks},
-    {Method::Get, "/api/memory", getMemory},       {Method::Post, "/api/memory", postMemory},
-    {Method::Post, "/api/snapshot", postSnapshot}, {Method::Get, "/api/reg", getRegistry},
-    {Method::Post, "/api/reg", postRegistry},      {Method::Get, "/api/window", getWindow},
+    {Method::Get, "/api/screen", getScreen},
+    {Method::Get, "/api/events", getEvents},
+    {Method::Post, "/api/tap", postTap},
+    {Method::Post, "/api/key", postKey},
+    {Method::Post, "/api/press", postPress},
+    {Method::Post, "/api/tray-tap", postTrayTap},
+    {Method::Post, "/api/launch", postLaunch},
+    {Method::Get, "/api/ps", getProcesses},
+    {Method::Post, "/api/post", postMessage},
+    {Method::Post, "/api/ping", postPing},
+    {Method::Get, "/api/ticks", getTicks},
+    {Method::Post, "/api/ticks", postTicks},
+    {Method::Get, "/api/memory", getMemory},
+    {Method::Post, "/api/memory", postMemory},
+    {Method::Post, "/api/snapshot", postSnapshot},
+    {Method::Get, "/api/reg", getRegistry},
+    {Method::Post, "/api/reg", postRegistry},
+    {Method::Get, "/api/window", getWindow},
+    {Method::Post, "/api/spy", postSpy},
+    {Method::Get, "/api/spy", getSpy},
+    {Method::Post, "/api/spy-stop", postSpyStop},
 };
 
 // The page's own addresses, which are not part of the interface.

@@ -16,7 +16,7 @@
 
 namespace proto {
 
-constexpr uint32_t kVersion = 11;
+constexpr uint32_t kVersion = 12;
 
 // What SetWindowPos changed, in its reply's value.
 constexpr uint32_t kPosMoved = 1, kPosSized = 2, kPosZOrder = 4, kPosShown = 8, kPosHidden = 16;
@@ -35,6 +35,7 @@ enum class Op : uint16_t {
     EvPost = 200,  // MessageReq: a posted message
     EvSend,        // MessageReq: a sent message, answered by SendReply with its callId
     EvForeground,  // MessageReq: hwnd became (wParam 1) or stopped being (0) the foreground window; lParam the other
+    EvSpy,         // SpyWatchEv: the program's windows someone spies on now (none: report nothing)
     // reply to a request
     Reply = 300,
 };
@@ -620,6 +621,80 @@ struct StartFailedReq {
     void visit(V& v) {
         v(code);
         v(message);
+    }
+};
+
+// ---- the message spy -----------------------------------------------------------
+
+// How a window procedure got a message.
+enum class SpyVia : uint8_t {
+    Posted,     // handed over by DispatchMessageW
+    Sent,       // SendMessageW from the same thread
+    SentOther,  // sent from another program (or the device)
+};
+
+// A window someone spies on, with or without its descendants.
+struct SpyWatch {
+    uint32_t hwnd = 0;
+    bool children = false;
+    template <class V>
+    void visit(V& v) {
+        v(hwnd);
+        v(children);
+    }
+};
+struct SpyWatchEv {
+    std::vector<SpyWatch> windows;
+    template <class V>
+    void visit(V& v) {
+        v(windows);
+    }
+};
+
+// One message as the window procedure received it. serial numbers the
+// program's records from 1, rising; a sent message's result is here when the
+// procedure returned before the record went out, else in a later SpyResult.
+struct SpyRecord {
+    uint32_t serial = 0;
+    uint32_t hwnd = 0;
+    uint32_t msg = 0;
+    uint64_t wParam = 0;
+    int64_t lParam = 0;
+    uint8_t via = 0;  // SpyVia
+    bool hasCode = false;
+    uint32_t code = 0;  // WM_NOTIFY: the NMHDR's code, read in the program
+    bool hasResult = false;
+    int64_t result = 0;
+    template <class V>
+    void visit(V& v) {
+        v(serial);
+        v(hwnd);
+        v(msg);
+        v(wParam);
+        v(lParam);
+        v(via);
+        v(hasCode);
+        v(code);
+        v(hasResult);
+        v(result);
+    }
+};
+struct SpyResult {
+    uint32_t serial = 0;
+    int64_t result = 0;
+    template <class V>
+    void visit(V& v) {
+        v(serial);
+        v(result);
+    }
+};
+struct SpyReportReq {
+    std::vector<SpyRecord> records;
+    std::vector<SpyResult> results;  // for records that went out before their procedure returned
+    template <class V>
+    void visit(V& v) {
+        v(records);
+        v(results);
     }
 };
 

@@ -46,6 +46,11 @@ void runDeferred() {
 // Handles one incoming frame that is not the reply being waited for.
 void takeEvent(const proto::FrameHeader& h, const std::vector<uint8_t>& payload) {
     ++gEventsTaken;
+    if (h.op == uint16_t(proto::Op::EvSpy)) {
+        proto::SpyWatchEv ev;
+        if (proto::decode(payload, ev)) spyWatch(std::move(ev.windows));
+        return;
+    }
     proto::MessageReq m;
     if (!proto::decode(payload, m)) return;
     if (h.op == uint16_t(proto::Op::EvPost)) {

@@ -99,19 +99,24 @@ static LRESULT runSentMessage(const proto::MessageReq& m, std::vector<uint8_t>& 
     HWND h = hwndOf(m.hwnd);
     if (!localWindow(h)) return 0;
     WPARAM wp = static_cast<WPARAM>(m.wParam);
+    auto deliver = [h, &m](WPARAM w, LPARAM l) {
+        LocalWindow* lw = localWindow(h);
+        if (!lw || !lw->proc) return LRESULT(0);
+        return callWindowProcedure(lw->proc, h, m.msg, w, l, proto::SpyVia::SentOther);
+    };
     switch (proto::carryOf(m.msg)) {
-    case proto::Carry::Value: return SendMessageW(h, m.msg, wp, static_cast<LPARAM>(m.lParam));
+    case proto::Carry::Value: return deliver(wp, static_cast<LPARAM>(m.lParam));
     case proto::Carry::TextIn: {
         std::u16string text(m.data.size() / 2, u'\0');
         if (!text.empty()) std::memcpy(text.data(), m.data.data(), text.size() * 2);
         text.resize(ce::u16len(text.c_str(), text.size()));
-        return SendMessageW(h, m.msg, wp, reinterpret_cast<LPARAM>(text.c_str()));
+        return deliver(wp, reinterpret_cast<LPARAM>(text.c_str()));
     }
     case proto::Carry::TextOut: {
         size_t capacity = std::min<uint64_t>(m.wParam, proto::kMaxString);
         if (capacity == 0) return 0;
         std::u16string buf(capacity, u'\0');
-        LRESULT r = SendMessageW(h, m.msg, capacity, reinterpret_cast<LPARAM>(buf.data()));
+        LRESULT r = deliver(capacity, reinterpret_cast<LPARAM>(buf.data()));
         size_t n = ce::u16len(buf.c_str(), capacity - 1);
         out.resize(n * 2);
         if (n) std::memcpy(out.data(), buf.data(), n * 2);
@@ -126,7 +131,7 @@ static LRESULT runSentMessage(const proto::MessageReq& m, std::vector<uint8_t>& 
         cds.dwData = static_cast<ULONG_PTR>(tag);
         cds.cbData = static_cast<DWORD>(block.size());
         cds.lpData = block.empty() ? nullptr : block.data();
-        return SendMessageW(h, m.msg, wp, reinterpret_cast<LPARAM>(&cds));
+        return deliver(wp, reinterpret_cast<LPARAM>(&cds));
     }
     case proto::Carry::Local: break;
     }
@@ -210,7 +215,8 @@ LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
     unsigned long outerSerial = gDispatchSerial;
     gDispatching = lpMsg;
     gDispatchSerial = ++gDispatchCount;
-    LRESULT r = w->proc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+    LRESULT r =
+        callWindowProcedure(w->proc, lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam, proto::SpyVia::Posted);
     gDispatching = outer;
     gDispatchSerial = outerSerial;
     return r;
@@ -269,7 +275,7 @@ BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM l
 LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (LocalWindow* w = localWindow(hWnd)) {
         if (!w->proc) return 0;
-        return w->proc(hWnd, Msg, wParam, lParam);
+        return callWindowProcedure(w->proc, hWnd, Msg, wParam, lParam, proto::SpyVia::Sent);
     }
     proto::MessageReq req{wire(hWnd), Msg, wParam, static_cast<int64_t>(lParam), 0, {}};
     // Across processes a pointer parameter travels as the data it points at.

@@ -79,6 +79,22 @@ void postTakenUnseen();
 // report, if anything: its queue has room again, and its timers may come.
 void reportTaken();
 
+// ---- window procedures and the message spy (queue.cpp, spy.cpp) -------------
+
+// Whether someone spies on a window of this program.
+extern bool gSpying;
+LRESULT spyWindowProcedure(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM lp, proto::SpyVia via);
+// The one place where a window procedure is called for a message the window
+// receives (CallWindowProcW, a subclass calling on, is not a new message).
+inline LRESULT callWindowProcedure(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM lp, proto::SpyVia via) {
+    if (!gSpying) return proc(h, msg, wp, lp);
+    return spyWindowProcedure(proc, h, msg, wp, lp, via);
+}
+// The windows the device says someone spies on (EvSpy).
+void spyWatch(std::vector<proto::SpyWatch> windows);
+// Sends the records held back, if any.
+void flushSpyRecords();
+
 // ---- activation (focus.cpp) ------------------------------------------------
 
 // This thread's active window, or null.

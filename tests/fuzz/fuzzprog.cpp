@@ -38,6 +38,7 @@ uint32_t avoidHwnd = 0, avoidPid = 0;
 std::vector<uint32_t> knownHwnds;  // from the device's replies
 std::vector<uint32_t> ownKeys;     // registry handles the device gave
 std::map<uint32_t, Op> waiting;    // sequence number -> what was asked
+bool spiedOn = false;              // the device has said that its windows are spied on
 
 uint64_t pick(uint64_t n) { return n ? rng() % n : 0; }
 bool chance(int percent) { return pick(100) < uint64_t(percent); }
@@ -242,6 +243,33 @@ std::vector<uint8_t> request(Op op) {
     case Op::SipInfo: return encode(SipReq{chance(50), anyNumber()});
     case Op::Exiting: return encode(ExitingReq{anyNumber()});
     case Op::StartFailed: return encode(StartFailedReq{anyNumber(), anyText(2000)});
+    case Op::SpyReport: {
+        // Mostly its own windows, serials rising with now and then a repeat
+        // or a jump, any way a message came (and ways none comes), and
+        // results for records it reported or never did.
+        static uint32_t serial = 0;
+        SpyReportReq r;
+        for (uint64_t i = chance(10) ? pick(3000) : pick(20); i > 0; --i) {
+            SpyRecord rec;
+            rec.serial = chance(90) ? ++serial : anyNumber();
+            rec.hwnd = anyHwnd();
+            rec.msg = chance(30) ? static_cast<uint32_t>(WM_NOTIFY) : anyNumber();
+            rec.wParam = rng();
+            rec.lParam = static_cast<int64_t>(rng());
+            rec.via = static_cast<uint8_t>(chance(90) ? pick(3) : rng());
+            rec.hasCode = chance(50);
+            rec.code = chance(50) ? LVN_ITEMCHANGED : anyNumber();
+            rec.hasResult = chance(50);
+            rec.result = static_cast<int64_t>(rng());
+            r.records.push_back(rec);
+        }
+        for (uint64_t i = pick(10); i > 0; --i)
+            r.results.push_back({chance(70) && serial
+                                     ? serial - static_cast<uint32_t>(pick(std::min<uint32_t>(serial, 50)))
+                                     : anyNumber(),
+                                 static_cast<int64_t>(rng())});
+        return encode(r);
+    }
     default: return anyBytes();
     }
 }
@@ -322,6 +350,7 @@ bool drain(int waitMs) {
         proto::FrameHeader h{};
         std::vector<uint8_t> payload;
         while (gParser.next(h, payload) == 1) {
+            spiedOn |= h.op == uint16_t(Op::EvSpy);
             if (h.op != uint16_t(Op::Reply)) continue;
             ++gReplies;
             auto it = waiting.find(h.seq);
@@ -379,9 +408,17 @@ int main() {
     if (::connect(gFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return 3;
     ::fcntl(gFd, F_SETFL, O_NONBLOCK);
 
-    // Mostly a proper greeting, so that the conversation goes on.
+    // Mostly a proper greeting, so that the conversation goes on; then a
+    // window, which the test spies on: the program waits to be told so (a
+    // while at most) before it begins.
     bool dropped = !sendFrame(Op::Hello, request(Op::Hello)) || !drain(1000);
-    unsigned long long sent = 1;
+    proto::CreateWindowReq first;
+    first.className = u"FuzzClass";
+    first.title = u"fuzz";
+    first.style = 0x10000000u;  // WS_VISIBLE
+    unsigned long long sent = 2;
+    if (!dropped) dropped = !sendFrame(Op::CreateWindow, proto::encode(first));
+    for (int i = 0; i < 100 && !dropped && !spiedOn; ++i) dropped = !drain(20);
     while (!dropped && sent < frames) {
         Op op = anyOp();
         std::vector<uint8_t> payload = request(op);

@@ -104,7 +104,7 @@ TEST(Fuzz, ProtocolFramesFromAProgram) {
     fs::create_directories(d.root() + "/Test");
     fs::copy_file(CE_FUZZPROG, d.root() + "/Test/fuzzprog.exe", fs::copy_options::overwrite_existing);
     Watch watch(d, d.launchProbe("steady"));
-    unsigned long long sent = 0, replies = 0, programs = 0, dropped = 0;
+    unsigned long long sent = 0, replies = 0, programs = 0, dropped = 0, spied = 0, kept = 0;
     // Programs take turns: a clean one talks long, a dirty one is soon dropped.
     bool halfway = false;
     for (unsigned long long i = 0; sent < frames; ++i) {
@@ -112,7 +112,27 @@ TEST(Fuzz, ProtocolFramesFromAProgram) {
         uint32_t pid = d.launch("\\Test\\fuzzprog.exe", std::to_string(s) + " " + std::to_string(perProgram) +
                                                             " avoid=" + std::to_string(watch.probe.hwnd) + "," +
                                                             std::to_string(watch.probe.pid));
+        // Its first window is spied on, with its children, so that what it
+        // reports is checked and kept, not only counted (it waits for the
+        // device to say so before it begins).
+        json spy;
+        if (d.waitScreen(
+                [&](const json& sc) {
+                    return !findWindow(sc, [&](const json& w) { return w["pid"] == pid; }).is_null();
+                },
+                5)) {
+            json w = findWindow(d.screen(), [&](const json& w) { return w["pid"] == pid; });
+            if (!w.is_null()) spy = d.post("/api/spy", {{"hwnd", w["hwnd"]}, {"children", true}});
+        }
         ASSERT_GE(d.waitExit(pid, 120), 0) << "fuzzprog " << s << " did not end";
+        if (spy.contains("id")) {
+            ++spied;
+            std::string id = std::to_string(spy["id"].get<uint64_t>());
+            json r = d.get("/api/spy?id=" + id);
+            kept += r["records"].size();
+            EXPECT_TRUE(r["ended"].get<bool>()) << "its program has ended";
+            d.post("/api/spy-stop", {{"id", spy["id"]}});
+        }
         std::ifstream out(d.root() + "/fuzz-" + std::to_string(s) + ".out");
         std::string word;
         unsigned long long f = 0, r = 0, dr = 0;
@@ -133,8 +153,8 @@ TEST(Fuzz, ProtocolFramesFromAProgram) {
     watch.finish();
     std::printf(
         "[fuzz] protocol: %llu frames from %llu programs (seed %llu), %llu replies, %llu programs dropped for "
-        "nonsense\n",
-        sent, programs, seed, replies, dropped);
+        "nonsense; %llu spied on, %llu records kept\n",
+        sent, programs, seed, replies, dropped, spied, kept);
     EXPECT_GT(replies, 0u);
 }
 
@@ -173,9 +193,9 @@ struct HttpFuzzer {
         }
     }
     std::string anyKey() {
-        static const char* keys[] = {"x",      "y",       "button", "key",  "text",  "index",  "right",
-                                     "double", "path",    "args",   "hwnd", "msg",   "wparam", "lparam",
-                                     "set",    "advance", "op",     "name", "value", "type",   "timeout"};
+        static const char* keys[] = {"x",    "y",    "button", "key",  "text",    "index",  "right",    "double",
+                                     "path", "args", "hwnd",   "msg",  "wparam",  "lparam", "set",      "advance",
+                                     "op",   "name", "value",  "type", "timeout", "id",     "children", "lease"};
         return keys[pick(sizeof keys / sizeof keys[0])];
     }
     std::string body() {
@@ -204,7 +224,7 @@ struct HttpFuzzer {
             "/api/screen", "/api/events", "/api/tap",          "/api/key",   "/api/press",     "/api/tray-tap",
             "/api/launch", "/api/ps",     "/api/post",         "/api/ticks", "/api/reg",       "/api/ping",
             "/",           "/main.js",    "/../../etc/passwd", "/api/",      "/api/screen%00", "/%2e%2e/token",
-            "/x.js"};
+            "/x.js",       "/api/spy",    "/api/spy-stop",     "/api/window"};
         std::string p = routes[pick(sizeof routes / sizeof routes[0])];
         if (chance(30)) {
             static const char* queries[] = {"?since=",
@@ -213,7 +233,9 @@ struct HttpFuzzer {
                                             "?since=1&wait=0",
                                             "?since=-1&wait=-5",
                                             "?token=",
-                                            "?path=%ff%fe&name="};
+                                            "?path=%ff%fe&name=",
+                                            "?id=1&since=0&wait=50",
+                                            "?id=99999999999999999999&wait=x"};
             p += queries[pick(sizeof queries / sizeof queries[0])];
         }
         return p;

@@ -113,6 +113,26 @@ void cmdCountMsg(Line& l) {
 
 void cmdCounted(Line& l) { l.r += " " + std::to_string(Counted) + " " + (CountedInOrder ? "inorder" : "disorder"); }
 
+void cmdMsgLoop(Line& l) {
+    // N messages posted to the main window and dispatched, each handler
+    // sending one more to it; then 2N direct calls of the window procedure.
+    long long n = num(l.arg(1));
+    auto t0 = std::chrono::steady_clock::now();
+    MSG m;
+    for (long long i = 0; i < n; ++i) {
+        PostMessageW(Main, WM_PROBE_LOOP_POSTED, static_cast<WPARAM>(i), 0);
+        while (PeekMessageW(&m, Main, WM_PROBE_LOOP_POSTED, WM_PROBE_LOOP_POSTED, PM_REMOVE)) DispatchMessageW(&m);
+    }
+    auto t1 = std::chrono::steady_clock::now();
+    WNDPROC proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(Main, GWL_WNDPROC));
+    LRESULT sum = 0;
+    for (long long i = 0; i < 2 * n; ++i) sum += proc(Main, WM_PROBE_LOOP_SENT, static_cast<WPARAM>(i), 0);
+    auto t2 = std::chrono::steady_clock::now();
+    auto us = [](auto d) { return std::chrono::duration_cast<std::chrono::microseconds>(d).count(); };
+    l.r += " " + std::to_string(n) + " " + std::to_string(us(t1 - t0)) + " " + std::to_string(us(t2 - t1)) +
+           (sum ? "" : " none");
+}
+
 void cmdQuit(Line& l) { PostQuitMessage(static_cast<int>(num(l.arg(1)))); }
 
 const Command kCommands[] = {
@@ -130,6 +150,9 @@ const Command kCommands[] = {
     {"countmsg", cmdCountMsg, "countmsg|MSG|US: counts MSG on the main window (unlogged), each taking US microseconds"},
     {"counted", cmdCounted, "counted: how many countmsg counted, and whether in order"},
     {"quit", cmdQuit, "quit|CODE: PostQuitMessage"},
+    {"msgloop", cmdMsgLoop,
+     "msgloop|N: N posted messages dispatched, each sending one more (unlogged); N, their microseconds, and those "
+     "of 2N direct calls of the window procedure"},
 };
 
 }  // namespace

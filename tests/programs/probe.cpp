@@ -148,6 +148,8 @@ void logMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (countedMessage(hwnd, msg, wParam)) return 0;
+    if (msg == WM_PROBE_LOOP_POSTED) return SendMessageW(hwnd, WM_PROBE_LOOP_SENT, wParam, 0);
+    if (msg == WM_PROBE_LOOP_SENT) return static_cast<LRESULT>(wParam + 1);
     if (hwnd == Main || msg == WM_CREATE) logMessage(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_PROBE_SCRIPT: runScript(wParam); return 0;

@@ -27,6 +27,7 @@ TEST(MessageNames, ControlMessagesAreNamedOnlyForTheirOwnClass) {
         {TVM_EXPAND, "SysTreeView32", "TVM_EXPAND"},
         {TVM_EXPAND, "#32770", "WM_USER+3330"},
         {DM_GETDEFID, "#32770", "DM_GETDEFID"},
+        {DM_GETDEFID, "Dialog", "DM_GETDEFID"},  // the dialog class on Windows CE, and on the device
         {DM_GETDEFID, "NotesSample", "WM_USER+0"},
         {WM_APP + 7, "#32770", "WM_APP+7"},
         {0x0093, nullptr, "0x0093"},

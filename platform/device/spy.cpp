@@ -1,0 +1,259 @@
+// spy.cpp: the message spies (spy.h): their rings, leases, and what the
+// programs are told to report.
+#include "device/spy.h"
+#include <winuser.rh>
+#include <commctrl.rh>
+#include <algorithm>
+#include <string>
+#include <winerror.h>
+#include "common/msgnames.h"
+#include "common/utf.h"
+
+namespace dev {
+
+namespace {
+
+const char* viaName(uint8_t via) { return via == uint8_t(proto::SpyVia::Posted) ? "posted" : "sent"; }
+
+}  // namespace
+
+json Spies::start(uint32_t hwnd, bool children, int leaseMs) {
+    Window* w = tree_.window(hwnd);
+    if (!w) return {{"error", "no window " + std::to_string(hwnd)}, {"code", ERROR_INVALID_WINDOW_HANDLE}};
+    if (w->pid == kShellPid) return {{"error", "the shell's own windows run no window procedure to spy on"}};
+    if (spies_.size() >= kMaxSpies)
+        return {{"error", "the device keeps at most " + std::to_string(kMaxSpies) + " spies"},
+                {"code", ERROR_NOT_ENOUGH_QUOTA}};
+    Spy& s = spies_[nextId_];
+    s.id = nextId_++;
+    s.hwnd = hwnd;
+    s.pid = w->pid;
+    s.children = children;
+    s.lease = std::chrono::milliseconds(std::clamp(leaseMs, kMinLeaseMs, kMaxLeaseMs));
+    s.deadline = Clock::now() + s.lease;
+    sync(s.pid);
+    return {{"id", s.id}, {"hwnd", hwnd}, {"pid", s.pid}, {"lease", s.lease.count()}, {"received", received_}};
+}
+
+json Spies::read(uint64_t id, uint64_t since, const std::shared_ptr<std::atomic<bool>>& waiter) {
+    auto it = spies_.find(id);
+    if (it == spies_.end()) return {{"error", "no spy " + std::to_string(id) + " (stopped, or its lease passed)"}};
+    Spy& s = it->second;
+    s.deadline = Clock::now() + s.lease;
+    json records = json::array();
+    if (!s.ring.empty() && since < s.last) {
+        size_t from = since < s.ring.front().seq ? 0 : size_t(since + 1 - s.ring.front().seq);
+        for (size_t i = from; i < s.ring.size(); ++i) records.push_back(describe(s, s.ring[i]));
+        s.handedOut = std::max(s.handedOut, s.last);
+    }
+    if (records.empty() && !s.ended && waiter) {
+        waiter->store(false);
+        std::erase_if(s.waiters, [](const auto& w) { return w.expired(); });
+        s.waiters.push_back(waiter);
+    }
+    return {{"id", s.id},     {"hwnd", s.hwnd},   {"records", std::move(records)}, {"last", s.last},
+            {"lost", s.lost}, {"ended", s.ended}, {"received", received_}};
+}
+
+json Spies::stop(uint64_t id) {
+    auto it = spies_.find(id);
+    if (it == spies_.end()) return {{"error", "no spy " + std::to_string(id)}};
+    uint32_t pid = it->second.pid;
+    wakeReaders(it->second);
+    spies_.erase(it);
+    sync(pid);
+    return {{"ok", true}};
+}
+
+bool Spies::watches(const Spy& s, uint32_t hwnd) {
+    if (s.ended) return false;
+    if (s.hwnd == hwnd) return true;
+    if (!s.children) return false;
+    const Window* w = tree_.window(hwnd);
+    for (int depth = 0; w && w->parent && depth <= kMaxNesting; ++depth) {
+        if (w->parent == s.hwnd) return true;
+        w = tree_.window(w->parent);
+    }
+    return false;
+}
+
+void Spies::add(Spy& s, const Entry& e) {
+    Entry& kept = s.ring.emplace_back(e);
+    kept.seq = ++s.last;
+    if (s.ring.size() > kRing) {
+        s.ring.pop_front();
+        ++s.lost;
+    }
+}
+
+void Spies::report(uint32_t pid, const proto::SpyReportReq& r) {
+    received_ += r.records.size();
+    bool any = false;
+    for (auto& [id, s] : spies_) any |= s.pid == pid && !s.ended;
+    if (!any) return;  // nobody listens: nothing is kept
+    std::vector<Spy*> fed;
+    for (const proto::SpyRecord& rec : r.records) take(pid, rec, fed);
+    for (const proto::SpyResult& res : r.results) complete(pid, res, fed);
+    for (Spy* s : fed) wakeReaders(*s);
+    if (!fed.empty()) hooks_.wake();
+}
+
+void Spies::take(uint32_t pid, const proto::SpyRecord& rec, std::vector<Spy*>& fed) {
+    Window* w = tree_.window(rec.hwnd);
+    if (!w || w->pid != pid || rec.via > uint8_t(proto::SpyVia::SentOther)) return;
+    bool posted = rec.via == uint8_t(proto::SpyVia::Posted);
+    Entry e;
+    e.hwnd = rec.hwnd;
+    e.msg = rec.msg;
+    e.wParam = rec.wParam;
+    e.lParam = rec.lParam;
+    e.via = rec.via;
+    e.hasCode = rec.msg == WM_NOTIFY && rec.hasCode;
+    e.code = e.hasCode ? rec.code : 0;
+    e.hasResult = !posted && rec.hasResult;
+    e.result = e.hasResult ? rec.result : 0;
+    for (auto& [id, s] : spies_) {
+        if (s.pid != pid || !watches(s, rec.hwnd)) continue;
+        e.family = remember(s, *w);
+        add(s, e);
+        if (!posted && !e.hasResult) {
+            if (s.awaited.size() >= kMaxAwaited) s.awaited.erase(s.awaited.begin());
+            s.awaited[rec.serial] = Awaited{s.last, e.hwnd, e.msg, e.family};
+        }
+        fed.push_back(&s);
+    }
+}
+
+void Spies::complete(uint32_t pid, const proto::SpyResult& res, std::vector<Spy*>& fed) {
+    for (auto& [id, s] : spies_) {
+        if (s.pid != pid) continue;
+        auto a = s.awaited.find(res.serial);
+        if (a == s.awaited.end()) continue;
+        Awaited done = a->second;
+        s.awaited.erase(a);
+        if (!s.ring.empty() && done.seq >= s.ring.front().seq) {
+            Entry& kept = s.ring[size_t(done.seq - s.ring.front().seq)];
+            kept.hasResult = true;
+            kept.result = res.result;
+        }
+        // A reader who has had the record gets its result in a note.
+        if (done.seq > s.handedOut) continue;
+        Entry note;
+        note.of = done.seq;
+        note.hwnd = done.hwnd;
+        note.msg = done.msg;
+        note.family = done.family;
+        note.via = uint8_t(proto::SpyVia::Sent);
+        note.hasResult = true;
+        note.result = res.result;
+        add(s, note);
+        fed.push_back(&s);
+    }
+}
+
+void Spies::wakeReaders(Spy& s) {
+    for (auto& w : s.waiters)
+        if (auto flag = w.lock()) flag->store(true);
+    s.waiters.clear();
+}
+
+uint8_t Spies::remember(Spy& s, const Window& w) {
+    auto it = s.classes.find(w.hwnd);
+    if (it == s.classes.end()) {
+        if (s.classes.size() >= kMaxWindowsPerProcess) s.classes.clear();
+        it = s.classes.emplace(w.hwnd, ce::utf16ToUtf8Cut(w.className, 256)).first;
+    }
+    return static_cast<uint8_t>(MessageFamilyOf(it->second.c_str()));
+}
+
+json Spies::describe(const Spy& s, const Entry& e) {
+    char other[16];
+    json j = {{"seq", e.seq},
+              {"hwnd", e.hwnd},
+              {"msg", e.msg},
+              {"name", MessageNameIn(e.msg, static_cast<CeMessageFamily>(e.family), other)}};
+    if (auto c = s.classes.find(e.hwnd); c != s.classes.end()) j["class"] = c->second;
+    if (e.of) {
+        j["of"] = e.of;
+        j["result"] = e.result;
+        return j;
+    }
+    j["via"] = viaName(e.via);
+    if (e.via != uint8_t(proto::SpyVia::Posted)) j["from"] = e.via == uint8_t(proto::SpyVia::Sent) ? "thread" : "other";
+    j["wparam"] = e.wParam;
+    j["lparam"] = e.lParam;
+    if (e.hasCode) {
+        j["code"] = static_cast<int32_t>(e.code);
+        j["notify"] = NotifyName(e.code);
+    }
+    if (e.via != uint8_t(proto::SpyVia::Posted)) j["result"] = e.hasResult ? json(e.result) : json(nullptr);
+    return j;
+}
+
+void Spies::windowsGone(const std::unordered_set<uint32_t>& going) {
+    std::vector<uint32_t> pids;
+    for (auto& [id, s] : spies_) {
+        if (s.ended || !going.count(s.hwnd)) continue;
+        s.ended = true;
+        s.awaited.clear();
+        wakeReaders(s);
+        pids.push_back(s.pid);
+    }
+    for (uint32_t pid : pids) sync(pid);
+    if (!pids.empty()) hooks_.wake();
+}
+
+void Spies::forgetProcess(uint32_t pid) { told_.erase(pid); }
+
+void Spies::expire() {
+    auto now = Clock::now();
+    std::vector<uint32_t> pids;
+    for (auto it = spies_.begin(); it != spies_.end();) {
+        Spy& s = it->second;
+        bool read = std::any_of(s.waiters.begin(), s.waiters.end(), [](const auto& w) { return !w.expired(); });
+        if (read || now < s.deadline) {
+            ++it;
+            continue;
+        }
+        pids.push_back(s.pid);
+        it = spies_.erase(it);
+    }
+    for (uint32_t pid : pids) sync(pid);
+}
+
+int Spies::msUntilExpiry(int cap) const {
+    auto now = Clock::now();
+    int ms = cap;
+    for (auto& [id, s] : spies_) {
+        // A spy being read waits for its reader, who renews the lease on waking.
+        if (std::any_of(s.waiters.begin(), s.waiters.end(), [](const auto& w) { return !w.expired(); })) continue;
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(s.deadline - now).count();
+        ms = std::min<long long>(ms, std::max<long long>(0, left));
+    }
+    return ms;
+}
+
+void Spies::sync(uint32_t pid) {
+    std::vector<proto::SpyWatch> now;
+    for (auto& [id, s] : spies_) {
+        if (s.pid != pid || s.ended) continue;
+        auto same = std::find_if(now.begin(), now.end(), [&](const proto::SpyWatch& w) { return w.hwnd == s.hwnd; });
+        if (same == now.end())
+            now.push_back({s.hwnd, s.children});
+        else
+            same->children |= s.children;
+    }
+    std::vector<proto::SpyWatch>& before = told_[pid];
+    auto equal = [](const proto::SpyWatch& a, const proto::SpyWatch& b) {
+        return a.hwnd == b.hwnd && a.children == b.children;
+    };
+    if (std::equal(now.begin(), now.end(), before.begin(), before.end(), equal)) {
+        if (now.empty()) told_.erase(pid);
+        return;
+    }
+    before = now;
+    hooks_.tell(pid, proto::SpyWatchEv{now});
+    if (now.empty()) told_.erase(pid);
+}
+
+}  // namespace dev

@@ -1,0 +1,121 @@
+// spy.h: message spies. A spy is a listener's subscription to the messages
+// one program window (and, when asked, its descendants) receives: the
+// window's program reports them (SpyReport) only while some spy watches
+// one of its windows, and the device tells it which (EvSpy) whenever that
+// set changes. Each spy keeps the latest kRing records in a ring, counting
+// those it lost; the device keeps at most kMaxSpies, so what programs make
+// it keep is bounded however fast they report. A spy has a lease: one that
+// nobody reads for that long is dropped, and its program told to stop. A
+// spy whose window goes ends ("ended") and is kept until stopped or its
+// lease passes, so that its reader learns of it. Reports are checked record
+// by record: a window that is not the reporter's, or that nobody spies on,
+// keeps nothing.
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <unordered_set>
+#include <vector>
+#include "device/wintree.h"
+#include "protocol/protocol.h"
+
+namespace dev {
+
+class Spies {
+public:
+    using json = nlohmann::json;
+    static constexpr size_t kRing = 1000, kMaxSpies = 32;
+    // Sent messages whose results a spy awaits at once (nested modal loops).
+    static constexpr size_t kMaxAwaited = 64;
+    static constexpr int kDefaultLeaseMs = 30000, kMinLeaseMs = 200, kMaxLeaseMs = 600000;
+
+    struct Hooks {
+        // Tells a program which of its windows are spied on now.
+        std::function<void(uint32_t pid, const proto::SpyWatchEv&)> tell;
+        // Wakes the interface's waiting readers (their flags are set first).
+        std::function<void()> wake;
+    };
+    Spies(WindowTree& tree, Hooks hooks) : tree_(tree), hooks_(std::move(hooks)) {}
+
+    // A spy on a program's window: {id, hwnd, pid, lease, received}, or an error.
+    json start(uint32_t hwnd, bool children, int leaseMs);
+    // The spy's records numbered after `since` (its lease renewed):
+    // {id, hwnd, records, last, lost, ended, received}. When there are none
+    // and it has not ended, `waiter` (if any) is set once there are.
+    json read(uint64_t id, uint64_t since, const std::shared_ptr<std::atomic<bool>>& waiter);
+    json stop(uint64_t id);
+
+    // What a program reported.
+    void report(uint32_t pid, const proto::SpyReportReq& r);
+    // Spies on these windows end.
+    void windowsGone(const std::unordered_set<uint32_t>& going);
+    void forgetProcess(uint32_t pid);
+    // Drops the spies whose lease has passed; how long until the next one
+    // passes, at most `cap` ms.
+    void expire();
+    int msUntilExpiry(int cap) const;
+
+    // Records received from every program since the device started.
+    uint64_t received() const { return received_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Entry {
+        uint64_t seq = 0;
+        uint64_t of = 0;  // a late result: the seq of the record it completes
+        uint32_t hwnd = 0, msg = 0;
+        uint64_t wParam = 0;
+        int64_t lParam = 0;
+        int64_t result = 0;
+        uint32_t code = 0;
+        uint8_t via = 0;
+        uint8_t family = 0;  // CeMessageFamily of the window's class
+        bool hasCode = false, hasResult = false;
+    };
+    struct Awaited {
+        uint64_t seq;
+        uint32_t hwnd, msg;
+        uint8_t family;
+    };
+    struct Spy {
+        uint64_t id = 0;
+        uint32_t hwnd = 0, pid = 0;
+        bool children = false, ended = false;
+        std::chrono::milliseconds lease{kDefaultLeaseMs};
+        Clock::time_point deadline;
+        std::deque<Entry> ring;  // seqs without a gap
+        uint64_t last = 0, lost = 0;
+        uint64_t handedOut = 0;  // the last seq a reader was given
+        // The class of each window it has recorded (they outlive the windows
+        // in the ring): at most a program's windows.
+        std::map<uint32_t, std::string> classes;
+        std::map<uint32_t, Awaited> awaited;  // by the program's serial
+        std::vector<std::weak_ptr<std::atomic<bool>>> waiters;
+    };
+
+    bool watches(const Spy& s, uint32_t hwnd);
+    // A record, kept by every spy that watches its window; a late result,
+    // filled in (and noted) where its record is awaited.
+    void take(uint32_t pid, const proto::SpyRecord& rec, std::vector<Spy*>& fed);
+    void complete(uint32_t pid, const proto::SpyResult& res, std::vector<Spy*>& fed);
+    void add(Spy& s, const Entry& e);
+    void wakeReaders(Spy& s);
+    json describe(const Spy& s, const Entry& e);
+    // The window's class for the spy's records, remembered; its message family.
+    uint8_t remember(Spy& s, const Window& w);
+    // Tells the program when the windows spied on have changed.
+    void sync(uint32_t pid);
+
+    WindowTree& tree_;
+    Hooks hooks_;
+    std::map<uint64_t, Spy> spies_;
+    std::map<uint32_t, std::vector<proto::SpyWatch>> told_;  // what each program was last told
+    uint64_t nextId_ = 1, received_ = 0;
+};
+
+}  // namespace dev
