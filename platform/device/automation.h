@@ -48,7 +48,7 @@ public:
     json press(const std::u16string& text);
     json trayTap(int index, bool right, bool twice);
 
-    // screen.cpp: the whole screen, windows topmost first: snapshot() on the
+    // automation_screen.cpp: the whole screen, windows topmost first: snapshot() on the
     // loop, describe() anywhere after (it takes the snapshot's parts).
     std::shared_ptr<ScreenSnapshot> snapshot();
     static json describe(ScreenSnapshot& snap);

@@ -1,4 +1,4 @@
-// windows.cpp: the window tree: handles, geometry, Z order, visibility, the
+// wintree.cpp: the window tree: handles, geometry, Z order, visibility, the
 // foreground window and hit testing.
 #include "device/wintree.h"
 #include <algorithm>
