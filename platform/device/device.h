@@ -27,6 +27,7 @@
 #include "device/proctable.h"
 #include "device/profile.h"
 #include "device/registry.h"
+#include "device/sendtable.h"
 #include "device/shell.h"
 #include "device/storagemeter.h"
 #include "device/timers.h"
@@ -41,11 +42,6 @@ using proto::Status;
 // The signals the device's loop takes through its signalfd.
 sigset_t deviceSignals();
 
-// Cross-process SendMessage calls one program may have waiting at once.
-constexpr size_t kMaxPendingSendsPerProcess = 64;
-// What sent messages waiting on one program may carry in all (WM_COPYDATA,
-// WM_SETTEXT), so that they fit in its connection's backlog.
-constexpr size_t kMaxSentBytesPerTarget = 8u << 20;
 // Posted messages a program's queue holds at most: a post beyond fails with
 // ERROR_NOT_ENOUGH_QUOTA. The device's own input (taps, keys, icon
 // callbacks) may go a little beyond, so that a tap's pen-up is not lost
@@ -68,16 +64,6 @@ struct Client {
     uint32_t posted = 0;
     uint32_t foregroundUntaken = 0;
     bool foregroundStale = false;  // events were held back: tell the outcome once taken
-};
-
-struct PendingSend {
-    uint32_t callerPid = 0;  // 0: the device itself (a ping from the automation interface)
-    uint32_t seq = 0;
-    uint32_t targetPid = 0;
-    uint32_t msg = 0;
-    uint64_t capacity = 0;   // WM_GETTEXT: the most characters the answer may carry
-    size_t bytes = 0;        // what it carried to the target
-    bool abandoned = false;  // a ping nobody waits for any longer
 };
 
 struct Options {
@@ -137,12 +123,8 @@ public:
     json launch(const std::u16string& path, const std::u16string& args);
     json processesJson();
     json postFromOutside(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp);
-    // Whether a window's program still answers: pingStart sends it WM_NULL
-    // as the device ({"call": id} or an error); pingState answers 1 when the
-    // answer has come, -1 when the program has ended, 0 while it is awaited,
-    // and forgets the ping unless it is still awaited and not `giveUp`.
-    json pingStart(uint32_t hwnd);
-    int pingState(uint32_t call, bool giveUp);
+    // Sent messages waiting for their answers, and the pings.
+    SendTable& sends() { return sends_; }
     json ticksJson();
     // Both answer the new count, or an error when it would leave 0..kMaxTicks.
     json setTicks(int64_t value);
@@ -234,10 +216,6 @@ private:
     void cleanupProcess(uint32_t pid);
     void startupPrograms();
 
-    // Checks a message sent across processes and what its pointer parameter
-    // carries; a Win32 error when it cannot cross.
-    uint32_t checkCarried(proto::MessageReq& r);
-
     // registry
     uint32_t regResolve(Process& p, uint32_t key, int64_t& id);
     template <class Act>
@@ -274,9 +252,13 @@ private:
                            {[this](uint32_t h, uint32_t m, uint64_t wp, int64_t lp) { postTo(h, m, wp, lp); },
                             [this] { changed(); }, [this] { return version_.load(); }}};
     TimerQueue timers_;  // and the clock
-    std::map<uint32_t, PendingSend> sends_;
-    std::set<uint32_t> pings_;  // pings (sends from the device itself) that were answered
-    uint32_t nextCall_ = 1;
+    SendTable sends_{tree_,
+                     procs_,
+                     {[this](uint32_t pid, const proto::MessageReq& m) { sendEvent(pid, proto::Op::EvSend, m); },
+                      [this](uint32_t pid, uint32_t seq, const proto::SendRep& rep) {
+                          if (Client* c = clientOf(pid)) replyWith(*c, seq, rep);
+                      },
+                      [this] { changed(); }}};
     std::set<std::string> romFiles_;
     StorageMeter storage_;                   // the root's files in use, kept current by inotify
     std::map<uint32_t, StatmReader> statm_;  // each running program's memory figure, kept open

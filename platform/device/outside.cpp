@@ -1,7 +1,6 @@
 // outside.cpp: what the automation interface asks of the device beyond the
-// screen and the programs: posting a message and pinging a window from
-// outside, the clock held, set and advanced, test figures for memory and
-// process snapshots, and registry values by path.
+// screen and the programs: posting a message from outside, the clock held,
+// set and advanced, and registry values by path.
 #include <algorithm>
 #include <cstring>
 #include <winerror.h>
@@ -27,33 +26,6 @@ json Device::postFromOutside(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t l
                 {"code", error}};
     }
     return {{"ok", true}};
-}
-
-json Device::pingStart(uint32_t hwnd) {
-    Window* w = tree_.window(hwnd);
-    if (!w) return {{"error", "no window " + std::to_string(hwnd)}};
-    auto p = procs_.all().find(w->pid);
-    if (w->pid == kShellPid || p == procs_.all().end() || p->second.clientFd < 0)
-        return {{"error", "window " + std::to_string(hwnd) + " belongs to no running program"}};
-    // Pings a program has not answered stay few: they wait in its backlog.
-    size_t waiting = std::count_if(sends_.begin(), sends_.end(),
-                                   [&](auto& kv) { return kv.second.callerPid == 0 && kv.second.targetPid == w->pid; });
-    if (waiting >= kMaxPendingSendsPerProcess)
-        return {{"error", "window " + std::to_string(hwnd) + "'s program has not answered its last pings"}};
-    uint32_t call = nextCall_++;
-    sends_[call] = PendingSend{0, 0, w->pid, 0, 0};
-    sendEvent(w->pid, proto::Op::EvSend, proto::MessageReq{hwnd, 0, 0, 0, call, {}});  // WM_NULL
-    return {{"call", call}};
-}
-
-int Device::pingState(uint32_t call, bool giveUp) {
-    if (pings_.erase(call)) return 1;
-    auto it = sends_.find(call);
-    if (it == sends_.end()) return -1;  // its program ended before answering
-    // Given up, the ping still waits for its answer (or its program's end),
-    // so that the program is owed no more than the limit.
-    if (giveUp) it->second.abandoned = true;
-    return 0;
 }
 
 json Device::ticksJson() {

@@ -62,18 +62,7 @@ void Device::cleanupProcess(uint32_t pid) {
     timers_.forgetProcess(pid);
     auto it = procs_.all().find(pid);
     if (it != procs_.all().end()) it->second.regKeys.clear();
-    // Calls waiting on this program get an answer of 0; its own calls are void.
-    for (auto s = sends_.begin(); s != sends_.end();) {
-        if (s->second.targetPid == pid) {
-            if (Client* caller = clientOf(s->second.callerPid))
-                replyWith(*caller, s->second.seq, proto::SendRep{ERROR_INVALID_WINDOW_HANDLE, 0, {}});
-            s = sends_.erase(s);
-        } else if (s->second.callerPid == pid) {
-            s = sends_.erase(s);
-        } else {
-            ++s;
-        }
-    }
+    sends_.forgetProcess(pid);
     tree_.fixForeground();
     changed();
 }

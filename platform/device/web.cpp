@@ -319,7 +319,7 @@ void postPing(Api& a, const Request& req, Response& res) {
     auto h = field<uint32_t>(b, "hwnd");
     int timeoutMs = std::clamp(field<int>(b, "timeout").value_or(5000), 0, 30000);
     if (!h) return sendJson(res, {{"error", "ping needs hwnd"}});
-    json started = d.runOnLoop([&] { return d.pingStart(*h); });
+    json started = d.runOnLoop([&] { return d.sends().ping(*h); });
     if (started.contains("error")) return sendJson(res, started);
     uint32_t call = started["call"].get<uint32_t>();
     auto begin = std::chrono::steady_clock::now();
@@ -328,7 +328,7 @@ void postPing(Api& a, const Request& req, Response& res) {
     for (;;) {
         uint64_t seen = d.screenVersion();
         bool late = std::chrono::steady_clock::now() >= deadline;
-        state = d.runOnLoop([&] { return d.pingState(call, late); });
+        state = d.runOnLoop([&] { return d.sends().pingState(call, late); });
         if (state != 0 || late || d.stopping()) break;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         d.waitForChange(seen, static_cast<int>(std::max<long long>(1, left.count())));
