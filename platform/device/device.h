@@ -125,13 +125,8 @@ public:
     json postFromOutside(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp);
     // Sent messages waiting for their answers, and the pings.
     SendTable& sends() { return sends_; }
-    json ticksJson();
-    // Both answer the new count, or an error when it would leave 0..kMaxTicks.
-    json setTicks(int64_t value);
-    json advanceTicks(int64_t delta);
-    // Holds the clock still (only set and advance move it) or lets it run on
-    // from where it stands.
-    void holdTicks(bool hold);
+    // The timers and the clock, which a test may hold, set and advance.
+    TimerQueue& timers() { return timers_; }
     // The test figures pinned in place of the real ones (memory, storage,
     // failing snapshots); on the loop. They are not part of the screen.
     Figures& figures() { return figures_; }

@@ -1,6 +1,6 @@
 // outside.cpp: what the automation interface asks of the device beyond the
-// screen and the programs: posting a message from outside, the clock held,
-// set and advanced, and registry values by path.
+// screen and the programs: posting a message from outside and registry
+// values by path.
 #include <algorithm>
 #include <cstring>
 #include <winerror.h>
@@ -26,38 +26,6 @@ json Device::postFromOutside(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t l
                 {"code", error}};
     }
     return {{"ok", true}};
-}
-
-json Device::ticksJson() {
-    return {{"ticks", static_cast<uint32_t>(timers_.now())}, {"ticks64", timers_.now()}, {"held", timers_.held()}};
-}
-
-void Device::holdTicks(bool hold) {
-    if (timers_.hold(hold)) fireTimers();
-    changed();
-}
-
-namespace {
-std::string tickRange() { return "0 to " + std::to_string(kMaxTicks); }
-}  // namespace
-
-json Device::setTicks(int64_t value) {
-    if (value < 0 || value > kMaxTicks) return {{"error", "the tick count must be from " + tickRange()}};
-    int64_t delta = value - timers_.now();
-    timers_.setBy(delta);
-    changed();
-    return ticksJson();
-}
-
-json Device::advanceTicks(int64_t delta) {
-    int64_t now = timers_.now();
-    if (delta < -now || delta > kMaxTicks - now)
-        return {
-            {"error", "advancing by " + std::to_string(delta) + " would take the tick count out of " + tickRange()}};
-    timers_.advance(delta);
-    fireTimers();
-    changed();
-    return ticksJson();
 }
 
 json Device::regGet(const std::u16string& path, const std::u16string& name) {

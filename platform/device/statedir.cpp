@@ -220,7 +220,10 @@ bool Device::boot(std::string& error) {
     pthread_sigmask(SIG_BLOCK, &mask, nullptr);
     if (!prepareState(error)) return false;
     storage_.open(root_, [this](const std::string& p) { return romFiles_.count(p) > 0; });
-    timers_.boot();
+    timers_.boot([this] {
+        fireTimers();
+        changed();
+    });
     socketPath_ = opt_.stateDir + "/device.sock";
     procs_.configure(
         {root_, socketPath_, opt_.stateDir + "/device.log", static_cast<size_t>(std::max(0, opt_.processSlots))});

@@ -339,7 +339,7 @@ void postPing(Api& a, const Request& req, Response& res) {
 }
 
 void getTicks(Api& a, const Request&, Response& res) {
-    sendJson(res, a.d.runOnLoop([&] { return a.d.ticksJson(); }));
+    sendJson(res, a.d.runOnLoop([&] { return a.d.timers().ticksJson(); }));
 }
 
 void postTicks(Api& a, const Request& req, Response& res) {
@@ -352,9 +352,10 @@ void postTicks(Api& a, const Request& req, Response& res) {
     if (b.contains("hold") && !hold) return sendJson(res, {{"error", "ticks: hold is true or false"}});
     if (!set && !adv && !hold) return sendJson(res, {{"error", "ticks needs set, advance or hold"}});
     sendJson(res, d.runOnLoop([&] {
-        if (hold) d.holdTicks(*hold);
-        json r = set ? d.setTicks(*set) : d.ticksJson();
-        if (adv && !r.contains("error")) r = d.advanceTicks(*adv);
+        TimerQueue& clock = d.timers();
+        if (hold) clock.holdTicks(*hold);
+        json r = set ? clock.setTicks(*set) : clock.ticksJson();
+        if (adv && !r.contains("error")) r = clock.advanceTicks(*adv);
         return r;
     }));
 }
