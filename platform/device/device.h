@@ -130,9 +130,8 @@ public:
     // The test figures pinned in place of the real ones (memory, storage,
     // failing snapshots); on the loop. They are not part of the screen.
     Figures& figures() { return figures_; }
-    json regGet(const std::u16string& path, const std::u16string& name);
-    json regSet(const std::u16string& path, const std::u16string& name, const json& value, const std::string& type);
-    json regDelete(const std::u16string& path, const std::optional<std::u16string>& name);
+    // The registry, whose values the interface reads and writes by path.
+    Registry& registry() { return registry_; }
     // The shell's journal: windows created and destroyed, icons added,
     // changed and removed, programs started and ended, in order.
     json eventsSince(uint64_t seq);

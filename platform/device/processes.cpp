@@ -80,10 +80,7 @@ void Device::startupPrograms() {
         std::string n = ce::utf16ToUtf8(name);
         if (n.size() < 7 || (n.compare(0, 6, "Launch") != 0 && n.compare(0, 6, "launch") != 0)) continue;
         if (type != 1 || data.size() < 2) continue;
-        std::u16string value(data.size() / 2, u'\0');
-        std::memcpy(value.data(), data.data(), value.size() * 2);
-        while (!value.empty() && value.back() == 0) value.pop_back();
-        launch.emplace_back(std::atoi(n.c_str() + 6), value);
+        launch.emplace_back(std::atoi(n.c_str() + 6), Registry::stringOf(data));
     }
     std::sort(launch.begin(), launch.end());
     for (auto& [order, prog] : launch) {

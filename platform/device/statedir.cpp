@@ -89,14 +89,6 @@ std::string readFile(const fs::path& p) {
     return ss.str();
 }
 
-void setString(Registry& reg, const char16_t* path, const char16_t* name, const std::u16string& value) {
-    int64_t key = -1;
-    if (reg.resolvePath(path, true, key) != 0) return;
-    std::vector<uint8_t> data((value.size() + 1) * 2);
-    std::memcpy(data.data(), value.c_str(), data.size());
-    reg.setValue(key, name, 1, data);
-}
-
 }  // namespace
 
 bool Device::prepareState(std::string& error) {
@@ -171,11 +163,11 @@ bool Device::prepareState(std::string& error) {
         // power cut take them, the next boot finds the name missing and
         // writes them again.
         Registry::Batch batch(registry_, false);
-        setString(registry_, u"HKLM\\Platform", u"Name", profile_.platformName);
-        setString(registry_, u"HKLM\\init", u"Launch50", u"hello.exe");
-        setString(registry_, u"HKLM\\init", u"Launch51", u"notes.exe");
-        setString(registry_, u"HKLM\\init", u"Launch60", u"Korvo.exe");
-        setString(registry_, u"HKLM\\init", u"Launch70", u"picker.exe");
+        registry_.setStringAt(u"HKLM\\Platform", u"Name", profile_.platformName);
+        registry_.setStringAt(u"HKLM\\init", u"Launch50", u"hello.exe");
+        registry_.setStringAt(u"HKLM\\init", u"Launch51", u"notes.exe");
+        registry_.setStringAt(u"HKLM\\init", u"Launch60", u"Korvo.exe");
+        registry_.setStringAt(u"HKLM\\init", u"Launch70", u"picker.exe");
     }
 
     token_ = readFile(opt_.stateDir + "/token");

@@ -380,7 +380,7 @@ void postSnapshot(Api& a, const Request& req, Response& res) {
 void getRegistry(Api& a, const Request& req, Response& res) {
     std::u16string path = ce::utf8ToUtf16(req.param("path"));
     std::u16string name = ce::utf8ToUtf16(req.param("name"));
-    sendJson(res, a.d.runOnLoop([&] { return a.d.regGet(path, name); }));
+    sendJson(res, a.d.runOnLoop([&] { return a.d.registry().getAt(path, name); }));
 }
 
 void postRegistry(Api& a, const Request& req, Response& res) {
@@ -395,9 +395,9 @@ void postRegistry(Api& a, const Request& req, Response& res) {
     if (*op == "set") {
         json value = b.contains("value") ? b["value"] : json(nullptr);
         std::string type = field<std::string>(b, "type").value_or("sz");
-        return sendJson(res, d.runOnLoop([&] { return d.regSet(p, name.value_or(u""), value, type); }));
+        return sendJson(res, d.runOnLoop([&] { return d.registry().setAt(p, name.value_or(u""), value, type); }));
     }
-    if (*op == "delete") return sendJson(res, d.runOnLoop([&] { return d.regDelete(p, name); }));
+    if (*op == "delete") return sendJson(res, d.runOnLoop([&] { return d.registry().deleteAt(p, name); }));
     sendJson(res, {{"error", "op must be set or delete"}});
 }
 
