@@ -119,10 +119,9 @@ public:
     // ---- automation (called on the loop) -----------------------------
     // Taps, keys, presses and the screen.
     Automation& automation() { return automation_; }
-    // Programs started and listed (processes.cpp); the rest in outside.cpp.
+    // Programs started and listed (processes.cpp).
     json launch(const std::u16string& path, const std::u16string& args);
     json processesJson();
-    json postFromOutside(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp);
     // Sent messages waiting for their answers, and the pings.
     SendTable& sends() { return sends_; }
     // The timers and the clock, which a test may hold, set and advance.
@@ -239,12 +238,14 @@ private:
                   [this](const std::u16string& path, uint32_t& pid, uint32_t& error) {
                       return spawn(path, u"", kShellPid, pid, error);
                   }}};
-    Automation automation_{tree_,
-                           shell_,
-                           procs_,
-                           profile_,
-                           {[this](uint32_t h, uint32_t m, uint64_t wp, int64_t lp) { postTo(h, m, wp, lp); },
-                            [this] { changed(); }, [this] { return version_.load(); }}};
+    Automation automation_{
+        tree_,
+        shell_,
+        procs_,
+        profile_,
+        {[this](uint32_t h, uint32_t m, uint64_t wp, int64_t lp) { postTo(h, m, wp, lp); },
+         [this](uint32_t h, uint32_t m, uint64_t wp, int64_t lp) { return postTo(h, m, wp, lp, true); },
+         [this] { changed(); }, [this] { return version_.load(); }}};
     TimerQueue timers_;  // and the clock
     SendTable sends_{tree_,
                      procs_,

@@ -309,7 +309,7 @@ void postMessage(Api& a, const Request& req, Response& res) {
     auto wp = field<uint64_t>(b, "wparam");
     auto lp = field<int64_t>(b, "lparam");
     if (!h || !m) return sendJson(res, {{"error", "post needs hwnd and msg"}});
-    sendJson(res, a.d.runOnLoop([&] { return a.d.postFromOutside(*h, *m, wp.value_or(0), lp.value_or(0)); }));
+    sendJson(res, a.d.runOnLoop([&] { return a.d.automation().post(*h, *m, wp.value_or(0), lp.value_or(0)); }));
 }
 
 // Whether the window's program still takes sent messages, within the timeout.
