@@ -119,9 +119,8 @@ public:
     // ---- automation (called on the loop) -----------------------------
     // Taps, keys, presses and the screen.
     Automation& automation() { return automation_; }
-    // Programs started and listed (processes.cpp).
-    json launch(const std::u16string& path, const std::u16string& args);
-    json processesJson();
+    // The programs, started and listed.
+    ProcessTable& processes() { return procs_; }
     // Sent messages waiting for their answers, and the pings.
     SendTable& sends() { return sends_; }
     // The timers and the clock, which a test may hold, set and advance.
@@ -203,8 +202,6 @@ private:
     void destroyWindows(const std::vector<uint32_t>& roots);
 
     // processes
-    bool spawn(const std::u16string& path, const std::u16string& cmdLine, uint32_t parent, uint32_t& pid,
-               uint32_t& error);
     void processEnded(uint32_t pid, std::optional<uint32_t> code);
     void cleanupProcess(uint32_t pid);
     void startupPrograms();
@@ -236,7 +233,7 @@ private:
                  root_,
                  {[this] { changed(); }, [this](const char* e, uint32_t h, uint32_t p) { record(e, h, p); },
                   [this](const std::u16string& path, uint32_t& pid, uint32_t& error) {
-                      return spawn(path, u"", kShellPid, pid, error);
+                      return procs_.spawn(path, u"", kShellPid, pid, error);
                   }}};
     Automation automation_{
         tree_,
@@ -255,8 +252,7 @@ private:
                       },
                       [this] { changed(); }}};
     std::set<std::string> romFiles_;
-    StorageMeter storage_;                   // the root's files in use, kept current by inotify
-    std::map<uint32_t, StatmReader> statm_;  // each running program's memory figure, kept open
+    StorageMeter storage_;  // the root's files in use, kept current by inotify
     Registry registry_;
     Figures figures_;  // the test figures pinned in place of the real ones
 

@@ -39,12 +39,6 @@ void Device::changed() {
     versionCv_.notify_all();
 }
 
-json& Device::record(const char* event, uint32_t hwnd, uint32_t pid) {
-    return journal_.record(event, hwnd, pid, timers_.now());
-}
-
-json Device::eventsSince(uint64_t seq) { return journal_.since(seq); }
-
 void Device::waitForChange(uint64_t seen, int timeoutMs, const std::atomic<bool>* cancel) {
     std::unique_lock<std::mutex> lk(versionMutex_);
     versionCv_.wait_for(lk, std::chrono::milliseconds(timeoutMs),
@@ -150,23 +144,7 @@ int Device::run() {
         if (!dead.empty()) syncForeground(0);
     }
     // Shutting down: end every program, then let the waiting web requests go.
-    for (auto& [pid, p] : procs_.all())
-        if (p.running && p.hostPid > 0) ::kill(p.hostPid, SIGTERM);
-    for (int i = 0; i < 50; ++i) {
-        bool any = false;
-        for (auto& [pid, p] : procs_.all())
-            if (p.running && p.hostPid > 0 && ::waitpid(p.hostPid, nullptr, WNOHANG) == 0)
-                any = true;
-            else
-                p.running = false;
-        if (!any) break;
-        usleep(20000);
-    }
-    for (auto& [pid, p] : procs_.all())
-        if (p.running && p.hostPid > 0) {
-            ::kill(p.hostPid, SIGKILL);
-            ::waitpid(p.hostPid, nullptr, 0);
-        }
+    procs_.endAll();
     stopping_ = true;
     versionCv_.notify_all();
     {
@@ -177,11 +155,6 @@ int Device::run() {
     }
     ::unlink(socketPath_.c_str());
     return 0;
-}
-
-void Device::destroyWindows(const std::vector<uint32_t>& roots) {
-    auto going = tree_.destroy(roots);
-    if (!going.empty()) timers_.forgetWindows([&](uint32_t h) { return going.count(h) > 0; });
 }
 
 // A program learns that one of its windows became, or stopped being, the

@@ -218,7 +218,11 @@ bool Device::boot(std::string& error) {
     });
     socketPath_ = opt_.stateDir + "/device.sock";
     procs_.configure(
-        {root_, socketPath_, opt_.stateDir + "/device.log", static_cast<size_t>(std::max(0, opt_.processSlots))});
+        {root_, socketPath_, opt_.stateDir + "/device.log", static_cast<size_t>(std::max(0, opt_.processSlots))},
+        [this](const char* event, uint32_t pid) {
+            record(event, 0, pid);
+            changed();  // the programs' list is different now
+        });
     ::unlink(socketPath_.c_str());
     listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     sockaddr_un addr{};

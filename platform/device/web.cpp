@@ -295,11 +295,11 @@ void postLaunch(Api& a, const Request& req, Response& res) {
     auto p = field<std::string>(b, "path");
     if (!p) return sendJson(res, {{"error", "launch needs a device path"}});
     std::u16string path = ce::utf8ToUtf16(*p), args = ce::utf8ToUtf16(field<std::string>(b, "args").value_or(""));
-    sendJson(res, a.d.runOnLoop([&] { return a.d.launch(path, args); }));
+    sendJson(res, a.d.runOnLoop([&] { return a.d.processes().launch(path, args); }));
 }
 
 void getProcesses(Api& a, const Request&, Response& res) {
-    sendJson(res, a.d.runOnLoop([&] { return a.d.processesJson(); }));
+    sendJson(res, a.d.runOnLoop([&] { return a.d.processes().describe(a.d.timers().all()); }));
 }
 
 void postMessage(Api& a, const Request& req, Response& res) {

@@ -2,19 +2,16 @@
 // or the test figures set in their place.
 #include <algorithm>
 #include "device/device.h"
-#include "device/hostinfo.h"
 
 namespace dev {
 
 proto::MemoryRep Device::onMemoryStatus(Caller& c, proto::Empty&) {
     proto::MemoryRep rep;
-    uint64_t used = 0;
-    for (auto& [pid, p] : procs_.all())
-        if (p.running && p.hostPid > 0) used += statm_.try_emplace(pid, p.hostPid).first->second.anonymousBytes();
+    uint64_t used = procs_.memoryInUse();
     rep.totalPhys = profile_.programMemory;
     rep.availPhys = profile_.programMemory - std::min(used, profile_.programMemory);
     figures_.apply(rep);
-    rep.processBytes = statm_.try_emplace(c.process.pid, c.process.hostPid).first->second.anonymousBytes();
+    rep.processBytes = procs_.memoryOf(c.process);
     return rep;
 }
 
