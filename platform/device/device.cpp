@@ -1,19 +1,50 @@
-// device.cpp: the wiring between the device's nouns: what a program's end
-// takes from each of them, windows destroyed with their timers, and the
-// journal kept at the tick count.
+// device.cpp: the wiring between the device's nouns: booting them in order
+// with what each tells the others, what a program's end takes from each of
+// them, windows destroyed with their timers, and the journal kept at the
+// tick count.
 #include "device/device.h"
-#include <sys/wait.h>
+#include <pthread.h>
+#include <signal.h>
 #include <algorithm>
 #include <cstring>
 #include "common/utf.h"
 
 namespace dev {
 
+bool Device::boot(std::string& error) {
+    // Signals reach the loop through a signalfd, so every thread the device
+    // starts from here on (the web server's) must keep them blocked.
+    sigset_t mask = deviceSignals();
+    pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+    if (!folder_.open(opt_, error) || !folder_.openRegistry(registry_, error)) return false;
+    storage_.open(folder_.root(), [this](const std::string& p) { return folder_.isRomFile(p); });
+    timers_.boot([this] {
+        fireTimers();
+        changed();
+    });
+    procs_.configure(
+        {folder_.root(), folder_.socketPath(), folder_.logPath(), static_cast<size_t>(std::max(0, opt_.processSlots))},
+        [this](const char* event, uint32_t pid) {
+            record(event, 0, pid);
+            changed();  // the programs' list is different now
+        });
+    if (!openLoop(error)) return false;
+    tree_.configure(shell_.workArea(), folder_.profile().name == "ppc", [this](const char* event, const Window& w) {
+        json& e = record(event, w.hwnd, w.pid);
+        // The journal keeps 2,000 events: a title as long as the screen shows a hidden window's.
+        if (std::strcmp(event, "window-create") == 0) e["title"] = ce::utf16ToUtf8Cut(w.title, 256);
+    });
+    shell_.createWindows();
+    // The boot programs start now, before the web server's threads: they load
+    // while the device finishes starting, and their connections wait in the
+    // socket's backlog until the loop runs.
+    if (opt_.startup) startupPrograms();
+    return true;
+}
+
 json& Device::record(const char* event, uint32_t hwnd, uint32_t pid) {
     return journal_.record(event, hwnd, pid, timers_.now());
 }
-
-json Device::eventsSince(uint64_t seq) { return journal_.since(seq); }
 
 void Device::destroyWindows(const std::vector<uint32_t>& roots) {
     auto going = tree_.destroy(roots);

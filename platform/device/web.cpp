@@ -258,7 +258,7 @@ void getEvents(Api& a, const Request& req, Response& res) {
         if (req.hasParam("since")) since = std::stoull(req.param("since"));
     } catch (...) {
     }
-    sendJson(res, a.d.runOnLoop([&] { return a.d.eventsSince(since); }));
+    sendJson(res, a.d.runOnLoop([&] { return a.d.journal().since(since); }));
 }
 
 void postTap(Api& a, const Request& req, Response& res) {

@@ -8,8 +8,9 @@ namespace dev {
 proto::MemoryRep Device::onMemoryStatus(Caller& c, proto::Empty&) {
     proto::MemoryRep rep;
     uint64_t used = procs_.memoryInUse();
-    rep.totalPhys = profile_.programMemory;
-    rep.availPhys = profile_.programMemory - std::min(used, profile_.programMemory);
+    uint64_t total = folder_.profile().programMemory;
+    rep.totalPhys = total;
+    rep.availPhys = total - std::min(used, total);
     figures_.apply(rep);
     rep.processBytes = procs_.memoryOf(c.process);
     return rep;
@@ -18,8 +19,9 @@ proto::MemoryRep Device::onMemoryStatus(Caller& c, proto::Empty&) {
 proto::StoreRep Device::onStoreInfo(Caller&, proto::Empty&) {
     proto::StoreRep rep;
     uint64_t used = storage_.usedBytes();
-    rep.storeSize = profile_.storageMemory;
-    rep.freeSize = profile_.storageMemory - std::min(used, profile_.storageMemory);
+    uint64_t total = folder_.profile().storageMemory;
+    rep.storeSize = total;
+    rep.freeSize = total - std::min(used, total);
     figures_.apply(rep);
     return rep;
 }
