@@ -181,6 +181,7 @@ private:
         Client& client;
         Process& process;
         uint32_t seq;
+        size_t bytes;  // the request's payload as it came
     };
     template <class A>
     struct HandlerResultOf {
