@@ -176,26 +176,24 @@ bool readSpec(const WCHAR*& p, Spec& spec) {
     return true;
 }
 
+// An integer conversion's argument as its size reads it, widened to 64 bits
+// (with its sign for a signed conversion).
+uint64_t integerArg(const Spec& spec, Args& args, bool isSigned) {
+    if (spec.size == Size::Wide64 || spec.size == Size::Ptr) return va_arg(args.ap, uint64_t);
+    unsigned v = va_arg(args.ap, unsigned);
+    if (spec.size == Size::Short)
+        return isSigned ? static_cast<uint64_t>(static_cast<int16_t>(v)) : static_cast<uint16_t>(v);
+    return isSigned ? static_cast<uint64_t>(static_cast<int32_t>(v)) : static_cast<uint32_t>(v);
+}
+
 void convertSigned(Out& out, const Spec& spec, Args& args) {
-    int64_t v;
-    if (spec.size == Size::Wide64 || spec.size == Size::Ptr)
-        v = va_arg(args.ap, int64_t);
-    else if (spec.size == Size::Short)
-        v = static_cast<int16_t>(va_arg(args.ap, int));
-    else
-        v = static_cast<int32_t>(va_arg(args.ap, int));
+    int64_t v = static_cast<int64_t>(integerArg(spec, args, true));
     uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
     emitNumber(out, spec.field, mag, v < 0, 10, false);
 }
 
 void convertUnsigned(Out& out, const Spec& spec, Args& args) {
-    uint64_t v;
-    if (spec.size == Size::Wide64 || spec.size == Size::Ptr)
-        v = va_arg(args.ap, uint64_t);
-    else if (spec.size == Size::Short)
-        v = static_cast<uint16_t>(va_arg(args.ap, unsigned));
-    else
-        v = static_cast<uint32_t>(va_arg(args.ap, unsigned));
+    uint64_t v = integerArg(spec, args, false);
     emitNumber(out, spec.field, v, false, spec.type == u'u' ? 10 : 16, spec.type == u'X');
 }
 
