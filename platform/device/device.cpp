@@ -11,6 +11,35 @@
 
 namespace dev {
 
+namespace {
+
+// Starts the programs that HKEY_LOCAL_MACHINE\init names in its LaunchNN
+// values, in their order.
+void startBootPrograms(Registry& registry, ProcessTable& procs) {
+    int64_t key = -1;
+    if (registry.resolvePath(u"HKLM\\init", false, key) != 0) return;
+    std::vector<std::pair<int, std::u16string>> launch;
+    for (uint32_t i = 0;; ++i) {
+        std::u16string name;
+        uint32_t type = 0;
+        std::vector<uint8_t> data;
+        if (registry.enumValue(key, i, name, type, data) != 0) break;
+        std::string n = ce::utf16ToUtf8(name);
+        if (n.size() < 7 || (n.compare(0, 6, "Launch") != 0 && n.compare(0, 6, "launch") != 0)) continue;
+        if (type != REG_SZ || data.size() < 2) continue;
+        launch.emplace_back(std::atoi(n.c_str() + 6), Registry::stringOf(data));
+    }
+    std::sort(launch.begin(), launch.end());
+    for (auto& [order, prog] : launch) {
+        uint32_t pid = 0, error = 0;
+        if (!procs.spawn(prog, u"", kShellPid, pid, error))
+            std::fprintf(stderr, "cedevice: cannot start %s at boot (error %u)\n", ce::utf16ToUtf8(prog).c_str(),
+                         error);
+    }
+}
+
+}  // namespace
+
 bool Device::boot(std::string& error) {
     // Signals reach the loop through a signalfd, so every thread the device
     // starts from here on (the web server's) must keep them blocked.
@@ -38,7 +67,7 @@ bool Device::boot(std::string& error) {
     // The boot programs start now, before the web server's threads: they load
     // while the device finishes starting, and their connections wait in the
     // socket's backlog until the loop runs.
-    if (opt_.startup) startupPrograms();
+    if (opt_.startup) startBootPrograms(registry_, procs_);
     return true;
 }
 
@@ -82,30 +111,6 @@ void Device::cleanupProcess(uint32_t pid) {
     sends_.forgetProcess(pid);
     tree_.fixForeground();
     changed();
-}
-
-void Device::startupPrograms() {
-    // HKEY_LOCAL_MACHINE\init: LaunchNN names the programs to start, in order.
-    int64_t key = -1;
-    if (registry_.resolvePath(u"HKLM\\init", false, key) != 0) return;
-    std::vector<std::pair<int, std::u16string>> launch;
-    for (uint32_t i = 0;; ++i) {
-        std::u16string name;
-        uint32_t type = 0;
-        std::vector<uint8_t> data;
-        if (registry_.enumValue(key, i, name, type, data) != 0) break;
-        std::string n = ce::utf16ToUtf8(name);
-        if (n.size() < 7 || (n.compare(0, 6, "Launch") != 0 && n.compare(0, 6, "launch") != 0)) continue;
-        if (type != 1 || data.size() < 2) continue;
-        launch.emplace_back(std::atoi(n.c_str() + 6), Registry::stringOf(data));
-    }
-    std::sort(launch.begin(), launch.end());
-    for (auto& [order, prog] : launch) {
-        uint32_t pid = 0, error = 0;
-        if (!procs_.spawn(prog, u"", kShellPid, pid, error))
-            std::fprintf(stderr, "cedevice: cannot start %s at boot (error %u)\n", ce::utf16ToUtf8(prog).c_str(),
-                         error);
-    }
 }
 
 }  // namespace dev

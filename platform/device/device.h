@@ -222,7 +222,6 @@ private:
     // What a program that has gone leaves: its windows, icons, timers,
     // registry handles and sent messages.
     void cleanupProcess(uint32_t pid);
-    void startupPrograms();
 
     Options opt_;
     StateFolder folder_;
