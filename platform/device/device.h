@@ -18,7 +18,6 @@
 #include <future>
 #include <map>
 #include <memory>
-#include <winreg.rh>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -203,13 +202,9 @@ private:
     // The caller's own window, or a window of any program (not the shell's).
     Window* ownWindow(const Caller& c, uint32_t hwnd);
     Window* programWindow(uint32_t hwnd);
-    // The program's registry handles (requests/registry.cpp).
-    proto::RegKeyRep openKey(Process& proc, const proto::RegKeyReq& r, bool create);
-    uint32_t regResolve(Process& p, uint32_t key, int64_t& id);
+    // A value request on the key behind the caller's handle (requests/registry.cpp).
     template <class Act>
     proto::RegValueRep onValue(Caller& c, const proto::RegValueReq& r, Act act);
-    // The predefined roots (HKEY_CLASSES_ROOT to HKEY_USERS), never opened or closed.
-    static bool isRootKey(uint32_t key) { return key >= HKEY_CLASSES_ROOT_NUMBER && key <= HKEY_USERS_NUMBER; }
 
     // ---- the wiring between the nouns (device.cpp) --------------------
     // Adds an event to the journal, at the tick count of now; answers it.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 #include "device/hostinfo.h"
+#include "device/keyhandles.h"
 #include "device/timers.h"
 #include "protocol/protocol.h"
 
@@ -35,8 +36,7 @@ struct Process {
     bool terminated = false;
     std::string failure;
     int clientFd = -1;
-    std::map<uint32_t, int64_t> regKeys;
-    uint32_t nextRegKey = 0x1000;
+    KeyHandles regKeys;  // its registry handles
 };
 
 // Where programs start: the device's root folder (their working folder),
