@@ -8,7 +8,6 @@
 // runOnLoop().
 #pragma once
 #include <signal.h>
-#include <sys/epoll.h>
 #include <sys/types.h>
 #include <atomic>
 #include <condition_variable>
@@ -136,7 +135,9 @@ private:
     // One turn of the loop: what epoll reports, the web server's tasks, the
     // foreground told, the timers due, the clock's minute, dropped programs.
     void turn();
-    void take(const epoll_event& event);
+    // What epoll reported ready: the listening socket, the wake-up, the
+    // signals, or a program's connection (events: EPOLLIN and the rest).
+    void take(int fd, uint32_t events);
     void takeSignals();
     void runTasks();
     // Ends every program, then lets the waiting web requests go.

@@ -123,7 +123,7 @@ void Device::turn() {
         stopping_ = true;
         return;
     }
-    for (int i = 0; i < n; ++i) take(events[i]);
+    for (int i = 0; i < n; ++i) take(events[i].data.fd, events[i].events);
     runTasks();
     syncForeground(0);
     fireTimers();
@@ -139,8 +139,7 @@ void Device::turn() {
     if (!dead.empty()) syncForeground(0);
 }
 
-void Device::take(const epoll_event& event) {
-    int fd = event.data.fd;
+void Device::take(int fd, uint32_t events) {
     if (fd == listenFd_) {
         acceptClient();
     } else if (fd == wakeFd_) {
@@ -150,11 +149,11 @@ void Device::take(const epoll_event& event) {
     } else if (fd == signalFd_) {
         takeSignals();
     } else {
-        if (event.events & EPOLLOUT) {
+        if (events & EPOLLOUT) {
             auto it = clients_.find(fd);
             if (it != clients_.end()) flushClient(*it->second);
         }
-        if (event.events & (EPOLLIN | EPOLLHUP | EPOLLERR)) readClient(fd);
+        if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) readClient(fd);
     }
 }
 
