@@ -5,12 +5,15 @@
 
 namespace dev {
 
+namespace {
+// What is free of `total` when `used` is taken (none when more is).
+uint64_t freeOf(uint64_t total, uint64_t used) { return total - std::min(used, total); }
+}  // namespace
+
 proto::MemoryRep Device::onMemoryStatus(Caller& c, proto::Empty&) {
     proto::MemoryRep rep;
-    uint64_t used = procs_.memoryInUse();
-    uint64_t total = folder_.profile().programMemory;
-    rep.totalPhys = total;
-    rep.availPhys = total - std::min(used, total);
+    rep.totalPhys = folder_.profile().programMemory;
+    rep.availPhys = freeOf(rep.totalPhys, procs_.memoryInUse());
     figures_.apply(rep);
     rep.processBytes = procs_.memoryOf(c.process);
     return rep;
@@ -18,10 +21,8 @@ proto::MemoryRep Device::onMemoryStatus(Caller& c, proto::Empty&) {
 
 proto::StoreRep Device::onStoreInfo(Caller&, proto::Empty&) {
     proto::StoreRep rep;
-    uint64_t used = storage_.usedBytes();
-    uint64_t total = folder_.profile().storageMemory;
-    rep.storeSize = total;
-    rep.freeSize = total - std::min(used, total);
+    rep.storeSize = folder_.profile().storageMemory;
+    rep.freeSize = freeOf(rep.storeSize, storage_.usedBytes());
     figures_.apply(rep);
     return rep;
 }
