@@ -45,9 +45,93 @@ size_t treeRows(const json& t) {
     return st["items"].size();
 }
 
-}  // namespace
+// 1. The tray tap to the menu, 20 application windows open; 0 or 1.
+int trayMenu(int runs) {
+    KorvoDevice k("ppc");
+    TestDevice& d = k.device;
+    Probe p = d.launchProbe("w");  // one window, and 19 more
+    d.script(p, {"toplevels|19|w"});
+    std::vector<double> tap, noop;
+    for (int r = 0; r < runs; ++r) {
+        auto t0 = Clock::now();
+        d.get("/api/ticks");
+        noop.push_back(msSince(t0));
+        t0 = Clock::now();
+        d.post("/api/tray-tap", {{"index", 0}});
+        size_t items = 0;
+        bool shown = d.waitScreen(
+            [&](const json& s) {
+                json m = openMenu(s);
+                if (m.is_null()) return false;
+                items = m["state"]["items"].size();
+                return true;
+            },
+            30);
+        double t = msSince(t0);
+        if (!shown || items < 20) {
+            std::fprintf(stderr, "the menu did not show its 20 windows\n");
+            return 1;
+        }
+        tap.push_back(t);
+        d.post("/api/key", {{"key", "Escape"}});
+        d.waitScreen([](const json& s) { return openMenu(s).is_null(); }, 30);
+    }
+    double t = median(tap), n = median(noop);
+    std::printf("tray tap -> menu with 20 windows (%d runs, median): %8.2f ms\n", runs, t);
+    std::printf("no-op automation round trip (%d runs, median):    %8.2f ms\n", runs, n);
+    std::printf("tap -> menu minus one round trip: %.2f ms; ratio tap / round trip: %.2f\n", t - n, t / n);
+    return 0;
+}
 
-int run(int runs);
+// Makes the device's folders 127 in all, the new ones at the top level, so
+// that the root row opens on every one of them; the rows the tree then has.
+size_t make127Folders(TestDevice& d) {
+    for (const char* f : {"/My Documents", "/Program Files", "/Temp"}) fs::remove_all(d.root() + f);
+    size_t have = 0;
+    for (auto it = fs::recursive_directory_iterator(d.root()); it != fs::recursive_directory_iterator(); ++it)
+        if (it->is_directory()) ++have;
+    char name[16];
+    for (size_t i = have; i < 127; ++i) {
+        std::snprintf(name, sizeof name, "/d%03zu", i);
+        fs::create_directories(d.root() + name);
+    }
+    size_t topLevel = 0;
+    for (auto& e : fs::directory_iterator(d.root()))
+        if (e.is_directory()) ++topLevel;
+    return 1 + topLevel;  // the root row and the folders under it
+}
+
+// 2. The chooser's tree fill for 127 folders; 0 or 1.
+int chooserFill(int runs) {
+    Options o;
+    o.profile = "pspc";
+    TestDevice d(o);
+    Probe p = d.launchProbe("chooser");
+    size_t want = make127Folders(d);
+    std::vector<double> fill, find;
+    for (int r = 0; r < runs; ++r) {
+        auto t0 = Clock::now();
+        int n = d.startScript(p, {"setfilename"});
+        bool full = d.waitScreen([&](const json& s) { return treeRows(tree(s)) == want; }, 30);
+        double t = msSince(t0);
+        if (!full) {
+            std::fprintf(stderr, "the chooser's tree did not show %zu rows\n", want);
+            return 1;
+        }
+        fill.push_back(t);
+        uint32_t dlg = shownWindow(d.screen(), "ファイル選択")["hwnd"].get<uint32_t>();
+        d.post(dlg, WM_COMMAND, IDCANCEL, 0);
+        d.finishScript(p, n, 30);
+        find.push_back(timeCommand({"find", d.root(), "-type", "d"}));
+    }
+    double f = median(fill), g = median(find);
+    std::printf("chooser tree fill, 127 folders (%d runs, median): %8.2f ms\n", runs, f);
+    std::printf("find DIR -type d, same folders (%d runs, median):  %8.2f ms\n", runs, g);
+    std::printf("ratio fill / find: %.2f\n", f / g);
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
@@ -56,91 +140,9 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--runs")) runs = std::max(3, std::atoi(argv[++i]));
     // A failed wait throws; the devices are ended on the way out.
     try {
-        return run(runs);
+        return trayMenu(runs) || chooserFill(runs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "menu_bench: %s\n", e.what());
         return 1;
     }
-}
-
-int run(int runs) {
-    // ---- 1. tray tap to menu, 20 application windows open
-    {
-        KorvoDevice k("ppc");
-        TestDevice& d = k.device;
-        Probe p = d.launchProbe("w");  // one window, and 19 more
-        d.script(p, {"toplevels|19|w"});
-        std::vector<double> tap, noop;
-        for (int r = 0; r < runs; ++r) {
-            auto t0 = Clock::now();
-            d.get("/api/ticks");
-            noop.push_back(msSince(t0));
-            t0 = Clock::now();
-            d.post("/api/tray-tap", {{"index", 0}});
-            size_t items = 0;
-            bool shown = d.waitScreen(
-                [&](const json& s) {
-                    json m = openMenu(s);
-                    if (m.is_null()) return false;
-                    items = m["state"]["items"].size();
-                    return true;
-                },
-                30);
-            double t = msSince(t0);
-            if (!shown || items < 20) {
-                std::fprintf(stderr, "the menu did not show its 20 windows\n");
-                return 1;
-            }
-            tap.push_back(t);
-            d.post("/api/key", {{"key", "Escape"}});
-            d.waitScreen([](const json& s) { return openMenu(s).is_null(); }, 30);
-        }
-        double t = median(tap), n = median(noop);
-        std::printf("tray tap -> menu with 20 windows (%d runs, median): %8.2f ms\n", runs, t);
-        std::printf("no-op automation round trip (%d runs, median):    %8.2f ms\n", runs, n);
-        std::printf("tap -> menu minus one round trip: %.2f ms; ratio tap / round trip: %.2f\n", t - n, t / n);
-    }
-
-    // ---- 2. the chooser's tree fill for 127 folders
-    {
-        Options o;
-        o.profile = "pspc";
-        TestDevice d(o);
-        Probe p = d.launchProbe("chooser");
-        for (const char* f : {"/My Documents", "/Program Files", "/Temp"}) fs::remove_all(d.root() + f);
-        size_t have = 0;
-        for (auto it = fs::recursive_directory_iterator(d.root()); it != fs::recursive_directory_iterator(); ++it)
-            if (it->is_directory()) ++have;
-        // Top-level folders, so that the root row opens on every one of them.
-        char name[16];
-        for (size_t i = have; i < 127; ++i) {
-            std::snprintf(name, sizeof name, "/d%03zu", i);
-            fs::create_directories(d.root() + name);
-        }
-        size_t topLevel = 0;
-        for (auto& e : fs::directory_iterator(d.root()))
-            if (e.is_directory()) ++topLevel;
-        size_t want = 1 + topLevel;  // the root row and the folders under it
-        std::vector<double> fill, find;
-        for (int r = 0; r < runs; ++r) {
-            auto t0 = Clock::now();
-            int n = d.startScript(p, {"setfilename"});
-            bool full = d.waitScreen([&](const json& s) { return treeRows(tree(s)) == want; }, 30);
-            double t = msSince(t0);
-            if (!full) {
-                std::fprintf(stderr, "the chooser's tree did not show %zu rows\n", want);
-                return 1;
-            }
-            fill.push_back(t);
-            uint32_t dlg = shownWindow(d.screen(), "ファイル選択")["hwnd"].get<uint32_t>();
-            d.post(dlg, WM_COMMAND, IDCANCEL, 0);
-            d.finishScript(p, n, 30);
-            find.push_back(timeCommand({"find", d.root(), "-type", "d"}));
-        }
-        double f = median(fill), g = median(find);
-        std::printf("chooser tree fill, 127 folders (%d runs, median): %8.2f ms\n", runs, f);
-        std::printf("find DIR -type d, same folders (%d runs, median):  %8.2f ms\n", runs, g);
-        std::printf("ratio fill / find: %.2f\n", f / g);
-    }
-    return 0;
 }

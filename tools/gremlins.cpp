@@ -38,99 +38,131 @@ struct Client {
 const char* const kKeys[] = {"Enter", "Escape", "Tab", "Up", "Down", "Left", "Right", "Backspace", "Delete",
                              "Space", "Home",   "End", "a",  "z",    "0",    "9",     "ｱ",         "あ"};
 
-}  // namespace
+unsigned long long ull(uint64_t v) { return static_cast<unsigned long long>(v); }
 
-int runGremlins(const GremlinsOptions& o) {
-    Client c{o};
-    std::mt19937_64 rng(o.seed);
-    json screen = c.call("GET", "/api/screen");
-    if (c.lost || !screen.contains("width")) {
-        std::fprintf(stderr, "cectl: the device does not answer\n");
-        return 2;
+// One run: the stream of events, what was counted, and what was reported.
+class Gremlins {
+public:
+    explicit Gremlins(const GremlinsOptions& o) : o_(o), c_{o}, rng_(o.seed) {}
+
+    // Reads the screen's size; false when the device does not answer.
+    bool start() {
+        json screen = c_.call("GET", "/api/screen");
+        if (c_.lost || !screen.contains("width")) return false;
+        width_ = screen["width"].get<int>();
+        height_ = screen["height"].get<int>();
+        std::printf("gremlins: seed %llu, %llu events on a %dx%d screen\n", ull(o_.seed), ull(o_.events), width_,
+                    height_);
+        return true;
     }
-    int width = screen["width"].get<int>(), height = screen["height"].get<int>();
-    std::printf("gremlins: seed %llu, %llu events on a %dx%d screen\n", static_cast<unsigned long long>(o.seed),
-                static_cast<unsigned long long>(o.events), width, height);
+    bool lost() const { return c_.lost; }
 
-    std::set<uint32_t> reported;  // processes already reported
-    std::map<std::string, uint64_t> counts;
-    int crashes = 0, hangs = 0;
-    uint64_t lastEvent = 0;
-    std::string lastWhat;
+    // Event i, and the checks that fall due after it.
+    void step(uint64_t i) {
+        lastWhat_ = randomEvent();
+        lastEvent_ = i;
+        if (i % 50 == 0 || i == o_.events) checkCrashes();
+        if (i % 500 == 0 || i == o_.events) checkHangs();
+    }
 
-    auto checkCrashes = [&] {
-        json ps = c.call("GET", "/api/ps");
+    // Prints the summary; the exit status.
+    int finish() {
+        if (c_.lost) {
+            std::printf("LOST: the device stopped answering after event %llu (%s); seed %llu\n", ull(lastEvent_),
+                        lastWhat_.c_str(), ull(o_.seed));
+            return 2;
+        }
+        std::printf("gremlins: %llu taps, %llu tray taps, %llu keys; %d crashed, %d hung (seed %llu)\n",
+                    ull(counts_["taps"]), ull(counts_["tray taps"]), ull(counts_["keys"]), crashes_, hangs_,
+                    ull(o_.seed));
+        return crashes_ || hangs_ ? 1 : 0;
+    }
+
+private:
+    // A tap anywhere (now and then with the right button), a tap on one of
+    // the first notification icons, or a key; what it was.
+    std::string randomEvent() {
+        uint64_t kind = rng_() % 100;
+        char what[96];
+        if (kind < 70) {
+            int x = static_cast<int>(rng_() % uint64_t(width_)), y = static_cast<int>(rng_() % uint64_t(height_));
+            bool right = rng_() % 10 == 0;
+            std::snprintf(what, sizeof what, "tap %d %d%s", x, y, right ? " right" : "");
+            c_.call("POST", "/api/tap", {{"x", x}, {"y", y}, {"button", right ? "right" : "left"}});
+            counts_["taps"]++;
+        } else if (kind < 80) {
+            int index = static_cast<int>(rng_() % 4);
+            uint64_t how = rng_() % 6;
+            std::snprintf(what, sizeof what, "tray-tap %d%s", index, how == 0 ? " right" : how == 1 ? " double" : "");
+            c_.call("POST", "/api/tray-tap", {{"index", index}, {"right", how == 0}, {"double", how == 1}});
+            counts_["tray taps"]++;
+        } else {
+            const char* key = kKeys[rng_() % (sizeof kKeys / sizeof kKeys[0])];
+            std::snprintf(what, sizeof what, "key %s", key);
+            c_.call("POST", "/api/key", {{"key", key}});
+            counts_["keys"]++;
+        }
+        return what;
+    }
+
+    // A program ended by a host signal has crashed.
+    void checkCrashes() {
+        json ps = c_.call("GET", "/api/ps");
         for (auto& p : ps.value("processes", json::array())) {
             if (p["running"].get<bool>() || p["exit_code"].is_null()) continue;
             uint32_t pid = p["pid"].get<uint32_t>();
             uint32_t code = p["exit_code"].get<uint32_t>();
-            if ((code & 0xFFFFFF00u) != 0xC0000000u || reported.count(pid)) continue;
-            reported.insert(pid);
-            ++crashes;
+            if ((code & 0xFFFFFF00u) != 0xC0000000u || reported_.count(pid)) continue;
+            reported_.insert(pid);
+            ++crashes_;
             std::printf(
                 "CRASH: %s (pid %u) ended by signal %u (exit code 0x%08X) by event %llu (%s); reproduce with --seed "
                 "%llu --events %llu\n",
-                p["name"].get<std::string>().c_str(), pid, code & 0xFF, code,
-                static_cast<unsigned long long>(lastEvent), lastWhat.c_str(), static_cast<unsigned long long>(o.seed),
-                static_cast<unsigned long long>(lastEvent));
+                p["name"].get<std::string>().c_str(), pid, code & 0xFF, code, ull(lastEvent_), lastWhat_.c_str(),
+                ull(o_.seed), ull(lastEvent_));
         }
-    };
-    auto checkHangs = [&] {
-        json s = c.call("GET", "/api/screen");
+    }
+
+    // A program whose visible window does not answer a ping in 5 s has hung.
+    void checkHangs() {
+        json s = c_.call("GET", "/api/screen");
         std::set<uint32_t> asked;
         for (auto& w : s.value("windows", json::array())) {
             uint32_t pid = w["pid"].get<uint32_t>();
-            if (pid == 1 || !w["visible"].get<bool>() || asked.count(pid) || reported.count(pid)) continue;
+            if (pid == 1 || !w["visible"].get<bool>() || asked.count(pid) || reported_.count(pid)) continue;
             asked.insert(pid);
-            json r = c.call("POST", "/api/ping", {{"hwnd", w["hwnd"]}, {"timeout", 5000}});
+            json r = c_.call("POST", "/api/ping", {{"hwnd", w["hwnd"]}, {"timeout", 5000}});
             if (r.value("answered", true) || r.value("ended", false)) continue;
-            reported.insert(pid);
-            ++hangs;
+            reported_.insert(pid);
+            ++hangs_;
             std::printf(
                 "HUNG: %s (pid %u), window 0x%x \"%s\" did not answer within 5 s after event %llu (%s); seed %llu\n",
                 w["process"].get<std::string>().c_str(), pid, w["hwnd"].get<uint32_t>(),
-                w["title"].get<std::string>().c_str(), static_cast<unsigned long long>(lastEvent), lastWhat.c_str(),
-                static_cast<unsigned long long>(o.seed));
+                w["title"].get<std::string>().c_str(), ull(lastEvent_), lastWhat_.c_str(), ull(o_.seed));
         }
-    };
-
-    for (uint64_t i = 1; i <= o.events && !c.lost; ++i) {
-        uint64_t kind = rng() % 100;
-        char what[96];
-        if (kind < 70) {
-            int x = static_cast<int>(rng() % uint64_t(width)), y = static_cast<int>(rng() % uint64_t(height));
-            bool right = rng() % 10 == 0;
-            std::snprintf(what, sizeof what, "tap %d %d%s", x, y, right ? " right" : "");
-            c.call("POST", "/api/tap", {{"x", x}, {"y", y}, {"button", right ? "right" : "left"}});
-            counts["taps"]++;
-        } else if (kind < 80) {
-            int index = static_cast<int>(rng() % 4);
-            uint64_t how = rng() % 6;
-            std::snprintf(what, sizeof what, "tray-tap %d%s", index, how == 0 ? " right" : how == 1 ? " double" : "");
-            c.call("POST", "/api/tray-tap", {{"index", index}, {"right", how == 0}, {"double", how == 1}});
-            counts["tray taps"]++;
-        } else {
-            const char* key = kKeys[rng() % (sizeof kKeys / sizeof kKeys[0])];
-            std::snprintf(what, sizeof what, "key %s", key);
-            c.call("POST", "/api/key", {{"key", key}});
-            counts["keys"]++;
-        }
-        lastEvent = i;
-        lastWhat = what;
-        if (i % 50 == 0 || i == o.events) checkCrashes();
-        if (i % 500 == 0 || i == o.events) checkHangs();
     }
-    if (c.lost) {
-        std::printf("LOST: the device stopped answering after event %llu (%s); seed %llu\n",
-                    static_cast<unsigned long long>(lastEvent), lastWhat.c_str(),
-                    static_cast<unsigned long long>(o.seed));
+
+    const GremlinsOptions& o_;
+    Client c_;
+    std::mt19937_64 rng_;
+    int width_ = 0, height_ = 0;
+    std::set<uint32_t> reported_;  // processes already reported
+    std::map<std::string, uint64_t> counts_;
+    int crashes_ = 0, hangs_ = 0;
+    uint64_t lastEvent_ = 0;
+    std::string lastWhat_;
+};
+
+}  // namespace
+
+int runGremlins(const GremlinsOptions& o) {
+    Gremlins g(o);
+    if (!g.start()) {
+        std::fprintf(stderr, "cectl: the device does not answer\n");
         return 2;
     }
-    std::printf("gremlins: %llu taps, %llu tray taps, %llu keys; %d crashed, %d hung (seed %llu)\n",
-                static_cast<unsigned long long>(counts["taps"]), static_cast<unsigned long long>(counts["tray taps"]),
-                static_cast<unsigned long long>(counts["keys"]), crashes, hangs,
-                static_cast<unsigned long long>(o.seed));
-    return crashes || hangs ? 1 : 0;
+    for (uint64_t i = 1; i <= o.events && !g.lost(); ++i) g.step(i);
+    return g.finish();
 }
 
 }  // namespace cectl

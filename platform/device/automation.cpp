@@ -1,12 +1,15 @@
 // automation.cpp: taps, keys, pressing a visible text and tapping a
-// notification icon, as a person does them to the screen.
+// notification icon, as a person does them to the screen; a message posted
+// from outside.
 #include "device/automation.h"
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <winerror.h>
 #include <winuser.rh>
 #include "common/casefold.h"
 #include "common/utf.h"
+#include "protocol/messages.h"
 
 namespace dev {
 
@@ -150,6 +153,22 @@ json Automation::trayTap(int index, bool right, bool twice) {
         seq = {WM_LBUTTONDOWN, WM_LBUTTONUP};
     for (uint32_t m : seq) host_.post(t.hwnd, t.callbackMessage, t.id, m);
     return {{"hwnd", t.hwnd}, {"id", t.id}, {"messages", seq}};
+}
+
+json Automation::post(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
+    if (!tree_.window(hwnd)) return {{"error", "no window " + std::to_string(hwnd)}};
+    if (proto::carryOf(msg) != proto::Carry::Value) {
+        const char* name = proto::pointerMessageName(msg);
+        return {{"error", std::string("message ") + (name ? name : std::to_string(msg)) +
+                              " carries pointers in its parameters and cannot be posted from outside a program"},
+                {"code", ERROR_MESSAGE_SYNC_ONLY}};
+    }
+    if (uint32_t error = host_.postMessage(hwnd, msg, wp, lp)) {
+        return {{"error", error == ERROR_NOT_ENOUGH_QUOTA ? "the window's message queue is full"
+                                                          : "the message could not be posted"},
+                {"code", error}};
+    }
+    return {{"ok", true}};
 }
 
 json Automation::key(const std::string& name) {

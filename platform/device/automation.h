@@ -1,6 +1,6 @@
 // automation.h: what a person does to the screen, as the page and cectl ask
 // for it: taps, keys, pressing a visible text, tapping a notification icon,
-// and the screen as they see it. Taps and keys become the messages a program
+// posting a message, and the screen as they see it. Taps and keys become the messages a program
 // would get; the shell's parts (taskbar, Start menu, input panel) answer
 // their own taps.
 #pragma once
@@ -36,8 +36,11 @@ public:
     // What the automation asks of the device around it.
     struct Host {
         std::function<void(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp)> post;  // to a program's window
-        std::function<void()> changed;                                                   // the screen is different now
-        std::function<uint64_t()> version;                                               // the screen's version
+        // A message posted as a program posts one, within its receiver's
+        // queue quota: 0 or the Win32 error.
+        std::function<uint32_t(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp)> postMessage;
+        std::function<void()> changed;      // the screen is different now
+        std::function<uint64_t()> version;  // the screen's version
     };
     Automation(WindowTree& tree, Shell& shell, ProcessTable& procs, const Profile& profile, Host host)
         : tree_(tree), shell_(shell), procs_(procs), profile_(profile), host_(std::move(host)) {}
@@ -47,8 +50,11 @@ public:
     json key(const std::string& name);
     json press(const std::u16string& text);
     json trayTap(int index, bool right, bool twice);
+    // A message posted to a window from outside the programs ({"ok"} or
+    // {"error", "code"}); never one whose parameters are pointers.
+    json post(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp);
 
-    // screen.cpp: the whole screen, windows topmost first: snapshot() on the
+    // automation_screen.cpp: the whole screen, windows topmost first: snapshot() on the
     // loop, describe() anywhere after (it takes the snapshot's parts).
     std::shared_ptr<ScreenSnapshot> snapshot();
     static json describe(ScreenSnapshot& snap);

@@ -1,7 +1,11 @@
-// device.h: the emulated handheld. One event loop owns all of the device's
-// state: the window tree, the shell (desktop, taskbar, notification area,
-// input panel), the processes, the registry, the timers and the clock. The
-// web server's threads reach it only through runOnLoop().
+// device.h: the emulated handheld: the loop and the wiring. One event loop
+// owns all of the device's state, kept by its nouns: the state folder, the
+// window tree, the shell (desktop, taskbar, notification area, input panel),
+// the automation, the processes, the sent messages, the timers and the clock,
+// the registry, the figures and the journal. The device holds the programs'
+// connections, dispatches their requests to the nouns, and tells each noun
+// what the others did. The web server's threads reach it only through
+// runOnLoop().
 #pragma once
 #include <signal.h>
 #include <sys/types.h>
@@ -13,22 +17,22 @@
 #include <future>
 #include <map>
 #include <memory>
-#include <winreg.rh>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 #include "device/automation.h"
 #include "device/figures.h"
-#include "device/hostinfo.h"
 #include "device/journal.h"
+#include "device/options.h"
 #include "device/proctable.h"
 #include "device/profile.h"
 #include "device/registry.h"
+#include "device/sendtable.h"
 #include "device/shell.h"
 #include "device/spy.h"
+#include "device/statedir.h"
 #include "device/storagemeter.h"
 #include "device/timers.h"
 #include "device/wintree.h"
@@ -42,11 +46,6 @@ using proto::Status;
 // The signals the device's loop takes through its signalfd.
 sigset_t deviceSignals();
 
-// Cross-process SendMessage calls one program may have waiting at once.
-constexpr size_t kMaxPendingSendsPerProcess = 64;
-// What sent messages waiting on one program may carry in all (WM_COPYDATA,
-// WM_SETTEXT), so that they fit in its connection's backlog.
-constexpr size_t kMaxSentBytesPerTarget = 8u << 20;
 // Posted messages a program's queue holds at most: a post beyond fails with
 // ERROR_NOT_ENOUGH_QUOTA. The device's own input (taps, keys, icon
 // callbacks) may go a little beyond, so that a tap's pen-up is not lost
@@ -71,32 +70,12 @@ struct Client {
     bool foregroundStale = false;  // events were held back: tell the outcome once taken
 };
 
-struct PendingSend {
-    uint32_t callerPid = 0;  // 0: the device itself (a ping from the automation interface)
-    uint32_t seq = 0;
-    uint32_t targetPid = 0;
-    uint32_t msg = 0;
-    uint64_t capacity = 0;   // WM_GETTEXT: the most characters the answer may carry
-    size_t bytes = 0;        // what it carried to the target
-    bool abandoned = false;  // a ping nobody waits for any longer
-};
-
-struct Options {
-    std::string stateDir;
-    std::string profile;  // empty: as the state folder was created, else ppc
-    int port = 8470;
-    bool startup = true;
-    int screenWidth = 0, screenHeight = 0;  // 0: the profile's
-    int osMajor = -1, osMinor = -1;         // -1: the profile's
-    int processSlots = 32;                  // programs that may run at once
-    std::string imageDir;
-};
-
 class Device {
 public:
     explicit Device(Options o) : opt_(std::move(o)) {}
-    // Prepares the state folder, the registry and the shell; false with a
-    // message when the device cannot start (another device runs there).
+    // Opens the state folder and the registry, starts the loop's sources and
+    // the shell, and starts the boot programs; false with a message when the
+    // device cannot start (another device runs there).
     bool boot(std::string& error);
     // Runs until a termination signal or stop().
     int run();
@@ -127,59 +106,85 @@ public:
     void waitForChange(uint64_t seen, int timeoutMs, const std::atomic<bool>* cancel = nullptr);
     // Wakes every waitForChange to look at its cancel flag (set it first).
     void wakeWaiters();
-    const std::string& token() const { return token_; }
-    const std::string& stateDir() const { return opt_.stateDir; }
-    const std::string& profileName() const { return profile_.name; }
+    const std::string& token() const { return folder_.token(); }
+    const std::string& stateDir() const { return folder_.path(); }
+    const std::string& profileName() const { return folder_.profile().name; }
 
-    // ---- automation (called on the loop) -----------------------------
-    // Taps, keys, presses and the screen.
+    // ---- the nouns the automation interface asks (on the loop) -------
+    // Taps, keys, presses, posts and the screen.
     Automation& automation() { return automation_; }
-    // Programs started and listed (processes.cpp); the rest in outside.cpp.
-    json launch(const std::u16string& path, const std::u16string& args);
-    json processesJson();
-    json postFromOutside(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp);
-    // Whether a window's program still answers: pingStart sends it WM_NULL
-    // as the device ({"call": id} or an error); pingState answers 1 when the
-    // answer has come, -1 when the program has ended, 0 while it is awaited,
-    // and forgets the ping unless it is still awaited and not `giveUp`.
-    json pingStart(uint32_t hwnd);
-    int pingState(uint32_t call, bool giveUp);
-    json ticksJson();
-    // Both answer the new count, or an error when it would leave 0..kMaxTicks.
-    json setTicks(int64_t value);
-    json advanceTicks(int64_t delta);
-    // Holds the clock still (only set and advance move it) or lets it run on
-    // from where it stands.
-    void holdTicks(bool hold);
+    // The programs, started and listed.
+    ProcessTable& processes() { return procs_; }
+    // Sent messages waiting for their answers, and the pings.
+    SendTable& sends() { return sends_; }
+    // The timers and the clock, which a test may hold, set and advance.
+    TimerQueue& timers() { return timers_; }
     // The test figures pinned in place of the real ones (memory, storage,
-    // failing snapshots); on the loop. They are not part of the screen.
+    // failing snapshots). They are not part of the screen.
     Figures& figures() { return figures_; }
+    // The registry, whose values the interface reads and writes by path.
+    Registry& registry() { return registry_; }
+    // Windows created and destroyed, icons added, changed and removed,
+    // programs started and ended, in order.
+    Journal& journal() { return journal_; }
     // The message spies (spy.h); on the loop.
     Spies& spies() { return spies_; }
-    json regGet(const std::u16string& path, const std::u16string& name);
-    json regSet(const std::u16string& path, const std::u16string& name, const json& value, const std::string& type);
-    json regDelete(const std::u16string& path, const std::optional<std::u16string>& name);
-    // The shell's journal: windows created and destroyed, icons added,
-    // changed and removed, programs started and ended, in order.
-    json eventsSince(uint64_t seq);
 
 private:
-    // loop plumbing
+    // ---- the loop (loop.cpp) ------------------------------------------
+    // The listening socket, epoll, the wake-up and the signals.
     bool openLoop(std::string& error);
     void wake();
+    // One turn of the loop: what epoll reports, the web server's tasks, the
+    // foreground told, the timers due, the clock's minute, dropped programs.
+    void turn();
+    // What epoll reported ready: the listening socket, the wake-up, the
+    // signals, or a program's connection (events: EPOLLIN and the rest).
+    void take(int fd, uint32_t events);
+    void takeSignals();
+    void runTasks();
+    // Ends every program, then lets the waiting web requests go.
+    void shutdown();
+    // The screen is different now: waiters look again.
+    void changed();
+    // Posts a message to a program's window (never to the shell's): 0, or
+    // ERROR_NOT_ENOUGH_QUOTA when its queue is full (a program's post) or
+    // beyond the slack (the device's own input), or the window's error.
+    uint32_t postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp, bool fromProgram = false);
+    // Tells the programs whose windows gained or lost the foreground since
+    // the last time, all but `requester` (0: none asked).
+    void syncForeground(uint32_t requester);
+    // Tells a program of a foreground change, or that its events were held
+    // back and what the foreground now is.
+    void tellForeground(Client& c, uint32_t hwnd, bool gained, uint32_t other);
+    void fireTimers();
+    int msUntilNextTimer();
+
+    // ---- the programs' connections (clients.cpp) ----------------------
     void acceptClient();
     void readClient(int fd);
     void flushClient(Client& c);
     void dropClient(int fd);
-    void handleFrame(Client& c, const proto::FrameHeader& h, const std::vector<uint8_t>& payload);
+    // The program's connection, if it has one.
+    Client* clientOf(uint32_t pid);
+    void send(Client& c, proto::Op op, uint32_t seq, const std::vector<uint8_t>& payload);
+    void reply(Client& c, uint32_t seq, const std::vector<uint8_t>& payload);
+    template <class T>
+    void replyWith(Client& c, uint32_t seq, const T& msg) {
+        reply(c, seq, proto::encode(msg));
+    }
+    void sendEvent(uint32_t pid, proto::Op op, const proto::MessageReq& m);
 
-    // requests/*.cpp: one handler per operation of protocol/ops.def, given
-    // the decoded request; what it returns is the reply (none for NoReply,
-    // and for Later<R> none yet when it is empty). requests.cpp dispatches.
+    // ---- the requests (requests.cpp, requests/*.cpp) ------------------
+    // One handler per operation of protocol/ops.def, given the decoded
+    // request; what it returns is the reply (none for NoReply, and for
+    // Later<R> none yet when it is empty). requests.cpp dispatches.
+    void handleFrame(Client& c, const proto::FrameHeader& h, const std::vector<uint8_t>& payload);
     struct Caller {
         Client& client;
         Process& process;
         uint32_t seq;
+        size_t bytes;  // the request's payload as it came
     };
     template <class A>
     struct HandlerResultOf {
@@ -201,98 +206,69 @@ private:
     // The caller's own window, or a window of any program (not the shell's).
     Window* ownWindow(const Caller& c, uint32_t hwnd);
     Window* programWindow(uint32_t hwnd);
-    proto::RegKeyRep openKey(Process& proc, const proto::RegKeyReq& r, bool create);
-    // The program's connection, if it has one.
-    Client* clientOf(uint32_t pid);
-    void send(Client& c, proto::Op op, uint32_t seq, const std::vector<uint8_t>& payload);
-    void reply(Client& c, uint32_t seq, const std::vector<uint8_t>& payload);
-    template <class T>
-    void replyWith(Client& c, uint32_t seq, const T& msg) {
-        reply(c, seq, proto::encode(msg));
-    }
-    void sendEvent(uint32_t pid, proto::Op op, const proto::MessageReq& m);
-    // Posts a message to a program's window (never to the shell's): 0, or
-    // ERROR_NOT_ENOUGH_QUOTA when its queue is full (a program's post) or
-    // beyond the slack (the device's own input), or the window's error.
-    uint32_t postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp, bool fromProgram = false);
-    // Tells a program of a foreground change, or that its events were held
-    // back and what the foreground now is.
-    void tellForeground(Client& c, uint32_t hwnd, bool gained, uint32_t other);
-    void reapChildren();
-    void fireTimers();
-    int msUntilNextTimer();
-    void changed();
-    // Tells the programs whose windows gained or lost the foreground since
-    // the last time, all but `requester` (0: none asked).
-    void syncForeground(uint32_t requester);
+    // A value request on the key behind the caller's handle (requests/registry.cpp).
+    template <class Act>
+    proto::RegValueRep onValue(Caller& c, const proto::RegValueReq& r, Act act);
+
+    // ---- the wiring between the nouns (device.cpp) --------------------
     // Adds an event to the journal, at the tick count of now; answers it.
     json& record(const char* event, uint32_t hwnd, uint32_t pid);
     // Destroys windows with everything below them and forgets their timers.
     void destroyWindows(const std::vector<uint32_t>& roots);
-
-    // processes
-    bool spawn(const std::u16string& path, const std::u16string& cmdLine, uint32_t parent, uint32_t& pid,
-               uint32_t& error);
+    // The programs that have ended: each is read to its end, then ended.
+    void reapChildren();
     void processEnded(uint32_t pid, std::optional<uint32_t> code);
+    // What a program that has gone leaves: its windows, icons, timers,
+    // registry handles and sent messages.
     void cleanupProcess(uint32_t pid);
-    void startupPrograms();
-
-    // Checks a message sent across processes and what its pointer parameter
-    // carries; a Win32 error when it cannot cross.
-    uint32_t checkCarried(proto::MessageReq& r);
-
-    // registry
-    uint32_t regResolve(Process& p, uint32_t key, int64_t& id);
-    template <class Act>
-    proto::RegValueRep onValue(Caller& c, const proto::RegValueReq& r, Act act);
-    // The predefined roots (HKEY_CLASSES_ROOT to HKEY_USERS), never opened or closed.
-    static bool isRootKey(uint32_t key) { return key >= HKEY_CLASSES_ROOT_NUMBER && key <= HKEY_USERS_NUMBER; }
-
-    // state
-    bool prepareState(std::string& error);
-    void installImage();
 
     Options opt_;
-    Profile profile_;
-    std::string root_, socketPath_, token_;
-    int lockFd_ = -1, listenFd_ = -1, epollFd_ = -1, wakeFd_ = -1, signalFd_ = -1;
+    StateFolder folder_;
+    int listenFd_ = -1, epollFd_ = -1, wakeFd_ = -1, signalFd_ = -1;
+    long long shownMinute_ = 0;        // the taskbar clock's minute
     uint32_t notifiedForeground_ = 0;  // the foreground window the programs were last told of
     std::atomic<bool> stopping_{false};
     std::map<int, std::unique_ptr<Client>> clients_;
+
+    // The nouns. Each owns its state; those that need more of the device see
+    // the tree (and the process table) and reach the rest only through the
+    // callbacks given here.
     ProcessTable procs_;
     WindowTree tree_;
-    // The shell and the automation see the tree (and the process table),
-    // and reach the rest of the device only through these callbacks.
     Shell shell_{tree_,
-                 profile_,
-                 root_,
+                 folder_.profile(),
+                 folder_.root(),
                  {[this] { changed(); }, [this](const char* e, uint32_t h, uint32_t p) { record(e, h, p); },
                   [this](const std::u16string& path, uint32_t& pid, uint32_t& error) {
-                      return spawn(path, u"", kShellPid, pid, error);
+                      return procs_.spawn(path, u"", kShellPid, pid, error);
                   }}};
-    Automation automation_{tree_,
-                           shell_,
-                           procs_,
-                           profile_,
-                           {[this](uint32_t h, uint32_t m, uint64_t wp, int64_t lp) { postTo(h, m, wp, lp); },
-                            [this] { changed(); }, [this] { return version_.load(); }}};
+    Automation automation_{
+        tree_,
+        shell_,
+        procs_,
+        folder_.profile(),
+        {[this](uint32_t h, uint32_t m, uint64_t wp, int64_t lp) { postTo(h, m, wp, lp); },
+         [this](uint32_t h, uint32_t m, uint64_t wp, int64_t lp) { return postTo(h, m, wp, lp, true); },
+         [this] { changed(); }, [this] { return version_.load(); }}};
     TimerQueue timers_;  // and the clock
-    std::map<uint32_t, PendingSend> sends_;
-    std::set<uint32_t> pings_;  // pings (sends from the device itself) that were answered
-    uint32_t nextCall_ = 1;
-    std::set<std::string> romFiles_;
-    StorageMeter storage_;                   // the root's files in use, kept current by inotify
-    std::map<uint32_t, StatmReader> statm_;  // each running program's memory figure, kept open
+    SendTable sends_{tree_,
+                     procs_,
+                     {[this](uint32_t pid, const proto::MessageReq& m) { sendEvent(pid, proto::Op::EvSend, m); },
+                      [this](uint32_t pid, uint32_t seq, const proto::SendRep& rep) {
+                          if (Client* c = clientOf(pid)) replyWith(*c, seq, rep);
+                      },
+                      [this] { changed(); }}};
+    StorageMeter storage_;  // the root's files in use, kept current by inotify
     Registry registry_;
-    Figures figures_;  // the test figures pinned in place of the real ones
+    Figures figures_;
     Spies spies_{tree_,
                  {[this](uint32_t pid, const proto::SpyWatchEv& ev) {
                       if (Client* c = clientOf(pid)) send(*c, proto::Op::EvSpy, 0, proto::encode(ev));
                   },
                   [this] { wakeWaiters(); }}};
-
     Journal journal_;
 
+    // The web server's tasks, and the screen's version they wait on.
     std::mutex tasksMutex_;
     std::deque<std::function<void()>> tasks_;
     bool loopDone_ = false;  // guarded by tasksMutex_

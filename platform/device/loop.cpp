@@ -1,13 +1,14 @@
-// loop.cpp: the device's event loop. The loop
-// blocks in epoll until a program speaks, a child ends, a timer is due or a
-// web request hands it a task; an idle device uses no CPU.
+// loop.cpp: the device's event loop. The loop blocks in epoll until a
+// program speaks, a child ends, a timer is due or a web request hands it a
+// task; an idle device uses no CPU. What the loop tells programs unasked
+// (posts, timers, foreground changes) is bounded here.
 #include "device/device.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <winuser.rh>
 #include "common/utf.h"
-#include "device/hostinfo.h"
 #include "protocol/messages.h"
 
 namespace dev {
@@ -38,12 +38,6 @@ void Device::changed() {
     }
     versionCv_.notify_all();
 }
-
-json& Device::record(const char* event, uint32_t hwnd, uint32_t pid) {
-    return journal_.record(event, hwnd, pid, timers_.now());
-}
-
-json Device::eventsSince(uint64_t seq) { return journal_.since(seq); }
 
 void Device::waitForChange(uint64_t seen, int timeoutMs, const std::atomic<bool>* cancel) {
     std::unique_lock<std::mutex> lk(versionMutex_);
@@ -70,6 +64,21 @@ void Device::stop() {
 }
 
 bool Device::openLoop(std::string& error) {
+    std::string socketPath = folder_.socketPath();
+    ::unlink(socketPath.c_str());
+    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (socketPath.size() >= sizeof addr.sun_path) {
+        error = "the state folder's path is too long for a socket: " + socketPath;
+        return false;
+    }
+    std::strcpy(addr.sun_path, socketPath.c_str());
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0) {
+        error = "cannot listen on " + socketPath + ": " + std::strerror(errno);
+        return false;
+    }
+    ::chmod(socketPath.c_str(), 0600);
     // Made at boot, before the web server's threads can hand the loop a task:
     // a wake-up written before the loop first waits stays readable, so the
     // loop runs that task at once instead of at its next timer.
@@ -93,81 +102,87 @@ bool Device::openLoop(std::string& error) {
     return true;
 }
 
+namespace {
+long long wallMinute() {
+    return std::chrono::duration_cast<std::chrono::minutes>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
 int Device::run() {
-    long long lastMinute =
-        std::chrono::duration_cast<std::chrono::minutes>(std::chrono::system_clock::now().time_since_epoch()).count();
-    while (!stopping_) {
-        epoll_event events[32];
-        int n = epoll_wait(epollFd_, events, 32, msUntilNextTimer());
-        if (n < 0 && errno != EINTR) break;
-        for (int i = 0; i < n; ++i) {
-            int fd = events[i].data.fd;
-            if (fd == listenFd_) {
-                acceptClient();
-            } else if (fd == wakeFd_) {
-                uint64_t v;
-                while (::read(wakeFd_, &v, sizeof v) > 0) {
-                }
-            } else if (fd == signalFd_) {
-                signalfd_siginfo si;
-                while (::read(signalFd_, &si, sizeof si) == sizeof si) {
-                    if (si.ssi_signo == SIGCHLD)
-                        reapChildren();
-                    else
-                        stopping_ = true;
-                }
-            } else {
-                if (events[i].events & EPOLLOUT) {
-                    auto it = clients_.find(fd);
-                    if (it != clients_.end()) flushClient(*it->second);
-                }
-                if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) readClient(fd);
-            }
-        }
-        for (;;) {
-            std::function<void()> task;
-            {
-                std::lock_guard<std::mutex> lk(tasksMutex_);
-                if (tasks_.empty()) break;
-                task = std::move(tasks_.front());
-                tasks_.pop_front();
-            }
-            task();
-        }
-        syncForeground(0);
-        fireTimers();
-        spies_.expire();
-        auto minute =
-            std::chrono::duration_cast<std::chrono::minutes>(std::chrono::system_clock::now().time_since_epoch())
-                .count();
-        if (minute != lastMinute) {
-            lastMinute = minute;
-            changed();
-        }
-        std::vector<int> dead;
-        for (auto& [fd, c] : clients_)
-            if (c->dead) dead.push_back(fd);
-        for (int fd : dead) dropClient(fd);
-        if (!dead.empty()) syncForeground(0);
+    shownMinute_ = wallMinute();
+    while (!stopping_) turn();
+    shutdown();
+    return 0;
+}
+
+void Device::turn() {
+    epoll_event events[32];
+    int n = epoll_wait(epollFd_, events, 32, msUntilNextTimer());
+    if (n < 0 && errno != EINTR) {
+        stopping_ = true;
+        return;
     }
-    // Shutting down: end every program, then let the waiting web requests go.
-    for (auto& [pid, p] : procs_.all())
-        if (p.running && p.hostPid > 0) ::kill(p.hostPid, SIGTERM);
-    for (int i = 0; i < 50; ++i) {
-        bool any = false;
-        for (auto& [pid, p] : procs_.all())
-            if (p.running && p.hostPid > 0 && ::waitpid(p.hostPid, nullptr, WNOHANG) == 0)
-                any = true;
-            else
-                p.running = false;
-        if (!any) break;
-        usleep(20000);
+    for (int i = 0; i < n; ++i) take(events[i].data.fd, events[i].events);
+    runTasks();
+    syncForeground(0);
+    fireTimers();
+    spies_.expire();
+    // The taskbar's clock shows the minute.
+    if (long long minute = wallMinute(); minute != shownMinute_) {
+        shownMinute_ = minute;
+        changed();
     }
-    for (auto& [pid, p] : procs_.all())
-        if (p.running && p.hostPid > 0) {
-            ::kill(p.hostPid, SIGKILL);
-            ::waitpid(p.hostPid, nullptr, 0);
+    std::vector<int> dead;
+    for (auto& [fd, c] : clients_)
+        if (c->dead) dead.push_back(fd);
+    for (int fd : dead) dropClient(fd);
+    if (!dead.empty()) syncForeground(0);
+}
+
+void Device::take(int fd, uint32_t events) {
+    if (fd == listenFd_) {
+        acceptClient();
+    } else if (fd == wakeFd_) {
+        uint64_t v;
+        while (::read(wakeFd_, &v, sizeof v) > 0) {
         }
+    } else if (fd == signalFd_) {
+        takeSignals();
+    } else {
+        if (events & EPOLLOUT) {
+            auto it = clients_.find(fd);
+            if (it != clients_.end()) flushClient(*it->second);
+        }
+        if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) readClient(fd);
+    }
+}
+
+void Device::takeSignals() {
+    signalfd_siginfo si;
+    while (::read(signalFd_, &si, sizeof si) == sizeof si) {
+        if (si.ssi_signo == SIGCHLD)
+            reapChildren();
+        else
+            stopping_ = true;
+    }
+}
+
+void Device::runTasks() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard<std::mutex> lk(tasksMutex_);
+            if (tasks_.empty()) return;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        task();
+    }
+}
+
+void Device::shutdown() {
+    procs_.endAll();
     stopping_ = true;
     versionCv_.notify_all();
     {
@@ -176,14 +191,7 @@ int Device::run() {
         tasks_.clear();
         loopDone_ = true;
     }
-    ::unlink(socketPath_.c_str());
-    return 0;
-}
-
-void Device::destroyWindows(const std::vector<uint32_t>& roots) {
-    auto going = tree_.destroy(roots);
-    if (!going.empty()) timers_.forgetWindows([&](uint32_t h) { return going.count(h) > 0; });
-    if (!going.empty()) spies_.windowsGone(going);
+    ::unlink(folder_.socketPath().c_str());
 }
 
 // A program learns that one of its windows became, or stopped being, the

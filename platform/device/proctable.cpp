@@ -6,12 +6,14 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstring>
 #include <winerror.h>
 #include "common/paths.h"
 #include "common/utf.h"
+#include "device/wintree.h"
 
 namespace dev {
 
@@ -52,7 +54,37 @@ std::u16string fileName(const std::u16string& path) {
     size_t p = path.find_last_of(u"\\/");
     return p == std::u16string::npos ? path : path.substr(p + 1);
 }
+
+// A program's environment: the device's socket and root, the program's
+// device path and command line, the host's PATH, and a sanitizer build's
+// settings. It is made before vfork, so that the child only makes system
+// calls on what is ready.
+class ChildEnvironment {
+public:
+    ChildEnvironment(const ProgramPlace& place, const std::u16string& devicePath, const std::u16string& cmdLine) {
+        vars_ = {"CE_DEVICE_SOCKET=" + place.socketPath,
+                 "CE_DEVICE_ROOT=" + place.root,
+                 "CE_DEVICE_PATH=" + ce::utf16ToUtf8(devicePath),
+                 "CE_CMDLINE=" + ce::utf16ToUtf8(cmdLine),
+                 "LANG=C.UTF-8",
+                 std::string("PATH=") + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin")};
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = getenv(name)) vars_.push_back(std::string(name) + "=" + value);
+        for (std::string& v : vars_) envp_.push_back(v.data());
+        envp_.push_back(nullptr);
+    }
+    char* const* envp() const { return envp_.data(); }
+
+private:
+    std::vector<std::string> vars_;
+    std::vector<char*> envp_;
+};
 }  // namespace
+
+void ProcessTable::configure(ProgramPlace place, Journal journal) {
+    place_ = std::move(place);
+    journal_ = std::move(journal);
+}
 
 Process* ProcessTable::byHost(pid_t host) {
     for (auto& [pid, p] : processes_)
@@ -60,86 +92,69 @@ Process* ProcessTable::byHost(pid_t host) {
     return nullptr;
 }
 
-bool ProcessTable::spawn(const std::u16string& pathIn, const std::u16string& cmdLine, uint32_t parent, uint32_t& pid,
-                         uint32_t& error) {
-    std::u16string path = pathIn;
-    if (path.empty() || path.size() > 259) {
-        error = ERROR_INVALID_PARAMETER;
-        return false;
-    }
-    if (ce::hasLoneSurrogate(path)) {
-        error = ERROR_INVALID_NAME;
-        return false;
-    }
+uint32_t ProcessTable::findProgram(std::u16string path, std::string& host, std::u16string& devicePath) const {
+    if (path.empty() || path.size() > 259) return ERROR_INVALID_PARAMETER;
+    if (ce::hasLoneSurrogate(path)) return ERROR_INVALID_NAME;
     // A bare name is looked up in \Windows; ".exe" is added when missing.
     if (path.find_first_of(u"\\/") == std::u16string::npos) path = u"\\Windows\\" + path;
-    auto host = ce::mapDevicePath(place_.root, path);
+    auto mapped = ce::mapDevicePath(place_.root, path);
     struct stat st {};
-    if (host && ::stat(host->c_str(), &st) != 0 && fileName(path).find(u'.') == std::u16string::npos) {
+    if (mapped && ::stat(mapped->c_str(), &st) != 0 && fileName(path).find(u'.') == std::u16string::npos) {
         path += u".exe";
-        host = ce::mapDevicePath(place_.root, path);
+        mapped = ce::mapDevicePath(place_.root, path);
     }
-    if (!host || ::stat(host->c_str(), &st) != 0) {
-        error = ERROR_FILE_NOT_FOUND;
-        return false;
+    if (!mapped || ::stat(mapped->c_str(), &st) != 0) return ERROR_FILE_NOT_FOUND;
+    if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+    if (!S_ISREG(st.st_mode) || !isProgramFile(*mapped) || ::access(mapped->c_str(), X_OK) != 0)
+        return ERROR_BAD_EXE_FORMAT;
+    host = *mapped;
+    devicePath = ce::devicePathOfHost(place_.root, host);
+    return 0;
+}
+
+pid_t ProcessTable::startChild(const std::string& host, char* const envp[]) const {
+    pid_t devicePid = getpid();
+    // vfork: the child borrows the device's memory until it execs, so a start
+    // copies no page tables (a fork of the whole device, threads and all, cost
+    // more than the program's own loading). The child only makes system calls
+    // on what is prepared before, then execs or _exits.
+    pid_t child = vfork();
+    if (child != 0) return child;
+    // The program dies with the device, and talks only to it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != devicePid) _exit(127);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    int in = ::open("/dev/null", O_RDONLY);
+    int log = ::open(place_.logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+    if (in >= 0) dup2(in, 0);
+    if (log >= 0) {
+        dup2(log, 1);
+        dup2(log, 2);
     }
-    if (S_ISDIR(st.st_mode)) {
-        error = ERROR_ACCESS_DENIED;
-        return false;
-    }
-    if (!S_ISREG(st.st_mode) || !isProgramFile(*host) || ::access(host->c_str(), X_OK) != 0) {
-        error = ERROR_BAD_EXE_FORMAT;
-        return false;
-    }
+    if (chdir(place_.root.c_str()) != 0) _exit(127);
+    char* argv[] = {const_cast<char*>(host.c_str()), nullptr};
+    execve(host.c_str(), argv, envp);
+    _exit(127);
+}
+
+bool ProcessTable::spawn(const std::u16string& path, const std::u16string& cmdLine, uint32_t parent, uint32_t& pid,
+                         uint32_t& error) {
+    std::string host;
+    std::u16string devicePath;
+    error = findProgram(path, host, devicePath);
+    if (error) return false;
     size_t running = std::count_if(processes_.begin(), processes_.end(), [](auto& kv) { return kv.second.running; });
     if (running >= place_.slots) {  // the device's process slots (32 by default)
         error = ERROR_NOT_ENOUGH_MEMORY;
         return false;
     }
-    std::u16string devicePath = ce::devicePathOfHost(place_.root, *host);
-    std::string envSocket = "CE_DEVICE_SOCKET=" + place_.socketPath;
-    std::string envRoot = "CE_DEVICE_ROOT=" + place_.root;
-    std::string envPath = "CE_DEVICE_PATH=" + ce::utf16ToUtf8(devicePath);
-    std::string envCmd = "CE_CMDLINE=" + ce::utf16ToUtf8(cmdLine);
-    std::string envLang = "LANG=C.UTF-8";
-    std::string envHostPath = std::string("PATH=") + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
-    // A sanitizer build's settings reach its programs too (null when unset).
-    std::string envAsan, envUbsan;
-    char* sanitizer[2] = {nullptr, nullptr};
-    int nSan = 0;
-    if (const char* a = getenv("ASAN_OPTIONS")) sanitizer[nSan++] = (envAsan = std::string("ASAN_OPTIONS=") + a).data();
-    if (const char* u = getenv("UBSAN_OPTIONS"))
-        sanitizer[nSan++] = (envUbsan = std::string("UBSAN_OPTIONS=") + u).data();
-    pid_t devicePid = getpid();
-    // vfork: the child borrows the device's memory until it execs, so a start
-    // copies no page tables (a fork of the whole device, threads and all, cost
-    // more than the program's own loading). The child only makes system calls
-    // on what is prepared above, then execs or _exits.
-    pid_t child = vfork();
+    ChildEnvironment env(place_, devicePath, cmdLine);
+    pid_t child = startChild(host, env.envp());
     if (child < 0) {
         error = ERROR_NOT_ENOUGH_MEMORY;
         return false;
-    }
-    if (child == 0) {
-        // The program dies with the device, and talks only to it.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != devicePid) _exit(127);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        int in = ::open("/dev/null", O_RDONLY);
-        int log = ::open(place_.logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
-        if (in >= 0) dup2(in, 0);
-        if (log >= 0) {
-            dup2(log, 1);
-            dup2(log, 2);
-        }
-        if (chdir(place_.root.c_str()) != 0) _exit(127);
-        char* argv[] = {const_cast<char*>(host->c_str()), nullptr};
-        char* envp[] = {envSocket.data(),   envRoot.data(), envPath.data(), envCmd.data(), envLang.data(),
-                        envHostPath.data(), sanitizer[0],   sanitizer[1],   nullptr};
-        execve(host->c_str(), argv, envp);
-        _exit(127);
     }
     Process p;
     p.pid = nextPid_++;
@@ -149,6 +164,7 @@ bool ProcessTable::spawn(const std::u16string& pathIn, const std::u16string& cmd
     p.exeName = fileName(devicePath);
     processes_[p.pid] = p;
     pid = p.pid;
+    journal_("process-start", pid);
     return true;
 }
 
@@ -157,11 +173,29 @@ Process* ProcessTable::find(uint32_t pid) {
     return it == processes_.end() ? nullptr : &it->second;
 }
 
+Process* ProcessTable::nextEnded(std::optional<uint32_t>& hostCode) {
+    for (;;) {
+        int status = 0;
+        pid_t host = ::waitpid(-1, &status, WNOHANG);
+        if (host <= 0) return nullptr;
+        Process* p = byHost(host);
+        if (!p) continue;
+        hostCode.reset();
+        if (WIFEXITED(status))
+            hostCode = static_cast<uint32_t>(WEXITSTATUS(status));
+        else if (WIFSIGNALED(status))
+            hostCode = 0xC0000000u | static_cast<uint32_t>(WTERMSIG(status));
+        return p;
+    }
+}
+
 bool ProcessTable::markEnded(uint32_t pid, std::optional<uint32_t> code) {
+    statm_.erase(pid);
     Process* p = find(pid);
     if (!p || !p->running) return false;
     p->running = false;
     if (code) p->exitCode = *code;
+    journal_("process-end", pid);
     return true;
 }
 
@@ -173,6 +207,101 @@ void ProcessTable::forgetOldEnded(uint32_t pid) {
         if (old != processes_.end() && !old->second.running) processes_.erase(old);
         ended_.pop_front();
     }
+}
+
+uint32_t ProcessTable::terminate(uint32_t pid) {
+    if (pid == kShellPid) return ERROR_ACCESS_DENIED;
+    Process* p = find(pid);
+    if (!p) return ERROR_INVALID_HANDLE;
+    // As in Win32: a process that has ended cannot be terminated again.
+    if (!p->running) return ERROR_ACCESS_DENIED;
+    p->terminated = true;
+    if (p->hostPid > 0) ::kill(p->hostPid, SIGKILL);
+    return 0;
+}
+
+void ProcessTable::endAll() {
+    for (auto& [pid, p] : processes_)
+        if (p.running && p.hostPid > 0) ::kill(p.hostPid, SIGTERM);
+    for (int i = 0; i < 50; ++i) {
+        bool any = false;
+        for (auto& [pid, p] : processes_)
+            if (p.running && p.hostPid > 0 && ::waitpid(p.hostPid, nullptr, WNOHANG) == 0)
+                any = true;
+            else
+                p.running = false;
+        if (!any) break;
+        usleep(20000);
+    }
+    for (auto& [pid, p] : processes_)
+        if (p.running && p.hostPid > 0) {
+            ::kill(p.hostPid, SIGKILL);
+            ::waitpid(p.hostPid, nullptr, 0);
+        }
+}
+
+uint64_t ProcessTable::memoryOf(const Process& p) {
+    return statm_.try_emplace(p.pid, p.hostPid).first->second.anonymousBytes();
+}
+
+uint64_t ProcessTable::memoryInUse() {
+    uint64_t used = 0;
+    for (auto& [pid, p] : processes_)
+        if (p.running && p.hostPid > 0) used += memoryOf(p);
+    return used;
+}
+
+ProcessTable::json ProcessTable::launch(const std::u16string& path, const std::u16string& args) {
+    uint32_t pid = 0, error = 0;
+    if (!spawn(path, args, kShellPid, pid, error))
+        return {{"error", "cannot start " + ce::utf16ToUtf8(path) + " (error " + std::to_string(error) + ")"},
+                {"code", error}};
+    return {{"pid", pid}, {"host_pid", processes_[pid].hostPid}};
+}
+
+ProcessTable::json ProcessTable::describe(const std::vector<Timer>& timers) {
+    json list = json::array();
+    list.push_back({{"pid", kShellPid},
+                    {"host_pid", getpid()},
+                    {"name", "NK.EXE"},
+                    {"threads", processThreadCount(getpid())},
+                    {"running", true},
+                    {"exit_code", nullptr}});
+    for (auto& [pid, p] : processes_) {
+        json e = {{"pid", pid},
+                  {"host_pid", p.hostPid},
+                  {"name", ce::utf16ToUtf8(p.exeName)},
+                  {"path", ce::utf16ToUtf8(p.devicePath)},
+                  {"threads", p.running ? processThreadCount(p.hostPid) : 0},
+                  {"running", p.running},
+                  {"exit_code", p.running ? json(nullptr) : json(p.exitCode)}};
+        if (!p.failure.empty()) e["failure"] = p.failure;
+        json mine = json::array();
+        for (auto& t : timers)
+            if (t.pid == pid) mine.push_back({{"hwnd", t.hwnd}, {"id", t.id}, {"elapse", t.elapse}});
+        e["timers"] = mine;
+        list.push_back(e);
+    }
+    return {{"processes", list}};
+}
+
+std::vector<proto::ProcessEntry> ProcessTable::snapshot() {
+    std::vector<proto::ProcessEntry> entries;
+    proto::ProcessEntry nk;
+    nk.pid = kShellPid;
+    nk.threads = static_cast<uint32_t>(std::max(1, processThreadCount(getpid())));
+    nk.exeName = u"NK.EXE";
+    entries.push_back(nk);
+    for (auto& [pid, p] : processes_) {
+        if (!p.running || p.exitReported) continue;
+        proto::ProcessEntry e;
+        e.pid = pid;
+        e.parent = p.parent;
+        e.threads = static_cast<uint32_t>(std::max(1, processThreadCount(p.hostPid)));
+        e.exeName = p.exeName;
+        entries.push_back(e);
+    }
+    return entries;
 }
 
 }  // namespace dev

@@ -1,15 +1,24 @@
 // proctable.h: the device's process table: the programs it has started,
-// running or ended. Ended programs keep their exit codes, the most recent
-// kKeptExitCodes of them.
+// running or ended, each a real host process. Ended programs keep their exit
+// codes, the most recent kKeptExitCodes of them. The table starts programs,
+// waits for their ends, reads their memory figures and lists them; what a
+// program's end takes from the rest of the device is the device's to do.
 #pragma once
 #include <sys/types.h>
 #include <winbase.rh>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
+#include "device/hostinfo.h"
+#include "device/keyhandles.h"
+#include "device/timers.h"
+#include "protocol/protocol.h"
 
 namespace dev {
 
@@ -27,8 +36,7 @@ struct Process {
     bool terminated = false;
     std::string failure;
     int clientFd = -1;
-    std::map<uint32_t, int64_t> regKeys;
-    uint32_t nextRegKey = 0x1000;
+    KeyHandles regKeys;  // its registry handles
 };
 
 // Where programs start: the device's root folder (their working folder),
@@ -40,7 +48,12 @@ struct ProgramPlace {
 
 class ProcessTable {
 public:
-    void configure(ProgramPlace place) { place_ = std::move(place); }
+    using json = nlohmann::json;
+    // What the table tells its owner: programs started and ended
+    // ("process-start", "process-end").
+    using Journal = std::function<void(const char* event, uint32_t pid)>;
+
+    void configure(ProgramPlace place, Journal journal);
     Process* find(uint32_t pid);
     // The running program of a host process.
     Process* byHost(pid_t host);
@@ -51,16 +64,44 @@ public:
     // it is not a program or no slot is free.
     bool spawn(const std::u16string& path, const std::u16string& cmdLine, uint32_t parent, uint32_t& pid,
                uint32_t& error);
+    // The next running program whose host process has ended (nullptr when
+    // none has), with its exit code as the host tells it (8 bits, or the
+    // signal that ended it).
+    Process* nextEnded(std::optional<uint32_t>& hostCode);
     // The program has ended with `code` (none: the code it reported);
     // true when it was running until now.
     bool markEnded(uint32_t pid, std::optional<uint32_t> code);
     // Keeps the ended program's exit code, forgetting the oldest ones.
     void forgetOldEnded(uint32_t pid);
+    // TerminateProcess: kills the program's host process (0), or a Win32
+    // error for NK.EXE, a program that is not known or has ended already.
+    uint32_t terminate(uint32_t pid);
+    // Ends every running program (at once when it will not go in time).
+    void endAll();
+
+    // The program memory the running programs hold, and what one holds.
+    uint64_t memoryInUse();
+    uint64_t memoryOf(const Process& p);
+
+    // For the automation interface: a program started by the shell
+    // ({pid, host_pid} or an error), and every program with its timers.
+    json launch(const std::u16string& path, const std::u16string& args);
+    json describe(const std::vector<Timer>& timers);
+    // The snapshot programs take (NK.EXE first): the programs running that
+    // have not said they are ending.
+    std::vector<proto::ProcessEntry> snapshot();
 
 private:
+    // The steps of spawn: the program's host file and device path (0 or a
+    // Win32 error), and its host process started on them.
+    uint32_t findProgram(std::u16string path, std::string& host, std::u16string& devicePath) const;
+    pid_t startChild(const std::string& host, char* const envp[]) const;
+
     ProgramPlace place_;
+    Journal journal_;
     std::map<uint32_t, Process> processes_;
-    std::deque<uint32_t> ended_;  // ended programs, oldest first
+    std::deque<uint32_t> ended_;             // ended programs, oldest first
+    std::map<uint32_t, StatmReader> statm_;  // each running program's memory figure, kept open
     uint32_t nextPid_ = 2;
 };
 

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -73,6 +75,25 @@ public:
     // "HKLM\Platform", "HKEY_LOCAL_MACHINE\Platform", ... (roots HKLM, HKCU,
     // HKCR, HKU and their long names, any case). A bare root names the root.
     uint32_t resolvePath(std::u16string_view path, bool create, int64_t& key);
+
+    // ---- by path, as the automation interface and the device's own setup
+    // name them (registry_paths.cpp) ----
+    // A value: {"type": "sz", "expand_sz", "dword" or "binary", "value"}, or
+    // {"error", "code"}.
+    nlohmann::json getAt(std::u16string_view path, std::u16string_view name);
+    // Writes a string (type "sz", or none) or a dword ("dword": a whole number
+    // from 0 to 4294967295), creating the key: {"ok"} or {"error"[, "code"]}.
+    nlohmann::json setAt(std::u16string_view path, std::u16string_view name, const nlohmann::json& value,
+                         const std::string& type);
+    // Deletes the value `name`, or without a name the key with everything
+    // below it: {"ok"} or {"error", "code"}.
+    nlohmann::json deleteAt(std::u16string_view path, const std::optional<std::u16string>& name);
+    // A string value, creating the key; 0 or a Win32 error.
+    uint32_t setStringAt(std::u16string_view path, std::u16string_view name, std::u16string_view value);
+    // A REG_SZ value's data (with its terminator), and the string a value's
+    // data holds (without its terminators).
+    static std::vector<uint8_t> stringData(std::u16string_view s);
+    static std::u16string stringOf(const std::vector<uint8_t>& data);
 
     // The last SQLite failure, for logs.
     std::string lastError() const;

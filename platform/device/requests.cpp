@@ -42,7 +42,7 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
         c.dead = true;  // nonsense ends the conversation
         return;
     }
-    Caller caller{c, pit->second, h.seq};
+    Caller caller{c, pit->second, h.seq, payload.size()};
     (this->*kServe[h.op])(caller, payload);
     syncForeground(c.pid);
 }

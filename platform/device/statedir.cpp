@@ -1,59 +1,22 @@
-// statedir.cpp: the state folder that is a device: its root file system,
-// registry, socket, access token and lock; the profiles; booting.
+// statedir.cpp: the state folder: its lock, its profile, its root file
+// system and ROM files, the registry's seed and the token.
+#include "device/statedir.h"
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/random.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <signal.h>
-#include <strings.h>
-#include <sstream>
 #include <unistd.h>
-#include <chrono>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include "common/utf.h"
-#include "device/device.h"
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include "device/imagedir.h"
 
 namespace fs = std::filesystem;
 
 namespace dev {
-
-std::optional<Profile> profileByName(const std::string& name) {
-    // name, platform name, screen, OS version, taskbar at the top, shell library, memory (MB)
-    struct Row {
-        const char* name;
-        const char16_t* platformName;
-        int width, height;
-        uint32_t osMajor, osMinor, osBuild;
-        bool taskbarTop, aygshell;
-        uint64_t megabytes;
-    };
-    static const Row kProfiles[] = {
-        {"ppc", u"Pocket PC", 240, 320, 3, 0, 126, true, true, 32},
-        {"pspc", u"Palm-size PC", 240, 320, 2, 11, 0, false, false, 16},
-        {"hpc", u"Handheld PC", 640, 240, 3, 0, 126, false, false, 16},
-    };
-    for (const Row& r : kProfiles) {
-        if (name != r.name) continue;
-        Profile p;
-        p.name = r.name;
-        p.platformName = r.platformName;
-        p.width = r.width;
-        p.height = r.height;
-        p.osMajor = r.osMajor;
-        p.osMinor = r.osMinor;
-        p.osBuild = r.osBuild;
-        p.taskbarTop = r.taskbarTop;
-        p.aygshell = r.aygshell;
-        p.programMemory = p.storageMemory = r.megabytes << 20;
-        return p;
-    }
-    return std::nullopt;
-}
 
 namespace {
 
@@ -89,109 +52,91 @@ std::string readFile(const fs::path& p) {
     return ss.str();
 }
 
-void setString(Registry& reg, const char16_t* path, const char16_t* name, const std::u16string& value) {
-    int64_t key = -1;
-    if (reg.resolvePath(path, true, key) != 0) return;
-    std::vector<uint8_t> data((value.size() + 1) * 2);
-    std::memcpy(data.data(), value.c_str(), data.size());
-    reg.setValue(key, name, 1, data);
-}
-
 }  // namespace
 
-bool Device::prepareState(std::string& error) {
+StateFolder::~StateFolder() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+bool StateFolder::open(const Options& o, std::string& error) {
+    if (!lock(o.stateDir, error) || !readProfile(o, error)) return false;
+    makeRoot();
+    installImage(o.imageDir);
+    readToken();
+    return true;
+}
+
+bool StateFolder::lock(const std::string& dir, std::string& error) {
     std::error_code ec;
-    fs::create_directories(opt_.stateDir, ec);
+    fs::create_directories(dir, ec);
     if (ec) {
-        error = "cannot create the state folder " + opt_.stateDir + ": " + ec.message();
+        error = "cannot create the state folder " + dir + ": " + ec.message();
         return false;
     }
-    ::chmod(opt_.stateDir.c_str(), 0700);
-    opt_.stateDir = fs::canonical(opt_.stateDir).string();
-    std::string lockPath = opt_.stateDir + "/lock";
+    ::chmod(dir.c_str(), 0700);
+    path_ = fs::canonical(dir).string();
+    std::string lockPath = path_ + "/lock";
     lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lockFd_ < 0 || flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
         std::string pid = readFile(lockPath);
-        error = "a device is already running in " + opt_.stateDir + (pid.empty() ? "" : " (process " + pid + ")");
+        error = "a device is already running in " + path_ + (pid.empty() ? "" : " (process " + pid + ")");
         return false;
     }
     std::string me = std::to_string(getpid());
     if (ftruncate(lockFd_, 0) == 0 && ::pwrite(lockFd_, me.data(), me.size(), 0) < 0) {
         // The pid is only for the message above.
     }
+    return true;
+}
 
+bool StateFolder::readProfile(const Options& o, std::string& error) {
     // The profile is fixed when the device is created.
-    fs::path config = fs::path(opt_.stateDir) / "config.json";
-    json cfg = json::object();
-    bool fresh = !fs::exists(config);
-    if (!fresh) cfg = json::parse(readFile(config), nullptr, false);
-    if (!cfg.is_object()) cfg = json::object();
+    fs::path config = fs::path(path_) / "config.json";
+    nlohmann::json cfg = nlohmann::json::object();
+    fresh_ = !fs::exists(config);
+    if (!fresh_) cfg = nlohmann::json::parse(readFile(config), nullptr, false);
+    if (!cfg.is_object()) cfg = nlohmann::json::object();
     std::string stored = cfg.value("profile", "");
-    if (!stored.empty() && !opt_.profile.empty() && stored != opt_.profile) {
-        error = "the device in " + opt_.stateDir + " is a '" + stored + "' device; it cannot boot as '" + opt_.profile +
-                "'";
+    if (!stored.empty() && !o.profile.empty() && stored != o.profile) {
+        error = "the device in " + path_ + " is a '" + stored + "' device; it cannot boot as '" + o.profile + "'";
         return false;
     }
-    std::string name = !stored.empty() ? stored : !opt_.profile.empty() ? opt_.profile : "ppc";
+    std::string name = !stored.empty() ? stored : !o.profile.empty() ? o.profile : "ppc";
     auto prof = profileByName(name);
     if (!prof) {
         error = "unknown profile '" + name + "' (ppc, pspc or hpc)";
         return false;
     }
     profile_ = *prof;
-    if (opt_.screenWidth > 0) cfg["width"] = opt_.screenWidth;
-    if (opt_.screenHeight > 0) cfg["height"] = opt_.screenHeight;
-    if (opt_.osMajor >= 0) cfg["os_major"] = opt_.osMajor;
-    if (opt_.osMinor >= 0) cfg["os_minor"] = opt_.osMinor;
+    if (o.screenWidth > 0) cfg["width"] = o.screenWidth;
+    if (o.screenHeight > 0) cfg["height"] = o.screenHeight;
+    if (o.osMajor >= 0) cfg["os_major"] = o.osMajor;
+    if (o.osMinor >= 0) cfg["os_minor"] = o.osMinor;
     profile_.width = std::clamp(cfg.value("width", profile_.width), 120, 2048);
     profile_.height = std::clamp(cfg.value("height", profile_.height), 120, 2048);
     profile_.osMajor = static_cast<uint32_t>(cfg.value("os_major", static_cast<int>(profile_.osMajor)));
     profile_.osMinor = static_cast<uint32_t>(cfg.value("os_minor", static_cast<int>(profile_.osMinor)));
     cfg["profile"] = name;
     writeFile(config, cfg.dump(2) + "\n");
-
-    root_ = opt_.stateDir + "/root";
-    for (const char* d : {"", "/Windows", "/My Documents", "/My Documents/Templates", "/Program Files", "/Temp"})
-        fs::create_directories(root_ + d, ec);
-    if (fresh) {
-        writeFile(root_ + "/My Documents/はじめに.txt", "ようこそ。このフォルダに書類を保存します。\n");
-        writeFile(root_ + "/My Documents/memo.txt", "Shopping: batteries, stylus\n");
-        writeFile(root_ + "/My Documents/Templates/letter.txt", "Dear ...\n");
-    }
-    installImage();
-
-    std::string dbError;
-    if (!registry_.open(opt_.stateDir + "/registry.db", dbError)) {
-        error = "cannot open the registry: " + dbError;
-        return false;
-    }
-    int64_t probe = -1;
-    if (registry_.resolvePath(u"HKLM\\Platform", false, probe) != 0) {
-        // A new device: its name, and the programs its shell starts. Should a
-        // power cut take them, the next boot finds the name missing and
-        // writes them again.
-        Registry::Batch batch(registry_, false);
-        setString(registry_, u"HKLM\\Platform", u"Name", profile_.platformName);
-        setString(registry_, u"HKLM\\init", u"Launch50", u"hello.exe");
-        setString(registry_, u"HKLM\\init", u"Launch51", u"notes.exe");
-        setString(registry_, u"HKLM\\init", u"Launch60", u"Korvo.exe");
-        setString(registry_, u"HKLM\\init", u"Launch70", u"picker.exe");
-    }
-
-    token_ = readFile(opt_.stateDir + "/token");
-    while (!token_.empty() && (token_.back() == '\n' || token_.back() == '\r')) token_.pop_back();
-    if (token_.size() < 32) {
-        token_ = randomToken();
-        writeFile(opt_.stateDir + "/token", token_ + "\n", 0600);
-    }
     return true;
 }
 
-void Device::installImage() {
+void StateFolder::makeRoot() {
+    std::error_code ec;
+    root_ = path_ + "/root";
+    for (const char* d : {"", "/Windows", "/My Documents", "/My Documents/Templates", "/Program Files", "/Temp"})
+        fs::create_directories(root_ + d, ec);
+    if (!fresh_) return;
+    writeFile(root_ + "/My Documents/はじめに.txt", "ようこそ。このフォルダに書類を保存します。\n");
+    writeFile(root_ + "/My Documents/memo.txt", "Shopping: batteries, stylus\n");
+    writeFile(root_ + "/My Documents/Templates/letter.txt", "Dear ...\n");
+}
+
+void StateFolder::installImage(const std::string& imageDir) {
     // The device's programs and libraries sit in \Windows as ROM files:
     // refreshed from the build's image at every boot, not counted as storage.
     std::error_code ec;
-    fs::path image = opt_.imageDir.empty() ? fs::path(CE_IMAGE_DIR) : fs::path(opt_.imageDir);
+    fs::path image = imageDir.empty() ? fs::path(CE_IMAGE_DIR) : fs::path(imageDir);
     fs::path windows = fs::path(root_) / "Windows";
     if (!fs::exists(image / "Windows")) return;
     for (auto& e : fs::directory_iterator(image / "Windows", ec)) {
@@ -213,42 +158,33 @@ void Device::installImage() {
     }
 }
 
-bool Device::boot(std::string& error) {
-    // Signals reach the loop through a signalfd, so every thread the device
-    // starts from here on (the web server's) must keep them blocked.
-    sigset_t mask = deviceSignals();
-    pthread_sigmask(SIG_BLOCK, &mask, nullptr);
-    if (!prepareState(error)) return false;
-    storage_.open(root_, [this](const std::string& p) { return romFiles_.count(p) > 0; });
-    timers_.boot();
-    socketPath_ = opt_.stateDir + "/device.sock";
-    procs_.configure(
-        {root_, socketPath_, opt_.stateDir + "/device.log", static_cast<size_t>(std::max(0, opt_.processSlots))});
-    ::unlink(socketPath_.c_str());
-    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (socketPath_.size() >= sizeof addr.sun_path) {
-        error = "the state folder's path is too long for a socket: " + socketPath_;
+void StateFolder::readToken() {
+    token_ = readFile(path_ + "/token");
+    while (!token_.empty() && (token_.back() == '\n' || token_.back() == '\r')) token_.pop_back();
+    if (token_.size() < 32) {
+        token_ = randomToken();
+        writeFile(path_ + "/token", token_ + "\n", 0600);
+    }
+}
+
+bool StateFolder::openRegistry(Registry& registry, std::string& error) {
+    std::string dbError;
+    if (!registry.open(path_ + "/registry.db", dbError)) {
+        error = "cannot open the registry: " + dbError;
         return false;
     }
-    std::strcpy(addr.sun_path, socketPath_.c_str());
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0) {
-        error = "cannot listen on " + socketPath_ + ": " + std::strerror(errno);
-        return false;
+    int64_t probe = -1;
+    if (registry.resolvePath(u"HKLM\\Platform", false, probe) != 0) {
+        // A new device: its name, and the programs its shell starts. Should a
+        // power cut take them, the next boot finds the name missing and
+        // writes them again.
+        Registry::Batch batch(registry, false);
+        registry.setStringAt(u"HKLM\\Platform", u"Name", profile_.platformName);
+        registry.setStringAt(u"HKLM\\init", u"Launch50", u"hello.exe");
+        registry.setStringAt(u"HKLM\\init", u"Launch51", u"notes.exe");
+        registry.setStringAt(u"HKLM\\init", u"Launch60", u"Korvo.exe");
+        registry.setStringAt(u"HKLM\\init", u"Launch70", u"picker.exe");
     }
-    ::chmod(socketPath_.c_str(), 0600);
-    if (!openLoop(error)) return false;
-    tree_.configure(shell_.workArea(), profile_.name == "ppc", [this](const char* event, const Window& w) {
-        json& e = record(event, w.hwnd, w.pid);
-        // The journal keeps 2,000 events: a title as long as the screen shows a hidden window's.
-        if (std::strcmp(event, "window-create") == 0) e["title"] = ce::utf16ToUtf8Cut(w.title, 256);
-    });
-    shell_.createWindows();
-    // The boot programs start now, before the web server's threads: they load
-    // while the device finishes starting, and their connections wait in the
-    // socket's backlog until the loop runs.
-    if (opt_.startup) startupPrograms();
     return true;
 }
 

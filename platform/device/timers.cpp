@@ -2,6 +2,7 @@
 #include "device/timers.h"
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <winerror.h>
 
 namespace dev {
@@ -14,25 +15,49 @@ int64_t steadyMs() {
 
 }  // namespace
 
-void TimerQueue::boot() { bootMs_ = steadyMs(); }
+void TimerQueue::boot(std::function<void()> moved) {
+    bootMs_ = steadyMs();
+    moved_ = std::move(moved);
+}
 
 int64_t TimerQueue::now() const { return (heldAt_ ? *heldAt_ : steadyMs()) - bootMs_ + tickOffset_; }
 
-bool TimerQueue::hold(bool on) {
+TimerQueue::json TimerQueue::ticksJson() const {
+    return {{"ticks", static_cast<uint32_t>(now())}, {"ticks64", now()}, {"held", held()}};
+}
+
+void TimerQueue::holdTicks(bool on) {
     if (on && !heldAt_) {
         heldAt_ = steadyMs();
     } else if (!on && heldAt_) {
         // Run on from the held value: the time spent held does not count.
         tickOffset_ -= steadyMs() - *heldAt_;
         heldAt_.reset();
-        return true;
     }
-    return false;
+    moved_();
 }
 
-void TimerQueue::setBy(int64_t delta) {
+namespace {
+std::string tickRange() { return "0 to " + std::to_string(kMaxTicks); }
+}  // namespace
+
+TimerQueue::json TimerQueue::setTicks(int64_t value) {
+    if (value < 0 || value > kMaxTicks) return {{"error", "the tick count must be from " + tickRange()}};
+    int64_t delta = value - now();
     tickOffset_ += delta;
     for (auto& t : timers_) t.due += delta;  // timers keep their remaining time
+    moved_();
+    return ticksJson();
+}
+
+TimerQueue::json TimerQueue::advanceTicks(int64_t delta) {
+    int64_t at = now();
+    if (delta < -at || delta > kMaxTicks - at)
+        return {
+            {"error", "advancing by " + std::to_string(delta) + " would take the tick count out of " + tickRange()}};
+    tickOffset_ += delta;
+    moved_();
+    return ticksJson();
 }
 
 uint32_t TimerQueue::set(uint32_t pid, uint32_t hwnd, uint64_t id, uint32_t elapse) {

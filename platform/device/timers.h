@@ -1,10 +1,12 @@
 // timers.h: the device's clock (the tick count programs see) and its timer
 // queue. The clock runs from boot; a test may hold it still, set it or move
-// it on, and timers keep their remaining time when it is set.
+// it on (the automation interface's tick controls), and timers keep their
+// remaining time when it is set.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -27,17 +29,22 @@ struct Timer {
 
 class TimerQueue {
 public:
-    // Starts the clock at 0.
-    void boot();
+    using json = nlohmann::json;
+    // Starts the clock at 0. `moved` runs whenever a tick control below has
+    // moved, held or freed the clock (timers may have come due).
+    void boot(std::function<void()> moved);
     int64_t now() const;
     bool held() const { return heldAt_.has_value(); }
-    // Holds the clock still or lets it run on from where it stands; true
-    // when timers may have come due.
-    bool hold(bool on);
-    // Moves the clock by delta ms (within 0..kMaxTicks, checked by the
-    // caller). Set moves the timers with it; advance brings them due.
-    void setBy(int64_t delta);
-    void advance(int64_t delta) { tickOffset_ += delta; }
+
+    // The tick controls: {ticks, ticks64, held}.
+    json ticksJson() const;
+    // Both answer the new count, or an error when it would leave 0..kMaxTicks.
+    // Set moves the timers with the clock; advance brings them due.
+    json setTicks(int64_t value);
+    json advanceTicks(int64_t delta);
+    // Holds the clock still (only set and advance move it) or lets it run on
+    // from where it stands.
+    void holdTicks(bool hold);
 
     // SetTimer: a timer of (pid, hwnd, id) starts again or is added; an
     // error when the device or the program has too many.
@@ -60,6 +67,7 @@ private:
     std::vector<Timer> timers_;
     int64_t bootMs_ = 0, tickOffset_ = 0;
     std::optional<int64_t> heldAt_;  // the steady clock's reading when the ticks were held
+    std::function<void()> moved_;
 };
 
 }  // namespace dev

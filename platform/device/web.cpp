@@ -275,7 +275,7 @@ void getEvents(Api& a, const Request& req, Response& res) {
         if (req.hasParam("since")) since = std::stoull(req.param("since"));
     } catch (...) {
     }
-    sendJson(res, a.d.runOnLoop([&] { return a.d.eventsSince(since); }));
+    sendJson(res, a.d.runOnLoop([&] { return a.d.journal().since(since); }));
 }
 
 void postTap(Api& a, const Request& req, Response& res) {
@@ -312,11 +312,11 @@ void postLaunch(Api& a, const Request& req, Response& res) {
     auto p = field<std::string>(b, "path");
     if (!p) return sendJson(res, {{"error", "launch needs a device path"}});
     std::u16string path = ce::utf8ToUtf16(*p), args = ce::utf8ToUtf16(field<std::string>(b, "args").value_or(""));
-    sendJson(res, a.d.runOnLoop([&] { return a.d.launch(path, args); }));
+    sendJson(res, a.d.runOnLoop([&] { return a.d.processes().launch(path, args); }));
 }
 
 void getProcesses(Api& a, const Request&, Response& res) {
-    sendJson(res, a.d.runOnLoop([&] { return a.d.processesJson(); }));
+    sendJson(res, a.d.runOnLoop([&] { return a.d.processes().describe(a.d.timers().all()); }));
 }
 
 void postMessage(Api& a, const Request& req, Response& res) {
@@ -326,7 +326,7 @@ void postMessage(Api& a, const Request& req, Response& res) {
     auto wp = field<uint64_t>(b, "wparam");
     auto lp = field<int64_t>(b, "lparam");
     if (!h || !m) return sendJson(res, {{"error", "post needs hwnd and msg"}});
-    sendJson(res, a.d.runOnLoop([&] { return a.d.postFromOutside(*h, *m, wp.value_or(0), lp.value_or(0)); }));
+    sendJson(res, a.d.runOnLoop([&] { return a.d.automation().post(*h, *m, wp.value_or(0), lp.value_or(0)); }));
 }
 
 // Whether the window's program still takes sent messages, within the timeout.
@@ -336,7 +336,7 @@ void postPing(Api& a, const Request& req, Response& res) {
     auto h = field<uint32_t>(b, "hwnd");
     int timeoutMs = std::clamp(field<int>(b, "timeout").value_or(5000), 0, 30000);
     if (!h) return sendJson(res, {{"error", "ping needs hwnd"}});
-    json started = d.runOnLoop([&] { return d.pingStart(*h); });
+    json started = d.runOnLoop([&] { return d.sends().ping(*h); });
     if (started.contains("error")) return sendJson(res, started);
     uint32_t call = started["call"].get<uint32_t>();
     auto begin = std::chrono::steady_clock::now();
@@ -345,7 +345,7 @@ void postPing(Api& a, const Request& req, Response& res) {
     for (;;) {
         uint64_t seen = d.screenVersion();
         bool late = std::chrono::steady_clock::now() >= deadline;
-        state = d.runOnLoop([&] { return d.pingState(call, late); });
+        state = d.runOnLoop([&] { return d.sends().pingState(call, late); });
         if (state != 0 || late || d.stopping()) break;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         d.waitForChange(seen, static_cast<int>(std::max<long long>(1, left.count())));
@@ -356,7 +356,7 @@ void postPing(Api& a, const Request& req, Response& res) {
 }
 
 void getTicks(Api& a, const Request&, Response& res) {
-    sendJson(res, a.d.runOnLoop([&] { return a.d.ticksJson(); }));
+    sendJson(res, a.d.runOnLoop([&] { return a.d.timers().ticksJson(); }));
 }
 
 void postTicks(Api& a, const Request& req, Response& res) {
@@ -369,9 +369,10 @@ void postTicks(Api& a, const Request& req, Response& res) {
     if (b.contains("hold") && !hold) return sendJson(res, {{"error", "ticks: hold is true or false"}});
     if (!set && !adv && !hold) return sendJson(res, {{"error", "ticks needs set, advance or hold"}});
     sendJson(res, d.runOnLoop([&] {
-        if (hold) d.holdTicks(*hold);
-        json r = set ? d.setTicks(*set) : d.ticksJson();
-        if (adv && !r.contains("error")) r = d.advanceTicks(*adv);
+        TimerQueue& clock = d.timers();
+        if (hold) clock.holdTicks(*hold);
+        json r = set ? clock.setTicks(*set) : clock.ticksJson();
+        if (adv && !r.contains("error")) r = clock.advanceTicks(*adv);
         return r;
     }));
 }
@@ -396,7 +397,7 @@ void postSnapshot(Api& a, const Request& req, Response& res) {
 void getRegistry(Api& a, const Request& req, Response& res) {
     std::u16string path = ce::utf8ToUtf16(req.param("path"));
     std::u16string name = ce::utf8ToUtf16(req.param("name"));
-    sendJson(res, a.d.runOnLoop([&] { return a.d.regGet(path, name); }));
+    sendJson(res, a.d.runOnLoop([&] { return a.d.registry().getAt(path, name); }));
 }
 
 void postRegistry(Api& a, const Request& req, Response& res) {
@@ -411,9 +412,9 @@ void postRegistry(Api& a, const Request& req, Response& res) {
     if (*op == "set") {
         json value = b.contains("value") ? b["value"] : json(nullptr);
         std::string type = field<std::string>(b, "type").value_or("sz");
-        return sendJson(res, d.runOnLoop([&] { return d.regSet(p, name.value_or(u""), value, type); }));
+        return sendJson(res, d.runOnLoop([&] { return d.registry().setAt(p, name.value_or(u""), value, type); }));
     }
-    if (*op == "delete") return sendJson(res, d.runOnLoop([&] { return d.regDelete(p, name); }));
+    if (*op == "delete") return sendJson(res, d.runOnLoop([&] { return d.registry().deleteAt(p, name); }));
     sendJson(res, {{"error", "op must be set or delete"}});
 }
 

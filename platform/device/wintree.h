@@ -110,9 +110,9 @@ public:
     // A window's text: 0, ERROR_INVALID_WINDOW_HANDLE, or
     // ERROR_NOT_ENOUGH_MEMORY when its program's budget cannot keep it.
     uint32_t setTitle(uint32_t hwnd, const std::u16string& text);
-    // A control's state for the screen; false (and no state kept) when its
-    // program's budget cannot keep it.
-    bool setState(uint32_t hwnd, proto::ControlState state);
+    // A control's state for the screen, `bytes` long as its program sent it;
+    // false (and no state kept) when its program's budget cannot keep it.
+    bool setState(uint32_t hwnd, proto::ControlState state, size_t bytes);
     // The budget of kept bytes: whether pid may keep `more` bytes in place of
     // `less` (taken if so); give back with charge(pid, n, 0). Always true for
     // the shell.
@@ -137,6 +137,16 @@ private:
     std::vector<uint32_t>& siblingsOf(const Window& w);
     static size_t keptOf(const Window& w) { return 2 * (w.className.size() + w.title.size()) + w.stateBytes; }
     void keepInWorkArea(Window& w);
+    // The steps of create: the request checked (0 or a Win32 error, and the
+    // window's nesting level), the program's quota and budget taken, the
+    // window's first rectangle, and its place among its siblings and owner's.
+    uint32_t checkNew(uint32_t pid, const proto::CreateWindowReq& r, int& level);
+    bool reserve(uint32_t pid, size_t kept);
+    Rect initialRect(const proto::CreateWindowReq& r) const;
+    void link(const Window& w);
+    // Puts a window at the top of its siblings, a top-level one at the top
+    // of its band (topmost or not).
+    void insertAtTopOfBand(std::vector<uint32_t>& siblings, const Window& w);
 
     std::map<uint32_t, Window> windows_;
     std::vector<uint32_t> zorder_;          // top-level windows, topmost first

@@ -23,18 +23,9 @@ bool dialogLong(LocalWindow* w, int index, bool set, LONG_PTR value, LONG_PTR& o
     DialogInfo* d = w ? w->dialog.get() : nullptr;
     if (!d) return false;
     switch (index) {
-    case DWL_MSGRESULT:
-        old = d->msgResult;
-        if (set) d->msgResult = value;
-        return true;
-    case DWL_DLGPROC:
-        old = reinterpret_cast<LONG_PTR>(d->proc);
-        if (set) d->proc = reinterpret_cast<DLGPROC>(value);
-        return true;
-    case DWL_USER:
-        old = d->user;
-        if (set) d->user = value;
-        return true;
+    case DWL_MSGRESULT: old = exchangeLong(d->msgResult, set, value); return true;
+    case DWL_DLGPROC: old = exchangeLong(d->proc, set, value); return true;
+    case DWL_USER: old = exchangeLong(d->user, set, value); return true;
     default: return false;
     }
 }

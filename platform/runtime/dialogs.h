@@ -1,6 +1,7 @@
 // dialogs.h: the dialog manager's pieces shared by the dialogs the runtime
 // makes: from templates, message boxes and the open-file dialog.
 #pragma once
+#include <type_traits>
 #include "runtime.h"
 
 namespace rt {
@@ -10,6 +11,20 @@ namespace rt {
 DialogInfo* dialogInfo(HWND dlg);
 // Makes the window a dialog run by `proc`, with `user` as its DWL_USER.
 DialogInfo& attachDialog(LocalWindow* w, DLGPROC proc, LONG_PTR user = 0);
+// One window long (GWL_* or DWL_*) kept in `field`: its old value, and when
+// `set` the new one stored in its place.
+template <class T>
+LONG_PTR exchangeLong(T& field, bool set, LONG_PTR value) {
+    if constexpr (std::is_pointer_v<T>) {
+        LONG_PTR old = reinterpret_cast<LONG_PTR>(field);
+        if (set) field = reinterpret_cast<T>(value);
+        return old;
+    } else {
+        LONG_PTR old = static_cast<LONG_PTR>(field);
+        if (set) field = static_cast<T>(value);
+        return old;
+    }
+}
 // The DWL_* window longs of a dialog: false when the window is no dialog or
 // the index is none of them.
 bool dialogLong(LocalWindow* w, int index, bool set, LONG_PTR value, LONG_PTR& old);

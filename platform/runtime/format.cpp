@@ -107,19 +107,164 @@ int readNumber(const WCHAR*& p) {
 
 enum class Size { Default, Short, Long, Wide64, Ptr };
 
+// One conversion: its field, its size and its type character.
+struct Spec {
+    Field field;
+    Size size = Size::Default;
+    bool narrow = false, wide = false;  // h, l or w: for characters and strings
+    WCHAR type = 0;
+};
+
+// The arguments, read in order (a struct, so that the list passes to each
+// conversion by reference wherever va_list is an array).
+struct Args {
+    va_list ap;
+};
+
+void readFlags(const WCHAR*& p, Field& field) {
+    for (;; ++p) {
+        if (*p == u'-')
+            field.left = true;
+        else if (*p == u'#')
+            field.alt = true;
+        else if (*p == u'0')
+            field.zero = true;
+        else
+            return;
+    }
+}
+
+void readSize(const WCHAR*& p, Spec& spec) {
+    if (*p == u'h') {
+        spec.size = Size::Short;
+        spec.narrow = true;
+        ++p;
+    } else if (*p == u'l' || *p == u'w') {
+        spec.size = Size::Long;
+        spec.wide = true;
+        ++p;
+        if (p[-1] == u'l' && *p == u'l') {
+            spec.size = Size::Wide64;
+            ++p;
+        }
+    } else if (*p == u'I') {
+        if (p[1] == u'6' && p[2] == u'4') {
+            spec.size = Size::Wide64;
+            p += 3;
+        } else if (p[1] == u'3' && p[2] == u'2') {
+            spec.size = Size::Long;
+            p += 3;
+        } else {
+            spec.size = Size::Ptr;
+            ++p;
+        }
+    }
+}
+
+// Reads a conversion after its '%'; false when the format ends inside it.
+bool readSpec(const WCHAR*& p, Spec& spec) {
+    readFlags(p, spec.field);
+    spec.field.width = readNumber(p);
+    if (*p == u'.') {
+        ++p;
+        spec.field.precision = readNumber(p);
+    }
+    readSize(p, spec);
+    spec.type = *p;
+    if (spec.type == 0) return false;  // '%' (and perhaps flags) at the end of the format
+    ++p;
+    return true;
+}
+
+// An integer conversion's argument as its size reads it, widened to 64 bits
+// (with its sign for a signed conversion).
+uint64_t integerArg(const Spec& spec, Args& args, bool isSigned) {
+    if (spec.size == Size::Wide64 || spec.size == Size::Ptr) return va_arg(args.ap, uint64_t);
+    unsigned v = va_arg(args.ap, unsigned);
+    if (spec.size == Size::Short)
+        return isSigned ? static_cast<uint64_t>(static_cast<int16_t>(v)) : static_cast<uint16_t>(v);
+    return isSigned ? static_cast<uint64_t>(static_cast<int32_t>(v)) : static_cast<uint32_t>(v);
+}
+
+void convertSigned(Out& out, const Spec& spec, Args& args) {
+    int64_t v = static_cast<int64_t>(integerArg(spec, args, true));
+    uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    emitNumber(out, spec.field, mag, v < 0, 10, false);
+}
+
+void convertUnsigned(Out& out, const Spec& spec, Args& args) {
+    uint64_t v = integerArg(spec, args, false);
+    emitNumber(out, spec.field, v, false, spec.type == u'u' ? 10 : 16, spec.type == u'X');
+}
+
+void convertPointer(Out& out, const Spec& spec, Args& args) {
+    Field pf = spec.field;
+    pf.precision = 16;
+    pf.alt = false;
+    emitNumber(out, pf, reinterpret_cast<uintptr_t>(va_arg(args.ap, void*)), false, 16, true);
+}
+
+void convertChar(Out& out, const Spec& spec, Args& args) {
+    // %c is a WCHAR, %C a CHAR; h and l/w force narrow and wide.
+    bool isNarrow = spec.narrow || (spec.type == u'C' && !spec.wide);
+    int v = va_arg(args.ap, int);
+    char16_t c;
+    if (isNarrow) {
+        char ch = static_cast<char>(v);
+        std::u16string u = ce::utf8ToUtf16(std::string_view(&ch, 1));
+        c = (ch == 0 || u.empty()) ? 0 : u[0];
+    } else {
+        c = static_cast<char16_t>(v);
+    }
+    if (c != 0) emitPadded(out, spec.field, &c, 1);
+}
+
+void convertString(Out& out, const Spec& spec, Args& args) {
+    // %s is a WCHAR string, %S a CHAR one; h and l/w force narrow and wide.
+    bool isNarrow = spec.narrow || (spec.type == u'S' && !spec.wide);
+    if (isNarrow) {
+        const char* s = va_arg(args.ap, const char*);
+        std::u16string u = s ? ce::utf8ToUtf16(s) : std::u16string(u"(null)");
+        emitString(out, spec.field, u.data(), u.size());
+        return;
+    }
+    const WCHAR* s = va_arg(args.ap, const WCHAR*);
+    if (!s) s = u"(null)";
+    // Only as much of the string as can matter is read: past kMaxField
+    // units neither padding nor output change.
+    size_t limit = spec.field.precision >= 0 ? static_cast<size_t>(spec.field.precision) : kMaxField + 1;
+    emitString(out, spec.field, s, ce::u16len(s, limit));
+}
+
+void convert(Out& out, const Spec& spec, Args& args) {
+    switch (spec.type) {
+    case u'd':
+    case u'i': convertSigned(out, spec, args); break;
+    case u'u':
+    case u'x':
+    case u'X': convertUnsigned(out, spec, args); break;
+    case u'p': convertPointer(out, spec, args); break;
+    case u'c':
+    case u'C': convertChar(out, spec, args); break;
+    case u's':
+    case u'S': convertString(out, spec, args); break;
+    default: out.put(spec.type); break;
+    }
+}
+
 }  // namespace
 
 extern "C" {
 
-int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list args) {
+int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list ap) {
     if (!lpOut) return 0;
     Out out{lpOut};
     if (!lpFmt) {
         lpOut[0] = 0;
         return 0;
     }
-    va_list ap;
-    va_copy(ap, args);
+    Args args;
+    va_copy(args.ap, ap);
     const WCHAR* p = lpFmt;
     while (*p && !out.full()) {
         if (*p != u'%') {
@@ -127,122 +272,11 @@ int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list args) {
             continue;
         }
         ++p;
-        Field field;
-        for (;; ++p) {
-            if (*p == u'-')
-                field.left = true;
-            else if (*p == u'#')
-                field.alt = true;
-            else if (*p == u'0')
-                field.zero = true;
-            else
-                break;
-        }
-        field.width = readNumber(p);
-        if (*p == u'.') {
-            ++p;
-            field.precision = readNumber(p);
-        }
-        Size size = Size::Default;
-        bool narrow = false, wide = false;  // for characters and strings
-        if (*p == u'h') {
-            size = Size::Short;
-            narrow = true;
-            ++p;
-        } else if (*p == u'l' || *p == u'w') {
-            size = Size::Long;
-            wide = true;
-            ++p;
-            if (p[-1] == u'l' && *p == u'l') {
-                size = Size::Wide64;
-                ++p;
-            }
-        } else if (*p == u'I') {
-            if (p[1] == u'6' && p[2] == u'4') {
-                size = Size::Wide64;
-                p += 3;
-            } else if (p[1] == u'3' && p[2] == u'2') {
-                size = Size::Long;
-                p += 3;
-            } else {
-                size = Size::Ptr;
-                ++p;
-            }
-        }
-        WCHAR type = *p;
-        if (type == 0) break;  // '%' (and perhaps flags) at the end of the format
-        ++p;
-        switch (type) {
-        case u'd':
-        case u'i': {
-            int64_t v;
-            if (size == Size::Wide64 || size == Size::Ptr)
-                v = va_arg(ap, int64_t);
-            else if (size == Size::Short)
-                v = static_cast<int16_t>(va_arg(ap, int));
-            else
-                v = static_cast<int32_t>(va_arg(ap, int));
-            uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-            emitNumber(out, field, mag, v < 0, 10, false);
-            break;
-        }
-        case u'u':
-        case u'x':
-        case u'X': {
-            uint64_t v;
-            if (size == Size::Wide64 || size == Size::Ptr)
-                v = va_arg(ap, uint64_t);
-            else if (size == Size::Short)
-                v = static_cast<uint16_t>(va_arg(ap, unsigned));
-            else
-                v = static_cast<uint32_t>(va_arg(ap, unsigned));
-            emitNumber(out, field, v, false, type == u'u' ? 10 : 16, type == u'X');
-            break;
-        }
-        case u'p': {
-            Field pf = field;
-            pf.precision = 16;
-            pf.alt = false;
-            emitNumber(out, pf, reinterpret_cast<uintptr_t>(va_arg(ap, void*)), false, 16, true);
-            break;
-        }
-        case u'c':
-        case u'C': {
-            // %c is a WCHAR, %C a CHAR; h and l/w force narrow and wide.
-            bool isNarrow = narrow || (type == u'C' && !wide);
-            int v = va_arg(ap, int);
-            char16_t c;
-            if (isNarrow) {
-                char ch = static_cast<char>(v);
-                std::u16string u = ce::utf8ToUtf16(std::string_view(&ch, 1));
-                c = (ch == 0 || u.empty()) ? 0 : u[0];
-            } else {
-                c = static_cast<char16_t>(v);
-            }
-            if (c != 0) emitPadded(out, field, &c, 1);
-            break;
-        }
-        case u's':
-        case u'S': {
-            bool isNarrow = narrow || (type == u'S' && !wide);
-            if (isNarrow) {
-                const char* s = va_arg(ap, const char*);
-                std::u16string u = s ? ce::utf8ToUtf16(s) : std::u16string(u"(null)");
-                emitString(out, field, u.data(), u.size());
-            } else {
-                const WCHAR* s = va_arg(ap, const WCHAR*);
-                if (!s) s = u"(null)";
-                // Only as much of the string as can matter is read: past
-                // kMaxField units neither padding nor output change.
-                size_t limit = field.precision >= 0 ? static_cast<size_t>(field.precision) : kMaxField + 1;
-                emitString(out, field, s, ce::u16len(s, limit));
-            }
-            break;
-        }
-        default: out.put(type); break;
-        }
+        Spec spec;
+        if (!readSpec(p, spec)) break;
+        convert(out, spec, args);
     }
-    va_end(ap);
+    va_end(args.ap);
     lpOut[out.n] = 0;
     return static_cast<int>(out.n);
 }

@@ -16,18 +16,9 @@ static LONG_PTR windowLong(HWND hWnd, int nIndex, bool set, LONG_PTR value) {
     }
     LONG_PTR old = 0;
     switch (nIndex) {
-    case GWL_WNDPROC:
-        old = reinterpret_cast<LONG_PTR>(w->proc);
-        if (set) w->proc = reinterpret_cast<WNDPROC>(value);
-        return old;
-    case GWL_USERDATA:
-        old = w->userData;
-        if (set) w->userData = value;
-        return old;
-    case GWL_ID:
-        old = w->id;
-        if (set) w->id = static_cast<int32_t>(value);
-        return old;
+    case GWL_WNDPROC: return exchangeLong(w->proc, set, value);
+    case GWL_USERDATA: return exchangeLong(w->userData, set, value);
+    case GWL_ID: return exchangeLong(w->id, set, value);
     case GWL_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
     case GWL_STYLE:
     case GWL_EXSTYLE: {

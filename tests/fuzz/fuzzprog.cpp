@@ -143,42 +143,83 @@ std::vector<uint8_t> anyBytes(size_t most) {
     return v;
 }
 
+// The requests with more fields than fit on a line, one function each.
+std::vector<uint8_t> createWindowRequest() {
+    proto::CreateWindowReq r;
+    r.className = chance(80) ? u"FuzzClass" : anyText(300);
+    r.title = anyText();
+    r.style = chance(50) ? 0x40000000u | (chance(50) ? 0x10000000u : 0) : anyNumber();
+    r.exStyle = anyNumber();
+    r.x = int32_t(anyNumber());
+    r.y = int32_t(anyNumber());
+    r.width = int32_t(anyNumber());
+    r.height = int32_t(anyNumber());
+    r.parent = anyHwnd();
+    r.owner = chance(50) ? 0 : anyHwnd();
+    r.id = int32_t(anyNumber());
+    return encode(r);
+}
+
+std::vector<uint8_t> setPosRequest() {
+    proto::SetPosReq r{anyHwnd(),
+                       chance(50) ? anyHwnd() : anyNumber(),
+                       int32_t(anyNumber()),
+                       int32_t(anyNumber()),
+                       int32_t(anyNumber()),
+                       int32_t(anyNumber()),
+                       anyNumber()};
+    return encode(r);
+}
+
+std::vector<uint8_t> messageRequest() {
+    proto::MessageReq m{anyHwnd(),   anyNumber(), chance(50) ? pick(100) : rng(), static_cast<int64_t>(rng()),
+                        anyNumber(), {}};
+    if (chance(30)) m.data = anyBytes(200);
+    return encode(m);
+}
+
+// A key under a root, under one of the handles the device gave, or anywhere.
+std::vector<uint8_t> regKeyRequest(Op op) {
+    uint32_t key = chance(50) ? HKEY_CLASSES_ROOT_NUMBER + static_cast<uint32_t>(pick(5))
+                              : (!ownKeys.empty() && chance(60) ? ownKeys[pick(ownKeys.size())] : anyNumber());
+    std::u16string sub = chance(60) ? u"Fuzz\\K" + std::u16string(1, char16_t(u'0' + pick(10))) : anyText(300);
+    if (op == Op::RegDeleteKey && chance(80)) sub = u"Fuzz\\K" + std::u16string(1, char16_t(u'0' + pick(10)));
+    return encode(proto::RegKeyReq{key, sub});
+}
+
+std::vector<uint8_t> regValueRequest() {
+    proto::RegValueReq r{!ownKeys.empty() && chance(80) ? ownKeys[pick(ownKeys.size())] : anyNumber(), anyText(300),
+                         static_cast<uint32_t>(pick(12)), anyBytes(64)};
+    return encode(r);
+}
+
+std::vector<uint8_t> notifyIconRequest() {
+    proto::NotifyIconReq r;
+    r.message = static_cast<uint32_t>(pick(4));
+    r.hwnd = anyHwnd();
+    r.id = static_cast<uint32_t>(pick(4));
+    r.flags = static_cast<uint32_t>(pick(8));
+    r.callbackMessage = anyNumber();
+    r.tip = anyText(100);
+    r.iconWidth = static_cast<uint16_t>(chance(50) ? 16 : anyNumber());
+    r.iconHeight = static_cast<uint16_t>(chance(50) ? 16 : anyNumber());
+    if (chance(50)) r.iconRgba.assign(chance(50) ? 16 * 16 * 4 : pick(3000), 0x7F);
+    return encode(r);
+}
+
 // A request of the given operation with well-typed, random fields.
 std::vector<uint8_t> request(Op op) {
     using namespace proto;
     switch (op) {
     case Op::Hello: return encode(HelloReq{chance(90) ? kVersion : anyNumber(), anyText()});
-    case Op::CreateWindow: {
-        CreateWindowReq r;
-        r.className = chance(80) ? u"FuzzClass" : anyText(300);
-        r.title = anyText();
-        r.style = chance(50) ? 0x40000000u | (chance(50) ? 0x10000000u : 0) : anyNumber();
-        r.exStyle = anyNumber();
-        r.x = int32_t(anyNumber());
-        r.y = int32_t(anyNumber());
-        r.width = int32_t(anyNumber());
-        r.height = int32_t(anyNumber());
-        r.parent = anyHwnd();
-        r.owner = chance(50) ? 0 : anyHwnd();
-        r.id = int32_t(anyNumber());
-        return encode(r);
-    }
+    case Op::CreateWindow: return createWindowRequest();
     case Op::DestroyWindow:
     case Op::SetForeground:
     case Op::SetFocus:
     case Op::SetCapture:
     case Op::WindowInfo: return encode(HwndReq{chance(10) ? 0 : anyHwnd()});
     case Op::SetWindowText: return encode(SetTextReq{anyHwnd(), anyText()});
-    case Op::SetWindowPos: {
-        SetPosReq r{anyHwnd(),
-                    chance(50) ? anyHwnd() : anyNumber(),
-                    int32_t(anyNumber()),
-                    int32_t(anyNumber()),
-                    int32_t(anyNumber()),
-                    int32_t(anyNumber()),
-                    anyNumber()};
-        return encode(r);
-    }
+    case Op::SetWindowPos: return setPosRequest();
     case Op::ShowWindow:
     case Op::EnableWindow: return encode(HwndValueReq{anyHwnd(), chance(50) ? pick(12) : rng()});
     case Op::FindWindow: return encode(FindWindowReq{chance(50), chance(50), anyText(), anyText()});
@@ -191,12 +232,7 @@ std::vector<uint8_t> request(Op op) {
     case Op::StoreInfo:
     case Op::ProcessList: return {};
     case Op::PostMessage:
-    case Op::SendMessage: {
-        MessageReq m{anyHwnd(),   anyNumber(), chance(50) ? pick(100) : rng(), static_cast<int64_t>(rng()),
-                     anyNumber(), {}};
-        if (chance(30)) m.data = anyBytes(200);
-        return encode(m);
-    }
+    case Op::SendMessage: return messageRequest();
     case Op::SendReply: return encode(SendReplyReq{anyNumber(), static_cast<int64_t>(rng()), anyBytes(40)});
     case Op::Taken: return encode(TakenReq{anyNumber(), anyNumber()});
     case Op::SetTimer:
@@ -211,35 +247,13 @@ std::vector<uint8_t> request(Op op) {
     }
     case Op::RegCreateKey:
     case Op::RegOpenKey:
-    case Op::RegDeleteKey: {
-        uint32_t key = chance(50) ? HKEY_CLASSES_ROOT_NUMBER + static_cast<uint32_t>(pick(5))
-                                  : (!ownKeys.empty() && chance(60) ? ownKeys[pick(ownKeys.size())] : anyNumber());
-        std::u16string sub = chance(60) ? u"Fuzz\\K" + std::u16string(1, char16_t(u'0' + pick(10))) : anyText(300);
-        if (op == Op::RegDeleteKey && chance(80)) sub = u"Fuzz\\K" + std::u16string(1, char16_t(u'0' + pick(10)));
-        return encode(RegKeyReq{key, sub});
-    }
+    case Op::RegDeleteKey: return regKeyRequest(op);
     case Op::RegCloseKey:
         return encode(RegKeyReq{!ownKeys.empty() && chance(50) ? ownKeys[pick(ownKeys.size())] : anyNumber(), {}});
     case Op::RegQueryValue:
     case Op::RegSetValue:
-    case Op::RegDeleteValue: {
-        RegValueReq r{!ownKeys.empty() && chance(80) ? ownKeys[pick(ownKeys.size())] : anyNumber(), anyText(300),
-                      static_cast<uint32_t>(pick(12)), anyBytes(64)};
-        return encode(r);
-    }
-    case Op::NotifyIcon: {
-        NotifyIconReq r;
-        r.message = static_cast<uint32_t>(pick(4));
-        r.hwnd = anyHwnd();
-        r.id = static_cast<uint32_t>(pick(4));
-        r.flags = static_cast<uint32_t>(pick(8));
-        r.callbackMessage = anyNumber();
-        r.tip = anyText(100);
-        r.iconWidth = static_cast<uint16_t>(chance(50) ? 16 : anyNumber());
-        r.iconHeight = static_cast<uint16_t>(chance(50) ? 16 : anyNumber());
-        if (chance(50)) r.iconRgba.assign(chance(50) ? 16 * 16 * 4 : pick(3000), 0x7F);
-        return encode(r);
-    }
+    case Op::RegDeleteValue: return regValueRequest();
+    case Op::NotifyIcon: return notifyIconRequest();
     case Op::SipInfo: return encode(SipReq{chance(50), anyNumber()});
     case Op::Exiting: return encode(ExitingReq{anyNumber()});
     case Op::StartFailed: return encode(StartFailedReq{anyNumber(), anyText(2000)});

@@ -2,27 +2,27 @@
 // or the test figures set in their place.
 #include <algorithm>
 #include "device/device.h"
-#include "device/hostinfo.h"
 
 namespace dev {
 
+namespace {
+// What is free of `total` when `used` is taken (none when more is).
+uint64_t freeOf(uint64_t total, uint64_t used) { return total - std::min(used, total); }
+}  // namespace
+
 proto::MemoryRep Device::onMemoryStatus(Caller& c, proto::Empty&) {
     proto::MemoryRep rep;
-    uint64_t used = 0;
-    for (auto& [pid, p] : procs_.all())
-        if (p.running && p.hostPid > 0) used += statm_.try_emplace(pid, p.hostPid).first->second.anonymousBytes();
-    rep.totalPhys = profile_.programMemory;
-    rep.availPhys = profile_.programMemory - std::min(used, profile_.programMemory);
+    rep.totalPhys = folder_.profile().programMemory;
+    rep.availPhys = freeOf(rep.totalPhys, procs_.memoryInUse());
     figures_.apply(rep);
-    rep.processBytes = statm_.try_emplace(c.process.pid, c.process.hostPid).first->second.anonymousBytes();
+    rep.processBytes = procs_.memoryOf(c.process);
     return rep;
 }
 
 proto::StoreRep Device::onStoreInfo(Caller&, proto::Empty&) {
     proto::StoreRep rep;
-    uint64_t used = storage_.usedBytes();
-    rep.storeSize = profile_.storageMemory;
-    rep.freeSize = profile_.storageMemory - std::min(used, profile_.storageMemory);
+    rep.storeSize = folder_.profile().storageMemory;
+    rep.freeSize = freeOf(rep.storeSize, storage_.usedBytes());
     figures_.apply(rep);
     return rep;
 }

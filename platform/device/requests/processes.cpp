@@ -1,18 +1,13 @@
 // requests/processes.cpp: processes: starting one, its state, ending it, and
 // the snapshot of those running.
-#include <signal.h>
-#include <unistd.h>
-#include <algorithm>
 #include <winerror.h>
 #include "device/device.h"
-#include "device/hostinfo.h"
 
 namespace dev {
 
 Status Device::onCreateProcess(Caller& c, proto::CreateProcessReq& r) {
     uint32_t pid = 0, error = 0;
-    if (!spawn(r.path, r.cmdLine, c.client.pid, pid, error)) return {error, 0};
-    changed();
+    if (!procs_.spawn(r.path, r.cmdLine, c.client.pid, pid, error)) return {error, 0};
     return {0, pid};
 }
 
@@ -33,13 +28,7 @@ proto::ProcessStateRep Device::onProcessState(Caller&, proto::PidReq& r) {
 }
 
 Status Device::onTerminateProcess(Caller&, proto::PidReq& r) {
-    if (r.pid == kShellPid) return {ERROR_ACCESS_DENIED, 0};
-    auto it = procs_.all().find(r.pid);
-    if (it == procs_.all().end()) return {ERROR_INVALID_HANDLE, 0};
-    // As in Win32: a process that has ended cannot be terminated again.
-    if (!it->second.running) return {ERROR_ACCESS_DENIED, 0};
-    it->second.terminated = true;
-    if (it->second.hostPid > 0) ::kill(it->second.hostPid, SIGKILL);
+    if (uint32_t error = procs_.terminate(r.pid)) return {error, 0};
     processEnded(r.pid, r.code);
     changed();
     return {0, 1};
@@ -54,20 +43,7 @@ proto::ProcessListRep Device::onProcessList(Caller&, proto::Empty&) {
         rep.error = error;
         return rep;
     }
-    proto::ProcessEntry nk;
-    nk.pid = kShellPid;
-    nk.threads = static_cast<uint32_t>(std::max(1, processThreadCount(getpid())));
-    nk.exeName = u"NK.EXE";
-    rep.processes.push_back(nk);
-    for (auto& [pid, p] : procs_.all()) {
-        if (!p.running || p.exitReported) continue;
-        proto::ProcessEntry e;
-        e.pid = pid;
-        e.parent = p.parent;
-        e.threads = static_cast<uint32_t>(std::max(1, processThreadCount(p.hostPid)));
-        e.exeName = p.exeName;
-        rep.processes.push_back(e);
-    }
+    rep.processes = procs_.snapshot();
     return rep;
 }
 

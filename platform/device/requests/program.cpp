@@ -7,17 +7,18 @@
 namespace dev {
 
 proto::HelloRep Device::onHello(Caller& c, proto::HelloReq& r) {
+    const Profile& profile = folder_.profile();
     proto::HelloRep rep;
     if (r.version != proto::kVersion) rep.error = ERROR_INVALID_PARAMETER;
     rep.pid = c.client.pid;
-    rep.screenWidth = static_cast<uint32_t>(profile_.width);
-    rep.screenHeight = static_cast<uint32_t>(profile_.height);
-    rep.osMajor = profile_.osMajor;
-    rep.osMinor = profile_.osMinor;
-    rep.osBuild = profile_.osBuild;
+    rep.screenWidth = static_cast<uint32_t>(profile.width);
+    rep.screenHeight = static_cast<uint32_t>(profile.height);
+    rep.osMajor = profile.osMajor;
+    rep.osMinor = profile.osMinor;
+    rep.osBuild = profile.osBuild;
     Rect wa = tree_.workArea();
     rep.workArea = {wa.left, wa.top, wa.right, wa.bottom};
-    rep.profile = ce::utf8ToUtf16(profile_.name);
+    rep.profile = ce::utf8ToUtf16(profile.name);
     return rep;
 }
 

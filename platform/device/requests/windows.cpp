@@ -3,7 +3,6 @@
 // the controls' state for the screen.
 #include <winerror.h>
 #include <winuser.rh>
-#include "device/controljson.h"
 #include "device/device.h"
 
 namespace dev {
@@ -152,8 +151,9 @@ Status Device::onReleaseCapture(Caller& c, proto::Empty&) {
 
 void Device::onSetState(Caller& c, proto::SetStateReq& r) {
     if (!ownWindow(c, r.hwnd)) return;
-    // Beyond the program's budget the screen shows the control without its state.
-    tree_.setState(r.hwnd, std::move(r.state));
+    // Beyond the program's budget the screen shows the control without its
+    // state. What it keeps is counted as it came: the payload but the handle.
+    tree_.setState(r.hwnd, std::move(r.state), c.bytes - sizeof r.hwnd);
     changed();
 }
 

@@ -1,4 +1,4 @@
-// screen.cpp: the screen as the page and cectl see it: the profile and
+// automation_screen.cpp: the screen as the page and cectl see it: the profile and
 // metrics, the shell's parts, and the window tree with each window's screen
 // and client rectangles, caption parts and control state; and one window
 // with its styles by name. The loop only copies what the description needs

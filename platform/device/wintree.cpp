@@ -1,4 +1,4 @@
-// windows.cpp: the window tree: handles, geometry, Z order, visibility, the
+// wintree.cpp: the window tree: handles, geometry, Z order, visibility, the
 // foreground window and hit testing.
 #include "device/wintree.h"
 #include <algorithm>
@@ -134,41 +134,80 @@ uint32_t WindowTree::rootOf(uint32_t hwnd) {
     return w ? w->hwnd : 0;
 }
 
-uint32_t WindowTree::create(uint32_t pid, const proto::CreateWindowReq& r, uint32_t& error) {
-    error = 0;
-    bool child = (r.style & WS_CHILD) != 0;
-    if (r.className.empty() || r.className.size() > 256 || r.title.size() > 32768) {
-        error = ERROR_INVALID_PARAMETER;
-        return 0;
-    }
-    int level = 0;
-    if (child) {
+uint32_t WindowTree::checkNew(uint32_t pid, const proto::CreateWindowReq& r, int& level) {
+    if (r.className.empty() || r.className.size() > 256 || r.title.size() > 32768) return ERROR_INVALID_PARAMETER;
+    level = 0;
+    if (r.style & WS_CHILD) {
         Window* p = window(r.parent);
-        if (!p || p->pid != pid) {
-            error = p ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE;
-            return 0;
-        }
+        if (!p || p->pid != pid) return p ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE;
         level = p->level + 1;
     } else if (r.owner) {
-        if (!window(r.owner)) {
-            error = ERROR_INVALID_WINDOW_HANDLE;
-            return 0;
-        }
+        if (!window(r.owner)) return ERROR_INVALID_WINDOW_HANDLE;
         level = window(rootOf(r.owner))->level + 1;
     }
-    if (level > kMaxNesting) {
-        error = ERROR_INVALID_PARAMETER;  // nested too deeply
-        return 0;
-    }
+    return level > kMaxNesting ? ERROR_INVALID_PARAMETER : 0;  // nested too deeply
+}
+
+bool WindowTree::reserve(uint32_t pid, size_t kept) {
     size_t& mine = windowsOf_[pid];
-    size_t kept = 2 * (r.className.size() + r.title.size());
     if (windows_.size() >= kMaxWindows || (pid != kShellPid && mine >= kMaxWindowsPerProcess) ||
         !charge(pid, 0, kept)) {
         if (mine == 0) windowsOf_.erase(pid);
-        error = ERROR_NOT_ENOUGH_MEMORY;
-        return 0;
+        return false;
     }
     ++mine;
+    return true;
+}
+
+Rect WindowTree::initialRect(const proto::CreateWindowReq& r) const {
+    int x = r.x, y = r.y, cx = r.width, cy = r.height;
+    if (!(r.style & WS_CHILD)) {
+        // A top-level window fills the work area unless told otherwise.
+        if (x == CW_USEDEFAULT) {
+            x = workArea_.left;
+            y = workArea_.top;
+        }
+        if (cx == CW_USEDEFAULT) {
+            cx = workArea_.width();
+            cy = workArea_.height();
+        }
+    } else {
+        if (x == CW_USEDEFAULT) x = y = 0;
+        if (cx == CW_USEDEFAULT) cx = cy = 0;
+    }
+    x = std::clamp(x, -32768, 32767);
+    y = std::clamp(y, -32768, 32767);
+    cx = std::clamp(cx, 0, 32767);
+    cy = std::clamp(cy, 0, 32767);
+    return Rect{x, y, x + cx, y + cy};
+}
+
+void WindowTree::insertAtTopOfBand(std::vector<uint32_t>& sib, const Window& w) {
+    // Above the other top-level windows of its band (topmost or not).
+    auto pos = sib.begin();
+    if (&sib == &zorder_ && !(w.exStyle & WS_EX_TOPMOST))
+        while (pos != sib.end() && window(*pos) && (window(*pos)->exStyle & WS_EX_TOPMOST)) ++pos;
+    sib.insert(pos, w.hwnd);
+}
+
+void WindowTree::link(const Window& w) {
+    if (w.owner) window(w.owner)->owned.push_back(w.hwnd);
+    auto& sib = siblingsOf(w);
+    if (w.style & WS_CHILD)
+        // Below its siblings, as in Win32: a parent's first child stays at
+        // the top, so that the Z order (and the dialog's tab order) follows
+        // the order in which the children were made.
+        sib.push_back(w.hwnd);
+    else
+        insertAtTopOfBand(sib, w);
+}
+
+uint32_t WindowTree::create(uint32_t pid, const proto::CreateWindowReq& r, uint32_t& error) {
+    int level = 0;
+    error = checkNew(pid, r, level);
+    if (!error && !reserve(pid, 2 * (r.className.size() + r.title.size()))) error = ERROR_NOT_ENOUGH_MEMORY;
+    if (error) return 0;
+    bool child = (r.style & WS_CHILD) != 0;
     Window w;
     w.hwnd = nextHwnd_;
     nextHwnd_ += 2;
@@ -182,46 +221,11 @@ uint32_t WindowTree::create(uint32_t pid, const proto::CreateWindowReq& r, uint3
     // A top-level window's owner is the owner's top-level window.
     w.owner = child ? 0 : rootOf(r.owner);
     w.level = level;
-    int x = r.x, y = r.y, cx = r.width, cy = r.height;
-    if (!child) {
-        const Rect& wa = workArea_;
-        if (x == CW_USEDEFAULT) {
-            x = wa.left;
-            y = wa.top;
-        }
-        if (cx == CW_USEDEFAULT) {
-            cx = wa.width();
-            cy = wa.height();
-        }
-    } else {
-        if (x == CW_USEDEFAULT) x = y = 0;
-        if (cx == CW_USEDEFAULT) cx = cy = 0;
-    }
-    auto clampi = [](int v) { return std::clamp(v, -32768, 32767); };
-    x = clampi(x);
-    y = clampi(y);
-    cx = std::clamp(cx, 0, 32767);
-    cy = std::clamp(cy, 0, 32767);
-    w.rect = Rect{x, y, x + cx, y + cy};
+    w.rect = initialRect(r);
     keepInWorkArea(w);
     uint32_t hwnd = w.hwnd;
     journal_(child ? "child-create" : "window-create", w);
-    windows_[hwnd] = std::move(w);
-    Window& nw = windows_[hwnd];
-    if (nw.owner) window(nw.owner)->owned.push_back(hwnd);
-    auto& sib = siblingsOf(nw);
-    if (child) {
-        // Below its siblings, as in Win32: a parent's first child stays at
-        // the top, so that the Z order (and the dialog's tab order) follows
-        // the order in which the children were made.
-        sib.push_back(hwnd);
-    } else {
-        // Above the other windows of its band (topmost or not).
-        auto pos = sib.begin();
-        if (!(nw.exStyle & WS_EX_TOPMOST))
-            while (pos != sib.end() && window(*pos) && (window(*pos)->exStyle & WS_EX_TOPMOST)) ++pos;
-        sib.insert(pos, hwnd);
-    }
+    link(windows_[hwnd] = std::move(w));
     return hwnd;
 }
 
@@ -303,12 +307,9 @@ uint32_t WindowTree::setTitle(uint32_t hwnd, const std::u16string& text) {
     return 0;
 }
 
-bool WindowTree::setState(uint32_t hwnd, proto::ControlState state) {
+bool WindowTree::setState(uint32_t hwnd, proto::ControlState state, size_t bytes) {
     Window* w = window(hwnd);
     if (!w) return false;
-    proto::Writer sized;
-    sized(state);
-    size_t bytes = sized.buf.size();
     if (!charge(w->pid, w->stateBytes, bytes)) {
         charge(w->pid, w->stateBytes, 0);
         w->state.reset();  // an old state would show what the control no longer holds
@@ -325,10 +326,7 @@ void WindowTree::raise(uint32_t hwnd) {
     if (!w) return;
     auto& sib = siblingsOf(*w);
     sib.erase(std::remove(sib.begin(), sib.end(), hwnd), sib.end());
-    auto pos = sib.begin();
-    if (&sib == &zorder_ && !(w->exStyle & WS_EX_TOPMOST))
-        while (pos != sib.end() && window(*pos) && (window(*pos)->exStyle & WS_EX_TOPMOST)) ++pos;
-    sib.insert(pos, hwnd);
+    insertAtTopOfBand(sib, *w);
 }
 
 void WindowTree::raiseWithOwned(uint32_t root) {

@@ -1,0 +1,118 @@
+// device.cpp: the wiring between the device's nouns: booting them in order
+// with what each tells the others, what a program's end takes from each of
+// them, windows destroyed with their timers, and the journal kept at the
+// tick count.
+#include "device/device.h"
+#include <pthread.h>
+#include <signal.h>
+#include <algorithm>
+#include <cstring>
+#include "common/utf.h"
+
+namespace dev {
+
+namespace {
+
+// Starts the programs that HKEY_LOCAL_MACHINE\init names in its LaunchNN
+// values, in their order.
+void startBootPrograms(Registry& registry, ProcessTable& procs) {
+    int64_t key = -1;
+    if (registry.resolvePath(u"HKLM\\init", false, key) != 0) return;
+    std::vector<std::pair<int, std::u16string>> launch;
+    for (uint32_t i = 0;; ++i) {
+        std::u16string name;
+        uint32_t type = 0;
+        std::vector<uint8_t> data;
+        if (registry.enumValue(key, i, name, type, data) != 0) break;
+        std::string n = ce::utf16ToUtf8(name);
+        if (n.size() < 7 || (n.compare(0, 6, "Launch") != 0 && n.compare(0, 6, "launch") != 0)) continue;
+        if (type != REG_SZ || data.size() < 2) continue;
+        launch.emplace_back(std::atoi(n.c_str() + 6), Registry::stringOf(data));
+    }
+    std::sort(launch.begin(), launch.end());
+    for (auto& [order, prog] : launch) {
+        uint32_t pid = 0, error = 0;
+        if (!procs.spawn(prog, u"", kShellPid, pid, error))
+            std::fprintf(stderr, "cedevice: cannot start %s at boot (error %u)\n", ce::utf16ToUtf8(prog).c_str(),
+                         error);
+    }
+}
+
+}  // namespace
+
+bool Device::boot(std::string& error) {
+    // Signals reach the loop through a signalfd, so every thread the device
+    // starts from here on (the web server's) must keep them blocked.
+    sigset_t mask = deviceSignals();
+    pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+    if (!folder_.open(opt_, error) || !folder_.openRegistry(registry_, error)) return false;
+    storage_.open(folder_.root(), [this](const std::string& p) { return folder_.isRomFile(p); });
+    timers_.boot([this] {
+        fireTimers();
+        changed();
+    });
+    procs_.configure(
+        {folder_.root(), folder_.socketPath(), folder_.logPath(), static_cast<size_t>(std::max(0, opt_.processSlots))},
+        [this](const char* event, uint32_t pid) {
+            record(event, 0, pid);
+            changed();  // the programs' list is different now
+        });
+    if (!openLoop(error)) return false;
+    tree_.configure(shell_.workArea(), folder_.profile().name == "ppc", [this](const char* event, const Window& w) {
+        json& e = record(event, w.hwnd, w.pid);
+        // The journal keeps 2,000 events: a title as long as the screen shows a hidden window's.
+        if (std::strcmp(event, "window-create") == 0) e["title"] = ce::utf16ToUtf8Cut(w.title, 256);
+    });
+    shell_.createWindows();
+    // The boot programs start now, before the web server's threads: they load
+    // while the device finishes starting, and their connections wait in the
+    // socket's backlog until the loop runs.
+    if (opt_.startup) startBootPrograms(registry_, procs_);
+    return true;
+}
+
+json& Device::record(const char* event, uint32_t hwnd, uint32_t pid) {
+    return journal_.record(event, hwnd, pid, timers_.now());
+}
+
+void Device::destroyWindows(const std::vector<uint32_t>& roots) {
+    auto going = tree_.destroy(roots);
+    if (!going.empty()) timers_.forgetWindows([&](uint32_t h) { return going.count(h) > 0; });
+    if (!going.empty()) spies_.windowsGone(going);
+}
+
+void Device::reapChildren() {
+    std::optional<uint32_t> hostCode;
+    while (Process* p = procs_.nextEnded(hostCode)) {
+        // What the program wrote before it ended is read first: its exit
+        // report carries the whole 32-bit code, the host's status 8 bits.
+        if (p->clientFd >= 0) readClient(p->clientFd);
+        processEnded(p->pid, p->exitReported ? std::nullopt : hostCode);
+    }
+    changed();
+}
+
+void Device::processEnded(uint32_t pid, std::optional<uint32_t> code) {
+    if (!procs_.find(pid)) return;
+    procs_.markEnded(pid, code);
+    if (Client* c = clientOf(pid)) c->dead = true;
+    cleanupProcess(pid);
+    procs_.forgetOldEnded(pid);
+}
+
+void Device::cleanupProcess(uint32_t pid) {
+    std::vector<uint32_t> mine;
+    if (tree_.hasWindows(pid))
+        for (auto& [h, w] : tree_.all())
+            if (w.pid == pid) mine.push_back(h);
+    destroyWindows(mine);
+    shell_.forgetProcess(pid);
+    timers_.forgetProcess(pid);
+    spies_.forgetProcess(pid);
+    if (Process* p = procs_.find(pid)) p->regKeys.clear();
+    sends_.forgetProcess(pid);
+    tree_.fixForeground();
+    changed();
+}
+
+}  // namespace dev
