@@ -1,11 +1,15 @@
 // dom.js: the small helpers every drawer builds with: elements placed in
 // device pixels, elements marked as showing a window's text, Windows'
-// "&" prefixes, SVG shapes, icons on a canvas, and a rectangle's sizes.
+// "&" prefixes, SVG shapes, icons on a canvas, a rectangle's sizes, and a
+// window's handle as the page writes it.
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 
 export const rw = (r) => r[2] - r[0];
 export const rh = (r) => r[3] - r[1];
+
+// A window's handle in hex, eight digits.
+export const handleText = (hwnd) => `0x${(Number(hwnd) >>> 0).toString(16).padStart(8, '0')}`;
 
 export function el(tag, cls, parent) {
   const n = document.createElement(tag);

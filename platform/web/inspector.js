@@ -8,16 +8,12 @@
 // chooses the window under the pen instead of reaching the device. The
 // chosen window is the page's selection (selection.js), which other panels
 // may follow.
-import { el, place, rh, rw } from './dom.js';
+import { el, handleText as hex, place, rh, rw } from './dom.js';
+import { panelSwitch } from './panel.js';
 
 const SHOWN_KEY = 'ce.inspector';
 
-const hex = (n) => `0x${(Number(n) >>> 0).toString(16).padStart(8, '0')}`;
 const rectText = (r) => (Array.isArray(r) ? `${r[0]},${r[1]} – ${r[2]},${r[3]} (${rw(r)} × ${rh(r)})` : '—');
-
-function loadShown() {
-  try { return localStorage.getItem(SHOWN_KEY) === 'on'; } catch (_) { return false; }
-}
 
 // A window as one line: its class, title and handle.
 function label(w) {
@@ -42,7 +38,6 @@ export class Inspector {
     this.treeOf = null;               // the windows array the tree was made from
     this.expanded = new Set();        // handles whose children the tree lists
     this.detailsOf = null;            // the window object the details were asked for
-    this.toggle.addEventListener('click', () => this.setShown(!this.shownPanel));
     this.pick.addEventListener('click', () => this.setPicking(!this.picking));
     this.tree.addEventListener('click', (e) => this.treeClick(e));
     this.tree.addEventListener('mouseover', (e) => {
@@ -51,14 +46,11 @@ export class Inspector {
     });
     this.tree.addEventListener('mouseleave', () => this.hover(null));
     selection.addEventListener('change', () => this.selected());
-    this.setShown(loadShown());
+    panelSwitch(this.panel, this.toggle, SHOWN_KEY, (on) => this.shown(on));
   }
 
-  setShown(on) {
+  shown(on) {
     this.shownPanel = on;
-    this.panel.hidden = !on;
-    this.toggle.setAttribute('aria-pressed', String(on));
-    try { localStorage.setItem(SHOWN_KEY, on ? 'on' : 'off'); } catch (_) { /* storage off */ }
     if (!on) this.setPicking(false);
     if (on && this.screenDrawn) this.show(this.screenDrawn, this.byHwnd);
     this.outlineNow();

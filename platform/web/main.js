@@ -2,12 +2,13 @@
 // transport brings answers, the follower turns them into screens, the
 // renderer draws them), scales it (zoom), sends the pen and the keys back
 // (input), and shows the panels beside it (the inspector, which sets the
-// page's selection).
+// page's selection, and the message log, which follows it).
 import { listen } from './input.js';
 import { Inspector } from './inspector.js';
 import { isVersionOnly, ScreenFollower } from './patch.js';
 import { Renderer } from './render.js';
 import { selection } from './selection.js';
+import { MessagesPanel } from './spypanel.js';
 import { Transport } from './transport.js';
 import { Zoom } from './zoom.js';
 
@@ -38,6 +39,7 @@ function draw(screen) {
   screenEl.dataset.profile = screen.profile || '';
   zoom.apply({ width: screen.width, height: screen.height });
   inspector.show(screen, byHwnd);
+  messages.show(byHwnd);
 }
 
 // Draws the screen an answer gives (poll or socket) and returns it; null
@@ -62,6 +64,11 @@ const inspector = new Inspector({
   panel: $('inspector'), toggle: $('inspect'), pick: $('inspect-pick'), tree: $('inspect-tree'),
   details: $('inspect-details'), outline: $('inspect-outline'), screenEl,
 }, { get: (path) => transport.get(path), selection, changed: () => zoom.apply() });
+const messages = new MessagesPanel({
+  panel: $('messages'), toggle: $('messages-toggle'), target: $('spy-target'), start: $('spy-start'),
+  childrenBox: $('spy-children'), pause: $('spy-pause'), clear: $('spy-clear'), status: $('spy-status'),
+  scroller: $('spy-log'), rows: $('spy-rows'),
+}, { call: (path, opts) => transport.call(path, opts), selection, changed: () => zoom.apply() });
 listen(screenEl, {
   post: (route, body) => transport.post(route, body),
   size: () => drawn && drawn.screen,

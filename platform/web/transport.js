@@ -73,12 +73,22 @@ export class Transport {
     return this.inputChain;
   }
 
-  // A GET of the interface with the token: its JSON answer, or an error
-  // thrown with the device's reason.
-  async get(path) {
-    const resp = await fetch(path, { headers: this.headers(), cache: 'no-store' });
+  // A request of the interface with the token, a POST of `body` as JSON
+  // when one is given (signal and keepalive as fetch takes them): the
+  // device's answer, or an error thrown with its reason.
+  async call(path, { body, signal, keepalive } = {}) {
+    const init = { headers: this.headers(), cache: 'no-store', signal, keepalive };
+    if (body !== undefined) {
+      Object.assign(init, { method: 'POST', body: JSON.stringify(body), headers: this.headers({ 'Content-Type': 'application/json' }) });
+    }
+    const resp = await fetch(path, init);
     if (!resp.ok) throw new Error(await errorText(resp));
-    return resp.json();
+    return resp;
+  }
+
+  // A GET of the interface: its JSON answer.
+  async get(path) {
+    return (await this.call(path)).json();
   }
 
   openSocket() {

@@ -13,5 +13,6 @@ import './screen.mjs';
 import './crossorigin.mjs';
 import './readmepictures.mjs';
 import './inspector-device.mjs';
+import './messages-device.mjs';
 
 startEarly(['ppc', 'pspc', 'hpc']);

@@ -88,16 +88,25 @@ describe('the fit zoom, per profile', { timeout: 90000 }, () => {
           const { screen } = await boxes(p.page);
           assert.ok(screen.left >= 0 && screen.left + screen.width <= 900, 'the whole screen in view');
         }
-        // The panel beside the screen leaves it less room: it fits again.
+        // The panels beside the screen leave it less room: it fits again.
         await p.page.setViewportSize(WINDOWS[2]);
         await settled(p.page);
-        const wide = await zoomOf(p.page);
-        await p.page.locator('#inspect').click();
+        let wide = await zoomOf(p.page);
+        for (const toggle of ['#inspect', '#messages-toggle']) {
+          await p.page.locator(toggle).click();
+          await settled(p.page);
+          assert.ok((await p.page.locator('#side').boundingBox()).width > 0, `${toggle}: the panel shows`);
+          const { room, screen } = await boxes(p.page);
+          assert.ok(screen.width <= room.width && screen.height <= room.height, `${profile}: fits beside ${toggle}`);
+          assert.ok(await zoomOf(p.page) <= wide);
+          wide = await zoomOf(p.page);
+        }
+        // Both panels beside it in a window 1100 pixels wide leave room for a whole factor.
+        await p.page.setViewportSize({ width: 1100, height: 800 });
         await settled(p.page);
-        assert.ok((await p.page.locator('#side').boundingBox()).width > 0, 'the panel shows');
-        const { room, screen } = await boxes(p.page);
-        assert.ok(screen.width <= room.width, `${profile}: fits beside the panel`);
-        assert.ok(await zoomOf(p.page) <= wide);
+        assert.equal(await zoomOf(p.page), profile === 'hpc' ? 1 : 2, `${profile} beside both panels at 1100 x 800`);
+        const side = await p.page.locator('#side').boundingBox();
+        assert.ok(side.x + side.width <= 1100, 'the side within the window');
         assert.deepEqual(p.errors.map(String), []);
       } finally { await p.close(); }
     });
