@@ -81,8 +81,9 @@ void Spies::add(Spy& s, const Entry& e) {
     Entry& kept = s.ring.emplace_back(e);
     kept.seq = ++s.last;
     if (s.ring.size() > kRing) {
+        // Lost: gone before any reader was given it.
+        if (s.ring.front().seq > s.handedOut) ++s.lost;
         s.ring.pop_front();
-        ++s.lost;
     }
 }
 

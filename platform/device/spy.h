@@ -89,7 +89,8 @@ private:
         std::chrono::milliseconds lease{kDefaultLeaseMs};
         Clock::time_point deadline;
         std::deque<Entry> ring;  // seqs without a gap
-        uint64_t last = 0, lost = 0;
+        uint64_t last = 0;
+        uint64_t lost = 0;  // records that left the ring before a reader was given them
         uint64_t handedOut = 0;  // the last seq a reader was given
         // The class of each window it has recorded (they outlive the windows
         // in the ring): at most a program's windows.

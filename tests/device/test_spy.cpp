@@ -371,6 +371,25 @@ TEST(Spy, AFloodKeepsTheRingAndCountsWhatItLost) {
     EXPECT_EQ(tail["records"].size(), 10u);
 }
 
+// What a reader was given before the ring dropped it is not lost: a reader
+// that keeps up with more than a ring's worth of records sees none lost.
+TEST(Spy, AReaderThatKeepsUpLosesNothing) {
+    TestDevice d;
+    Probe p = d.launchProbe("kept");
+    uint64_t id = startSpy(d, p.hwnd)["id"].get<uint64_t>();
+    uint64_t since = 0;
+    for (int round = 0; round < 4; ++round) {
+        d.script(p, {"msgloop|200"});  // 400 records and more a round
+        settled(d, p.hwnd);
+        json r = readSpy(d, id, since);
+        ASSERT_FALSE(r["records"].empty());
+        EXPECT_EQ(r["records"].front()["seq"].get<uint64_t>(), since + 1) << "no gap after record " << since;
+        since = r["last"].get<uint64_t>();
+        EXPECT_EQ(r["lost"].get<uint64_t>(), 0u) << "after record " << since;
+    }
+    EXPECT_GT(since, 1000u);
+}
+
 // ---- cectl spy ------------------------------------------------------------------
 
 TEST(Cectl, SpyPrintsAWindowsMessagesByNameUntilTheWindowGoes) {
