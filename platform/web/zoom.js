@@ -63,6 +63,14 @@ export class Zoom {
     };
   }
 
+  // The device's screen is drawn: scaled anew only when its size differs
+  // from the last one, since the room changes only with the stage, which
+  // the observer follows (and reading the room forces a layout).
+  screenDrawn(size) {
+    if (this.size && this.size.width === size.width && this.size.height === size.height) return;
+    this.apply(size);
+  }
+
   // Scales the screen of `size` (the last one when not given) and centres it.
   apply(size) {
     if (size) this.size = size;
