@@ -197,6 +197,8 @@ template <class T>
 T* findControlState(LocalWindow* w) {
     return w && w->control && w->controlType == &typeid(T) ? static_cast<T*>(w->control.get()) : nullptr;
 }
+// Whether the window is a BUTTON control (button.cpp).
+bool isButton(const LocalWindow* w);
 // Sends the control's parent WM_COMMAND with the control's id and `code`.
 void notifyParent(LocalWindow* w, WORD code);
 // Sends the control's parent WM_NOTIFY with `nm`, whose header it fills.
