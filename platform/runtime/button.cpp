@@ -4,6 +4,7 @@
 // state the screen draws (pushed, checked) goes to the device.
 #include "runtime.h"
 #include <algorithm>
+#include <vector>
 
 namespace rt {
 namespace {
@@ -92,23 +93,22 @@ private:
 
     // An automatic radio button checked by a click unchecks the other
     // automatic radio buttons of its group: its siblings from the last one
-    // at or before it with WS_GROUP up to the next one with WS_GROUP.
+    // at or before it with WS_GROUP up to the next one with WS_GROUP. They
+    // are this process's own windows, walked here in creation order, which
+    // is the device's order of siblings (GW_HWNDNEXT) unless the program
+    // restacked them with SetWindowPos: the runtime does not follow that.
     void uncheckGroup() {
-        HWND first = w_->hwnd;
-        while (!(GetWindowLongW(first, GWL_STYLE) & WS_GROUP)) {
-            HWND prev = GetWindow(first, GW_HWNDPREV);
-            if (!prev) break;
-            first = prev;
+        std::vector<HWND> siblings = localChildren(w_->parent);
+        auto first = std::find(siblings.begin(), siblings.end(), w_->hwnd);
+        if (first == siblings.end()) return;
+        while (first != siblings.begin() && !(localWindow(*first)->style & WS_GROUP)) --first;
+        for (auto it = first; it != siblings.end(); ++it) {
+            LocalWindow* lw = localWindow(*it);  // a procedure called below may have destroyed it
+            if (!lw) continue;
+            if (it != first && (lw->style & WS_GROUP)) break;
+            if (lw != w_ && isButton(lw) && (lw->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+                SendMessageW(lw->hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
         }
-        for (HWND h = first; h; h = GetWindow(h, GW_HWNDNEXT)) {
-            if (h != first && (GetWindowLongW(h, GWL_STYLE) & WS_GROUP)) break;
-            if (h != w_->hwnd && autoRadio(h)) SendMessageW(h, BM_SETCHECK, BST_UNCHECKED, 0);
-        }
-    }
-    static bool autoRadio(HWND h) {
-        WCHAR name[16];
-        return GetClassNameW(h, name, 16) && lstrcmpiW(name, u"Button") == 0 &&
-               (GetWindowLongW(h, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
     }
 
     // An automatic check box or radio button changes its own check; then the
@@ -149,6 +149,8 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
+
+bool isButton(const LocalWindow* w) { return w && w->cls && w->cls->name == u"Button"; }
 
 void registerButtonClass() { registerSystemClass(u"Button", ButtonProc, CS_DBLCLKS); }
 

@@ -28,15 +28,6 @@ struct Deferred {
 };
 std::vector<Deferred> gDeferred;  // in the order first asked for
 
-// Runs what beforeNextSend held back. The list is taken first, so that the
-// work may itself talk to the device.
-void runDeferred() {
-    if (gDeferred.empty()) return;
-    std::vector<Deferred> due;
-    due.swap(gDeferred);
-    for (Deferred& d : due) d.work();
-}
-
 [[noreturn]] void deviceLost() {
     // The device has shut down or dropped us: a device program cannot go on.
     std::fprintf(stderr, "device connection lost\n");
@@ -72,6 +63,14 @@ void takeEvent(const proto::FrameHeader& h, const std::vector<uint8_t>& payload)
 }
 
 }  // namespace
+
+// The list is taken first, so that the work may itself talk to the device.
+void sendHeldBack() {
+    if (gDeferred.empty()) return;
+    std::vector<Deferred> due;
+    due.swap(gDeferred);
+    for (Deferred& d : due) d.work();
+}
 
 bool connectToDevice(const char* socketPath, const std::u16string& devicePath, std::string& error) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -116,7 +115,7 @@ bool callRaw(proto::Op op, const std::vector<uint8_t>& payload, std::vector<uint
     if (gFd < 0) return false;
     // A request that only asks (ASK in ops.def) changes nothing and nobody
     // else sees it: held-back work need not go before it.
-    if (!proto::onlyAsks(op)) runDeferred();
+    if (!proto::onlyAsks(op)) sendHeldBack();
     uint32_t seq = ++gSeq;
     if (!proto::writeFrame(gFd, op, seq, payload)) deviceLost();
     ++gFrames;
@@ -136,7 +135,7 @@ bool callRaw(proto::Op op, const std::vector<uint8_t>& payload, std::vector<uint
 
 void notifyRaw(proto::Op op, const std::vector<uint8_t>& payload) {
     if (gFd < 0) return;
-    runDeferred();
+    sendHeldBack();
     if (!proto::writeFrame(gFd, op, 0, payload)) deviceLost();
     ++gFrames;
 }
@@ -170,7 +169,7 @@ bool waitForEvent() {
     // Held-back work may talk to the device, and events that arrive
     // meanwhile are queued: then there is something to do already.
     uint64_t before = gEventsTaken;
-    runDeferred();
+    sendHeldBack();
     if (gEventsTaken != before) return true;
     proto::FrameHeader h{};
     std::vector<uint8_t> body;

@@ -78,7 +78,7 @@ HWND dialogItem(HWND dlg, int id) {
 }
 
 bool isPushButton(LocalWindow* w) {
-    if (!w || !w->cls || w->cls->name != u"Button") return false;
+    if (!isButton(w)) return false;
     DWORD type = w->style & BS_TYPEMASK;
     return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
 }

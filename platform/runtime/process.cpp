@@ -154,8 +154,9 @@ BOOL WINAPI GetStoreInformation(LPSTORE_INFORMATION si) {
 
 void WINAPI Sleep(DWORD ms) {
     // Sleeping does not process messages, as on the device. A program that
-    // peeks at its queue and sleeps waits here: its spy records go first.
-    if (gSpying) flushSpyRecords();
+    // peeks at its queue and sleeps waits here: what it held back for the
+    // device (control states, spy records) goes first.
+    sendHeldBack();
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 

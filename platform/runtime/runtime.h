@@ -39,6 +39,10 @@ void notifyRaw(proto::Op op, const std::vector<uint8_t>& payload);
 // itself once, and the device still sees it before anything the program
 // says afterwards.
 void beforeNextSend(uint32_t key, std::function<void()> work);
+// Runs the work held back, in the order first asked for: before a request
+// that changes something, before waiting for an event, and before a wait
+// that does neither (Sleep).
+void sendHeldBack();
 
 // A request of the operation table and its reply, both of the operation's
 // own types; empty when the device is not there or its answer is unreadable.
@@ -92,8 +96,6 @@ inline LRESULT callWindowProcedure(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LP
 }
 // The windows the device says someone spies on (EvSpy).
 void spyWatch(std::vector<proto::SpyWatch> windows);
-// Sends the records held back, if any.
-void flushSpyRecords();
 
 // ---- activation (focus.cpp) ------------------------------------------------
 
@@ -195,6 +197,8 @@ template <class T>
 T* findControlState(LocalWindow* w) {
     return w && w->control && w->controlType == &typeid(T) ? static_cast<T*>(w->control.get()) : nullptr;
 }
+// Whether the window is a BUTTON control (button.cpp).
+bool isButton(const LocalWindow* w);
 // Sends the control's parent WM_COMMAND with the control's id and `code`.
 void notifyParent(LocalWindow* w, WORD code);
 // Sends the control's parent WM_NOTIFY with `nm`, whose header it fills.

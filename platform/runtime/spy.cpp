@@ -6,9 +6,9 @@
 // message sent from inside a handler comes after the one being handled, and
 // a sent message's result is filled in when its procedure returns. Records
 // go to the device in batches: before the program next talks to the device
-// or waits (beforeNextSend; Sleep too), and when a batch fills; a record whose procedure has not yet returned (a modal loop
-// inside a handler) goes out without its result, which follows in a later
-// batch.
+// or waits (beforeNextSend), and when a batch fills; a record whose
+// procedure has not yet returned (a modal loop inside a handler) goes out
+// without its result, which follows in a later batch.
 #include <sys/uio.h>
 #include <unistd.h>
 #include "runtime.h"
@@ -56,14 +56,7 @@ bool notifyCode(LPARAM lParam, uint32_t& code) {
     return true;
 }
 
-void queueFlush() {
-    if (gFlushQueued) return;
-    gFlushQueued = true;
-    beforeNextSend(kSpyFlushKey, [] { flushSpyRecords(); });
-}
-
-}  // namespace
-
+// Sends the records held back, if any.
 void flushSpyRecords() {
     gFlushQueued = false;
     if (gBatch.records.empty() && gBatch.results.empty()) return;
@@ -71,6 +64,14 @@ void flushSpyRecords() {
     std::swap(batch, gBatch);
     notify<proto::Op::SpyReport>(batch);
 }
+
+void queueFlush() {
+    if (gFlushQueued) return;
+    gFlushQueued = true;
+    beforeNextSend(kSpyFlushKey, [] { flushSpyRecords(); });
+}
+
+}  // namespace
 
 void spyWatch(std::vector<proto::SpyWatch> windows) {
     gWatched = std::move(windows);

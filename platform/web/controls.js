@@ -7,7 +7,9 @@
 import { appendText, el, iconCanvas, place, placeRect, rh, rw, svg, tagText } from './dom.js';
 
 const COLOURS = { black: '#000', gray: '#808080', white: '#fff' };
+// The class of a right-aligned or centred text; none for left, the default.
 const alignClass = (align) => (align === 'right' || align === 'center' ? `align-${align}` : '');
+const classes = (...names) => names.filter(Boolean).join(' ');
 const look = (w) => w.look || {};
 
 export function drawStatic(w, client, ctx) {
@@ -26,9 +28,8 @@ export function drawStatic(w, client, ctx) {
     return;
   }
   if (l.kind === 'bitmap') return;                     // no bitmap data is sent
-  const cls = ['txt', l.wrap === false ? 'nowrap' : 'wrap'];
-  if (l.align === 'center' || l.align === 'right') cls.push(l.align);
-  const t = tagText(el('div', cls.join(' '), client), w.hwnd, w.title, 'static');
+  const cls = classes('txt', l.wrap === false ? 'nowrap' : 'wrap', alignClass(l.align));
+  const t = tagText(el('div', cls, client), w.hwnd, w.title, 'static');
   appendText(t, w.title, l.prefix !== false);
 }
 
@@ -78,9 +79,8 @@ export function drawEdit(w, client, ctx) {
   const box = el('div', 'edit', client);
   if (l.border) box.classList.add('border');
   if (!w.enabled) box.classList.add('disabled');
-  const cls = ['txt', l.multiline ? 'wrap' : 'nowrap'];
-  if (l.align === 'center' || l.align === 'right') cls.push(l.align);
-  const t = tagText(el('div', cls.join(' '), box), w.hwnd, w.title, 'edit');
+  const cls = classes('txt', l.multiline ? 'wrap' : 'nowrap', alignClass(l.align));
+  const t = tagText(el('div', cls, box), w.hwnd, w.title, 'edit');
   const text = String(w.title || '');
   t.appendChild(document.createTextNode(l.password ? '*'.repeat([...text].length) : text));
   if (ctx.screen.focus === w.hwnd) el('span', 'caret', t);
@@ -106,7 +106,7 @@ function drawReport(w, client, ctx, items, top) {
   const head = el('div', 'lv-header', client);
   head.style.height = `${headH}px`;
   for (const col of columns) {
-    const h = el('div', `lv-col ${alignClass(col.align)}`, head);
+    const h = el('div', classes('lv-col', alignClass(col.align)), head);
     h.style.width = `${col.width}px`;
     h.style.lineHeight = `${headH}px`;
     tagText(h, w.hwnd, col.text, 'lv-column').textContent = col.text || '';
@@ -119,7 +119,7 @@ function drawReport(w, client, ctx, items, top) {
     row.style.height = row.style.lineHeight = `${rowH}px`;
     columns.forEach((col, ci) => {
       const text = (item.texts || [])[ci] || '';
-      const cell = el('div', `lv-cell ${alignClass(col.align)}`, row);
+      const cell = el('div', classes('lv-cell', alignClass(col.align)), row);
       cell.style.width = `${col.width}px`;
       tagText(cell, w.hwnd, text, 'lv-item').textContent = text;
       cell.dataset.item = String(top + i);

@@ -81,7 +81,9 @@ export class Inspector {
     this.byHwnd = byHwnd;
     if (!this.shownPanel) return;
     if (screen.windows !== this.treeOf) this.drawTree();
-    const w = this.byHwnd.get(this.selection.hwnd);
+    // The details are asked again when the chosen window's object changed,
+    // or once when it left the screen (null, as detailsOf keeps it then).
+    const w = this.byHwnd.get(this.selection.hwnd) || null;
     if (w !== this.detailsOf) this.askDetails();
     this.outlineNow();
   }

@@ -37,7 +37,7 @@ function draw(screen) {
   document.title = `CE device (${screen.profile || '?'})`;
   screenEl.dataset.version = String(screen.version);
   screenEl.dataset.profile = screen.profile || '';
-  zoom.apply({ width: screen.width, height: screen.height });
+  zoom.screenDrawn({ width: screen.width, height: screen.height });
   inspector.show(screen, byHwnd);
   messages.show(byHwnd);
 }
@@ -49,8 +49,9 @@ function onAnswer(answer) {
   if (!screen) return null;
   status('ok', 'connected');
   // The clock moves without a new version: redraw when it changed too.
-  // An answer that only moves the version on needs no redraw.
-  if (drawn && isVersionOnly(answer) && screen.clock === drawn.clock) {
+  // An answer that only moves the version on (the clock with it unchanged)
+  // needs no redraw.
+  if (drawn && isVersionOnly(answer)) {
     drawn.version = screen.version;
     screenEl.dataset.version = String(screen.version);
   } else if (!drawn || screen.version !== drawn.version || screen.clock !== drawn.clock) {

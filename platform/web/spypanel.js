@@ -11,12 +11,13 @@
 import { el, handleText } from './dom.js';
 import { panelSwitch } from './panel.js';
 import { SpyLog, exactNumbers, statusOf } from './spylog.js';
+import { POLL_LOST_MARGIN_MS } from './transport.js';
 
 const SHOWN_KEY = 'ce.messages';
-// The long poll's wait (the device holds one for 25 s at most); past it by
-// LOST_AFTER_MS the poll counts as lost.
+// The long poll's wait. The device holds a poll no longer than it is asked
+// to (nor than its own limit), so past this wait by the transport's margin
+// the poll counts as lost, whatever the device's limit.
 const WAIT_MS = 20000;
-const LOST_AFTER_MS = 10000;
 // The result beside how the message came, the parameters (pointers are
 // wide) last.
 const COLUMNS = ['seq', 'window', 'name', 'via', 'result', 'wparam', 'lparam'];
@@ -27,7 +28,7 @@ export function rowOf(line) {
   tr.dataset.seq = String(line.seq);
   for (const key of COLUMNS) el('td', `spy-${key}`, tr).textContent = key === 'result' ? '' : String(line[key]);
   const handle = handleText(line.hwnd);
-  tr.children[1].title = line.window === handle ? handle : `${line.window} ${handle}`;
+  tr.children[COLUMNS.indexOf('window')].title = line.window === handle ? handle : `${line.window} ${handle}`;
   fillResult(tr, line);
   return tr;
 }
@@ -42,7 +43,7 @@ function fillResult(tr, line) {
 export class MessagesPanel {
   // parts: {panel, toggle, target, start, childrenBox, pause, clear, status,
   // scroller (the log's box), rows (its table body)} elements;
-  // call(path, {body, signal, keepalive}) asks the device (transport.js);
+  // call(path, {body, signal, keepalive, timeoutMs}) asks the device (transport.js);
   // selection the page's; changed() is called when the panel shows or hides.
   constructor(parts, { call, selection, changed }) {
     Object.assign(this, parts);
@@ -117,8 +118,8 @@ export class MessagesPanel {
     while (this.session === s) {
       let answer;
       try {
-        const signal = AbortSignal.any([s.abort.signal, AbortSignal.timeout(WAIT_MS + LOST_AFTER_MS)]);
-        answer = await this.ask(`/api/spy?id=${s.id}&since=${s.log.since}&wait=${WAIT_MS}`, { signal });
+        answer = await this.ask(`/api/spy?id=${s.id}&since=${s.log.since}&wait=${WAIT_MS}`,
+          { signal: s.abort.signal, timeoutMs: WAIT_MS + POLL_LOST_MARGIN_MS });
       } catch (e) {
         if (this.session === s) this.fail(e);
         return;

@@ -5,13 +5,21 @@
 // growing wait.
 
 const SOCKET_RETRY_MAX_MS = 30000;
-// A held poll is answered within the limit the device gives with every
-// screen answer (X-CE-Wait-Limit); past it by this much the poll counts as
-// lost. Before the first answer, only this.
-const POLL_LOST_AFTER_MS = 10000;
+// A long poll held past the longest the device holds it by this much
+// counts as lost: the screen's past the limit the device gives with every
+// screen answer (X-CE-Wait-Limit; before the first answer, only this), the
+// message spy's past the wait it asks for.
+export const POLL_LOST_MARGIN_MS = 10000;
 const DENIED_RETRY_MS = 5000;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// `signal` (if any), and a timeout after `timeoutMs` (if given).
+function withTimeout(signal, timeoutMs) {
+  if (timeoutMs === undefined) return signal;
+  const timeout = AbortSignal.timeout(timeoutMs);
+  return signal ? AbortSignal.any([signal, timeout]) : timeout;
+}
 
 async function errorText(resp) {
   try {
@@ -61,11 +69,8 @@ export class Transport {
         return;
       }
       try {
-        const resp = await fetch(path, {
-          method: 'POST', headers: this.headers({ 'Content-Type': 'application/json' }),
-          body: JSON.stringify(body),
-        });
-        this.message(resp.ok ? '' : `${path} failed: ${await errorText(resp)}`);
+        await this.call(path, { body });
+        this.message('');
       } catch (e) {
         this.message(`${path} failed: ${e.message}`);
       }
@@ -74,10 +79,11 @@ export class Transport {
   }
 
   // A request of the interface with the token, a POST of `body` as JSON
-  // when one is given (signal and keepalive as fetch takes them): the
-  // device's answer, or an error thrown with its reason.
-  async call(path, { body, signal, keepalive } = {}) {
-    const init = { headers: this.headers(), cache: 'no-store', signal, keepalive };
+  // when one is given (signal and keepalive as fetch takes them; given up
+  // with a TimeoutError after timeoutMs): the device's answer, or an error
+  // thrown with its reason.
+  async call(path, { body, signal, keepalive, timeoutMs } = {}) {
+    const init = { headers: this.headers(), cache: 'no-store', signal: withTimeout(signal, timeoutMs), keepalive };
     if (body !== undefined) {
       Object.assign(init, { method: 'POST', body: JSON.stringify(body), headers: this.headers({ 'Content-Type': 'application/json' }) });
     }
@@ -171,8 +177,7 @@ export class Transport {
     if (since !== null) url += `&since=${encodeURIComponent(since)}`;
     const base = this.baseId();
     if (since !== null && base) url += `&base=${encodeURIComponent(base)}`;
-    const lostAfter = this.waitLimitMs + POLL_LOST_AFTER_MS;
-    const signal = AbortSignal.any([AbortSignal.timeout(lostAfter), this.pollAbort.signal]);
+    const signal = withTimeout(this.pollAbort.signal, this.waitLimitMs + POLL_LOST_MARGIN_MS);
     const resp = await fetch(url, { headers: this.headers(), signal, cache: 'no-store' });
     if (this.socketOpen) return null;
     if (resp.status === 401 || resp.status === 403) {

@@ -8,6 +8,7 @@
 // on whole pixels (half a pixel off would blur it). Its content is laid out
 // in device pixels and scaled as a whole; a point on the page maps back to
 // the device pixel under it at any factor.
+import { recall, remember } from './stored.js';
 
 export const FIT = 'fit';
 export const FIXED_ZOOMS = [1, 1.5, 2];
@@ -24,9 +25,7 @@ export function fitFactor(size, room) {
 
 // The zoom chosen last in this browser: "fit" or one of the fixed factors.
 function loadChoice() {
-  let stored = null;
-  try { stored = localStorage.getItem(ZOOM_KEY); } catch (_) { /* storage off */ }
-  const z = parseFloat(stored);
+  const z = parseFloat(recall(ZOOM_KEY));
   return FIXED_ZOOMS.includes(z) ? z : FIT;
 }
 
@@ -50,7 +49,7 @@ export class Zoom {
     const z = value === FIT ? FIT : parseFloat(value);
     if (z !== FIT && !FIXED_ZOOMS.includes(z)) return;
     this.choice = z;
-    try { localStorage.setItem(ZOOM_KEY, String(z)); } catch (_) { /* storage off */ }
+    remember(ZOOM_KEY, String(z));
     this.apply();
   }
 
@@ -62,6 +61,14 @@ export class Zoom {
       width: this.stage.clientWidth - parseFloat(cs.paddingLeft) - parseFloat(cs.paddingRight),
       height: this.stage.clientHeight - parseFloat(cs.paddingTop) - parseFloat(cs.paddingBottom),
     };
+  }
+
+  // The device's screen is drawn: scaled anew only when its size differs
+  // from the last one, since the room changes only with the stage, which
+  // the observer follows (and reading the room forces a layout).
+  screenDrawn(size) {
+    if (this.size && this.size.width === size.width && this.size.height === size.height) return;
+    this.apply(size);
   }
 
   // Scales the screen of `size` (the last one when not given) and centres it.

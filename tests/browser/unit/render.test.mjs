@@ -136,11 +136,11 @@ describe('what each look draws', () => {
     }],
     ['a centred multiline field without a border', 'EDIT', look('edit', { align: 'center', multiline: true }), null, (e) => {
       assert.ok(!classes(e.querySelector('.edit')).includes('border'));
-      assert.deepEqual(classes(e.querySelector('[data-role="edit"]')), ['txt', 'wrap', 'center']);
+      assert.deepEqual(classes(e.querySelector('[data-role="edit"]')), ['txt', 'wrap', 'align-center']);
       assert.equal(e.querySelector('[data-role="edit"]').textContent, 'x&y', 'a field shows its text as it is');
     }],
     ['a right-aligned field', 'EDIT', look('edit', { align: 'right' }), null, (e) => {
-      assert.deepEqual(classes(e.querySelector('[data-role="edit"]')), ['txt', 'nowrap', 'right']);
+      assert.deepEqual(classes(e.querySelector('[data-role="edit"]')), ['txt', 'nowrap', 'align-right']);
     }],
   ];
   for (const [what, cls, l, state, check] of cases) {
