@@ -240,7 +240,8 @@ void getSpy(Api& a, const Request& req, Response& res) {
     for (;;) {
         uint64_t seen = d.screenVersion();
         bool last = Clock::now() >= until || d.stopping();
-        json answer = d.runOnLoop([&] { return d.spies().read(*id, since.value_or(0), last ? nullptr : waiter); });
+        json answer =
+            d.runOnLoop([&] { return d.spies().read(*id, since.value_or(0), until, last ? nullptr : waiter); });
         if (last || answer.contains("error") || !answer["records"].empty() || answer["ended"].get<bool>())
             return sendJson(res, answer);
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
