@@ -4,6 +4,8 @@
 // definition (common/apiroutes.h); a few commands of its own (tray, wait,
 // spy, gremlins) are built on those.
 #include <signal.h>
+#include <unistd.h>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -86,19 +88,31 @@ Device findDevice(const std::string& state) {
     return Device{j["port"].get<int>(), j["token"].get<std::string>()};
 }
 
-json request(const Device& d, const std::string& method, const std::string& path, const json& body = nullptr,
-             int timeoutSec = 30) {
+// The device's answer, or (false) why there is none: it does not answer, or
+// it refused the request.
+bool tryRequest(const Device& d, const std::string& method, const std::string& path, const json& body, int timeoutSec,
+                json& answer, std::string& why) {
     cectl::HttpReply r;
     std::string error;
-    if (!cectl::httpRequest(d.port, method, path, {{"X-CE-Token", d.token}, {"Content-Type", "application/json"}},
-                            method == "GET" ? std::string() : body.dump(), timeoutSec, r, error))
-        fail("the device does not answer on port " + std::to_string(d.port) + ": " + error);
-    json j = json::parse(r.body, nullptr, false);
-    if (r.status != 200 || !j.is_object()) {
-        std::string e = j.is_object() && j.contains("error") ? j["error"].get<std::string>() : r.body;
-        fail(e.empty() ? "request failed (" + std::to_string(r.status) + ")" : e);
+    if (!cectl::interfaceRequest(d.port, d.token, method, path, body.dump(), timeoutSec, r, error)) {
+        why = "the device does not answer on port " + std::to_string(d.port) + ": " + error;
+        return false;
     }
-    return j;
+    answer = json::parse(r.body, nullptr, false);
+    if (r.status != 200 || !answer.is_object()) {
+        std::string e = answer.is_object() && answer.contains("error") ? answer["error"].get<std::string>() : r.body;
+        why = e.empty() ? "request failed (" + std::to_string(r.status) + ")" : e;
+        return false;
+    }
+    return true;
+}
+
+json request(const Device& d, const std::string& method, const std::string& path, const json& body = nullptr,
+             int timeoutSec = 30) {
+    json answer;
+    std::string why;
+    if (!tryRequest(d, method, path, body, timeoutSec, answer, why)) fail(why);
+    return answer;
 }
 
 long long number(const std::string& s) {
@@ -387,7 +401,9 @@ void printSpyRecord(const json& r) {
 
 // Follows a window's messages until the window goes or cectl is stopped.
 // An interrupt stops the spy on the device before cectl ends (otherwise
-// its lease would end it a little later).
+// its lease would end it a little later): the signal's thread says so
+// first, so that a read the stop ends (the spy is gone) leaves the ending
+// to that thread rather than failing.
 int runSpy(const std::string& state, const Line& line) {
     std::vector<std::string> pos = line.positional();
     if (pos.size() != 1) fail("spy HWND [--children] [--json]", 2);
@@ -398,23 +414,28 @@ int runSpy(const std::string& state, const Line& line) {
     sigemptyset(&stops);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, sig);
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    static std::atomic<bool> stopping{false};
     std::thread([d, id, stops] {
         int sig = 0;
         sigwait(&stops, &sig);
+        stopping = true;
         std::fflush(stdout);
-        cectl::HttpReply r;
-        std::string error;
-        cectl::httpRequest(d.port, "POST", "/api/spy-stop",
-                           {{"X-CE-Token", d.token}, {"Content-Type", "application/json"}}, json{{"id", id}}.dump(), 5,
-                           r, error);
+        json answer;
+        std::string why;
+        tryRequest(d, "POST", "/api/spy-stop", {{"id", id}}, 5, answer, why);
         std::_Exit(128 + sig);
     }).detach();
     bool asJson = line.has("--json");
     uint64_t since = 0, lost = 0;
     for (;;) {
-        json r =
-            request(d, "GET", "/api/spy?id=" + std::to_string(id) + "&since=" + std::to_string(since) + "&wait=20000",
-                    nullptr, 30);
+        json r;
+        std::string why;
+        if (!tryRequest(d, "GET",
+                        "/api/spy?id=" + std::to_string(id) + "&since=" + std::to_string(since) + "&wait=20000",
+                        nullptr, 30, r, why)) {
+            while (stopping) pause();  // the signal's thread ends cectl once the spy is stopped
+            fail(why);
+        }
         if (r["lost"].get<uint64_t>() > lost) {
             lost = r["lost"].get<uint64_t>();
             if (asJson)

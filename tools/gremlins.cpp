@@ -7,7 +7,6 @@
 // and the event that came before.
 #include "gremlins.h"
 #include <cstdio>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
@@ -25,8 +24,7 @@ struct Client {
     json call(const std::string& method, const std::string& path, const json& body = nullptr, int timeoutSec = 30) {
         HttpReply r;
         std::string error;
-        if (!httpRequest(o.port, method, path, {{"X-CE-Token", o.token}, {"Content-Type", "application/json"}},
-                         method == "GET" ? std::string() : body.dump(), timeoutSec, r, error)) {
+        if (!interfaceRequest(o.port, o.token, method, path, body.dump(), timeoutSec, r, error)) {
             lost = true;
             return json::object();
         }
@@ -72,9 +70,8 @@ public:
                         lastWhat_.c_str(), ull(o_.seed));
             return 2;
         }
-        std::printf("gremlins: %llu taps, %llu tray taps, %llu keys; %d crashed, %d hung (seed %llu)\n",
-                    ull(counts_["taps"]), ull(counts_["tray taps"]), ull(counts_["keys"]), crashes_, hangs_,
-                    ull(o_.seed));
+        std::printf("gremlins: %llu taps, %llu tray taps, %llu keys; %d crashed, %d hung (seed %llu)\n", ull(taps_),
+                    ull(trayTaps_), ull(keys_), crashes_, hangs_, ull(o_.seed));
         return crashes_ || hangs_ ? 1 : 0;
     }
 
@@ -89,18 +86,18 @@ private:
             bool right = rng_() % 10 == 0;
             std::snprintf(what, sizeof what, "tap %d %d%s", x, y, right ? " right" : "");
             c_.call("POST", "/api/tap", {{"x", x}, {"y", y}, {"button", right ? "right" : "left"}});
-            counts_["taps"]++;
+            ++taps_;
         } else if (kind < 80) {
             int index = static_cast<int>(rng_() % 4);
             uint64_t how = rng_() % 6;
             std::snprintf(what, sizeof what, "tray-tap %d%s", index, how == 0 ? " right" : how == 1 ? " double" : "");
             c_.call("POST", "/api/tray-tap", {{"index", index}, {"right", how == 0}, {"double", how == 1}});
-            counts_["tray taps"]++;
+            ++trayTaps_;
         } else {
             const char* key = kKeys[rng_() % (sizeof kKeys / sizeof kKeys[0])];
             std::snprintf(what, sizeof what, "key %s", key);
             c_.call("POST", "/api/key", {{"key", key}});
-            counts_["keys"]++;
+            ++keys_;
         }
         return what;
     }
@@ -146,8 +143,8 @@ private:
     Client c_;
     std::mt19937_64 rng_;
     int width_ = 0, height_ = 0;
-    std::set<uint32_t> reported_;  // processes already reported
-    std::map<std::string, uint64_t> counts_;
+    std::set<uint32_t> reported_;                  // processes already reported
+    uint64_t taps_ = 0, trayTaps_ = 0, keys_ = 0;  // events sent, by kind
     int crashes_ = 0, hangs_ = 0;
     uint64_t lastEvent_ = 0;
     std::string lastWhat_;

@@ -149,6 +149,12 @@ bool httpRequest(int port, const std::string& method, const std::string& path, c
     return ok;
 }
 
+bool interfaceRequest(int port, const std::string& token, const std::string& method, const std::string& path,
+                      const std::string& json, int timeoutSec, HttpReply& reply, std::string& error) {
+    return httpRequest(port, method, path, {{"X-CE-Token", token}, {"Content-Type", "application/json"}},
+                       method == "GET" ? std::string() : json, timeoutSec, reply, error);
+}
+
 HttpConnection::HttpConnection(int port, int timeoutSec) : port_(port), timeoutSec_(timeoutSec) {}
 HttpConnection::~HttpConnection() { close(); }
 

@@ -28,6 +28,11 @@ struct HttpReply {
 bool httpRequest(int port, const std::string& method, const std::string& path, const HttpHeaders& headers,
                  const std::string& body, int timeoutSec, HttpReply& reply, std::string& error);
 
+// One request to a device's automation interface: with its token and, but
+// for a GET, `json` as the body.
+bool interfaceRequest(int port, const std::string& token, const std::string& method, const std::string& path,
+                      const std::string& json, int timeoutSec, HttpReply& reply, std::string& error);
+
 // The parser behind httpRequest: a whole response as read from the socket.
 // False when it is not a complete HTTP/1.x response.
 bool parseHttpResponse(const std::string& raw, HttpReply& reply);

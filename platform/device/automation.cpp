@@ -41,8 +41,8 @@ std::pair<int, int> centre(const Rect& r) { return {(r.left + r.right) / 2, (r.t
 void Automation::click(uint32_t hwnd, int x, int y, bool right) {
     Rect cr = tree_.clientRect(*tree_.window(hwnd));
     int64_t lp = lparamOf(x - cr.left, y - cr.top);
-    host_.post(hwnd, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? 2 : 1, lp);
-    host_.post(hwnd, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, lp);
+    postInput(hwnd, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? 2 : 1, lp);
+    postInput(hwnd, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, lp);
 }
 
 json Automation::tap(int x, int y, bool right) {
@@ -85,10 +85,10 @@ json Automation::tap(int x, int y, bool right) {
     CaptionParts cap = tree_.captionOf(*tw);
     if (target == top && cap.present && cap.bar.contains(x, y)) {
         if (cap.hasOk && cap.ok.contains(x, y)) {
-            host_.post(top, WM_COMMAND, IDOK, 0);
+            postInput(top, WM_COMMAND, IDOK, 0);
             result["caption"] = "ok";
         } else if (cap.hasClose && cap.close.contains(x, y)) {
-            host_.post(top, WM_CLOSE, 0, 0);
+            postInput(top, WM_CLOSE, 0, 0);
             result["caption"] = "close";
         }
         host_.changed();
@@ -117,7 +117,7 @@ json Automation::tapShell(uint32_t target, int x, int y, json result) {
         }
         if (shell_.taskbarOkRect().contains(x, y)) {
             // The taskbar's Done button is the foreground dialog's OK.
-            host_.post(tree_.foreground(), WM_COMMAND, IDOK, 0);
+            postInput(tree_.foreground(), WM_COMMAND, IDOK, 0);
             result["taskbar"] = "ok";
             host_.changed();
         }
@@ -151,7 +151,7 @@ json Automation::trayTap(int index, bool right, bool twice) {
         seq = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
     else
         seq = {WM_LBUTTONDOWN, WM_LBUTTONUP};
-    for (uint32_t m : seq) host_.post(t.hwnd, t.callbackMessage, t.id, m);
+    for (uint32_t m : seq) postInput(t.hwnd, t.callbackMessage, t.id, m);
     return {{"hwnd", t.hwnd}, {"id", t.id}, {"messages", seq}};
 }
 
@@ -163,7 +163,7 @@ json Automation::post(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
                               " carries pointers in its parameters and cannot be posted from outside a program"},
                 {"code", ERROR_MESSAGE_SYNC_ONLY}};
     }
-    if (uint32_t error = host_.postMessage(hwnd, msg, wp, lp)) {
+    if (uint32_t error = host_.post(hwnd, msg, wp, lp, true)) {
         return {{"error", error == ERROR_NOT_ENOUGH_QUOTA ? "the window's message queue is full"
                                                           : "the message could not be posted"},
                 {"code", error}};
@@ -207,9 +207,9 @@ json Automation::key(const std::string& name) {
         target = tree_.foreground();
     Window* w = tree_.window(target);
     if (!w || w->pid == kShellPid) return {{"hwnd", 0}, {"ignored", "no program window has the focus"}};
-    if (vk) host_.post(target, WM_KEYDOWN, vk, 1);
-    if (ch) host_.post(target, WM_CHAR, ch, 1);
-    if (vk) host_.post(target, WM_KEYUP, vk, static_cast<int64_t>(0xC0000001u));
+    if (vk) postInput(target, WM_KEYDOWN, vk, 1);
+    if (ch) postInput(target, WM_CHAR, ch, 1);
+    if (vk) postInput(target, WM_KEYUP, vk, static_cast<int64_t>(0xC0000001u));
     return {{"hwnd", target}, {"vk", vk}};
 }
 

@@ -35,10 +35,10 @@ class Automation {
 public:
     // What the automation asks of the device around it.
     struct Host {
-        std::function<void(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp)> post;  // to a program's window
-        // A message posted as a program posts one, within its receiver's
-        // queue quota: 0 or the Win32 error.
-        std::function<uint32_t(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp)> postMessage;
+        // A message posted to a program's window: 0 or the Win32 error. A
+        // program's post (fromProgram) is held to its receiver's queue quota;
+        // the device's own input may go a slack beyond it.
+        std::function<uint32_t(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp, bool fromProgram)> post;
         std::function<void()> changed;      // the screen is different now
         std::function<uint64_t()> version;  // the screen's version
     };
@@ -64,7 +64,9 @@ public:
     json window(uint32_t hwnd);
 
 private:
-    std::string processName(uint32_t pid) const;  // screen.cpp
+    std::string processName(uint32_t pid) const;  // automation_screen.cpp
+    // The device's own input (taps, keys, tray callbacks) to a window.
+    void postInput(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) { host_.post(hwnd, msg, wp, lp, false); }
     // The parts of tap: the shell's windows, a caption, a program's window.
     json tapShell(uint32_t target, int x, int y, json result);
     json tapSipKey(int x, int y);

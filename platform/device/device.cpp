@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <algorithm>
 #include <cstring>
+#include "common/casefold.h"
 #include "common/utf.h"
 
 namespace dev {
@@ -24,10 +25,10 @@ void startBootPrograms(Registry& registry, ProcessTable& procs) {
         uint32_t type = 0;
         std::vector<uint8_t> data;
         if (registry.enumValue(key, i, name, type, data) != 0) break;
-        std::string n = ce::utf16ToUtf8(name);
-        if (n.size() < 7 || (n.compare(0, 6, "Launch") != 0 && n.compare(0, 6, "launch") != 0)) continue;
+        // Value names ignore case, as the registry's do.
+        if (name.size() < 7 || !ce::asciiEqualNoCase(std::u16string_view(name).substr(0, 6), u"Launch")) continue;
         if (type != REG_SZ || data.size() < 2) continue;
-        launch.emplace_back(std::atoi(n.c_str() + 6), Registry::stringOf(data));
+        launch.emplace_back(std::atoi(ce::utf16ToUtf8(name.substr(6)).c_str()), Registry::stringOf(data));
     }
     std::sort(launch.begin(), launch.end());
     for (auto& [order, prog] : launch) {
@@ -77,8 +78,9 @@ json& Device::record(const char* event, uint32_t hwnd, uint32_t pid) {
 
 void Device::destroyWindows(const std::vector<uint32_t>& roots) {
     auto going = tree_.destroy(roots);
-    if (!going.empty()) timers_.forgetWindows([&](uint32_t h) { return going.count(h) > 0; });
-    if (!going.empty()) spies_.windowsGone(going);
+    if (going.empty()) return;
+    timers_.forgetWindows([&](uint32_t h) { return going.count(h) > 0; });
+    spies_.windowsGone(going);
 }
 
 void Device::reapChildren() {

@@ -242,14 +242,14 @@ private:
                   [this](const std::u16string& path, uint32_t& pid, uint32_t& error) {
                       return procs_.spawn(path, u"", kShellPid, pid, error);
                   }}};
-    Automation automation_{
-        tree_,
-        shell_,
-        procs_,
-        folder_.profile(),
-        {[this](uint32_t h, uint32_t m, uint64_t wp, int64_t lp) { postTo(h, m, wp, lp); },
-         [this](uint32_t h, uint32_t m, uint64_t wp, int64_t lp) { return postTo(h, m, wp, lp, true); },
-         [this] { changed(); }, [this] { return version_.load(); }}};
+    Automation automation_{tree_,
+                           shell_,
+                           procs_,
+                           folder_.profile(),
+                           {[this](uint32_t h, uint32_t m, uint64_t wp, int64_t lp, bool fromProgram) {
+                                return postTo(h, m, wp, lp, fromProgram);
+                            },
+                            [this] { changed(); }, [this] { return version_.load(); }}};
     TimerQueue timers_;  // and the clock
     SendTable sends_{tree_,
                      procs_,

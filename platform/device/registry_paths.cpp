@@ -55,10 +55,9 @@ json Registry::getAt(std::u16string_view path, std::u16string_view name) {
     return {{"type", typeName}, {"value", value}};
 }
 
+// The value is checked and its data made before the key is created, so that
+// a refused value leaves no key behind.
 json Registry::setAt(std::u16string_view path, std::u16string_view name, const json& value, const std::string& type) {
-    int64_t key = -1;
-    uint32_t e = resolvePath(path, true, key);
-    if (e) return {{"error", "cannot create the key"}, {"code", e}};
     std::vector<uint8_t> data;
     uint32_t t = REG_SZ;
     if (type == "dword") {
@@ -76,6 +75,9 @@ json Registry::setAt(std::u16string_view path, std::u16string_view name, const j
     } else {
         return {{"error", "type must be sz or dword"}};
     }
+    int64_t key = -1;
+    uint32_t e = resolvePath(path, true, key);
+    if (e) return {{"error", "cannot create the key"}, {"code", e}};
     e = setValue(key, name, t, data);
     if (e) return {{"error", "cannot write the value"}, {"code", e}};
     return {{"ok", true}};

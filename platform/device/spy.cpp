@@ -35,11 +35,14 @@ json Spies::start(uint32_t hwnd, bool children, int leaseMs) {
     return {{"id", s.id}, {"hwnd", hwnd}, {"pid", s.pid}, {"lease", s.lease.count()}, {"received", received_}};
 }
 
-json Spies::read(uint64_t id, uint64_t since, const std::shared_ptr<std::atomic<bool>>& waiter) {
+json Spies::read(uint64_t id, uint64_t since, Clock::time_point until,
+                 const std::shared_ptr<std::atomic<bool>>& waiter) {
     auto it = spies_.find(id);
     if (it == spies_.end()) return {{"error", "no spy " + std::to_string(id) + " (stopped, or its lease passed)"}};
     Spy& s = it->second;
-    s.deadline = Clock::now() + s.lease;
+    // The lease runs from the end of the reader's wait: a spy being read
+    // outlives its reader's poll, and one abandoned after it goes a lease later.
+    s.deadline = std::max(Clock::now(), until) + s.lease;
     json records = json::array();
     if (!s.ring.empty() && since < s.last) {
         size_t from = since < s.ring.front().seq ? 0 : size_t(since + 1 - s.ring.front().seq);
@@ -49,7 +52,10 @@ json Spies::read(uint64_t id, uint64_t since, const std::shared_ptr<std::atomic<
     if (records.empty() && !s.ended && waiter) {
         waiter->store(false);
         std::erase_if(s.waiters, [](const auto& w) { return w.expired(); });
-        s.waiters.push_back(waiter);
+        // A reader woken by something else (the screen) reads again: it is
+        // kept once.
+        bool kept = std::any_of(s.waiters.begin(), s.waiters.end(), [&](const auto& w) { return w.lock() == waiter; });
+        if (!kept) s.waiters.push_back(waiter);
     }
     return {{"id", s.id},     {"hwnd", s.hwnd},   {"records", std::move(records)}, {"last", s.last},
             {"lost", s.lost}, {"ended", s.ended}, {"received", received_}};
@@ -62,6 +68,7 @@ json Spies::stop(uint64_t id) {
     wakeReaders(it->second);
     spies_.erase(it);
     sync(pid);
+    hooks_.wake();  // its readers learn that it has gone
     return {{"ok", true}};
 }
 
@@ -161,10 +168,19 @@ void Spies::wakeReaders(Spy& s) {
 uint8_t Spies::remember(Spy& s, const Window& w) {
     auto it = s.classes.find(w.hwnd);
     if (it == s.classes.end()) {
-        if (s.classes.size() >= kMaxWindowsPerProcess) s.classes.clear();
-        it = s.classes.emplace(w.hwnd, ce::utf16ToUtf8Cut(w.className, 256)).first;
+        if (s.classes.size() >= kMaxWindowsPerProcess) forgetClasses(s);
+        std::string name = ce::utf16ToUtf8Cut(w.className, 256);
+        auto family = static_cast<uint8_t>(MessageFamilyOf(name.c_str()));
+        it = s.classes.emplace(w.hwnd, Seen{std::move(name), family}).first;
     }
-    return static_cast<uint8_t>(MessageFamilyOf(it->second.c_str()));
+    return it->second.family;
+}
+
+void Spies::forgetClasses(Spy& s) {
+    std::unordered_set<uint32_t> kept;
+    for (const Entry& e : s.ring) kept.insert(e.hwnd);
+    for (const auto& [serial, a] : s.awaited) kept.insert(a.hwnd);
+    std::erase_if(s.classes, [&](const auto& c) { return !kept.count(c.first); });
 }
 
 json Spies::describe(const Spy& s, const Entry& e) {
@@ -173,7 +189,7 @@ json Spies::describe(const Spy& s, const Entry& e) {
               {"hwnd", e.hwnd},
               {"msg", e.msg},
               {"name", MessageNameIn(e.msg, static_cast<CeMessageFamily>(e.family), other)}};
-    if (auto c = s.classes.find(e.hwnd); c != s.classes.end()) j["class"] = c->second;
+    if (auto c = s.classes.find(e.hwnd); c != s.classes.end()) j["class"] = c->second.name;
     if (e.of) {
         j["of"] = e.of;
         j["result"] = e.result;
@@ -210,13 +226,11 @@ void Spies::expire() {
     auto now = Clock::now();
     std::vector<uint32_t> pids;
     for (auto it = spies_.begin(); it != spies_.end();) {
-        Spy& s = it->second;
-        bool read = std::any_of(s.waiters.begin(), s.waiters.end(), [](const auto& w) { return !w.expired(); });
-        if (read || now < s.deadline) {
+        if (now < it->second.deadline) {
             ++it;
             continue;
         }
-        pids.push_back(s.pid);
+        pids.push_back(it->second.pid);
         it = spies_.erase(it);
     }
     for (uint32_t pid : pids) sync(pid);
@@ -226,8 +240,6 @@ int Spies::msUntilExpiry(int cap) const {
     auto now = Clock::now();
     int ms = cap;
     for (auto& [id, s] : spies_) {
-        // A spy being read waits for its reader, who renews the lease on waking.
-        if (std::any_of(s.waiters.begin(), s.waiters.end(), [](const auto& w) { return !w.expired(); })) continue;
         auto left = std::chrono::ceil<std::chrono::milliseconds>(s.deadline - now).count();
         ms = std::min<long long>(ms, std::max<long long>(0, left));
     }

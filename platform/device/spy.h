@@ -4,8 +4,9 @@
 // one of its windows, and the device tells it which (EvSpy) whenever that
 // set changes. Each spy keeps the latest kRing records in a ring, counting
 // those it lost; the device keeps at most kMaxSpies, so what programs make
-// it keep is bounded however fast they report. A spy has a lease: one that
-// nobody reads for that long is dropped, and its program told to stop. A
+// it keep is bounded however fast they report. A spy has a lease, counted
+// from the end of its latest read's wait: one that nobody reads for that
+// long is dropped, and its program told to stop. A
 // spy whose window goes ends ("ended") and is kept until stopped or its
 // lease passes, so that its reader learns of it. Reports are checked record
 // by record: a window that is not the reporter's, or that nobody spies on,
@@ -19,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <unordered_set>
 #include <vector>
 #include "device/wintree.h"
@@ -44,10 +46,12 @@ public:
 
     // A spy on a program's window: {id, hwnd, pid, lease, received}, or an error.
     json start(uint32_t hwnd, bool children, int leaseMs);
-    // The spy's records numbered after `since` (its lease renewed):
-    // {id, hwnd, records, last, lost, ended, received}. When there are none
-    // and it has not ended, `waiter` (if any) is set once there are.
-    json read(uint64_t id, uint64_t since, const std::shared_ptr<std::atomic<bool>>& waiter);
+    using Clock = std::chrono::steady_clock;
+    // The spy's records numbered after `since`, for a reader who waits until
+    // `until` (its lease renewed from then): {id, hwnd, records, last, lost,
+    // ended, received}. When there are none and it has not ended, `waiter`
+    // (if any) is set once there are, or once the spy ends or is stopped.
+    json read(uint64_t id, uint64_t since, Clock::time_point until, const std::shared_ptr<std::atomic<bool>>& waiter);
     json stop(uint64_t id);
 
     // What a program reported.
@@ -64,7 +68,6 @@ public:
     uint64_t received() const { return received_; }
 
 private:
-    using Clock = std::chrono::steady_clock;
     struct Entry {
         uint64_t seq = 0;
         uint64_t of = 0;  // a late result: the seq of the record it completes
@@ -82,6 +85,10 @@ private:
         uint32_t hwnd, msg;
         uint8_t family;
     };
+    struct Seen {
+        std::string name;
+        uint8_t family;  // CeMessageFamily
+    };
     struct Spy {
         uint64_t id = 0;
         uint32_t hwnd = 0, pid = 0;
@@ -90,11 +97,11 @@ private:
         Clock::time_point deadline;
         std::deque<Entry> ring;  // seqs without a gap
         uint64_t last = 0;
-        uint64_t lost = 0;  // records that left the ring before a reader was given them
+        uint64_t lost = 0;       // records that left the ring before a reader was given them
         uint64_t handedOut = 0;  // the last seq a reader was given
-        // The class of each window it has recorded (they outlive the windows
-        // in the ring): at most a program's windows.
-        std::map<uint32_t, std::string> classes;
+        // The class of each window it has recorded, with its message family
+        // (they outlive the windows in the ring): at most a program's windows.
+        std::map<uint32_t, Seen> classes;
         std::map<uint32_t, Awaited> awaited;  // by the program's serial
         std::vector<std::weak_ptr<std::atomic<bool>>> waiters;
     };
@@ -109,6 +116,9 @@ private:
     json describe(const Spy& s, const Entry& e);
     // The window's class for the spy's records, remembered; its message family.
     uint8_t remember(Spy& s, const Window& w);
+    // Makes room in the classes: keeps those of the windows still in the ring
+    // or awaited.
+    void forgetClasses(Spy& s);
     // Tells the program when the windows spied on have changed.
     void sync(uint32_t pid);
 

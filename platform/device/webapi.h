@@ -3,6 +3,7 @@
 // page and its socket and hands each request to its function (web.cpp).
 #pragma once
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -23,10 +24,10 @@ using Response = http::Response;
 using Clock = std::chrono::steady_clock;
 using ce::api::Method;
 
-// The longest a screen request waits for a change (its wait, and the page's
-// poll and socket) before it is answered with what there is. Every answer of
-// /api/screen tells it (X-CE-Wait-Limit, in ms), so that a page can tell a
-// held poll from a lost one without a copy of the number.
+// The longest a request waits for a change (a screen's wait, the page's poll
+// and socket, a spy's read) before it is answered with what there is. Every
+// answer of /api/screen tells it (X-CE-Wait-Limit, in ms), so that a page can
+// tell a held poll from a lost one without a copy of the number.
 constexpr int kLongestWaitMs = 25000;
 
 // What a route's function works with.
@@ -84,6 +85,18 @@ std::optional<T> field(const json& j, const char* name) {
         return wholeNumber<T>(v);
     }
     return std::nullopt;
+}
+
+// A query parameter as a number of that type, the whole of it in decimal, or
+// nothing when it is missing or not one.
+template <class T>
+std::optional<T> query(const Request& req, const char* name) {
+    if (!req.hasParam(name)) return std::nullopt;
+    std::string given = req.param(name);
+    T v{};
+    auto [end, ec] = std::from_chars(given.data(), given.data() + given.size(), v);
+    if (ec != std::errc() || end != given.data() + given.size()) return std::nullopt;
+    return v;
 }
 
 }  // namespace dev::web

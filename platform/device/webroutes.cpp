@@ -3,7 +3,6 @@
 // (common/apiroutes.h) its function. Each runs device work on the device's
 // loop.
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include "common/utf.h"
 #include "device/webapi.h"
@@ -56,18 +55,8 @@ void getScreen(Api& a, const Request& req, Response& res) {
         json screen = describeScreen(d);
         return sendJson(req, res, delta ? a.feed.answer(screen, base) : screen);
     }
-    uint64_t since = 0;
-    try {
-        since = std::stoull(req.param("since"));
-    } catch (...) {
-    }
-    int waitMs = kLongestWaitMs;
-    if (req.hasParam("wait")) {
-        try {
-            waitMs = std::clamp(std::stoi(req.param("wait")), 0, kLongestWaitMs);
-        } catch (...) {
-        }
-    }
+    uint64_t since = query<uint64_t>(req, "since").value_or(0);
+    int waitMs = std::clamp(query<int>(req, "wait").value_or(kLongestWaitMs), 0, kLongestWaitMs);
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     if (!delta) {
         d.waitForChange(since, waitMs);
@@ -78,20 +67,13 @@ void getScreen(Api& a, const Request& req, Response& res) {
 
 // One window with its styles by name (the page's inspector).
 void getWindow(Api& a, const Request& req, Response& res) {
-    std::string given = req.param("hwnd");
-    uint32_t hwnd = 0;
-    auto [end, ec] = std::from_chars(given.data(), given.data() + given.size(), hwnd);
-    if (ec != std::errc() || end != given.data() + given.size())
-        return sendJson(res, {{"error", "window needs hwnd, a window's handle"}});
-    sendJson(req, res, a.d.runOnLoop([&] { return a.d.automation().window(hwnd); }));
+    auto hwnd = query<uint32_t>(req, "hwnd");
+    if (!hwnd) return sendJson(res, {{"error", "window needs hwnd, a window's handle"}});
+    sendJson(req, res, a.d.runOnLoop([&] { return a.d.automation().window(*hwnd); }));
 }
 
 void getEvents(Api& a, const Request& req, Response& res) {
-    uint64_t since = 0;
-    try {
-        if (req.hasParam("since")) since = std::stoull(req.param("since"));
-    } catch (...) {
-    }
+    uint64_t since = query<uint64_t>(req, "since").value_or(0);
     sendJson(res, a.d.runOnLoop([&] { return a.d.journal().since(since); }));
 }
 
@@ -248,21 +230,18 @@ void postSpy(Api& a, const Request& req, Response& res) {
 
 void getSpy(Api& a, const Request& req, Response& res) {
     Device& d = a.d;
-    uint64_t id = 0, since = 0;
-    int waitMs = 0;
-    try {
-        id = std::stoull(req.param("id"));
-        if (req.hasParam("since")) since = std::stoull(req.param("since"));
-        if (req.hasParam("wait")) waitMs = std::clamp(std::stoi(req.param("wait")), 0, 25000);
-    } catch (...) {
+    auto id = query<uint64_t>(req, "id"), since = query<uint64_t>(req, "since");
+    auto wait = query<int>(req, "wait");
+    if (!id || (req.hasParam("since") && !since) || (req.hasParam("wait") && !wait))
         return sendJson(res, {{"error", "spy takes id, since and wait as whole numbers"}});
-    }
+    int waitMs = std::clamp(wait.value_or(0), 0, kLongestWaitMs);
     auto until = Clock::now() + std::chrono::milliseconds(waitMs);
     auto waiter = std::make_shared<std::atomic<bool>>(false);
     for (;;) {
         uint64_t seen = d.screenVersion();
         bool last = Clock::now() >= until || d.stopping();
-        json answer = d.runOnLoop([&] { return d.spies().read(id, since, last ? nullptr : waiter); });
+        json answer =
+            d.runOnLoop([&] { return d.spies().read(*id, since.value_or(0), until, last ? nullptr : waiter); });
         if (last || answer.contains("error") || !answer["records"].empty() || answer["ended"].get<bool>())
             return sendJson(res, answer);
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());

@@ -1,5 +1,6 @@
 // The registry: every write kept across a restart and a kill, and DWORD
-// values from the automation interface held to 32-bit unsigned numbers.
+// values from the automation interface held to 32-bit unsigned numbers; a
+// refused write leaves nothing behind.
 #include <gtest/gtest.h>
 #include <winerror.h>
 #include <windows.h>
@@ -65,6 +66,29 @@ TEST(Registry, DwordValuesMustBeThirtyTwoBitUnsignedNumbers) {
     EXPECT_NE(out.find("whole number"), std::string::npos) << out;
     EXPECT_EQ(runCectl(d, "reg set 'HKLM\\Test' N 0x10 --dword"), 0);
     EXPECT_EQ(d.get("/api/reg?path=HKLM%5CTest&name=N")["value"].get<uint32_t>(), 16u);
+}
+
+// A refused set stores nothing: not the value and not the key it names.
+TEST(Registry, ARefusedSetCreatesNoKey) {
+    TestDevice d;
+    struct Refused {
+        const char* type;
+        json value;
+    } refused[] = {{"dword", "zz"}, {"dword", -1}, {"sz", 5}, {"sz", nullptr}, {"binary", "00"}};
+    for (const auto& r : refused) {
+        json answer;
+        EXPECT_EQ(
+            d.rawPost(
+                "/api/reg",
+                {{"op", "set"}, {"path", "HKLM\\Fresh\\Deeper"}, {"name", "N"}, {"type", r.type}, {"value", r.value}},
+                &answer),
+            400)
+            << r.type << " " << r.value.dump();
+        EXPECT_EQ(answer.value("code", 0), 0) << "refused for its value, not for the key: " << answer.dump();
+    }
+    std::string body;
+    EXPECT_EQ(d.rawGet("/api/reg?path=HKLM%5CFresh", d.token(), &body), 400);
+    EXPECT_NE(body.find("no such key"), std::string::npos) << body;
 }
 
 }  // namespace registry_suite

@@ -454,4 +454,53 @@ TEST(Cectl, SpyPrintsAWindowsMessagesByNameUntilTheWindowGoes) {
     }
 }
 
+// ---- a reader's wait and the lease ----------------------------------------------
+
+// A reader waiting on the long poll learns at once that its spy was stopped,
+// well before its wait is over.
+TEST(Spy, StoppingASpyWakesItsReader) {
+    TestDevice d;
+    Probe p = d.launchProbe("stopped");
+    uint64_t id = startSpy(d, p.hwnd)["id"].get<uint64_t>();
+    settled(d, p.hwnd);
+    uint64_t last = readSpy(d, id)["last"].get<uint64_t>();
+    int status = 0;
+    std::string body;
+    std::chrono::steady_clock::duration waited{};
+    std::thread reader([&] {
+        auto t0 = std::chrono::steady_clock::now();
+        status = d.rawGet("/api/spy?id=" + std::to_string(id) + "&since=" + std::to_string(last) + "&wait=20000",
+                          d.token(), &body);
+        waited = std::chrono::steady_clock::now() - t0;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(d.post("/api/spy-stop", {{"id", id}})["ok"], true);
+    reader.join();
+    EXPECT_EQ(status, 400) << "the spy has gone: " << body;
+    EXPECT_LT(waited, std::chrono::seconds(10)) << "woken by the stop, not left to the end of its 20 s wait";
+}
+
+// A spy left right after a read that waited ends a lease after that wait,
+// without anything else waking the device: its program is told to stop
+// reporting before it next runs.
+TEST(Spy, ASpyLeftAfterAWaitingReadEndsALeaseLater) {
+    TestDevice d;
+    Probe p = d.launchProbe("left");
+    uint32_t child = handle(d.script(p, {"child|kid"})[0]);
+    uint64_t q = startSpy(d, child)["id"].get<uint64_t>();  // counts what the program reports
+    uint64_t main = startSpy(d, p.hwnd, false, 300)["id"].get<uint64_t>();
+    settled(d, p.hwnd);
+    uint64_t before = receivedNow(d, q);
+    uint64_t last = readSpy(d, main)["last"].get<uint64_t>();
+    json waited = readSpy(d, main, last, 500);  // nothing comes: it waits it out
+    EXPECT_TRUE(waited["records"].empty()) << waited.dump();
+    // Its lease ends 300 ms after that wait; nothing is asked of the device
+    // meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    d.script(p, {"send|" + hex(p.hwnd) + "|" + std::to_string(kEcho) + "|1|0"});
+    settled(d, p.hwnd);
+    EXPECT_EQ(receivedNow(d, q), before) << "the program was still told to report";
+    EXPECT_EQ(d.rawGet("/api/spy?id=" + std::to_string(main), d.token()), 400);
+}
+
 }  // namespace spy_suite
