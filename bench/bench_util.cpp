@@ -1,9 +1,9 @@
 #include "bench_util.h"
-#include "korvo.h"
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <stdexcept>
+#include "korvo.h"
 
 namespace bench {
 
