@@ -2,19 +2,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
-#include <fstream>
 #include <stdexcept>
+#include "korvo.h"
 
 namespace bench {
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-long statusKb(int pid, const std::string& field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-    return -1;
-}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -56,13 +49,10 @@ static devtest::Options withProfile(const std::string& profile, std::vector<std:
 
 KorvoDevice::KorvoDevice(const std::string& profile, std::vector<std::string> extra)
     : device(withProfile(profile, std::move(extra))) {
-    pid = device.launch("\\Windows\\Korvo.exe");
-    if (!device.waitScreen([](const devtest::json& s) { return s["tray"].size() == 1; }, 30))
-        throw std::runtime_error("Korvo's icon did not show");
-    devtest::json main =
-        devtest::findWindow(device.screen(), [](const devtest::json& w) { return w["class"] == "KorvoWClass"; });
-    if (main.is_null()) throw std::runtime_error("Korvo has no main window");
-    hwnd = main["hwnd"].get<uint32_t>();
+    devtest::KorvoUp up = devtest::launchKorvo(device, 30);
+    if (!up.failure.empty()) throw std::runtime_error(up.failure);
+    pid = up.pid;
+    hwnd = up.main;
 }
 
 }  // namespace bench

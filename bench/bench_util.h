@@ -12,8 +12,6 @@ namespace bench {
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t0);
-// A figure of /proc/PID/status in kilobytes ("VmRSS", "VmHWM"); -1 when absent.
-long statusKb(int pid, const std::string& field);
 double median(std::vector<double> v);
 
 // Runs argv[0] with those arguments, reads its output to the end and waits
@@ -21,7 +19,7 @@ double median(std::vector<double> v);
 double timeCommand(const std::vector<std::string>& argv);
 
 // A device of a profile with Korvo started and its tray icon up. The
-// constructor throws when the icon does not come.
+// constructor throws when the icon or the main window does not come.
 struct KorvoDevice {
     devtest::TestDevice device;
     uint32_t pid = 0;   // Korvo's process

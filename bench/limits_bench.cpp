@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,13 +44,6 @@ double noopMs(TestDevice& d) {
     auto t0 = Clock::now();
     d.rawGet("/api/ticks", d.token(), nullptr);
     return msSince(t0);
-}
-
-std::vector<std::string> words(const std::string& s) {
-    std::istringstream in(s);
-    std::vector<std::string> out;
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
 }
 
 // 1. descriptions as the windows grow, and the loop meanwhile.
@@ -134,7 +126,7 @@ void floodPosts(int slowUs) {
     Probe s = d.launchProbe("sender");
     const int msg = 0x8200;
     d.script(r, {"countmsg|" + std::to_string(msg) + "|" + std::to_string(std::max(slowUs, 0))});
-    long rssBefore = statusKb(d.hostPid(), "VmRSS"), peakBefore = statusKb(d.hostPid(), "VmHWM");
+    long rssBefore = hostStatusKb(d.hostPid(), "VmRSS"), peakBefore = hostStatusKb(d.hostPid(), "VmHWM");
     int n = -1;
     if (slowUs < 0) {
         n = d.startScript(r, {"hold|go"});
@@ -144,7 +136,7 @@ void floodPosts(int slowUs) {
     auto f = words(d.finishScript(
         s, d.startScript(s, {"flood|" + std::to_string(r.hwnd) + "|" + std::to_string(msg) + "|200000"}), 600)[0]);
     double ms = msSince(t0);
-    long peak = statusKb(d.hostPid(), "VmHWM");
+    long peak = hostStatusKb(d.hostPid(), "VmHWM");
     if (n >= 0) {
         std::ofstream(d.root() + "/go") << "";
         d.finishScript(r, n, 60);

@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,10 +27,9 @@ struct Loop {
 
 // One msgloop of n posted messages (2n messages dispatched).
 Loop runLoop(TestDevice& d, const Probe& p, long long n) {
-    std::istringstream in(d.finishScript(p, d.startScript(p, {"msgloop|" + std::to_string(n)}), 300).at(0));
-    std::string word;
-    long long count = 0, loopUs = 0, directUs = 0;
-    in >> word >> count >> loopUs >> directUs;
+    // "msgloop COUNT LOOP_US DIRECT_US"
+    auto f = words(d.finishScript(p, d.startScript(p, {"msgloop|" + std::to_string(n)}), 300).at(0));
+    long long loopUs = std::stoll(f.at(2)), directUs = std::stoll(f.at(3));
     return Loop{loopUs * 1000.0 / (2.0 * n), directUs * 1000.0 / (2.0 * n)};
 }
 
@@ -62,19 +59,13 @@ int main(int argc, char** argv) {
     Probe looper = d.launchProbe("looper");
     Probe other = d.launchProbe("other");
     runLoop(d, looper, messages / 10);  // warm up
-    bool spies = true;
     for (Listener l : {Listener::None, Listener::Other, Listener::Own, Listener::OwnFollowed}) {
         uint64_t id = 0;
         if (l != Listener::None) {
-            json s;
-            try {
-                s = d.post("/api/spy", {{"hwnd", l == Listener::Other ? other.hwnd : looper.hwnd}, {"lease", 600000}});
-            } catch (const std::exception&) {
-            }
+            json s = d.post("/api/spy", {{"hwnd", l == Listener::Other ? other.hwnd : looper.hwnd}, {"lease", 600000}});
             if (!s.contains("id")) {
-                if (spies) std::printf("this build has no message spy: only the first row\n");
-                spies = false;
-                continue;
+                std::fprintf(stderr, "spy_bench: the device refused the spy: %s\n", s.dump().c_str());
+                return 1;
             }
             id = s["id"].get<uint64_t>();
         }
@@ -89,7 +80,7 @@ int main(int argc, char** argv) {
                     since = r["last"].get<uint64_t>();
                 }
             });
-        long rssBefore = statusKb(d.hostPid(), "VmRSS");
+        long rssBefore = hostStatusKb(d.hostPid(), "VmRSS");
         std::vector<double> loop, direct;
         for (int r = 0; r < runs; ++r) {
             Loop one = runLoop(d, looper, messages);
@@ -98,7 +89,7 @@ int main(int argc, char** argv) {
         }
         done = true;
         if (follower.joinable()) follower.join();
-        long peak = statusKb(d.hostPid(), "VmHWM"), rss = statusKb(d.hostPid(), "VmRSS");
+        long peak = hostStatusKb(d.hostPid(), "VmHWM"), rss = hostStatusKb(d.hostPid(), "VmRSS");
         double m = median(loop), base = median(direct);
         std::printf(
             "message loop, %-36s %7.1f ns a message (median of %d x %lld), %6.1fx the direct call of the window "

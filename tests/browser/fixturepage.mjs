@@ -2,6 +2,7 @@
 // for the tests of the page against fixture screens, and what they read of
 // it: a window's text element, what shows at a device point, the zoom.
 import { FakeDevice, ORIGIN, TOKEN } from './fixtures.mjs';
+import { watchErrors } from './helpers.mjs';
 import { sharedBrowser } from './shared.mjs';
 
 // Pages are reused: a page that a test has closed goes back to the pool
@@ -32,19 +33,17 @@ export async function openPage(screen, { token = TOKEN, zoom, viewport = VIEWPOR
   await page.setViewportSize(viewport);
   const fake = new FakeDevice(screen);
   await fake.attach(page);
-  const errors = [];
-  const onError = (e) => errors.push(e);
-  page.on('pageerror', onError);
+  const watch = watchErrors(page);
   await page.goto(`${ORIGIN}/?token=${encodeURIComponent(token)}`);
   if (token === TOKEN) await page.waitForSelector(`#screen[data-version="${screen.version}"]`);
   if (zoom) await setZoom(page, zoom);
   const close = async () => {
-    page.off('pageerror', onError);
+    watch.stop();
     await page.goto('about:blank');
     await page.unrouteAll({ behavior: 'ignoreErrors' });
     idle.push(page);
   };
-  return { page, fake, errors, close };
+  return { page, fake, errors: watch.errors, close };
 }
 
 // Chooses a zoom ("fit" or a factor) and waits until the screen shows it.

@@ -4,7 +4,7 @@
 // holds long polls until the test changes the screen.
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { WEB_DIR } from './helpers.mjs';
+import { WEB_DIR, findWindow } from './helpers.mjs';
 
 export const ORIGIN = 'http://127.0.0.1:9';   // never contacted: every request is intercepted
 export const TOKEN = 'fixture-token';
@@ -214,16 +214,6 @@ export function patchAnswers() {
 // page so as the device tells its own limit: longer than any test.
 const WAIT_LIMIT_MS = 10 * 60 * 1000;
 
-// The window of a screen's tree with this handle, or null.
-function findIn(list, hwnd) {
-  for (const w of list || []) {
-    if (w.hwnd === hwnd) return w;
-    const found = findIn(w.children, hwnd);
-    if (found) return found;
-  }
-  return null;
-}
-
 export class FakeDevice {
   constructor(screen) {
     this.screen = screen;
@@ -311,7 +301,7 @@ export class FakeDevice {
       const hwnd = Number(url.searchParams.get('hwnd'));
       this.windowRequests.push(hwnd);
       this.requestSeen();
-      const w = findIn(this.screenNow().windows, hwnd);
+      const w = findWindow(this.screenNow(), (c) => c.hwnd === hwnd);
       if (!w) return route.fulfill({ status: 400, contentType: 'application/json', body: '{"error":"no such window"}' });
       const answer = { ...w, children: w.children.map((c) => c.hwnd), styleNames: [], exStyleNames: [] };
       return route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(answer) });

@@ -4,8 +4,8 @@
 // own, in front (and leaves it, as the other tests that start programs do).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { api, findWindow, request, waitScreen } from './helpers.mjs';
-import { sharedBrowser, sharedDevice } from './shared.mjs';
+import { api, findWindow, request } from './helpers.mjs';
+import { notesPage, sharedDevice } from './shared.mjs';
 
 describe('the window inspector on a real device', { timeout: 60000 }, () => {
   let device, context, page, screen, pid;
@@ -13,15 +13,10 @@ describe('the window inspector on a real device', { timeout: 60000 }, () => {
 
   before(async () => {
     device = await sharedDevice('ppc');
-    ({ pid } = await api(device, 'POST', '/api/launch', { path: '\\Windows\\notes.exe' }));
-    screen = await waitScreen(device, (s) => s.windows.find((w) => w.hwnd === s.foreground)?.pid === pid,
-      'the new notes.exe in front');
-    // A page of its own: the inspector it shows is remembered in its own browser storage.
-    context = await (await sharedBrowser()).newContext({ viewport: { width: 1100, height: 800 } });
-    page = await context.newPage();
-    page.on('websocket', (ws) => ws.on('framesent', ({ payload }) => sent.push(JSON.parse(String(payload)))));
-    await page.goto(device.url);
-    await page.waitForFunction(() => document.documentElement.dataset.transport === 'socket', null, { timeout: 15000 });
+    // What the page sends over its socket, from its first load on.
+    const watchSocket = (p) =>
+      p.on('websocket', (ws) => ws.on('framesent', ({ payload }) => sent.push(JSON.parse(String(payload)))));
+    ({ pid, screen, context, page } = await notesPage(device, { beforeLoad: watchSocket }));
   });
   after(async () => { await context?.close(); });
 

@@ -10,29 +10,19 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { api, findWindow, request, waitScreen } from './helpers.mjs';
-import { BUILD, sharedBrowser, sharedDevice } from './shared.mjs';
+import { findWindow, request, waitScreen } from './helpers.mjs';
+import { BUILD, notesPage, sharedDevice } from './shared.mjs';
 
 describe('the message log on a real device', { timeout: 90000 }, () => {
-  let device, context, page, notes, button, label;
-
-  const openPage = async () => {
-    await page.goto(device.url);
-    await page.waitForFunction(() => document.documentElement.dataset.transport === 'socket', null, { timeout: 15000 });
-  };
+  let device, context, page, openPage, notes, button, label;
 
   before(async () => {
     device = await sharedDevice('ppc');
-    const { pid } = await api(device, 'POST', '/api/launch', { path: '\\Windows\\notes.exe' });
-    const screen = await waitScreen(device, (s) => s.windows.find((w) => w.hwnd === s.foreground)?.pid === pid,
-      'the new notes.exe in front');
+    let pid, screen;
+    ({ pid, screen, context, page, load: openPage } = await notesPage(device));
     notes = screen.windows.find((w) => w.pid === pid && w.class === 'NotesSample');
     button = notes.children.find((c) => c.class === 'Button');
     label = notes.children.find((c) => c.class === 'Static');
-    // A page of its own: the panels it shows are remembered in its own browser storage.
-    context = await (await sharedBrowser()).newContext({ viewport: { width: 1100, height: 800 } });
-    page = await context.newPage();
-    await openPage();
     await page.locator('#inspect').click();
     await page.locator('#messages-toggle').click();
   });

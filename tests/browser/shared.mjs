@@ -5,7 +5,7 @@
 // makes one with startDevice() or sharedBrowser().newContext().
 import { after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, startDevice } from './helpers.mjs';
+import { api, launchBrowser, startDevice, waitScreen } from './helpers.mjs';
 
 export const BUILD = process.env.CE_BUILD_DIR;
 
@@ -40,6 +40,27 @@ export function sharedPage(profile) {
     })());
   }
   return pages.get(profile);
+}
+
+// A notes.exe of the test's own, started on the device and waited for in
+// front, and a page of its own on the device (1100 x 800, its panels
+// remembered in its own browser storage), loaded and following the screen
+// over the socket; beforeLoad(page) sees the page before it first loads.
+// {pid, screen (with notes.exe in front), context, page, load (loads the page
+// again)}.
+export async function notesPage(device, { beforeLoad } = {}) {
+  const { pid } = await api(device, 'POST', '/api/launch', { path: '\\Windows\\notes.exe' });
+  const screen = await waitScreen(device, (s) => s.windows.find((w) => w.hwnd === s.foreground)?.pid === pid,
+    'the new notes.exe in front');
+  const context = await (await sharedBrowser()).newContext({ viewport: { width: 1100, height: 800 } });
+  const page = await context.newPage();
+  if (beforeLoad) beforeLoad(page);
+  const load = async () => {
+    await page.goto(device.url);
+    await page.waitForFunction(() => document.documentElement.dataset.transport === 'socket', null, { timeout: 15000 });
+  };
+  await load();
+  return { pid, screen, context, page, load };
 }
 
 // Starts Chromium and the shared devices and pages of these profiles at

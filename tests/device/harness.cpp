@@ -137,12 +137,15 @@ int TestDevice::rawGet(const std::string& path, const std::string& token, std::s
     return r.status;
 }
 
+bool TestDevice::postRequest(const std::string& path, const json& body, cectl::HttpReply& reply, std::string& error) {
+    return cectl::httpRequest(port_, "POST", path, {{"X-CE-Token", token_}, {"Content-Type", "application/json"}},
+                              body.dump(), 30, reply, error);
+}
+
 int TestDevice::rawPost(const std::string& path, const json& body, json* answer) {
     cectl::HttpReply r;
     std::string error;
-    if (!cectl::httpRequest(port_, "POST", path, {{"X-CE-Token", token_}, {"Content-Type", "application/json"}},
-                            body.dump(), 30, r, error))
-        return -1;
+    if (!postRequest(path, body, r, error)) return -1;
     if (answer) *answer = json::parse(r.body, nullptr, false);
     return r.status;
 }
@@ -159,9 +162,7 @@ json TestDevice::post(const std::string& path, const json& body) {
     cectl::HttpReply r;
     std::string error;
     auto begin = std::chrono::steady_clock::now();
-    if (!cectl::httpRequest(port_, "POST", path, {{"X-CE-Token", token_}, {"Content-Type", "application/json"}},
-                            body.dump(), 30, r, error))
-        fail(noAnswer("POST " + path, error, begin));
+    if (!postRequest(path, body, r, error)) fail(noAnswer("POST " + path, error, begin));
     json j = json::parse(r.body, nullptr, false);
     // 400 answers carry {"error": ...} for the test to look at.
     if (r.status != 200 && r.status != 400) fail("POST " + path + " -> " + std::to_string(r.status) + " " + r.body);
@@ -301,39 +302,36 @@ int TestDevice::startScript(const Probe& p, const std::vector<std::string>& line
     return n;
 }
 
-std::vector<std::string> TestDevice::finishScript(const Probe& p, int n, double seconds) {
-    waitLog(p.name, "DONE " + std::to_string(n), 0, seconds);
+std::vector<std::string> TestDevice::scriptLines(const Probe& p, int n, double seconds, const std::string& after) {
+    std::string done = "DONE " + std::to_string(n);
+    waitLog(p.name, done, 0, seconds);
     auto lines = log(p.name);
-    // The results between the script's start and its DONE line.
     size_t end = 0;
     for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i] == "DONE " + std::to_string(n)) end = i;
+        if (lines[i] == done) end = i;
     size_t begin = end;
-    while (begin > 0 && lines[begin - 1].rfind("DONE ", 0) != 0) --begin;
+    while (begin > 0 && lines[begin - 1].rfind(after, 0) != 0) --begin;
+    return {lines.begin() + static_cast<std::ptrdiff_t>(begin), lines.begin() + static_cast<std::ptrdiff_t>(end)};
+}
+
+std::vector<std::string> TestDevice::finishScript(const Probe& p, int n, double seconds) {
+    // The results since the DONE line of the script before.
     std::vector<std::string> out;
-    for (size_t i = begin; i < end; ++i)
-        if (lines[i].rfind("RESULT ", 0) == 0) out.push_back(lines[i].substr(7));
+    for (const std::string& l : scriptLines(p, n, seconds, "DONE "))
+        if (l.rfind("RESULT ", 0) == 0) out.push_back(l.substr(7));
     return out;
 }
 
 std::vector<TestDevice::Step> TestDevice::steps(const Probe& p, const std::vector<std::string>& lines, double seconds) {
     int n = startScript(p, lines);
-    waitLog(p.name, "DONE " + std::to_string(n), 0, seconds);
-    auto log = this->log(p.name);
-    size_t end = 0;
-    for (size_t i = 0; i < log.size(); ++i)
-        if (log[i] == "DONE " + std::to_string(n)) end = i;
     // From the script's own message on: the lines before it belong to earlier scripts.
-    size_t begin = end;
-    while (begin > 0 &&
-           log[begin - 1].rfind("MSG " + std::to_string(WM_PROBE_SCRIPT) + " " + std::to_string(n) + " ", 0))
-        --begin;
+    std::string started = "MSG " + std::to_string(WM_PROBE_SCRIPT) + " " + std::to_string(n) + " ";
     std::vector<Step> out(1);
-    for (size_t i = begin; i < end; ++i) {
+    for (const std::string& l : scriptLines(p, n, seconds, started)) {
         Msg m;
-        if (parseMessage(log[i], &m)) out.back().messages.push_back(m);
-        if (log[i].rfind("RESULT ", 0) == 0) {
-            out.back().result = log[i].substr(7);
+        if (parseMessage(l, &m)) out.back().messages.push_back(m);
+        if (l.rfind("RESULT ", 0) == 0) {
+            out.back().result = l.substr(7);
             out.emplace_back();
         }
     }
@@ -366,6 +364,7 @@ void TestDevice::post(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
 }
 
 json findWindow(const json& screen, const std::function<bool(const json&)>& pred) {
+    if (!screen.is_object()) return nullptr;  // no window (shownWindow() found none): nothing below it
     std::function<json(const json&)> walk = [&](const json& w) -> json {
         if (pred(w)) return w;
         for (auto& c : w["children"]) {

@@ -9,6 +9,10 @@
 #include <vector>
 #include "messages.h"
 
+namespace cectl {
+struct HttpReply;
+}
+
 namespace devtest {
 
 using json = nlohmann::json;
@@ -97,6 +101,12 @@ public:
     void post(uint32_t hwnd, uint32_t msg, uint64_t wp = 0, int64_t lp = 0);
 
 private:
+    // The POST request of rawPost() and post(): false (with why) when no answer came.
+    bool postRequest(const std::string& path, const json& body, cectl::HttpReply& reply, std::string& error);
+    // The log lines of script n once it is done: those before its DONE line
+    // and after the last line before them that starts with `after`.
+    std::vector<std::string> scriptLines(const Probe& p, int n, double seconds, const std::string& after);
+
     Options opt_;
     std::string state_;
     bool ownsState_ = false;
@@ -106,7 +116,8 @@ private:
     int scriptSeq_ = 0;
 };
 
-// Finds a window anywhere in the screen JSON (or below one window); null when absent.
+// Finds a window anywhere in the screen JSON (or below one window); null when
+// absent, and below a null window (as shownWindow() gives while none shows).
 json findWindow(const json& screen, const std::function<bool(const json&)>& pred);
 // A window handle as the probe writes and reads it: 0x followed by hex digits.
 std::string hex(uint32_t handle);

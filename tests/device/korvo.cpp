@@ -4,16 +4,33 @@
 
 namespace devtest {
 
+KorvoUp launchKorvo(TestDevice& d, double seconds) {
+    KorvoUp up;
+    up.pid = d.launch("\\Windows\\Korvo.exe");
+    // Its main window and the icon that window put up.
+    bool shown = d.waitScreen(
+        [&](const json& s) {
+            json w = findWindow(s, [&](const json& w) { return w["class"] == "KorvoWClass" && w["pid"] == up.pid; });
+            up.main = w.is_null() ? 0 : w["hwnd"].get<uint32_t>();
+            for (auto& icon : s["tray"])
+                if (up.main && icon["hwnd"] == up.main) return true;
+            return false;
+        },
+        seconds);
+    if (!shown) up.failure = up.main ? "Korvo's icon did not show" : "Korvo has no main window";
+    return up;
+}
+
 Korvo startKorvo(const std::string& profile, std::vector<std::string> extra) {
     Options o;
     o.profile = profile;
     o.extra = std::move(extra);
     Korvo k;
     k.dev = std::make_unique<TestDevice>(o);
-    k.pid = k.dev->launch("\\Windows\\Korvo.exe");
-    EXPECT_TRUE(k.dev->waitScreen([](const json& s) { return s["tray"].size() == 1; }));
-    json w = findWindow(k.dev->screen(), [](const json& w) { return w["class"] == "KorvoWClass"; });
-    if (!w.is_null()) k.main = w["hwnd"].get<uint32_t>();
+    KorvoUp up = launchKorvo(*k.dev);
+    EXPECT_EQ(up.failure, "");
+    k.pid = up.pid;
+    k.main = up.main;
     return k;
 }
 

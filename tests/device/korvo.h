@@ -1,6 +1,7 @@
-// korvo.h: Korvo on a test device, for the suites of its dialogs: started
-// on a profile, a dialog opened by its menu command and closed, a message
-// box answered, the journal read.
+// korvo.h: Korvo on a test device: launched and found (for the suites and
+// the benchmarks), and for the suites of its dialogs started on a profile,
+// a dialog opened by its menu command and closed, a message box answered,
+// the journal read.
 #pragma once
 #include <memory>
 #include <string>
@@ -15,6 +16,16 @@ inline constexpr char kAbout[] = "ﾊﾞｰｼﾞｮﾝ情報";
 inline constexpr char kSysInfo[] = "システム情報";
 inline constexpr char kProcesses[] = "ﾌﾟﾛｾｽ情報";
 inline constexpr char kValueFailure[] = "レジストリ値獲得に失敗しました.";
+
+// Korvo launched on a device: its process and its main window (hidden),
+// once its tray icon is up; `failure` says what did not come (empty when
+// all did), for the caller to fail in its own way.
+struct KorvoUp {
+    uint32_t pid = 0;
+    uint32_t main = 0;
+    std::string failure;
+};
+KorvoUp launchKorvo(TestDevice& d, double seconds = 10);
 
 struct Korvo {
     std::unique_ptr<TestDevice> dev;

@@ -56,6 +56,9 @@ std::vector<Msg> only(const std::vector<Msg>& messages, std::initializer_list<ui
 // Reads a log line "MSG <number> <wParam> <lParam> <sent|posted>[ defwinproc][ notify=<code>]".
 bool parseMessage(const std::string& line, Msg* out);
 
+// No message at all: what a window expects when nothing should reach it.
+inline constexpr std::span<const Msg> kNothing;
+
 // A named table, for a table of cases whose each case expects a sequence:
 // SEQUENCE(kTrayTap) is {"kTrayTap", kTrayTap}.
 struct Sequence {

@@ -32,9 +32,10 @@ std::string word(const T& v) {
         return std::string(v);
 }
 
-// The words of a case: numbers and texts, separated by '|'.
+// The words of a case as a script line takes them: numbers and texts,
+// separated by '|'.
 template <typename... T>
-std::string words(const T&... each) {
+std::string scriptWords(const T&... each) {
     std::string s;
     ((s += (s.empty() ? "" : "|") + word(each)), ...);
     return s;
@@ -61,7 +62,6 @@ void sendEach(const char* cls, uint32_t style, const std::vector<Case>& cases) {
 
 constexpr Msg notified(uint32_t code) { return {WM_NOTIFY, sent | wparam | notify, 100, 0, code}; }
 
-constexpr std::span<const Msg> kNothing;
 constexpr Msg kListInserted[] = {notified(LVN_INSERTITEM)};
 constexpr Msg kListDeleted[] = {notified(LVN_DELETEITEM)};
 // A text set: comctl32 asks and tells the parent as of any change, the
@@ -98,34 +98,36 @@ TEST(ListViewMessages, EachAnswersReadsBackAndNotifiesTheParent) {
     sendEach(
         "SysListView32", LVS_REPORT | LVS_SINGLESEL,
         {
-            {LVM_INSERTCOLUMNW, words(0, "名前", 100), "0", SEQUENCE(kNothing)},
+            {LVM_INSERTCOLUMNW, scriptWords(0, "名前", 100), "0", SEQUENCE(kNothing)},
             {LVM_GETITEMCOUNT, "", "0", SEQUENCE(kNothing)},
-            {LVM_INSERTITEMW, words(0, "one"), "0", SEQUENCE(kListInserted)},
-            {LVM_INSERTITEMW, words(1, "two"), "1", SEQUENCE(kListInserted)},
-            {LVM_INSERTITEMW, words(1, "three"), "1", SEQUENCE(kListInserted)},  // before "two"
-            {LVM_INSERTITEMW, words(10, "four"), "3", SEQUENCE(kListInserted)},  // past the end: the last
+            {LVM_INSERTITEMW, scriptWords(0, "one"), "0", SEQUENCE(kListInserted)},
+            {LVM_INSERTITEMW, scriptWords(1, "two"), "1", SEQUENCE(kListInserted)},
+            {LVM_INSERTITEMW, scriptWords(1, "three"), "1", SEQUENCE(kListInserted)},  // before "two"
+            {LVM_INSERTITEMW, scriptWords(10, "four"), "3", SEQUENCE(kListInserted)},  // past the end: the last
             {LVM_GETITEMCOUNT, "", "4", SEQUENCE(kNothing)},
-            {LVM_GETITEMTEXTW, words(1, 0), "5 three", SEQUENCE(kNothing)},
-            {LVM_SETITEMTEXTW, words(1, 0, "3"), "1", SEQUENCE(kListTextSet)},
-            {LVM_GETITEMW, words(1, 0), "1 3 state 0", SEQUENCE(kNothing)},
-            {LVM_SETITEMW, words(3, 0, "4"), "1", SEQUENCE(kListTextSet)},
-            {LVM_GETITEMTEXTW, words(3, 0), "1 4", SEQUENCE(kNothing)},
-            {LVM_SETITEMSTATE, words(1, LVIS_SELECTED, LVIS_SELECTED), "1", SEQUENCE(kListChanged)},
-            {LVM_GETNEXTITEM, words(-1, LVNI_SELECTED), "1", SEQUENCE(kNothing)},
-            {LVM_SETITEMSTATE, words(2, LVIS_SELECTED, LVIS_SELECTED), "1", SEQUENCE(kListSelectionMoved)},
-            {LVM_GETITEMSTATE, words(1, LVIS_SELECTED), "0", SEQUENCE(kNothing)},
-            {LVM_GETITEMSTATE, words(2, LVIS_SELECTED), word(LVIS_SELECTED), SEQUENCE(kNothing)},
-            {LVM_SETITEMSTATE, words(9, LVIS_SELECTED, LVIS_SELECTED), "0", SEQUENCE(kNothing)},   // no such item
-            {LVM_SETITEMSTATE, words(-1, LVIS_SELECTED, LVIS_SELECTED), "0", SEQUENCE(kNothing)},  // not all at once
-            {LVM_ENSUREVISIBLE, words(3, 0), "1", SEQUENCE(kNothing)},
-            {LVM_SETEXTENDEDLISTVIEWSTYLE, words(LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT), "0", SEQUENCE(kNothing)},
+            {LVM_GETITEMTEXTW, scriptWords(1, 0), "5 three", SEQUENCE(kNothing)},
+            {LVM_SETITEMTEXTW, scriptWords(1, 0, "3"), "1", SEQUENCE(kListTextSet)},
+            {LVM_GETITEMW, scriptWords(1, 0), "1 3 state 0", SEQUENCE(kNothing)},
+            {LVM_SETITEMW, scriptWords(3, 0, "4"), "1", SEQUENCE(kListTextSet)},
+            {LVM_GETITEMTEXTW, scriptWords(3, 0), "1 4", SEQUENCE(kNothing)},
+            {LVM_SETITEMSTATE, scriptWords(1, LVIS_SELECTED, LVIS_SELECTED), "1", SEQUENCE(kListChanged)},
+            {LVM_GETNEXTITEM, scriptWords(-1, LVNI_SELECTED), "1", SEQUENCE(kNothing)},
+            {LVM_SETITEMSTATE, scriptWords(2, LVIS_SELECTED, LVIS_SELECTED), "1", SEQUENCE(kListSelectionMoved)},
+            {LVM_GETITEMSTATE, scriptWords(1, LVIS_SELECTED), "0", SEQUENCE(kNothing)},
+            {LVM_GETITEMSTATE, scriptWords(2, LVIS_SELECTED), word(LVIS_SELECTED), SEQUENCE(kNothing)},
+            {LVM_SETITEMSTATE, scriptWords(9, LVIS_SELECTED, LVIS_SELECTED), "0", SEQUENCE(kNothing)},  // no such item
+            {LVM_SETITEMSTATE, scriptWords(-1, LVIS_SELECTED, LVIS_SELECTED), "0",
+             SEQUENCE(kNothing)},  // not all at once
+            {LVM_ENSUREVISIBLE, scriptWords(3, 0), "1", SEQUENCE(kNothing)},
+            {LVM_SETEXTENDEDLISTVIEWSTYLE, scriptWords(LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT), "0",
+             SEQUENCE(kNothing)},
             {LVM_GETEXTENDEDLISTVIEWSTYLE, "", word(LVS_EX_FULLROWSELECT), SEQUENCE(kNothing)},
-            {LVM_DELETEITEM, words(0), "1", SEQUENCE(kListDeleted)},
-            {LVM_DELETEITEM, words(9), "0", SEQUENCE(kNothing)},
-            {LVM_GETNEXTITEM, words(-1, LVNI_SELECTED), "1", SEQUENCE(kNothing)},  // moved up with its item
+            {LVM_DELETEITEM, scriptWords(0), "1", SEQUENCE(kListDeleted)},
+            {LVM_DELETEITEM, scriptWords(9), "0", SEQUENCE(kNothing)},
+            {LVM_GETNEXTITEM, scriptWords(-1, LVNI_SELECTED), "1", SEQUENCE(kNothing)},  // moved up with its item
             {LVM_DELETEALLITEMS, "", "1", SEQUENCE(kListAllDeleted)},
             {LVM_GETITEMCOUNT, "", "0", SEQUENCE(kNothing)},
-            {LVM_GETNEXTITEM, words(-1, LVNI_SELECTED), "-1", SEQUENCE(kNothing)},
+            {LVM_GETNEXTITEM, scriptWords(-1, LVNI_SELECTED), "-1", SEQUENCE(kNothing)},
         });
 }
 
@@ -133,36 +135,37 @@ TEST(ListViewMessages, EachAnswersReadsBackAndNotifiesTheParent) {
 // last), opened, closed, selected in, renamed and emptied. Items go by their
 // text; "root" stands for TVI_ROOT, "-" for none.
 TEST(TreeViewMessages, EachAnswersReadsBackAndNotifiesTheParent) {
-    sendEach("SysTreeView32", TVS_HASBUTTONS | TVS_LINESATROOT,
-             {
-                 {TVM_INSERTITEMW, words("root", "last", "Top"), "Top", SEQUENCE(kNothing)},
-                 {TVM_INSERTITEMW, words("Top", "sort", "b"), "b", SEQUENCE(kNothing)},
-                 {TVM_INSERTITEMW, words("Top", "sort", "a"), "a", SEQUENCE(kNothing)},
-                 {TVM_INSERTITEMW, words("Top", "sort", "C"), "C", SEQUENCE(kNothing)},
-                 {TVM_INSERTITEMW, words("Top", "sort", "B"), "B", SEQUENCE(kNothing)},
-                 {TVM_INSERTITEMW, words("Top", "last", "z"), "z", SEQUENCE(kNothing)},
-                 {TVM_INSERTITEMW, words("nowhere", "last", "lost"), "null", SEQUENCE(kNothing)},
-                 {TVM_GETCOUNT, "", "6", SEQUENCE(kNothing)},
-                 {TVM_GETNEXTITEM, words(TVGN_ROOT, "-"), "Top", SEQUENCE(kNothing)},
-                 {TVM_GETNEXTITEM, words(TVGN_CHILD, "Top"), "a", SEQUENCE(kNothing)},
-                 {TVM_GETNEXTITEM, words(TVGN_NEXT, "a"), "b", SEQUENCE(kNothing)},
-                 {TVM_GETNEXTITEM, words(TVGN_NEXT, "b"), "B", SEQUENCE(kNothing)},
-                 {TVM_GETNEXTITEM, words(TVGN_PARENT, "B"), "Top", SEQUENCE(kNothing)},
-                 {TVM_GETNEXTITEM, words(TVGN_NEXT, "z"), "null", SEQUENCE(kNothing)},
-                 {TVM_EXPAND, words(TVE_EXPAND, "Top"), "1", SEQUENCE(kTreeExpanded)},
-                 {TVM_EXPAND, words(TVE_EXPAND, "Top"), "1", SEQUENCE(kNothing)},  // told only the first time
-                 {TVM_EXPAND, words(TVE_EXPAND, "z"), "0", SEQUENCE(kNothing)},    // no children to show
-                 {TVM_EXPAND, words(TVE_COLLAPSE, "Top"), "1", SEQUENCE(kNothing)},
-                 {TVM_SELECTITEM, words(TVGN_CARET, "B"), "1", SEQUENCE(kTreeSelectedAndShown)},
-                 {TVM_SELECTITEM, words(TVGN_CARET, "z"), "1", SEQUENCE(kTreeSelected)},
-                 {TVM_GETNEXTITEM, words(TVGN_CARET, "-"), "z", SEQUENCE(kNothing)},
-                 {TVM_SETITEMW, words("z", "zz"), "1", SEQUENCE(kNothing)},
-                 {TVM_GETITEMW, words("z"), "1 zz state " + word(TVIS_SELECTED) + " children 0", SEQUENCE(kNothing)},
-                 {TVM_DELETEITEM, words(0, "B"), "1", SEQUENCE(kTreeDeleted)},
-                 {TVM_GETCOUNT, "", "5", SEQUENCE(kNothing)},
-                 {TVM_DELETEITEM, words(0, "root"), "1", SEQUENCE(kTreeAllDeleted)},
-                 {TVM_GETCOUNT, "", "0", SEQUENCE(kNothing)},
-             });
+    sendEach(
+        "SysTreeView32", TVS_HASBUTTONS | TVS_LINESATROOT,
+        {
+            {TVM_INSERTITEMW, scriptWords("root", "last", "Top"), "Top", SEQUENCE(kNothing)},
+            {TVM_INSERTITEMW, scriptWords("Top", "sort", "b"), "b", SEQUENCE(kNothing)},
+            {TVM_INSERTITEMW, scriptWords("Top", "sort", "a"), "a", SEQUENCE(kNothing)},
+            {TVM_INSERTITEMW, scriptWords("Top", "sort", "C"), "C", SEQUENCE(kNothing)},
+            {TVM_INSERTITEMW, scriptWords("Top", "sort", "B"), "B", SEQUENCE(kNothing)},
+            {TVM_INSERTITEMW, scriptWords("Top", "last", "z"), "z", SEQUENCE(kNothing)},
+            {TVM_INSERTITEMW, scriptWords("nowhere", "last", "lost"), "null", SEQUENCE(kNothing)},
+            {TVM_GETCOUNT, "", "6", SEQUENCE(kNothing)},
+            {TVM_GETNEXTITEM, scriptWords(TVGN_ROOT, "-"), "Top", SEQUENCE(kNothing)},
+            {TVM_GETNEXTITEM, scriptWords(TVGN_CHILD, "Top"), "a", SEQUENCE(kNothing)},
+            {TVM_GETNEXTITEM, scriptWords(TVGN_NEXT, "a"), "b", SEQUENCE(kNothing)},
+            {TVM_GETNEXTITEM, scriptWords(TVGN_NEXT, "b"), "B", SEQUENCE(kNothing)},
+            {TVM_GETNEXTITEM, scriptWords(TVGN_PARENT, "B"), "Top", SEQUENCE(kNothing)},
+            {TVM_GETNEXTITEM, scriptWords(TVGN_NEXT, "z"), "null", SEQUENCE(kNothing)},
+            {TVM_EXPAND, scriptWords(TVE_EXPAND, "Top"), "1", SEQUENCE(kTreeExpanded)},
+            {TVM_EXPAND, scriptWords(TVE_EXPAND, "Top"), "1", SEQUENCE(kNothing)},  // told only the first time
+            {TVM_EXPAND, scriptWords(TVE_EXPAND, "z"), "0", SEQUENCE(kNothing)},    // no children to show
+            {TVM_EXPAND, scriptWords(TVE_COLLAPSE, "Top"), "1", SEQUENCE(kNothing)},
+            {TVM_SELECTITEM, scriptWords(TVGN_CARET, "B"), "1", SEQUENCE(kTreeSelectedAndShown)},
+            {TVM_SELECTITEM, scriptWords(TVGN_CARET, "z"), "1", SEQUENCE(kTreeSelected)},
+            {TVM_GETNEXTITEM, scriptWords(TVGN_CARET, "-"), "z", SEQUENCE(kNothing)},
+            {TVM_SETITEMW, scriptWords("z", "zz"), "1", SEQUENCE(kNothing)},
+            {TVM_GETITEMW, scriptWords("z"), "1 zz state " + word(TVIS_SELECTED) + " children 0", SEQUENCE(kNothing)},
+            {TVM_DELETEITEM, scriptWords(0, "B"), "1", SEQUENCE(kTreeDeleted)},
+            {TVM_GETCOUNT, "", "5", SEQUENCE(kNothing)},
+            {TVM_DELETEITEM, scriptWords(0, "root"), "1", SEQUENCE(kTreeAllDeleted)},
+            {TVM_GETCOUNT, "", "0", SEQUENCE(kNothing)},
+        });
 }
 
 // Each kind of button: what BM_CLICK does to its check and whether the
@@ -175,37 +178,38 @@ TEST(ButtonMessages, EachKindAnswersAndNotifiesTheParent) {
                      {WM_GETDLGCODE, "", word(DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON), SEQUENCE(kNothing)},
                      {BM_CLICK, "", "0", SEQUENCE(kClicked)},
                      {BM_GETCHECK, "", word(BST_UNCHECKED), SEQUENCE(kNothing)},
-                     {BM_SETCHECK, words(BST_CHECKED), "0", SEQUENCE(kNothing)},  // a push button keeps no check
+                     {BM_SETCHECK, scriptWords(BST_CHECKED), "0", SEQUENCE(kNothing)},  // a push button keeps no check
                      {BM_GETCHECK, "", word(BST_UNCHECKED), SEQUENCE(kNothing)},
-                     {BM_SETSTYLE, words(BS_DEFPUSHBUTTON, 1), "0", SEQUENCE(kNothing)},
+                     {BM_SETSTYLE, scriptWords(BS_DEFPUSHBUTTON, 1), "0", SEQUENCE(kNothing)},
                      {WM_GETDLGCODE, "", word(DLGC_BUTTON | DLGC_DEFPUSHBUTTON), SEQUENCE(kNothing)},
                  });
     }
     {
         SCOPED_TRACE("automatic check box");
-        sendEach("Button", BS_AUTOCHECKBOX,
-                 {
-                     {WM_GETDLGCODE, "", word(DLGC_BUTTON), SEQUENCE(kNothing)},
-                     {BM_GETCHECK, "", word(BST_UNCHECKED), SEQUENCE(kNothing)},
-                     {BM_CLICK, "", "0", SEQUENCE(kClicked)},
-                     {BM_GETCHECK, "", word(BST_CHECKED), SEQUENCE(kNothing)},
-                     {BM_GETSTATE, "", word(BST_CHECKED | BST_FOCUS), SEQUENCE(kNothing)},  // the click took the focus
-                     {BM_SETSTATE, words(1), "0", SEQUENCE(kNothing)},
-                     {BM_GETSTATE, "", word(BST_CHECKED | BST_PUSHED | BST_FOCUS), SEQUENCE(kNothing)},
-                     {BM_SETSTATE, words(0), "0", SEQUENCE(kNothing)},
-                     {BM_CLICK, "", "0", SEQUENCE(kClicked)},
-                     {BM_GETCHECK, "", word(BST_UNCHECKED), SEQUENCE(kNothing)},
-                     {BM_SETCHECK, words(BST_CHECKED), "0", SEQUENCE(kNothing)},  // set, not clicked: no BN_CLICKED
-                     {BM_GETCHECK, "", word(BST_CHECKED), SEQUENCE(kNothing)},
-                     {BM_SETCHECK, words(BST_INDETERMINATE), "0", SEQUENCE(kNothing)},  // two states only
-                     {BM_GETCHECK, "", word(BST_CHECKED), SEQUENCE(kNothing)},
-                 });
+        sendEach(
+            "Button", BS_AUTOCHECKBOX,
+            {
+                {WM_GETDLGCODE, "", word(DLGC_BUTTON), SEQUENCE(kNothing)},
+                {BM_GETCHECK, "", word(BST_UNCHECKED), SEQUENCE(kNothing)},
+                {BM_CLICK, "", "0", SEQUENCE(kClicked)},
+                {BM_GETCHECK, "", word(BST_CHECKED), SEQUENCE(kNothing)},
+                {BM_GETSTATE, "", word(BST_CHECKED | BST_FOCUS), SEQUENCE(kNothing)},  // the click took the focus
+                {BM_SETSTATE, scriptWords(1), "0", SEQUENCE(kNothing)},
+                {BM_GETSTATE, "", word(BST_CHECKED | BST_PUSHED | BST_FOCUS), SEQUENCE(kNothing)},
+                {BM_SETSTATE, scriptWords(0), "0", SEQUENCE(kNothing)},
+                {BM_CLICK, "", "0", SEQUENCE(kClicked)},
+                {BM_GETCHECK, "", word(BST_UNCHECKED), SEQUENCE(kNothing)},
+                {BM_SETCHECK, scriptWords(BST_CHECKED), "0", SEQUENCE(kNothing)},  // set, not clicked: no BN_CLICKED
+                {BM_GETCHECK, "", word(BST_CHECKED), SEQUENCE(kNothing)},
+                {BM_SETCHECK, scriptWords(BST_INDETERMINATE), "0", SEQUENCE(kNothing)},  // two states only
+                {BM_GETCHECK, "", word(BST_CHECKED), SEQUENCE(kNothing)},
+            });
     }
     {
         SCOPED_TRACE("automatic three-state check box");
         sendEach("Button", BS_AUTO3STATE,
                  {
-                     {BM_SETCHECK, words(7), "0", SEQUENCE(kNothing)},  // beyond its states: the last one
+                     {BM_SETCHECK, scriptWords(7), "0", SEQUENCE(kNothing)},  // beyond its states: the last one
                      {BM_GETCHECK, "", word(BST_INDETERMINATE), SEQUENCE(kNothing)},
                      {BM_CLICK, "", "0", SEQUENCE(kClicked)},
                      {BM_GETCHECK, "", word(BST_UNCHECKED), SEQUENCE(kNothing)},
@@ -217,7 +221,7 @@ TEST(ButtonMessages, EachKindAnswersAndNotifiesTheParent) {
                  {
                      {BM_CLICK, "", "0", SEQUENCE(kClicked)},
                      {BM_GETCHECK, "", word(BST_UNCHECKED), SEQUENCE(kNothing)},  // the parent checks it
-                     {BM_SETCHECK, words(BST_CHECKED), "0", SEQUENCE(kNothing)},
+                     {BM_SETCHECK, scriptWords(BST_CHECKED), "0", SEQUENCE(kNothing)},
                      {BM_GETCHECK, "", word(BST_CHECKED), SEQUENCE(kNothing)},
                  });
     }

@@ -1,6 +1,6 @@
 // The device itself: one device per state folder, answers only with its
 // token, the programs it starts at boot, and a loop that a large screen
-// description never holds for long.
+// description never holds for long; and the harness's window search.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <algorithm>
@@ -45,6 +45,17 @@ TEST(Device, StartsItsProgramsAtBoot) {
                !windowByTitle(s, "Field notes for the long afternoon walk").is_null() &&
                !windowByTitle(s, "ピッカー").is_null() && s["tray"].size() == 2;
     }));
+}
+
+// The harness's window search below a dialog that does not show yet (the
+// suites wait for its controls so, from shownWindow()) finds nothing; below
+// the dialog itself it finds its control.
+TEST(Harness, FindWindowBelowNoWindowFindsNothing) {
+    const json screen = json::parse(R"({"windows": [{"hwnd": 1, "id": 0, "title": "Box", "visible": false,
+        "children": [{"hwnd": 2, "id": 101, "title": "", "visible": true, "children": []}]}]})");
+    auto control = [](const json& w) { return w["id"] == 101; };
+    EXPECT_TRUE(findWindow(shownWindow(screen, "Box"), control).is_null());
+    EXPECT_EQ(findWindow(windowByTitle(screen, "Box"), control)["hwnd"], 2);
 }
 
 TEST(Loop, ProgramsAreAnsweredWhileALargeScreenIsDescribed) {

@@ -44,7 +44,6 @@ TEST(Dialogs, FromATemplateWithControlsInDialogUnits) {
     ASSERT_TRUE(d.waitScreen([](const json& s) { return !windowByTitle(s, "ok").is_null(); }));
     d.post("/api/press", {{"text", "閉じる"}});
     EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"dialog 300"});
-    EXPECT_FALSE(d.log("owner").empty());
     d.waitLog("owner", "DLG command 300 0 text ok");
     EXPECT_TRUE(shownWindow(d.screen(), "テスト").is_null());
 

@@ -2,8 +2,6 @@
 // sample programs, and the round's own reports of crashed and hung programs.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <cstdio>
 #include "harness.h"
 
 using namespace devtest;
@@ -11,15 +9,6 @@ using namespace devtest;
 namespace gremlins_suite {
 
 namespace {
-
-int cectl(const TestDevice& d, const std::string& args, std::string& out) {
-    std::string cmd = std::string(CE_BUILD_DIR "/bin/cectl --state '") + d.stateDir() + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[512];
-    while (p && fgets(buf, sizeof buf, p)) out += buf;
-    int status = p ? pclose(p) : -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(Gremlins, KorvoAndTheSamplesHoldAgainstABoundedRound) {
     Options o;
@@ -35,7 +24,7 @@ TEST(Gremlins, KorvoAndTheSamplesHoldAgainstABoundedRound) {
         },
         20));
     std::string out;
-    int status = cectl(d, "gremlins --seed 20261213 --events 400", out);
+    int status = runCectl(d, "gremlins --seed 20261213 --events 400", &out);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("0 crashed, 0 hung (seed 20261213)"), std::string::npos) << out;
     // The device still answers afterwards.
@@ -55,7 +44,7 @@ TEST(Gremlins, ReportCrashedAndHungProgramsWithTheSeed) {
         stuck = !d.post("/api/ping", {{"hwnd", hung.hwnd}, {"timeout", 300}})["answered"].get<bool>();
     ASSERT_TRUE(stuck);
     std::string out;
-    EXPECT_EQ(cectl(d, "gremlins --seed 5 --events 3", out), 1) << out;
+    EXPECT_EQ(runCectl(d, "gremlins --seed 5 --events 3", &out), 1) << out;
     EXPECT_NE(out.find("CRASH: probe.exe (pid " + std::to_string(crashed.pid) + ") ended by signal 6"),
               std::string::npos)
         << out;

@@ -25,14 +25,8 @@ TEST(Kernel, VersionFollowsTheProfile) {
 }
 
 // The anonymous memory a host process holds (RssAnon), in bytes: what the
-// device counts as a program's memory in use.
-long long privateBytes(int hostPid) {
-    std::ifstream in("/proc/" + std::to_string(hostPid) + "/status");
-    long long kb = 0;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("RssAnon:", 0) == 0) kb = std::atoll(line.c_str() + line.find(':') + 1);
-    return kb * 1024;
-}
+// device counts as a program's memory in use; 0 for a process gone meanwhile.
+long long privateBytes(int hostPid) { return std::max(0L, hostStatusKb(hostPid, "RssAnon")) * 1024LL; }
 
 TEST(Kernel, MemoryAndStorageFiguresFollowTheProfile) {
     const std::pair<const char*, long long> cases[] = {{"ppc", 32LL << 20}, {"hpc", 16LL << 20}};

@@ -217,11 +217,8 @@ TEST(DialogFrame, TemplatePerDeviceClassAndPlacement) {
         json about = openDialog(k, IDM_ABOUT, kAbout);
         EXPECT_EQ(about["owner"].get<uint32_t>(), k.main);
         // GetParent of the owned dialog names its owner, as in Win32.
-        char hexAbout[32], hexMain[32];
-        std::snprintf(hexAbout, sizeof hexAbout, "0x%x", about["hwnd"].get<uint32_t>());
-        std::snprintf(hexMain, sizeof hexMain, "0x%x", k.main);
         Probe asker = k.d().launchProbe("asker");
-        EXPECT_EQ(k.d().script(asker, {std::string("parent|") + hexAbout})[0], std::string("parent ") + hexMain);
+        EXPECT_EQ(k.d().script(asker, {"parent|" + hex(about["hwnd"].get<uint32_t>())})[0], "parent " + hex(k.main));
         EXPECT_EQ((about["style"].get<uint32_t>() & WS_SYSMENU) != 0, !ppc);
         auto [ax, ay] = centred(owner, about);
         EXPECT_EQ(about["rect"][0].get<int>(), ax);

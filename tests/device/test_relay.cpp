@@ -84,7 +84,6 @@ constexpr Msg kRightPenDown[] = {trayRelayed(WM_RBUTTONDOWN)};
 // Without a menu a right tap and a tap are only handed on.
 constexpr Msg kRightTapThenTap[] = {trayRelayed(WM_RBUTTONDOWN), trayRelayed(WM_RBUTTONUP), trayRelayed(WM_LBUTTONDOWN),
                                     trayRelayed(WM_LBUTTONUP)};
-constexpr std::span<const Msg> kNothing;
 
 }  // namespace
 

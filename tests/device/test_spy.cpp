@@ -15,6 +15,7 @@
 #include <commctrl.rh>
 #include <winuser.rh>
 #include "harness.h"
+#include "probe_messages.h"
 
 using namespace devtest;
 
@@ -22,8 +23,6 @@ namespace spy_suite {
 
 namespace {
 
-constexpr uint32_t kEcho = WM_APP + 101;  // the probe answers wParam * 2 + 1
-constexpr uint32_t kRunScript = WM_APP + 50;
 const char kNotesTitle[] = "Field notes for the long afternoon walk";
 
 json startSpy(TestDevice& d, uint32_t hwnd, bool children = false, int lease = 0) {
@@ -77,22 +76,6 @@ void settled(TestDevice& d, uint32_t hwnd) {
 }
 
 uint64_t receivedNow(TestDevice& d, uint64_t quietSpy) { return readSpy(d, quietSpy)["received"].get<uint64_t>(); }
-
-// A sanitizer's allocator keeps memory of its own: the device's memory is
-// held to a bound in the plain build only.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPlainBuild = false;
-#else
-constexpr bool kPlainBuild = true;
-#endif
-
-// The device's peak memory so far, in kilobytes.
-long devicePeakKb(const TestDevice& d) {
-    std::ifstream in("/proc/" + std::to_string(d.hostPid()) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
 
 uint32_t handle(const std::string& scriptResult) {
     return static_cast<uint32_t>(std::stoul(scriptResult.substr(scriptResult.rfind(' ') + 1), nullptr, 16));
@@ -162,16 +145,16 @@ TEST(Spy, SentMessagesCarryTheirResultAndWhereFromPostedOnesNone) {
     Probe p = d.launchProbe("spied");
     Probe other = d.launchProbe("other");
     uint64_t id = startSpy(d, p.hwnd)["id"].get<uint64_t>();
-    d.script(p, {"send|" + hex(p.hwnd) + "|" + std::to_string(kEcho) + "|5|0",
+    d.script(p, {"send|" + hex(p.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|5|0",
                  "post|" + hex(p.hwnd) + "|" + std::to_string(WM_APP + 7) + "|8|9"});
-    EXPECT_EQ(d.script(other, {"send|" + hex(p.hwnd) + "|" + std::to_string(kEcho) + "|20|0"})[0], "send 41");
+    EXPECT_EQ(d.script(other, {"send|" + hex(p.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|20|0"})[0], "send 41");
     settled(d, p.hwnd);
     json all = recordsUntil(d, id, [](const json& r) { return r.size() >= 4; });
     json script, echo, fromOther, posted;
     for (auto& r : all) {
-        if (r["msg"] == kRunScript && script.is_null()) script = r;
-        if (r["msg"] == kEcho && r["wparam"] == 5) echo = r;
-        if (r["msg"] == kEcho && r["wparam"] == 20) fromOther = r;
+        if (r["msg"] == WM_PROBE_SCRIPT && script.is_null()) script = r;
+        if (r["msg"] == WM_PROBE_ECHO && r["wparam"] == 5) echo = r;
+        if (r["msg"] == WM_PROBE_ECHO && r["wparam"] == 20) fromOther = r;
         if (r["msg"] == WM_APP + 7) posted = r;
     }
     ASSERT_FALSE(script.is_null()) << all.dump(1);
@@ -202,9 +185,9 @@ TEST(Spy, ASentMessagesResultFollowsOnceAModalLoopInsideItEnds) {
     uint64_t id = startSpy(d, p.hwnd)["id"].get<uint64_t>();
     // The sender's message runs a script whose message box waits for a tap.
     std::ofstream(d.root() + "/probe-modal.cmd.900") << "msgbox|0|inside|box\n";
-    int n = d.startScript(sender, {"send|" + hex(p.hwnd) + "|" + std::to_string(kRunScript) + "|900|0"});
+    int n = d.startScript(sender, {"send|" + hex(p.hwnd) + "|" + std::to_string(WM_PROBE_SCRIPT) + "|900|0"});
     ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownWindow(s, "box").is_null(); }));
-    auto isScript = [](const json& r) { return r["msg"] == kRunScript && r["wparam"] == 900; };
+    auto isScript = [](const json& r) { return r["msg"] == WM_PROBE_SCRIPT && r["wparam"] == 900; };
     json before = recordsUntil(d, id, [&](const json& all) { return std::any_of(all.begin(), all.end(), isScript); });
     json script = *std::find_if(before.begin(), before.end(), isScript);
     EXPECT_EQ(script["via"], "sent");
@@ -269,7 +252,7 @@ TEST(Spy, NotificationsAreNamedByTheirCodeAndControlMessagesByTheirClass) {
 TEST(Spy, ProgramsReportOnlyForWindowsSpiedOnAndStopWhenTheSpyStops) {
     TestDevice d;
     Probe p = d.launchProbe("quiet");
-    std::vector<std::string> busy = {"send|" + hex(p.hwnd) + "|" + std::to_string(kEcho) + "|1|0",
+    std::vector<std::string> busy = {"send|" + hex(p.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|1|0",
                                      "post|" + hex(p.hwnd) + "|" + std::to_string(WM_APP + 7) + "|0|0", "ticks"};
     d.script(p, busy);
     uint32_t child = handle(d.script(p, {"child|kid"})[0]);
@@ -316,7 +299,7 @@ TEST(Spy, ALeaseNobodyRenewsEndsTheSpyAndTheReports) {
     EXPECT_EQ(d.rawGet("/api/spy?id=" + std::to_string(main), d.token(), &body), 400) << body;
     settled(d, p.hwnd);
     uint64_t before = receivedNow(d, q);
-    d.script(p, {"send|" + hex(p.hwnd) + "|" + std::to_string(kEcho) + "|1|0"});
+    d.script(p, {"send|" + hex(p.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|1|0"});
     settled(d, p.hwnd);
     EXPECT_EQ(receivedNow(d, q), before);
 }
@@ -351,7 +334,7 @@ TEST(Spy, AFloodKeepsTheRingAndCountsWhatItLost) {
     TestDevice d;
     Probe p = d.launchProbe("flood");
     uint64_t id = startSpy(d, p.hwnd)["id"].get<uint64_t>();
-    long peakBefore = devicePeakKb(d);
+    long peakBefore = hostStatusKb(d.hostPid(), "VmHWM");
     // 100,000 posted messages each sending one more: 200,000 records and more.
     auto result = d.finishScript(p, d.startScript(p, {"msgloop|100000"}), 60);
     ASSERT_EQ(result.size(), 1u);
@@ -360,7 +343,8 @@ TEST(Spy, AFloodKeepsTheRingAndCountsWhatItLost) {
     uint64_t last = r["last"].get<uint64_t>();
     EXPECT_GE(last, 200000u);
     if (kPlainBuild) {
-        EXPECT_LT(devicePeakKb(d) - peakBefore, 8 * 1024) << "the device keeps the ring, not the flood";
+        EXPECT_LT(hostStatusKb(d.hostPid(), "VmHWM") - peakBefore, 8 * 1024)
+            << "the device keeps the ring, not the flood";
     }
     EXPECT_EQ(r["records"].size(), 1000u) << "the ring keeps the latest 1,000";
     EXPECT_EQ(r["lost"].get<uint64_t>(), last - 1000);

@@ -7,6 +7,7 @@
 #include <winuser.rh>
 #include "Quillet.h"
 #include "harness.h"
+#include "korvo.h"
 #include "resource.h"  // Korvo's menu commands
 
 using namespace devtest;
@@ -26,9 +27,10 @@ struct Korvo {
         Options o;
         o.profile = profile;
         dev = std::make_unique<TestDevice>(o);
-        pid = dev->launch("\\Windows\\Korvo.exe");
-        EXPECT_TRUE(dev->waitScreen([](const json& s) { return !s["tray"].empty(); }));
-        hwnd = dev->screen()["tray"][0]["hwnd"].get<uint32_t>();
+        KorvoUp up = launchKorvo(*dev);
+        EXPECT_EQ(up.failure, "");
+        pid = up.pid;
+        hwnd = up.main;
     }
     TestDevice& d() { return *dev; }
     void command(uint32_t id, uint32_t msg = WM_COMMAND, int64_t lp = 0) { dev->post(hwnd, msg, id, lp); }

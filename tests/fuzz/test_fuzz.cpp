@@ -114,15 +114,20 @@ TEST(Fuzz, ProtocolFramesFromAProgram) {
                                                             std::to_string(watch.probe.pid));
         // Its first window is spied on, with its children, so that what it
         // reports is checked and kept, not only counted (it waits for the
-        // device to say so before it begins).
+        // device to say so before it begins). A program whose greeting was
+        // refused makes no window.
+        uint32_t window = 0;
+        d.waitScreen(
+            [&](const json& sc) {
+                json w = findWindow(sc, [&](const json& w) { return w["pid"] == pid; });
+                if (!w.is_null()) window = w["hwnd"].get<uint32_t>();
+                return window != 0;
+            },
+            5);
         json spy;
-        if (d.waitScreen(
-                [&](const json& sc) {
-                    return !findWindow(sc, [&](const json& w) { return w["pid"] == pid; }).is_null();
-                },
-                5)) {
-            json w = findWindow(d.screen(), [&](const json& w) { return w["pid"] == pid; });
-            if (!w.is_null()) spy = d.post("/api/spy", {{"hwnd", w["hwnd"]}, {"children", true}});
+        if (window) {
+            spy = d.post("/api/spy", {{"hwnd", window}, {"children", true}});
+            EXPECT_TRUE(spy.contains("id")) << "fuzzprog " << s << ": " << spy.dump();
         }
         ASSERT_GE(d.waitExit(pid, 120), 0) << "fuzzprog " << s << " did not end";
         if (spy.contains("id")) {
@@ -156,6 +161,7 @@ TEST(Fuzz, ProtocolFramesFromAProgram) {
         "nonsense; %llu spied on, %llu records kept\n",
         sent, programs, seed, replies, dropped, spied, kept);
     EXPECT_GT(replies, 0u);
+    EXPECT_GT(spied, 0u) << "no program's window was spied on";
 }
 
 // ---- HTTP ---------------------------------------------------------------------
