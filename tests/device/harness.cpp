@@ -138,8 +138,7 @@ int TestDevice::rawGet(const std::string& path, const std::string& token, std::s
 }
 
 bool TestDevice::postRequest(const std::string& path, const json& body, cectl::HttpReply& reply, std::string& error) {
-    return cectl::httpRequest(port_, "POST", path, {{"X-CE-Token", token_}, {"Content-Type", "application/json"}},
-                              body.dump(), 30, reply, error);
+    return cectl::interfaceRequest(port_, token_, "POST", path, body.dump(), 30, reply, error);
 }
 
 int TestDevice::rawPost(const std::string& path, const json& body, json* answer) {

@@ -396,13 +396,19 @@ TEST(Cectl, SpyPrintsAWindowsMessagesByNameUntilTheWindowGoes) {
             ss << in.rdbuf();
             return ss.str();
         };
-        // cectl has its spy once the program reports: a tap shows in its output.
+        // cectl has its spy once the program reports: a whole tap shows in its
+        // output (a first tap may straddle the program's learning of the spy,
+        // its pen-down before, its command after).
+        auto whole = [&] {
+            std::string t = text();
+            return t.find("WM_LBUTTONDOWN") != std::string::npos && t.find("WM_COMMAND") != std::string::npos;
+        };
         bool seen = false;
         for (int i = 0; i < 100 && !seen; ++i) {
             d.post("/api/press", {{"text", "Count"}});
             for (int j = 0; j < 10 && !seen; ++j) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                seen = text().find("WM_COMMAND") != std::string::npos;
+                seen = whole();
             }
         }
         ASSERT_TRUE(seen) << text();
@@ -481,7 +487,7 @@ TEST(Spy, ASpyLeftAfterAWaitingReadEndsALeaseLater) {
     // Its lease ends 300 ms after that wait; nothing is asked of the device
     // meanwhile.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    d.script(p, {"send|" + hex(p.hwnd) + "|" + std::to_string(kEcho) + "|1|0"});
+    d.script(p, {"send|" + hex(p.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|1|0"});
     settled(d, p.hwnd);
     EXPECT_EQ(receivedNow(d, q), before) << "the program was still told to report";
     EXPECT_EQ(d.rawGet("/api/spy?id=" + std::to_string(main), d.token()), 400);
