@@ -1,5 +1,5 @@
-// The library's window and shell helpers (input panel, centring, Pocket PC
-// dialogs, popup menus at the taskbar) and the file chooser, through real
+// The library's window and shell helpers (string length, input panel,
+// centring, Pocket PC dialogs, popup menus at the taskbar) and the file chooser, through real
 // processes on each device class; with the platform behaviour they lean on:
 // rows that follow a moved dialog, and dialogs kept out of the Pocket PC
 // taskbar, whose Done button stands for the foreground dialog's OK.
@@ -72,6 +72,35 @@ void makeFixture(TestDevice& d) {
 }  // namespace
 
 // ---------------------------------------------------------------- helpers
+
+// strbyte counts 16-bit units before the terminator: a character outside the
+// Basic Multilingual Plane is a surrogate pair and counts as two, and a
+// surrogate without its partner is one unit like any other. The probe binds
+// it by its published ordinal; the text goes as its units in hex.
+TEST(Strbyte, CountsSixteenBitUnitsBeforeTheTerminator) {
+    struct Case {
+        const char* what;
+        const char* units;
+        int want;
+    };
+    const Case cases[] = {
+        {"empty", "", 0},
+        {"abc", "61,62,63", 3},
+        {"U+1F600", "d83d,de00", 2},
+        {"a U+1F600 b", "61,d83d,de00,62", 4},
+        {"U+3042 U+1F600 U+20BB7 z", "3042,d83d,de00,d842,dfb7,7a", 6},
+        {"lone high surrogate", "d83d", 1},
+        {"lone low surrogate then a", "de00,61", 2},
+        {"a then a lone high surrogate", "61,d83d", 2},
+    };
+    auto d = boot("ppc");
+    Probe p = d->launchProbe("strbyte");
+    std::vector<std::string> lines;
+    for (const Case& c : cases) lines.push_back(std::string("strbyte|") + c.units);
+    auto r = d->script(p, lines);
+    ASSERT_EQ(r.size(), std::size(cases));
+    for (size_t i = 0; i < r.size(); ++i) EXPECT_EQ(r[i], "strbyte " + std::to_string(cases[i].want)) << cases[i].what;
+}
 
 TEST(SipShow, SetsThePanelThroughTheShellOnPocketPcOnly) {
     for (const char* profile : kProfiles) {

@@ -141,6 +141,41 @@ TEST(TrayMenu, ListsVisibleTopLevelApplicationWindowsWithShortenedTitles) {
     }
 }
 
+// Titles are measured and cut by 16-bit units, as strbyte counts them: a
+// character outside the Basic Multilingual Plane is a surrogate pair, two
+// units. A cut after the first half of a pair leaves that half before the
+// "...": the menu carries it, and the screen description, which is UTF-8,
+// shows it as U+FFFD.
+TEST(TrayMenu, TitlesOutsideTheBasicPlaneAreCutByUnits) {
+    const std::string face = "\U0001F600";  // two units
+    auto faces = [&](int n) {
+        std::string t;
+        for (int i = 0; i < n; ++i) t += face;
+        return t;
+    };
+    Korvo k("ppc");
+    TestDevice& d = k.d();
+    // Launched bottom to top; the menu lists them topmost first.
+    Probe split = d.launchProbe("split");
+    d.script(split, {"title|a" + faces(10)});  // 21 units, the 18th the first half of a pair
+    Probe cut = d.launchProbe("cut");
+    d.script(cut, {"title|" + faces(11)});  // 22 units
+    Probe whole = d.launchProbe("whole");
+    d.script(whole, {"title|" + faces(10)});  // 20 units
+    json menu = tapIcon(d);
+    auto items = menuItems(menu);
+    ASSERT_GE(items.size(), 3u);
+    const std::vector<std::string> want = {faces(10), faces(9) + "...", "a" + faces(8) + "\uFFFD..."};
+    EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 3), want);
+    // The item with the half pair is chosen like any other: its window,
+    // the bottom one, comes forward and is painted.
+    auto r = menu["state"]["items"][2]["rect"].get<std::vector<int>>();
+    size_t mark = d.log("split").size();
+    d.post("/api/tap", {{"x", (r[0] + r[2]) / 2}, {"y", (r[1] + r[3]) / 2}});
+    ASSERT_TRUE(d.waitScreen([&](const json& s) { return s["foreground"].get<uint32_t>() == split.hwnd; }));
+    d.waitMessage("split", WM_PAINT, 0, 0, mark);
+}
+
 TEST(TrayMenu, PlacedBesideTheTaskbarOnEachProfile) {
     for (const char* profile : kProfiles) {
         Korvo k(profile);

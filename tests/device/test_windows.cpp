@@ -1,11 +1,13 @@
 // Windows through real processes: FindWindow and EnumWindows in Z order, what
 // the queries see from the enumeration callback and from another process,
-// the messages of a window's creation and closing, SetWindowPos, and child
-// windows nested to the device's bound.
+// the messages of a window's creation and closing, SetWindowPos and the
+// messages of a move and a size, and child windows nested to the device's
+// bound.
 #include <gtest/gtest.h>
 #include <winerror.h>
 #include <windows.h>
 #include "harness.h"
+#include "sequences.h"
 
 using namespace devtest;
 
@@ -82,7 +84,7 @@ TEST(Windows, QueriesAcrossProcesses) {
 // deactivates it and takes its focus away (no other window of the program
 // is left), then destroys it.
 constexpr Msg kCreateThenClose[] = {
-    {WM_CREATE, sent | wparam, 0},
+    kCreate,
     {WM_CLOSE, posted | wparam | lparam, 0, 0},
     {WM_WINDOWPOSCHANGED, sent | defwinproc | wparam, 0},
     {WM_ACTIVATE, sent | defwinproc | wparam | lparam, WA_INACTIVE, 0},
@@ -112,6 +114,43 @@ TEST(Windows, SetWindowPosMovesAndSizes) {
     EXPECT_EQ(r[1], "rect 10 40 110 120 100 80");
     json w = windowByTitle(d.screen(), "mover");
     EXPECT_EQ(w["rect"], json::array({10, 40, 110, 120}));
+}
+
+// A window made hidden hears its size and then its place; SetWindowPos
+// then tells it of a move and a size, a move alone, a size alone, and
+// nothing when the window stays where and as it is.
+TEST(Windows, CreationMoveAndSizeMessagesInOrder) {
+    TestDevice d;
+    d.launchProbe("made", "hidden logcreation");
+    auto got = d.messages("made");
+    EXPECT_MESSAGES(got, kCreatedHidden);
+    json made = windowByTitle(d.screen(), "made");
+    ASSERT_FALSE(made.is_null());
+    auto c = made["client"].get<std::vector<int>>();  // on the screen
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[1].lParam, pointParam(c[2] - c[0], c[3] - c[1]));
+    EXPECT_EQ(got[2].lParam, pointParam(c[0], c[1]));
+
+    Probe p = d.launchProbe("placed");
+    struct Case {
+        const char* line;
+        Sequence want;
+    };
+    const Case cases[] = {
+        {"move|30|40|100|80", SEQUENCE(kMovedAndSized)},
+        {"move|15|25|100|80", SEQUENCE(kMoved)},
+        {"move|15|25|120|90", SEQUENCE(kSized)},
+        {"move|15|25|120|90", SEQUENCE(kNothing)},
+    };
+    std::vector<std::string> lines;
+    for (const Case& k : cases) lines.push_back(k.line);
+    auto steps = d.steps(p, lines);
+    ASSERT_EQ(steps.size(), std::size(cases));
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(cases[i].line);
+        EXPECT_EQ(steps[i].result, "move 1");
+        EXPECT_MESSAGES(steps[i].messages, cases[i].want);
+    }
 }
 
 TEST(Nesting, ChildWindowsNestAtMostFiftyLevelsAndTheScreenDescribesThemAll) {

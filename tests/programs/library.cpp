@@ -1,15 +1,40 @@
 // library.cpp: the probe's commands of the library's other helpers: the device
-// class, the input panel, centring, the popup menu at the taskbar, the file
-// and folder choosers and their folder tree.
+// class, the string length, the input panel, centring, the popup menu at the
+// taskbar, the file and folder choosers and their folder tree.
 #include <windows.h>
 #include <commctrl.h>
+#include <string_view>
 #include "Quillet.h"
 #include "probe.h"
+#include "quillet_ordinals.h"
 
 namespace probe {
 namespace {
 
 void cmdGetCeType(Line& l) { l.r += " " + std::to_string(GetCeType(static_cast<DWORD>(num(l.arg(1))))); }
+
+// The published ordinal of an export of Quillet.dll; 0 for none.
+int publishedOrdinal(std::string_view name) {
+    for (const QuilletExport& e : kQuilletExports)
+        if (name == e.name) return e.ordinal;
+    return 0;
+}
+
+void cmdStrbyte(Line& l) {
+    // arg 1: the text as its 16-bit units in hex, separated by commas (empty
+    // for the empty string), so that any unit, a lone surrogate too, can be
+    // given. strbyte is bound by its published ordinal, as a program built
+    // elsewhere binds it.
+    std::u16string text;
+    if (!l.arg(1).empty())
+        for (const std::string& unit : split(l.arg(1), ','))
+            text.push_back(static_cast<char16_t>(std::strtoul(unit.c_str(), nullptr, 16)));
+    HMODULE h = LoadLibraryW(u"Quillet.dll");
+    FARPROC proc = h ? GetProcAddressW(h, MAKEINTRESOURCEW(publishedOrdinal("strbyte"))) : nullptr;
+    auto length = reinterpret_cast<int(WINAPI*)(LPCWSTR)>(reinterpret_cast<void*>(proc));
+    l.r += length ? " " + std::to_string(length(text.c_str())) : std::string(" unbound");
+    if (h) FreeLibrary(h);
+}
 
 void cmdSipShow(Line& l) { l.r += " " + std::to_string(SipShow(static_cast<BOOL>(num(l.arg(1))))); }
 
@@ -109,6 +134,7 @@ void cmdTreeSelect(Line& l) {
 
 const Command kCommands[] = {
     {"getcetype", cmdGetCeType, "getcetype|WHICH: GetCeType"},
+    {"strbyte", cmdStrbyte, "strbyte|HEX,HEX,...: strbyte, bound by its published ordinal, of the text of those units"},
     {"sipshow", cmdSipShow, "sipshow|0 or 1: SipShow"},
     {"center", cmdCenter, "center|HWND: SetCenterWindow"},
     {"displaymenu", cmdDisplayMenu, "displaymenu|ITEM...: DisplayPopupMenu owned by the main window"},

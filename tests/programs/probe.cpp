@@ -32,6 +32,7 @@ namespace {
 
 FILE* Log;
 std::string Name;
+bool LogCreation;
 
 }  // namespace
 
@@ -150,7 +151,10 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (countedMessage(hwnd, msg, wParam)) return 0;
     if (msg == WM_PROBE_LOOP_POSTED) return SendMessageW(hwnd, WM_PROBE_LOOP_SENT, wParam, 0);
     if (msg == WM_PROBE_LOOP_SENT) return static_cast<LRESULT>(wParam + 1);
-    if (hwnd == Main || msg == WM_CREATE) logMessage(hwnd, msg, wParam, lParam);
+    // Until CreateWindowExW has returned, Main is not yet known: with the
+    // option "logcreation" what the main window hears while it is made is
+    // logged too (only WM_CREATE otherwise).
+    if (hwnd == Main || msg == WM_CREATE || (LogCreation && !Main)) logMessage(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_PROBE_SCRIPT: runScript(wParam); return 0;
     case WM_PROBE_ECHO: return static_cast<LRESULT>(wParam * 2 + 1);
@@ -202,6 +206,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR lpCmdLine, int) {
         RegisterClassW(&wc);
     }
     std::u16string title = ce::utf8ToUtf16(Name);
+    LogCreation = options.find("logcreation") != std::string::npos;
     DWORD style = options.find("hidden") != std::string::npos ? 0 : WS_VISIBLE;
     Main = CreateWindowExW(0, cls.c_str(), title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                            CW_USEDEFAULT, nullptr, nullptr, hInstance, nullptr);
