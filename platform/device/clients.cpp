@@ -138,10 +138,6 @@ void Device::reply(Client& c, uint32_t seq, const std::vector<uint8_t>& payload)
     send(c, proto::Op::Reply, seq, payload);
 }
 
-void Device::sendEvent(uint32_t pid, proto::Op op, const proto::MessageReq& m) {
-    if (Client* c = clientOf(pid)) send(*c, op, 0, proto::encode(m));
-}
-
 void Device::dropClient(int fd) {
     auto it = clients_.find(fd);
     if (it == clients_.end()) return;

@@ -173,7 +173,16 @@ private:
     void replyWith(Client& c, uint32_t seq, const T& msg) {
         reply(c, seq, proto::encode(msg));
     }
-    void sendEvent(uint32_t pid, proto::Op op, const proto::MessageReq& m);
+    // An event of protocol/events.def, of its own payload type, to a program
+    // (by its connection, or by its process id when it has one).
+    template <proto::Op E>
+    void sendEvent(Client& c, const proto::EventOf<E>& ev) {
+        send(c, E, 0, proto::encode(ev));
+    }
+    template <proto::Op E>
+    void sendEvent(uint32_t pid, const proto::EventOf<E>& ev) {
+        if (Client* c = clientOf(pid)) sendEvent<E>(*c, ev);
+    }
 
     // ---- the requests (requests.cpp, requests/*.cpp) ------------------
     // One handler per operation of protocol/ops.def, given the decoded
@@ -253,7 +262,7 @@ private:
     TimerQueue timers_;  // and the clock
     SendTable sends_{tree_,
                      procs_,
-                     {[this](uint32_t pid, const proto::MessageReq& m) { sendEvent(pid, proto::Op::EvSend, m); },
+                     {[this](uint32_t pid, const proto::MessageReq& m) { sendEvent<proto::Op::EvSend>(pid, m); },
                       [this](uint32_t pid, uint32_t seq, const proto::SendRep& rep) {
                           if (Client* c = clientOf(pid)) replyWith(*c, seq, rep);
                       },
@@ -262,9 +271,7 @@ private:
     Registry registry_;
     Figures figures_;
     Spies spies_{tree_,
-                 {[this](uint32_t pid, const proto::SpyWatchEv& ev) {
-                      if (Client* c = clientOf(pid)) send(*c, proto::Op::EvSpy, 0, proto::encode(ev));
-                  },
+                 {[this](uint32_t pid, const proto::SpyWatchEv& ev) { sendEvent<proto::Op::EvSpy>(pid, ev); },
                   [this] { wakeWaiters(); }}};
     Journal journal_;
 

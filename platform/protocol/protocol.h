@@ -16,7 +16,7 @@
 
 namespace proto {
 
-constexpr uint32_t kVersion = 12;
+constexpr uint32_t kVersion = 13;
 
 // What SetWindowPos changed, in its reply's value.
 constexpr uint32_t kPosMoved = 1, kPosSized = 2, kPosZOrder = 4, kPosShown = 8, kPosHidden = 16;
@@ -24,18 +24,18 @@ constexpr uint32_t kMaxPayload = 4u << 20;
 constexpr uint32_t kMaxString = 64u << 10;  // UTF-16 units
 constexpr uint32_t kMaxList = 1u << 16;
 
-// Requests are numbered from 1 in the order of ops.def; events and replies
-// have numbers of their own.
+// Requests are numbered from 1 in the order of ops.def, events from 200 in
+// the order of events.def; replies have a number of their own.
 enum class Op : uint16_t {
 #define OP(name, request, reply) name,
     None_ = 0,
 #include "protocol/ops.def"
 #undef OP
-    // events, device -> program
-    EvPost = 200,  // MessageReq: a posted message
-    EvSend,        // MessageReq: a sent message, answered by SendReply with its callId
-    EvForeground,  // MessageReq: hwnd became (wParam 1) or stopped being (0) the foreground window; lParam the other
-    EvSpy,         // SpyWatchEv: the program's windows someone spies on now (none: report nothing)
+    // events, device -> program, from 200
+    EventsBefore_ = 199,
+#define EVENT(name, payload) name,
+#include "protocol/events.def"
+#undef EVENT
     // reply to a request
     Reply = 300,
 };
@@ -383,7 +383,7 @@ struct FindWindowReq {
     }
 };
 
-struct MessageReq {  // PostMessage, SendMessage, EvPost, EvSend
+struct MessageReq {  // PostMessage, SendMessage; the events EvPost and EvSend
     uint32_t hwnd = 0;
     uint32_t msg = 0;
     uint64_t wParam = 0;
@@ -643,6 +643,17 @@ struct SpyWatch {
         v(children);
     }
 };
+struct ForegroundEv {
+    uint32_t hwnd = 0;   // the program's window
+    bool gained = false;  // it became the foreground window (else it stopped being it)
+    uint32_t other = 0;  // the window that stopped or became the foreground in its place, 0 for none
+    template <class V>
+    void visit(V& v) {
+        v(hwnd);
+        v(gained);
+        v(other);
+    }
+};
 struct SpyWatchEv {
     std::vector<SpyWatch> windows;
     template <class V>
@@ -741,5 +752,21 @@ template <Op O>
 using ReplyOf = typename WireReply<typename OpTypes<O>::Answer>::type;
 template <Op O>
 constexpr bool kHasReply = !std::is_same_v<ReplyOf<O>, NoReply>;
+
+// ---- the event table, as types ------------------------------------------------
+
+template <Op>
+struct EventTypes;
+#define EVENT(name, payload)        \
+    template <>                     \
+    struct EventTypes<Op::name> {   \
+        using Payload = payload;    \
+    };
+#include "protocol/events.def"
+#undef EVENT
+
+// What an event carries.
+template <Op E>
+using EventOf = typename EventTypes<E>::Payload;
 
 }  // namespace proto
