@@ -165,6 +165,9 @@ private:
     void readClient(int fd);
     void flushClient(Client& c);
     void dropClient(int fd);
+    // Drops a program that broke the protocol, saying which request and why
+    // in the device's log and its journal ("program-dropped" with a reason).
+    void misbehaved(Client& c, const std::string& why);
     // The program's connection, if it has one.
     Client* clientOf(uint32_t pid);
     void send(Client& c, proto::Op op, uint32_t seq, const std::vector<uint8_t>& payload);

@@ -46,6 +46,23 @@ constexpr uint16_t kRequestCount = 0
     ;
 static_assert(uint16_t(Op::Hello) == 1 && kRequestCount < uint16_t(Op::EvPost));
 
+// An operation's or event's name as its table gives it ("SetWindowText",
+// "EvPost"), for the device's log; null for a number that is neither.
+constexpr const char* opName(Op op) {
+    switch (op) {
+#define OP(name, request, reply) \
+    case Op::name: return #name;
+#define EVENT(name, payload) \
+    case Op::name: return #name;
+#include "protocol/ops.def"
+#include "protocol/events.def"
+#undef EVENT
+#undef OP
+    case Op::Reply: return "Reply";
+    default: return nullptr;
+    }
+}
+
 // Whether a request only asks (ASK in ops.def).
 constexpr bool onlyAsks(Op op) {
     switch (op) {
