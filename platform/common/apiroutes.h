@@ -7,8 +7,13 @@
 // ("reg set", "reg delete").
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace ce::api {
 
@@ -51,147 +56,141 @@ struct Route {
     const char* failIf = nullptr;  // an answer's field that makes cectl fail with its text
 };
 
+// A field's JSON as given (a route that takes a text or a number).
+using AnyValue = std::string;
+
+// A request's field: the value, or (not required) nothing when not given.
+template <class T, bool required>
+using ArgOf = std::conditional_t<required, T, std::optional<T>>;
+
+// ---- the requests (apirequests.def) -------------------------------------------
+
+// The request structs, one member per field.
+#define REQUEST(name) struct name {
+#define ARGN(ctype, member, field, type, required, cli, word, value) ArgOf<ctype, required> member{};
+#define ARG(ctype, member, ...) ARGN(ctype, member, #member, __VA_ARGS__)
+#define FORM(field, type, cli, word, value)
+#define END \
+    }       \
+    ;
+#include "common/apirequests.def"
+#undef REQUEST
+#undef ARGN
+#undef ARG
+#undef FORM
+#undef END
+
+// Each request's fields as cectl and the harness read them, in order; an
+// empty entry closes each list.
 namespace fields {
-inline constexpr Field screen[] = {
-    {"since", Type::Count, false, Cli::None, "", nullptr},       {"wait", Type::Int, false, Cli::None, "", nullptr},
-    {"delta", Type::Text, false, Cli::None, "", nullptr},        {"base", Type::Text, false, Cli::None, "", nullptr},
-    {"json", Type::Bool, false, Cli::Select, "--json", nullptr},
-};
-inline constexpr Field events[] = {{"since", Type::Count, false, Cli::Option, "--since", nullptr}};
-inline constexpr Field tap[] = {
-    {"x", Type::Int, true, Cli::Arg, "X", nullptr},
-    {"y", Type::Int, true, Cli::Arg, "Y", nullptr},
-    {"button", Type::Text, false, Cli::Flag, "--right", "right"},
-};
-inline constexpr Field key[] = {{"key", Type::Text, true, Cli::Arg, "NAME", nullptr}};
-inline constexpr Field press[] = {{"text", Type::Text, true, Cli::Arg, "TEXT", nullptr}};
-inline constexpr Field trayTap[] = {
-    {"index", Type::Int, true, Cli::Arg, "INDEX", nullptr},
-    {"right", Type::Bool, false, Cli::Flag, "--right", nullptr},
-    {"double", Type::Bool, false, Cli::Flag, "--double", nullptr},
-};
-inline constexpr Field launch[] = {
-    {"path", Type::Text, true, Cli::Arg, "DEVICE-PATH", nullptr},
-    {"args", Type::Text, false, Cli::Rest, "ARGS", nullptr},
-};
-inline constexpr Field ps[] = {{"json", Type::Bool, false, Cli::Select, "--json", nullptr}};
-inline constexpr Field post[] = {
-    {"hwnd", Type::Count, true, Cli::Arg, "HWND", nullptr},
-    {"msg", Type::Count, true, Cli::Arg, "MSG", nullptr},
-    {"wparam", Type::Count, false, Cli::Arg, "WPARAM", nullptr},
-    {"lparam", Type::Int, false, Cli::Arg, "LPARAM", nullptr},
-};
-inline constexpr Field window[] = {{"hwnd", Type::Count, true, Cli::Arg, "HWND", nullptr}};
-inline constexpr Field ping[] = {
-    {"hwnd", Type::Count, true, Cli::Arg, "HWND", nullptr},
-    {"timeout", Type::Int, false, Cli::Option, "--timeout", nullptr},
-};
-inline constexpr Field setTicks[] = {
-    {"set", Type::Int, false, Cli::Option, "--set", nullptr},
-    {"advance", Type::Int, false, Cli::Option, "--advance", nullptr},
-    {"hold", Type::Bool, false, Cli::Flag, "--hold", "true"},
-    {"hold", Type::Bool, false, Cli::Flag, "--run", "false"},
-};
-inline constexpr Field setMemory[] = {
-    {"program_total", Type::Count, false, Cli::Assign, "program-total", nullptr},
-    {"program_free", Type::Count, false, Cli::Assign, "program-free", nullptr},
-    {"store_total", Type::Count, false, Cli::Assign, "store-total", nullptr},
-    {"store_free", Type::Count, false, Cli::Assign, "store-free", nullptr},
-    {"store_error", Type::Count, false, Cli::Assign, "store-error", nullptr},
-    {"real", Type::Bool, false, Cli::Select, "--real", nullptr},
-};
-inline constexpr Field snapshot[] = {
-    {"fail", Type::Count, true, Cli::Arg, "COUNT", nullptr},
-    {"error", Type::Count, false, Cli::Option, "--error", nullptr},
-};
-inline constexpr Field regGet[] = {
-    {"path", Type::Text, true, Cli::Arg, "PATH", nullptr},
-    {"name", Type::Text, false, Cli::Arg, "NAME", nullptr},
-};
-inline constexpr Field regSet[] = {
-    {"op", Type::Text, true, Cli::Fixed, "", "set"},
-    {"path", Type::Text, true, Cli::Arg, "PATH", nullptr},
-    {"name", Type::Text, false, Cli::Arg, "NAME", nullptr},
-    {"value", Type::Any, false, Cli::Arg, "VALUE", nullptr},
-    {"type", Type::Text, false, Cli::Flag, "--dword", "dword"},
-};
-inline constexpr Field regDelete[] = {
-    {"op", Type::Text, true, Cli::Fixed, "", "delete"},
-    {"path", Type::Text, true, Cli::Arg, "PATH", nullptr},
-    {"name", Type::Text, false, Cli::OptArg, "NAME", nullptr},
-};
-inline constexpr Field spyStart[] = {
-    {"hwnd", Type::Count, true, Cli::None, "", nullptr},
-    {"children", Type::Bool, false, Cli::None, "", nullptr},
-    {"lease", Type::Int, false, Cli::None, "", nullptr},
-};
-inline constexpr Field spyRead[] = {
-    {"id", Type::Count, true, Cli::None, "", nullptr},
-    {"since", Type::Count, false, Cli::None, "", nullptr},
-    {"wait", Type::Int, false, Cli::None, "", nullptr},
-};
-inline constexpr Field spyStop[] = {{"id", Type::Count, true, Cli::None, "", nullptr}};
+#define REQUEST(name) inline constexpr Field name[] = {
+#define ARGN(ctype, member, field, type, required, cli, word, value) \
+    {field, Type::type, required, Cli::cli, word, value},
+#define ARG(ctype, member, ...) ARGN(ctype, member, #member, __VA_ARGS__)
+#define FORM(field, type, cli, word, value) {#field, Type::type, false, Cli::cli, word, value},
+#define END \
+    {}      \
+    }       \
+    ;
+#include "common/apirequests.def"
+#undef REQUEST
+#undef ARGN
+#undef ARG
+#undef FORM
+#undef END
 }  // namespace fields
 
+// The fields of a request type.
+template <class R>
+inline constexpr std::span<const Field> kFieldsOf{};
+#define REQUEST(name) \
+    template <>       \
+    inline constexpr std::span<const Field> kFieldsOf<name>{fields::name, std::size(fields::name) - 1};
+#define ARGN(...)
+#define ARG(...)
+#define FORM(...)
+#define END
+#include "common/apirequests.def"
+#undef REQUEST
+#undef ARGN
+#undef ARG
+#undef FORM
+#undef END
+
+// A request's walk: hands each field to v.arg(name, type, member), in order.
+#define REQUEST(name)  \
+    template <class V> \
+    void visitArgs(V& v, name& s) {
+#define ARGN(ctype, member, field, type, required, cli, word, value) v.arg(field, Type::type, s.member);
+#define ARG(ctype, member, ...) ARGN(ctype, member, #member, __VA_ARGS__)
+#define FORM(...)
+#define END }
+#include "common/apirequests.def"
+#undef REQUEST
+#undef ARGN
+#undef ARG
+#undef FORM
+#undef END
+
 inline constexpr Route kRoutes[] = {
-    {"screen", Method::Get, "/api/screen", fields::screen,
+    {"screen", Method::Get, "/api/screen", kFieldsOf<ScreenRequest>,
      "{profile, width, height, version, foreground, focus, windows, tray, taskbar, sip, clock, metrics}",
      "windows in Z order, notification icons, foreground", ""},
-    {"events", Method::Get, "/api/events", fields::events, "{events, last}",
+    {"events", Method::Get, "/api/events", kFieldsOf<EventsRequest>, "{events, last}",
      "what happened on the device (processes, windows, boxes) since an event number", ""},
-    {"window", Method::Get, "/api/window", fields::window,
+    {"window", Method::Get, "/api/window", kFieldsOf<WindowRequest>,
      "{hwnd, class, title, process, pid, rect, client, visible, owner, style, styleNames, exstyle, exStyleNames, "
      "state, children, ...}",
      "one window as the device sees it, its styles by name", ""},
-    {"tap", Method::Post, "/api/tap", fields::tap, "{hwnd, x, y, ...}", "tap the screen at X,Y", ""},
-    {"press", Method::Post, "/api/press", fields::press, "{hwnd, pressed, x, y}",
+    {"tap", Method::Post, "/api/tap", kFieldsOf<TapRequest>, "{hwnd, x, y, ...}", "tap the screen at X,Y", ""},
+    {"press", Method::Post, "/api/press", kFieldsOf<PressRequest>, "{hwnd, pressed, x, y}",
      "tap the visible element that shows TEXT", nullptr},
-    {"key", Method::Post, "/api/key", fields::key, "{hwnd, vk} or {hwnd: 0, ignored}",
+    {"key", Method::Post, "/api/key", kFieldsOf<KeyRequest>, "{hwnd, vk} or {hwnd: 0, ignored}",
      "Enter, Escape, Tab, Up, Down, Left, Right, Backspace, Delete, Space, Home, End or one character", nullptr,
      "ignored"},
-    {"tray-tap", Method::Post, "/api/tray-tap", fields::trayTap, "{hwnd, id, messages}", "tap a notification icon",
+    {"tray-tap", Method::Post, "/api/tray-tap", kFieldsOf<TrayTapRequest>, "{hwnd, id, messages}", "tap a notification icon",
      nullptr},
-    {"launch", Method::Post, "/api/launch", fields::launch, "{pid, host_pid}", "start a program; prints its process id",
+    {"launch", Method::Post, "/api/launch", kFieldsOf<LaunchRequest>, "{pid, host_pid}", "start a program; prints its process id",
      "pid"},
-    {"ps", Method::Get, "/api/ps", fields::ps, "{processes: [{pid, host_pid, name, threads, running, exit_code}]}",
+    {"ps", Method::Get, "/api/ps", kFieldsOf<ProcessesRequest>, "{processes: [{pid, host_pid, name, threads, running, exit_code}]}",
      "the device's processes: id, host id, name, threads, running or exit code", ""},
-    {"post", Method::Post, "/api/post", fields::post, "{ok} or {error, code}",
+    {"post", Method::Post, "/api/post", kFieldsOf<PostRequest>, "{ok} or {error, code}",
      "post a message to a window (numbers in decimal or 0x hex)", nullptr},
-    {"ping", Method::Post, "/api/ping", fields::ping, "{answered, ended, ms}",
+    {"ping", Method::Post, "/api/ping", kFieldsOf<PingRequest>, "{answered, ended, ms}",
      "whether the window's program takes a sent message within the timeout (ms)", ""},
     {"ticks",
      Method::Get,
      "/api/ticks",
-     {},
+     kFieldsOf<NoRequest>,
      "{ticks, ticks64, held}",
      "the tick count (milliseconds since boot)",
      "ticks"},
-    {"ticks", Method::Post, "/api/ticks", fields::setTicks, "{ticks, ticks64, held}",
+    {"ticks", Method::Post, "/api/ticks", kFieldsOf<SetTicksRequest>, "{ticks, ticks64, held}",
      "set or advance the tick count (due timers run); --hold stops the clock, --run lets it go", "ticks"},
     {"memory",
      Method::Get,
      "/api/memory",
-     {},
+     kFieldsOf<NoRequest>,
      "{program_total, program_free, store_total, store_free, store_error}",
      "the test memory figures (null: the real one)",
      ""},
-    {"memory", Method::Post, "/api/memory", fields::setMemory,
+    {"memory", Method::Post, "/api/memory", kFieldsOf<SetMemoryRequest>,
      "{program_total, program_free, store_total, store_free, store_error}",
      "test figures in bytes for GlobalMemoryStatus and GetStoreInformation (store-error=N makes it fail); "
      "--real ends them",
      ""},
-    {"snapshot", Method::Post, "/api/snapshot", fields::snapshot, "{fail, error_code}",
+    {"snapshot", Method::Post, "/api/snapshot", kFieldsOf<SnapshotRequest>, "{fail, error_code}",
      "the next COUNT process snapshots fail with a Win32 error", ""},
-    {"reg get", Method::Get, "/api/reg", fields::regGet, "{value, type} or {error, code}", "a registry value", "value"},
-    {"reg set", Method::Post, "/api/reg", fields::regSet, "{ok}", "set a registry value (a string, or --dword)",
+    {"reg get", Method::Get, "/api/reg", kFieldsOf<RegGetRequest>, "{value, type} or {error, code}", "a registry value", "value"},
+    {"reg set", Method::Post, "/api/reg", kFieldsOf<RegSetRequest>, "{ok}", "set a registry value (a string, or --dword)",
      nullptr},
-    {"reg delete", Method::Post, "/api/reg", fields::regDelete, "{ok}", "delete a registry key or value", nullptr},
+    {"reg delete", Method::Post, "/api/reg", kFieldsOf<RegDeleteRequest>, "{ok}", "delete a registry key or value", nullptr},
     // The message spy: cectl's own spy command follows a window's log with these.
-    {"", Method::Post, "/api/spy", fields::spyStart, "{id, hwnd, pid, lease, received}",
+    {"", Method::Post, "/api/spy", kFieldsOf<SpyStartRequest>, "{id, hwnd, pid, lease, received}",
      "spy on the messages a window (and its children) receives", nullptr},
-    {"", Method::Get, "/api/spy", fields::spyRead, "{id, hwnd, records, last, lost, ended, received}",
+    {"", Method::Get, "/api/spy", kFieldsOf<SpyReadRequest>, "{id, hwnd, records, last, lost, ended, received}",
      "a spy's records after SINCE, waiting up to WAIT ms for one", nullptr},
-    {"", Method::Post, "/api/spy-stop", fields::spyStop, "{ok}", "end a spy", nullptr},
+    {"", Method::Post, "/api/spy-stop", kFieldsOf<SpyStopRequest>, "{ok}", "end a spy", nullptr},
 };
 
 inline constexpr std::string_view methodName(Method m) { return m == Method::Get ? "GET" : "POST"; }

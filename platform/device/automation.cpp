@@ -158,8 +158,8 @@ json Automation::trayTap(int index, bool right, bool twice) {
 json Automation::post(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
     if (!tree_.window(hwnd)) return {{"error", "no window " + std::to_string(hwnd)}};
     if (proto::carryOf(msg) != proto::Carry::Value) {
-        const char* name = proto::pointerMessageName(msg);
-        return {{"error", std::string("message ") + (name ? name : std::to_string(msg)) +
+        char other[16];
+        return {{"error", std::string("message ") + proto::carriedMessageName(msg, other) +
                               " carries pointers in its parameters and cannot be posted from outside a program"},
                 {"code", ERROR_MESSAGE_SYNC_ONLY}};
     }

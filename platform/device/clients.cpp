@@ -8,6 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
+#include <string>
+#include "common/utf.h"
 #include "device/device.h"
 
 namespace dev {
@@ -65,7 +68,8 @@ void Device::readClient(int fd) {
         int r = c.parser.next(h, payload);
         if (r == 0) break;
         if (r < 0) {
-            c.dead = true;
+            misbehaved(c, "a frame of " + std::to_string(h.length) + " bytes, over the limit of " +
+                              std::to_string(proto::kMaxPayload) + " (operation " + std::to_string(h.op) + ")");
             break;
         }
         handleFrame(c, h, payload);
@@ -125,7 +129,10 @@ Client* Device::clientOf(uint32_t pid) {
 void Device::send(Client& c, proto::Op op, uint32_t seq, const std::vector<uint8_t>& payload) {
     if (c.dead) return;
     if (c.out.size() - c.outOff + sizeof(proto::FrameHeader) + payload.size() > kMaxClientBacklog) {
-        c.dead = true;  // a program that asks without reading its answers is dropped
+        // A program that asks without reading its answers is dropped.
+        const char* name = proto::opName(op);
+        misbehaved(c, std::string("it does not read what the device sends: its backlog would pass ") +
+                          std::to_string(kMaxClientBacklog >> 20) + " MB with " + (name ? name : "a frame"));
         return;
     }
     appendFrame(c.out, op, seq, payload);
@@ -138,8 +145,13 @@ void Device::reply(Client& c, uint32_t seq, const std::vector<uint8_t>& payload)
     send(c, proto::Op::Reply, seq, payload);
 }
 
-void Device::sendEvent(uint32_t pid, proto::Op op, const proto::MessageReq& m) {
-    if (Client* c = clientOf(pid)) send(*c, op, 0, proto::encode(m));
+void Device::misbehaved(Client& c, const std::string& why) {
+    if (c.dead) return;
+    c.dead = true;
+    const Process* p = procs_.find(c.pid);
+    std::string name = p ? ce::utf16ToUtf8(p->exeName) : std::string("?");
+    std::fprintf(stderr, "cedevice: dropped program %u (%s): %s\n", c.pid, name.c_str(), why.c_str());
+    record("program-dropped", 0, c.pid)["reason"] = why;
 }
 
 void Device::dropClient(int fd) {

@@ -165,6 +165,9 @@ private:
     void readClient(int fd);
     void flushClient(Client& c);
     void dropClient(int fd);
+    // Drops a program that broke the protocol, saying which request and why
+    // in the device's log and its journal ("program-dropped" with a reason).
+    void misbehaved(Client& c, const std::string& why);
     // The program's connection, if it has one.
     Client* clientOf(uint32_t pid);
     void send(Client& c, proto::Op op, uint32_t seq, const std::vector<uint8_t>& payload);
@@ -173,7 +176,16 @@ private:
     void replyWith(Client& c, uint32_t seq, const T& msg) {
         reply(c, seq, proto::encode(msg));
     }
-    void sendEvent(uint32_t pid, proto::Op op, const proto::MessageReq& m);
+    // An event of protocol/events.def, of its own payload type, to a program
+    // (by its connection, or by its process id when it has one).
+    template <proto::Op E>
+    void sendEvent(Client& c, const proto::EventOf<E>& ev) {
+        send(c, E, 0, proto::encode(ev));
+    }
+    template <proto::Op E>
+    void sendEvent(uint32_t pid, const proto::EventOf<E>& ev) {
+        if (Client* c = clientOf(pid)) sendEvent<E>(*c, ev);
+    }
 
     // ---- the requests (requests.cpp, requests/*.cpp) ------------------
     // One handler per operation of protocol/ops.def, given the decoded
@@ -253,7 +265,7 @@ private:
     TimerQueue timers_;  // and the clock
     SendTable sends_{tree_,
                      procs_,
-                     {[this](uint32_t pid, const proto::MessageReq& m) { sendEvent(pid, proto::Op::EvSend, m); },
+                     {[this](uint32_t pid, const proto::MessageReq& m) { sendEvent<proto::Op::EvSend>(pid, m); },
                       [this](uint32_t pid, uint32_t seq, const proto::SendRep& rep) {
                           if (Client* c = clientOf(pid)) replyWith(*c, seq, rep);
                       },
@@ -262,9 +274,7 @@ private:
     Registry registry_;
     Figures figures_;
     Spies spies_{tree_,
-                 {[this](uint32_t pid, const proto::SpyWatchEv& ev) {
-                      if (Client* c = clientOf(pid)) send(*c, proto::Op::EvSpy, 0, proto::encode(ev));
-                  },
+                 {[this](uint32_t pid, const proto::SpyWatchEv& ev) { sendEvent<proto::Op::EvSpy>(pid, ev); },
                   [this] { wakeWaiters(); }}};
     Journal journal_;
 

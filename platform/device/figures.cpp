@@ -12,30 +12,16 @@ json Figures::memoryJson() const {
             {"store_error", storeError_}};
 }
 
-json Figures::setMemory(const json& figures) {
-    auto fits32 = [](const json& v) {
-        return v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() <= 0xFFFFFFFFll;
-    };
-    std::optional<uint64_t> programTotal, programFree, storeTotal, storeFree;
-    auto read = [&](const char* name, std::optional<uint64_t>& out) {
-        if (!figures.contains(name) || figures[name].is_null()) return true;
-        if (!fits32(figures[name])) return false;
-        out = figures[name].get<uint64_t>();
-        return true;
-    };
-    if (!read("program_total", programTotal) || !read("program_free", programFree) ||
-        !read("store_total", storeTotal) || !read("store_free", storeFree))
+json Figures::setMemory(const Pinned& f) {
+    auto fits32 = [](const std::optional<uint64_t>& v) { return !v || *v <= 0xFFFFFFFFull; };
+    if (!fits32(f.programTotal) || !fits32(f.programFree) || !fits32(f.storeTotal) || !fits32(f.storeFree))
         return {{"error", "memory figures are byte counts from 0 to 4294967295"}};
-    uint32_t storeError = 0;
-    if (figures.contains("store_error")) {
-        if (!fits32(figures["store_error"])) return {{"error", "store_error is a Win32 error number"}};
-        storeError = figures["store_error"].get<uint32_t>();
-    }
-    programTotal_ = programTotal;
-    programFree_ = programFree;
-    storeTotal_ = storeTotal;
-    storeFree_ = storeFree;
-    storeError_ = storeError;
+    if (!fits32(f.storeError)) return {{"error", "store_error is a Win32 error number"}};
+    programTotal_ = f.programTotal;
+    programFree_ = f.programFree;
+    storeTotal_ = f.storeTotal;
+    storeFree_ = f.storeFree;
+    storeError_ = static_cast<uint32_t>(f.storeError.value_or(0));
     return memoryJson();
 }
 

@@ -16,9 +16,14 @@ public:
     // The memory figures set ({program_total, program_free, store_total,
     // store_free, store_error}; null where the real one shows).
     json memoryJson() const;
-    // Sets them all from such an object (missing or null: the real one); an
-    // answer with "error" (and nothing changed) when one is not a byte count.
-    json setMemory(const json& figures);
+    // The figures to pin, in bytes (none: the real one); storeError, an
+    // error GetStoreInformation fails with.
+    struct Pinned {
+        std::optional<uint64_t> programTotal, programFree, storeTotal, storeFree, storeError;
+    };
+    // Sets them all; an answer with "error" (and nothing changed) when one
+    // does not fit 32 bits.
+    json setMemory(const Pinned& figures);
     // The next `count` process snapshots fail with `error`.
     json failSnapshots(uint32_t count, uint32_t error);
 

@@ -221,7 +221,7 @@ void Device::tellForeground(Client& c, uint32_t hwnd, bool gained, uint32_t othe
         return;
     }
     ++c.foregroundUntaken;
-    send(c, proto::Op::EvForeground, 0, proto::encode(proto::MessageReq{hwnd, 0, gained ? 1u : 0u, other, 0, {}}));
+    sendEvent<proto::Op::EvForeground>(c, {hwnd, gained, other});
 }
 
 uint32_t Device::postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp, bool fromProgram) {
@@ -232,7 +232,7 @@ uint32_t Device::postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp, bo
     if (!c) return 0;  // a program that has not connected yet, or has gone: nothing waits for it
     if (c->posted >= kMaxPostedPerQueue + (fromProgram ? 0 : kDeviceInputSlack)) return ERROR_NOT_ENOUGH_QUOTA;
     ++c->posted;
-    send(*c, proto::Op::EvPost, 0, proto::encode(proto::MessageReq{hwnd, msg, wp, lp, 0, {}}));
+    sendEvent<proto::Op::EvPost>(*c, {hwnd, msg, wp, lp, 0, {}});
     return 0;
 }
 
@@ -256,7 +256,7 @@ void Device::fireTimers() {
         if (c && c->posted > 0) return false;
         if (c) {
             ++c->posted;
-            send(*c, proto::Op::EvPost, 0, proto::encode(proto::MessageReq{t.hwnd, WM_TIMER, t.id, 0, 0, {}}));
+            sendEvent<proto::Op::EvPost>(*c, {t.hwnd, WM_TIMER, t.id, 0, 0, {}});
         }
         return true;
     });

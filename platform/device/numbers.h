@@ -1,6 +1,8 @@
-// numbers.h: whole numbers from the automation interface's JSON. A value is
-// a JSON integer or a string in decimal or 0x hexadecimal, and must fit the
-// wanted type exactly: nothing is wrapped, truncated or rounded.
+// numbers.h: a registry dword's value as the interface takes it (a field of
+// any JSON, since a string value is a text): a JSON integer or a text in
+// decimal or 0x hexadecimal, which must fit the wanted type exactly: nothing
+// is wrapped, truncated or rounded. The interface's own fields are read as
+// webargs.h reads them.
 #pragma once
 #include <cerrno>
 #include <cstdint>

@@ -3,10 +3,12 @@
 // (program, windows, messages, timers, memory, processes, registry, shell).
 // The dispatch decodes the request as its operation's type (a payload that
 // does not decode, or an operation that does not exist, ends the
-// conversation) and sends back what the handler answers. Handlers trust
+// conversation, and the log says which and why) and sends back what the
+// handler answers. Handlers trust
 // nothing in the request: every handle is looked up and checked against the
 // caller.
 #include <iterator>
+#include <string>
 #include "device/device.h"
 
 namespace dev {
@@ -15,7 +17,8 @@ template <proto::Op O, auto Handle>
 void Device::serve(Caller& c, const std::vector<uint8_t>& payload) {
     proto::RequestOf<O> req;
     if (!proto::decode(payload, req)) {
-        c.client.dead = true;
+        misbehaved(c.client, std::string(proto::opName(O)) + ": the request's " + std::to_string(payload.size()) +
+                                 " bytes are not a " + proto::opName(O) + " request");
         return;
     }
     using Answer = typename proto::OpTypes<O>::Answer;
@@ -37,10 +40,13 @@ void Device::handleFrame(Client& c, const proto::FrameHeader& h, const std::vect
 #undef OP
     };
     static_assert(std::size(kServe) == proto::kRequestCount + 1u);
+    // Nonsense ends the conversation.
     auto pit = procs_.all().find(c.pid);
-    if (pit == procs_.all().end() || h.op == 0 || h.op > proto::kRequestCount) {
-        c.dead = true;  // nonsense ends the conversation
-        return;
+    if (pit == procs_.all().end()) return misbehaved(c, "a request from a process the device does not know");
+    if (h.op == 0 || h.op > proto::kRequestCount) {
+        const char* name = proto::opName(proto::Op(h.op));
+        return misbehaved(c, "operation " + std::to_string(h.op) +
+                                 (name ? std::string(" (") + name + ") is not a request" : " does not exist"));
     }
     Caller caller{c, pit->second, h.seq, payload.size()};
     (this->*kServe[h.op])(caller, payload);

@@ -19,32 +19,10 @@ uint32_t SendTable::open(const Pending& p) {
     return call;
 }
 
-uint32_t SendTable::checkCarried(proto::MessageReq& r) {
-    // The device carries what a pointer parameter points at, never the pointer.
-    switch (proto::carryOf(r.msg)) {
-    case proto::Carry::Value: r.data.clear(); return 0;
-    case proto::Carry::TextIn:
-        if (r.data.size() % 2 || r.data.size() > size_t(proto::kMaxString) * 2) return ERROR_INVALID_PARAMETER;
-        r.lParam = 0;
-        return 0;
-    case proto::Carry::TextOut:
-        if (r.wParam == 0 || r.wParam > proto::kMaxString) return ERROR_INVALID_PARAMETER;
-        r.data.clear();
-        r.lParam = 0;
-        return 0;
-    case proto::Carry::CopyData:
-        if (r.data.size() < 8) return ERROR_INVALID_PARAMETER;
-        r.lParam = 0;
-        return 0;
-    case proto::Carry::Local: break;
-    }
-    return ERROR_INVALID_PARAMETER;
-}
-
 std::optional<proto::SendRep> SendTable::send(uint32_t callerPid, uint32_t seq, proto::MessageReq& r) {
     Window* w = tree_.window(r.hwnd);
     if (!w) return proto::SendRep{ERROR_INVALID_WINDOW_HANDLE, 0, {}};
-    if (uint32_t error = checkCarried(r)) return proto::SendRep{error, 0, {}};
+    if (uint32_t error = proto::checkCarried(r)) return proto::SendRep{error, 0, {}};
     uint32_t target = runningProgramOf(*w);
     if (!target) return proto::SendRep{};
     size_t waiting = 0, carried = r.data.size();
@@ -70,10 +48,7 @@ void SendTable::answered(uint32_t targetPid, const proto::SendReplyReq& r) {
         host_.changed();
         return;
     }
-    // Only WM_GETTEXT answers with data, at most what the caller's buffer holds.
-    proto::SendRep rep{0, r.result, {}};
-    if (proto::carryOf(ps.msg) == proto::Carry::TextOut)
-        rep.data.assign(r.data.begin(), r.data.begin() + long(std::min<uint64_t>(r.data.size() / 2, ps.capacity) * 2));
+    proto::SendRep rep{0, r.result, proto::carriedAnswer(ps.msg, ps.capacity, r.data)};
     host_.answer(ps.callerPid, ps.seq, rep);
 }
 

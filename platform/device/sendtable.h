@@ -70,9 +70,6 @@ private:
     };
     // The running program behind a window (not the shell's); 0 when none.
     uint32_t runningProgramOf(const Window& w);
-    // Checks what a sent message's pointer parameter carries; a Win32 error
-    // when it cannot cross.
-    static uint32_t checkCarried(proto::MessageReq& r);
     uint32_t open(const Pending& p);
 
     WindowTree& tree_;

@@ -166,30 +166,20 @@ const RouteFunction* functionOf(Method m, const std::string& path);
 // or {"input": op, "error": why} when it failed.
 json runSocketInput(Api& a, const std::string& message) {
     json m = json::parse(message, nullptr, false);
-    std::string op = m.is_object() ? field<std::string>(m, "op").value_or("") : "";
+    std::string op = m.is_object() && m.contains("op") && m["op"].is_string() ? m["op"].get<std::string>() : "";
     json reply = {{"input", op}};
     const RouteFunction* input = nullptr;
     for (const char* i : kSocketInputs)
         if (op == i) input = functionOf(Method::Post, std::string("/api/") + i);
-    if (!input) {
+    if (!input || !input->input) {
         reply["error"] = m.is_object() ? "no such input: " + op : std::string("an input is a JSON object");
         return reply;
     }
-    Request req;
-    req.method = "POST";
-    req.path = input->path;
-    req.body = message;
-    Response res;
-    try {
-        input->answer(a, req, res);
-    } catch (...) {
-        res.status = 500;
-    }
-    json b = json::parse(res.body, nullptr, false);
-    if (res.status != 200)
-        reply["error"] = b.is_object() && b.contains("error") ? b["error"] : json("HTTP " + std::to_string(res.status));
-    else if (!b.is_discarded())
-        reply["result"] = std::move(b);
+    json answer = input->input(a, m, input->path);
+    if (answer.is_object() && answer.contains("error"))
+        reply["error"] = answer["error"];
+    else
+        reply["result"] = std::move(answer);
     return reply;
 }
 
@@ -316,8 +306,8 @@ bool isPageFile(const std::string& path) {
 
 // The page's own addresses, which are not part of the interface.
 const RouteFunction kPageRoutes[] = {
-    {Method::Get, "/", getPage},
-    {Method::Get, "/api/ws", getSocket},
+    {Method::Get, "/", {}, getPage},
+    {Method::Get, "/api/ws", {}, getSocket},
 };
 
 const RouteFunction* functionOf(Method m, const std::string& path) {
@@ -328,31 +318,17 @@ const RouteFunction* functionOf(Method m, const std::string& path) {
     return nullptr;
 }
 
-// What is wrong with a request's fields by the route's definition ("" when
-// nothing): a POST body that is not a JSON object, a field of the wrong type,
-// or a required one missing. Fields the route does not define are left alone.
-std::string fieldProblem(Method m, const Request& req) {
-    json body;
-    if (m == Method::Post) {
-        body = json::parse(req.body.empty() ? "{}" : req.body, nullptr, false);
-        if (!body.is_object()) return "the body must be a JSON object";
-    }
-    for (const ce::api::Route& r : ce::api::kRoutes) {
-        if (r.method != m || req.path != r.path) continue;
-        for (const ce::api::Field& f : r.fields) {
-            if (f.cli == ce::api::Cli::Select) continue;
-            bool present = m == Method::Post ? body.contains(f.name) : req.hasParam(f.name);
-            if (!present) {
-                if (f.required)
-                    return std::string(r.path + 5) + " needs " + f.name + " (" + ce::api::typeName(f.type) + ")";
-                continue;
-            }
-            if (m == Method::Post && !body[f.name].is_null() && !ce::api::hasType(body[f.name], f.type))
-                return std::string(f.name) + " must be " + ce::api::typeName(f.type);
-        }
-    }
-    return {};
+}  // namespace
+
+json requestFields(const Request& req, std::span<const ce::api::Field> fields) {
+    if (req.method == "POST") return json::parse(req.body.empty() ? "{}" : req.body, nullptr, false);
+    json given = json::object();
+    for (const ce::api::Field& f : fields)
+        if (f.cli != ce::api::Cli::Select && req.hasParam(f.name)) given[f.name] = queryValue(req.param(f.name), f.type);
+    return given;
 }
+
+namespace {
 
 // The request's route and its function: 404 for an unknown path, 405 with
 // the methods the path takes for another method.
@@ -361,11 +337,7 @@ void answer(Api& api, const Request& req, Response& res) {
     bool known = req.method == "GET" || req.method == "HEAD" || req.method == "POST";
     Method method = req.method == "POST" ? Method::Post : Method::Get;
     if (known) {
-        if (const RouteFunction* f = functionOf(method, req.path)) {
-            std::string problem = fieldProblem(method, req);
-            if (!problem.empty()) return sendJson(res, {{"error", problem}});
-            return f->answer(api, req, res);
-        }
+        if (const RouteFunction* f = functionOf(method, req.path)) return f->http(api, req, res);
         if (method == Method::Get && isPageFile(req.path)) return getPageFile(api, req, res);
     }
     std::string allowed;
@@ -413,9 +385,14 @@ std::vector<std::string> apiRouteProblems() {
             served |= f.method == r.method && std::string_view(f.path) == r.path;
         if (!served) problems.push_back(std::string(ce::api::methodName(r.method)) + " " + r.path + " has no function");
     }
-    for (const web::RouteFunction& f : web::interfaceFunctions())
-        if (!ce::api::findRoute(f.method, f.path))
-            problems.push_back(std::string(ce::api::methodName(f.method)) + " " + f.path + " is not defined");
+    for (const web::RouteFunction& f : web::interfaceFunctions()) {
+        const ce::api::Route* r = ce::api::findRoute(f.method, f.path);
+        std::string route = std::string(ce::api::methodName(f.method)) + " " + f.path;
+        if (!r)
+            problems.push_back(route + " is not defined");
+        else if (r->fields.data() != f.fields.data())
+            problems.push_back(route + "'s function takes another request than the route's");
+    }
     return problems;
 }
 

@@ -3,7 +3,6 @@
 // page and its socket and hands each request to its function (web.cpp).
 #pragma once
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -11,10 +10,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include "common/apiroutes.h"
 #include "device/device.h"
 #include "device/httpserver.h"
-#include "device/numbers.h"
+#include "device/webargs.h"
 #include "device/screenfeed.h"
 
 namespace dev::web {
@@ -42,12 +42,49 @@ struct Api {
 };
 
 // The function of a route of the interface (common/apiroutes.h), or of one
-// of the page's own addresses.
+// of the page's own addresses: `http` answers a request; `input`, for the
+// routes the page's socket takes too, answers the same request given as the
+// socket's JSON; `fields`, the fields of the route's request type, which the
+// server holds to the interface's definition at start.
 struct RouteFunction {
     Method method;
     const char* path;
-    void (*answer)(Api&, const Request&, Response&);
+    std::span<const ce::api::Field> fields;
+    void (*http)(Api&, const Request&, Response&);
+    json (*input)(Api&, const json&, const char* path) = nullptr;
 };
+
+// The answer of a route's function when it failed: a 400 with its reason.
+inline json refusal(const std::string& why) { return {{"error", why}}; }
+
+// A request's fields as one JSON object: a POST's body (parsed once; an
+// empty body is no fields), a GET's query parameters as the values their
+// types read (webargs.h).
+json requestFields(const Request& req, std::span<const ce::api::Field> fields);
+
+// The route's name in refusals: "tap" for /api/tap.
+inline std::string routeName(const char* path) { return std::string(path).substr(5); }
+
+// A route of the interface whose function takes its request decoded as R:
+// either json Fn(Api&, const R&), its answer (a route the page's socket may
+// take too), or void Fn(Api&, const R&, const Request&, Response&), for a
+// route that answers with HTTP of its own (headers, compression).
+template <class R, auto Fn>
+void serveHttp(Api& a, const Request& req, Response& res);
+template <class R, auto Fn>
+json serveInput(Api& a, const json& given, const char* path) {
+    std::string error;
+    std::optional<R> r = decodeArgs<R>(given, routeName(path), error);
+    return r ? Fn(a, *r) : refusal(error);
+}
+
+template <class R, auto Fn>
+constexpr RouteFunction route(Method m, const char* path) {
+    if constexpr (std::is_invocable_v<decltype(Fn), Api&, const R&>)
+        return {m, path, ce::api::kFieldsOf<R>, &serveHttp<R, Fn>, &serveInput<R, Fn>};
+    else
+        return {m, path, ce::api::kFieldsOf<R>, &serveHttp<R, Fn>, nullptr};
+}
 
 // Each route of the interface with its function (webroutes.cpp).
 std::span<const RouteFunction> interfaceFunctions();
@@ -66,37 +103,15 @@ void sendJson(const Request& req, Response& res, const json& j);
 // The same, never compressed, with texts that are not UTF-8 shown as U+FFFD.
 void sendJson(Response& res, const json& j);
 
-// A POST's body as a JSON object (empty when it is none).
-inline json body(const Request& req) {
-    json j = json::parse(req.body, nullptr, false);
-    return j.is_object() ? j : json::object();
-}
-
-// A field of that type, or nothing when it is missing or of another type.
-template <class T>
-std::optional<T> field(const json& j, const char* name) {
-    if (!j.contains(name)) return std::nullopt;
-    const json& v = j[name];
-    if constexpr (std::is_same_v<T, std::string>) {
-        if (v.is_string()) return v.get<std::string>();
-    } else if constexpr (std::is_same_v<T, bool>) {
-        if (v.is_boolean()) return v.get<bool>();
-    } else {
-        return wholeNumber<T>(v);
-    }
-    return std::nullopt;
-}
-
-// A query parameter as a number of that type, the whole of it in decimal, or
-// nothing when it is missing or not one.
-template <class T>
-std::optional<T> query(const Request& req, const char* name) {
-    if (!req.hasParam(name)) return std::nullopt;
-    std::string given = req.param(name);
-    T v{};
-    auto [end, ec] = std::from_chars(given.data(), given.data() + given.size(), v);
-    if (ec != std::errc() || end != given.data() + given.size()) return std::nullopt;
-    return v;
+template <class R, auto Fn>
+void serveHttp(Api& a, const Request& req, Response& res) {
+    std::string error;
+    std::optional<R> r = decodeArgs<R>(requestFields(req, ce::api::kFieldsOf<R>), routeName(req.path.c_str()), error);
+    if (!r) return sendJson(res, refusal(error));
+    if constexpr (std::is_invocable_v<decltype(Fn), Api&, const R&>)
+        sendJson(res, Fn(a, *r));
+    else
+        Fn(a, *r, req, res);
 }
 
 }  // namespace dev::web

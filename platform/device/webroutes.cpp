@@ -43,100 +43,77 @@ json screenAnswer(Api& a, uint64_t since, const std::string& base, Clock::time_p
 
 namespace {
 
+using namespace ce::api;
+
 // The screen, at once or (with since) once it differs from that version.
 // The page asks for what changed since the screen it has (delta=1, base=its
 // id), icons by hash; everyone else gets the whole screen.
-void getScreen(Api& a, const Request& req, Response& res) {
+void getScreen(Api& a, const ScreenRequest& r, const Request& req, Response& res) {
     Device& d = a.d;
     res.setHeader("X-CE-Wait-Limit", std::to_string(kLongestWaitMs));
-    bool delta = req.hasParam("delta");
-    std::string base = req.param("base");
-    if (!req.hasParam("since")) {
+    bool delta = r.delta.has_value();
+    std::string base = r.base.value_or("");
+    if (!r.since) {
         json screen = describeScreen(d);
         return sendJson(req, res, delta ? a.feed.answer(screen, base) : screen);
     }
-    uint64_t since = query<uint64_t>(req, "since").value_or(0);
-    int waitMs = std::clamp(query<int>(req, "wait").value_or(kLongestWaitMs), 0, kLongestWaitMs);
+    int waitMs = std::clamp(r.wait.value_or(kLongestWaitMs), 0, kLongestWaitMs);
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     if (!delta) {
-        d.waitForChange(since, waitMs);
+        d.waitForChange(*r.since, waitMs);
         return sendJson(req, res, describeScreen(d));
     }
-    sendJson(req, res, screenAnswer(a, since, base, until, nullptr));
+    sendJson(req, res, screenAnswer(a, *r.since, base, until, nullptr));
 }
 
 // One window with its styles by name (the page's inspector).
-void getWindow(Api& a, const Request& req, Response& res) {
-    auto hwnd = query<uint32_t>(req, "hwnd");
-    if (!hwnd) return sendJson(res, {{"error", "window needs hwnd, a window's handle"}});
-    sendJson(req, res, a.d.runOnLoop([&] { return a.d.automation().window(*hwnd); }));
+void getWindow(Api& a, const WindowRequest& r, const Request& req, Response& res) {
+    sendJson(req, res, a.d.runOnLoop([&] { return a.d.automation().window(r.hwnd); }));
 }
 
-void getEvents(Api& a, const Request& req, Response& res) {
-    uint64_t since = query<uint64_t>(req, "since").value_or(0);
-    sendJson(res, a.d.runOnLoop([&] { return a.d.journal().since(since); }));
+json getEvents(Api& a, const EventsRequest& r) {
+    return a.d.runOnLoop([&] { return a.d.journal().since(r.since.value_or(0)); });
 }
 
-void postTap(Api& a, const Request& req, Response& res) {
-    json b = body(req);
-    auto x = field<int>(b, "x"), y = field<int>(b, "y");
-    if (!x || !y) return sendJson(res, {{"error", "tap needs x and y"}});
-    bool right = field<std::string>(b, "button").value_or("") == "right";
-    sendJson(res, a.d.runOnLoop([&] { return a.d.automation().tap(*x, *y, right); }));
+json postTap(Api& a, const TapRequest& r) {
+    bool right = r.button.value_or("") == "right";
+    return a.d.runOnLoop([&] { return a.d.automation().tap(r.x, r.y, right); });
 }
 
-void postKey(Api& a, const Request& req, Response& res) {
-    auto k = field<std::string>(body(req), "key");
-    if (!k) return sendJson(res, {{"error", "key needs a name"}});
-    sendJson(res, a.d.runOnLoop([&] { return a.d.automation().key(*k); }));
+json postKey(Api& a, const KeyRequest& r) {
+    return a.d.runOnLoop([&] { return a.d.automation().key(r.key); });
 }
 
-void postPress(Api& a, const Request& req, Response& res) {
-    auto t = field<std::string>(body(req), "text");
-    if (!t) return sendJson(res, {{"error", "press needs a text"}});
-    std::u16string text = ce::utf8ToUtf16(*t);
-    sendJson(res, a.d.runOnLoop([&] { return a.d.automation().press(text); }));
+json postPress(Api& a, const PressRequest& r) {
+    std::u16string text = ce::utf8ToUtf16(r.text);
+    return a.d.runOnLoop([&] { return a.d.automation().press(text); });
 }
 
-void postTrayTap(Api& a, const Request& req, Response& res) {
-    json b = body(req);
-    auto i = field<int>(b, "index");
-    if (!i) return sendJson(res, {{"error", "tray-tap needs an index"}});
-    bool right = field<bool>(b, "right").value_or(false), twice = field<bool>(b, "double").value_or(false);
-    sendJson(res, a.d.runOnLoop([&] { return a.d.automation().trayTap(*i, right, twice); }));
+json postTrayTap(Api& a, const TrayTapRequest& r) {
+    bool right = r.right.value_or(false), twice = r.twice.value_or(false);
+    return a.d.runOnLoop([&] { return a.d.automation().trayTap(r.index, right, twice); });
 }
 
-void postLaunch(Api& a, const Request& req, Response& res) {
-    json b = body(req);
-    auto p = field<std::string>(b, "path");
-    if (!p) return sendJson(res, {{"error", "launch needs a device path"}});
-    std::u16string path = ce::utf8ToUtf16(*p), args = ce::utf8ToUtf16(field<std::string>(b, "args").value_or(""));
-    sendJson(res, a.d.runOnLoop([&] { return a.d.processes().launch(path, args); }));
+json postLaunch(Api& a, const LaunchRequest& r) {
+    std::u16string path = ce::utf8ToUtf16(r.path), args = ce::utf8ToUtf16(r.args.value_or(""));
+    return a.d.runOnLoop([&] { return a.d.processes().launch(path, args); });
 }
 
-void getProcesses(Api& a, const Request&, Response& res) {
-    sendJson(res, a.d.runOnLoop([&] { return a.d.processes().describe(a.d.timers().all()); }));
+json getProcesses(Api& a, const ProcessesRequest&) {
+    return a.d.runOnLoop([&] { return a.d.processes().describe(a.d.timers().all()); });
 }
 
-void postMessage(Api& a, const Request& req, Response& res) {
-    json b = body(req);
-    auto h = field<uint32_t>(b, "hwnd");
-    auto m = field<uint32_t>(b, "msg");
-    auto wp = field<uint64_t>(b, "wparam");
-    auto lp = field<int64_t>(b, "lparam");
-    if (!h || !m) return sendJson(res, {{"error", "post needs hwnd and msg"}});
-    sendJson(res, a.d.runOnLoop([&] { return a.d.automation().post(*h, *m, wp.value_or(0), lp.value_or(0)); }));
+json postMessage(Api& a, const PostRequest& r) {
+    return a.d.runOnLoop(
+        [&] { return a.d.automation().post(r.hwnd, r.msg, r.wparam.value_or(0), r.lparam.value_or(0)); });
 }
 
 // Whether the window's program still takes sent messages, within the timeout.
-void postPing(Api& a, const Request& req, Response& res) {
+json postPing(Api& a, const PingRequest& r) {
     Device& d = a.d;
-    json b = body(req);
-    auto h = field<uint32_t>(b, "hwnd");
-    int timeoutMs = std::clamp(field<int>(b, "timeout").value_or(5000), 0, 30000);
-    if (!h) return sendJson(res, {{"error", "ping needs hwnd"}});
-    json started = d.runOnLoop([&] { return d.sends().ping(*h); });
-    if (started.contains("error")) return sendJson(res, started);
+    int timeoutMs = std::clamp(r.timeout.value_or(5000), 0, 30000);
+    json started = d.runOnLoop([&] { return d.sends().ping(r.hwnd); });
+    if (started.contains("error")) return started;
     uint32_t call = started["call"].get<uint32_t>();
     auto begin = std::chrono::steady_clock::now();
     auto deadline = begin + std::chrono::milliseconds(timeoutMs);
@@ -151,122 +128,111 @@ void postPing(Api& a, const Request& req, Response& res) {
     }
     long long ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
-    sendJson(res, {{"answered", state == 1}, {"ended", state == -1}, {"ms", ms}});
+    return {{"answered", state == 1}, {"ended", state == -1}, {"ms", ms}};
 }
 
-void getTicks(Api& a, const Request&, Response& res) {
-    sendJson(res, a.d.runOnLoop([&] { return a.d.timers().ticksJson(); }));
+json getTicks(Api& a, const NoRequest&) {
+    return a.d.runOnLoop([&] { return a.d.timers().ticksJson(); });
 }
 
-void postTicks(Api& a, const Request& req, Response& res) {
+json postTicks(Api& a, const SetTicksRequest& r) {
     Device& d = a.d;
-    json b = body(req);
-    auto set = field<int64_t>(b, "set"), adv = field<int64_t>(b, "advance");
-    auto hold = field<bool>(b, "hold");
-    if ((b.contains("set") && !set) || (b.contains("advance") && !adv))
-        return sendJson(res, {{"error", "ticks: set and advance take a whole number of milliseconds"}});
-    if (b.contains("hold") && !hold) return sendJson(res, {{"error", "ticks: hold is true or false"}});
-    if (!set && !adv && !hold) return sendJson(res, {{"error", "ticks needs set, advance or hold"}});
-    sendJson(res, d.runOnLoop([&] {
+    if (!r.set && !r.advance && !r.hold) return {{"error", "ticks needs set, advance or hold"}};
+    return d.runOnLoop([&] {
         TimerQueue& clock = d.timers();
-        if (hold) clock.holdTicks(*hold);
-        json r = set ? clock.setTicks(*set) : clock.ticksJson();
-        if (adv && !r.contains("error")) r = clock.advanceTicks(*adv);
-        return r;
-    }));
+        if (r.hold) clock.holdTicks(*r.hold);
+        json j = r.set ? clock.setTicks(*r.set) : clock.ticksJson();
+        if (r.advance && !j.contains("error")) j = clock.advanceTicks(*r.advance);
+        return j;
+    });
 }
 
-void getMemory(Api& a, const Request&, Response& res) {
-    sendJson(res, a.d.runOnLoop([&] { return a.d.figures().memoryJson(); }));
+json getMemory(Api& a, const NoRequest&) {
+    return a.d.runOnLoop([&] { return a.d.figures().memoryJson(); });
 }
 
-void postMemory(Api& a, const Request& req, Response& res) {
-    json b = body(req);
-    if (!b.is_object()) return sendJson(res, {{"error", "memory needs an object of figures"}});
-    sendJson(res, a.d.runOnLoop([&] { return a.d.figures().setMemory(b); }));
+json postMemory(Api& a, const SetMemoryRequest& r) {
+    Figures::Pinned pinned{r.program_total, r.program_free, r.store_total, r.store_free, r.store_error};
+    return a.d.runOnLoop([&] { return a.d.figures().setMemory(pinned); });
 }
 
-void postSnapshot(Api& a, const Request& req, Response& res) {
-    json b = body(req);
-    auto count = field<uint32_t>(b, "fail"), error = field<uint32_t>(b, "error");
-    if (!count) return sendJson(res, {{"error", "snapshot needs fail (a count) and error (a Win32 error number)"}});
-    sendJson(res, a.d.runOnLoop([&] { return a.d.figures().failSnapshots(*count, error.value_or(0)); }));
+json postSnapshot(Api& a, const SnapshotRequest& r) {
+    return a.d.runOnLoop([&] { return a.d.figures().failSnapshots(r.fail, r.error.value_or(0)); });
 }
 
-void getRegistry(Api& a, const Request& req, Response& res) {
-    std::u16string path = ce::utf8ToUtf16(req.param("path"));
-    std::u16string name = ce::utf8ToUtf16(req.param("name"));
-    sendJson(res, a.d.runOnLoop([&] { return a.d.registry().getAt(path, name); }));
+json getRegistry(Api& a, const RegGetRequest& r) {
+    std::u16string path = ce::utf8ToUtf16(r.path), name = ce::utf8ToUtf16(r.name.value_or(""));
+    return a.d.runOnLoop([&] { return a.d.registry().getAt(path, name); });
 }
 
-void postRegistry(Api& a, const Request& req, Response& res) {
+// reg set and reg delete share the route; op chooses (RegSetRequest holds
+// the fields of both).
+json postRegistry(Api& a, const RegSetRequest& r) {
     Device& d = a.d;
-    json b = body(req);
-    auto op = field<std::string>(b, "op");
-    auto path = field<std::string>(b, "path");
-    if (!op || !path) return sendJson(res, {{"error", "reg needs op and path"}});
-    std::u16string p = ce::utf8ToUtf16(*path);
+    std::u16string path = ce::utf8ToUtf16(r.path);
     std::optional<std::u16string> name;
-    if (auto n = field<std::string>(b, "name")) name = ce::utf8ToUtf16(*n);
-    if (*op == "set") {
-        json value = b.contains("value") ? b["value"] : json(nullptr);
-        std::string type = field<std::string>(b, "type").value_or("sz");
-        return sendJson(res, d.runOnLoop([&] { return d.registry().setAt(p, name.value_or(u""), value, type); }));
+    if (r.name) name = ce::utf8ToUtf16(*r.name);
+    if (r.op == "set") {
+        json value = r.value ? json::parse(*r.value) : json(nullptr);
+        std::string type = r.type.value_or("sz");
+        return d.runOnLoop([&] { return d.registry().setAt(path, name.value_or(u""), value, type); });
     }
-    if (*op == "delete") return sendJson(res, d.runOnLoop([&] { return d.registry().deleteAt(p, name); }));
-    sendJson(res, {{"error", "op must be set or delete"}});
+    if (r.op == "delete") return d.runOnLoop([&] { return d.registry().deleteAt(path, name); });
+    return {{"error", "op must be set or delete"}};
 }
 
 // A spy on a window's messages: started, read (a long poll with since and
 // wait, like the screen's), stopped. Reading renews its lease.
-void postSpy(Api& a, const Request& req, Response& res) {
-    json b = body(req);
-    auto h = field<uint32_t>(b, "hwnd");
-    if (!h) return sendJson(res, {{"error", "spy needs hwnd"}});
-    bool children = field<bool>(b, "children").value_or(false);
-    int lease = field<int>(b, "lease").value_or(Spies::kDefaultLeaseMs);
-    sendJson(res, a.d.runOnLoop([&] { return a.d.spies().start(*h, children, lease); }));
+json postSpy(Api& a, const SpyStartRequest& r) {
+    bool children = r.children.value_or(false);
+    int lease = r.lease.value_or(Spies::kDefaultLeaseMs);
+    return a.d.runOnLoop([&] { return a.d.spies().start(r.hwnd, children, lease); });
 }
 
-void getSpy(Api& a, const Request& req, Response& res) {
+json getSpy(Api& a, const SpyReadRequest& r) {
     Device& d = a.d;
-    auto id = query<uint64_t>(req, "id"), since = query<uint64_t>(req, "since");
-    auto wait = query<int>(req, "wait");
-    if (!id || (req.hasParam("since") && !since) || (req.hasParam("wait") && !wait))
-        return sendJson(res, {{"error", "spy takes id, since and wait as whole numbers"}});
-    int waitMs = std::clamp(wait.value_or(0), 0, kLongestWaitMs);
+    int waitMs = std::clamp(r.wait.value_or(0), 0, kLongestWaitMs);
     auto until = Clock::now() + std::chrono::milliseconds(waitMs);
     auto waiter = std::make_shared<std::atomic<bool>>(false);
     for (;;) {
         uint64_t seen = d.screenVersion();
         bool last = Clock::now() >= until || d.stopping();
         json answer =
-            d.runOnLoop([&] { return d.spies().read(*id, since.value_or(0), until, last ? nullptr : waiter); });
+            d.runOnLoop([&] { return d.spies().read(r.id, r.since.value_or(0), until, last ? nullptr : waiter); });
         if (last || answer.contains("error") || !answer["records"].empty() || answer["ended"].get<bool>())
-            return sendJson(res, answer);
+            return answer;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
         d.waitForChange(seen, static_cast<int>(std::max<long long>(1, left.count())), waiter.get());
     }
 }
 
-void postSpyStop(Api& a, const Request& req, Response& res) {
-    auto id = field<uint64_t>(body(req), "id");
-    if (!id) return sendJson(res, {{"error", "spy-stop needs id"}});
-    sendJson(res, a.d.runOnLoop([&] { return a.d.spies().stop(*id); }));
+json postSpyStop(Api& a, const SpyStopRequest& r) {
+    return a.d.runOnLoop([&] { return a.d.spies().stop(r.id); });
 }
 
+// Each route with its request type and function.
 const RouteFunction kFunctions[] = {
-    {Method::Get, "/api/screen", getScreen},       {Method::Get, "/api/events", getEvents},
-    {Method::Post, "/api/tap", postTap},           {Method::Post, "/api/key", postKey},
-    {Method::Post, "/api/press", postPress},       {Method::Post, "/api/tray-tap", postTrayTap},
-    {Method::Post, "/api/launch", postLaunch},     {Method::Get, "/api/ps", getProcesses},
-    {Method::Post, "/api/post", postMessage},      {Method::Post, "/api/ping", postPing},
-    {Method::Get, "/api/ticks", getTicks},         {Method::Post, "/api/ticks", postTicks},
-    {Method::Get, "/api/memory", getMemory},       {Method::Post, "/api/memory", postMemory},
-    {Method::Post, "/api/snapshot", postSnapshot}, {Method::Get, "/api/reg", getRegistry},
-    {Method::Post, "/api/reg", postRegistry},      {Method::Get, "/api/window", getWindow},
-    {Method::Post, "/api/spy", postSpy},           {Method::Get, "/api/spy", getSpy},
-    {Method::Post, "/api/spy-stop", postSpyStop},
+    route<ScreenRequest, getScreen>(Method::Get, "/api/screen"),
+    route<EventsRequest, getEvents>(Method::Get, "/api/events"),
+    route<TapRequest, postTap>(Method::Post, "/api/tap"),
+    route<KeyRequest, postKey>(Method::Post, "/api/key"),
+    route<PressRequest, postPress>(Method::Post, "/api/press"),
+    route<TrayTapRequest, postTrayTap>(Method::Post, "/api/tray-tap"),
+    route<LaunchRequest, postLaunch>(Method::Post, "/api/launch"),
+    route<ProcessesRequest, getProcesses>(Method::Get, "/api/ps"),
+    route<PostRequest, postMessage>(Method::Post, "/api/post"),
+    route<PingRequest, postPing>(Method::Post, "/api/ping"),
+    route<NoRequest, getTicks>(Method::Get, "/api/ticks"),
+    route<SetTicksRequest, postTicks>(Method::Post, "/api/ticks"),
+    route<NoRequest, getMemory>(Method::Get, "/api/memory"),
+    route<SetMemoryRequest, postMemory>(Method::Post, "/api/memory"),
+    route<SnapshotRequest, postSnapshot>(Method::Post, "/api/snapshot"),
+    route<RegGetRequest, getRegistry>(Method::Get, "/api/reg"),
+    route<RegSetRequest, postRegistry>(Method::Post, "/api/reg"),
+    route<WindowRequest, getWindow>(Method::Get, "/api/window"),
+    route<SpyStartRequest, postSpy>(Method::Post, "/api/spy"),
+    route<SpyReadRequest, getSpy>(Method::Get, "/api/spy"),
+    route<SpyStopRequest, postSpyStop>(Method::Post, "/api/spy-stop"),
 };
 
 }  // namespace

@@ -1,5 +1,12 @@
-// messages.cpp: the table of messages whose parameters are pointers.
+// messages.cpp: the table of messages whose parameters are pointers, by the
+// headers' names, and the device's side of carrying them.
 #include "protocol/messages.h"
+#include <algorithm>
+#include <winerror.h>
+#include <winuser.rh>
+#include <commctrl.rh>
+#include "common/msgnames.h"
+#include "protocol/protocol.h"
 
 namespace proto {
 namespace {
@@ -7,44 +14,44 @@ namespace {
 struct Row {
     uint32_t msg;
     Carry carry;
-    const char* name;
+    CeMessageFamily family = CE_MESSAGES_ANY;  // the class whose message the number is, for its name
 };
 
 constexpr Row kRows[] = {
-    {0x0001, Carry::Local, "WM_CREATE"},
-    {0x000C, Carry::TextIn, "WM_SETTEXT"},
-    {0x000D, Carry::TextOut, "WM_GETTEXT"},
-    {0x001A, Carry::Local, "WM_SETTINGCHANGE"},
-    {0x0024, Carry::Local, "WM_GETMINMAXINFO"},
-    {0x002B, Carry::Local, "WM_DRAWITEM"},
-    {0x002C, Carry::Local, "WM_MEASUREITEM"},
-    {0x002D, Carry::Local, "WM_DELETEITEM"},
-    {0x0039, Carry::Local, "WM_COMPAREITEM"},
-    {0x0046, Carry::Local, "WM_WINDOWPOSCHANGING"},
-    {0x0047, Carry::Local, "WM_WINDOWPOSCHANGED"},
-    {0x004A, Carry::CopyData, "WM_COPYDATA"},
-    {0x004E, Carry::Local, "WM_NOTIFY"},
-    {0x0053, Carry::Local, "WM_HELP"},
-    {0x007C, Carry::Local, "WM_STYLECHANGING"},
-    {0x007D, Carry::Local, "WM_STYLECHANGED"},
-    {0x0081, Carry::Local, "WM_NCCREATE"},
-    {0x0083, Carry::Local, "WM_NCCALCSIZE"},
-    {0x0087, Carry::Local, "WM_GETDLGCODE"},
-    {0x00B0, Carry::Local, "EM_GETSEL"},
-    {0x00B2, Carry::Local, "EM_GETRECT"},
-    {0x00B3, Carry::Local, "EM_SETRECT"},
-    {0x00C2, Carry::Local, "EM_REPLACESEL"},
-    {0x00C4, Carry::Local, "EM_GETLINE"},
-    {0x1000 + 43, Carry::Local, "LVM_SETITEMSTATE"},
-    {0x1000 + 75, Carry::Local, "LVM_GETITEMW"},
-    {0x1000 + 76, Carry::Local, "LVM_SETITEMW"},
-    {0x1000 + 77, Carry::Local, "LVM_INSERTITEMW"},
-    {0x1000 + 97, Carry::Local, "LVM_INSERTCOLUMNW"},
-    {0x1000 + 115, Carry::Local, "LVM_GETITEMTEXTW"},
-    {0x1000 + 116, Carry::Local, "LVM_SETITEMTEXTW"},
-    {0x1100 + 50, Carry::Local, "TVM_INSERTITEMW"},
-    {0x1100 + 62, Carry::Local, "TVM_GETITEMW"},
-    {0x1100 + 63, Carry::Local, "TVM_SETITEMW"},
+    {WM_CREATE, Carry::Local},
+    {WM_SETTEXT, Carry::TextIn},
+    {WM_GETTEXT, Carry::TextOut},
+    {WM_SETTINGCHANGE, Carry::Local},
+    {WM_GETMINMAXINFO, Carry::Local},
+    {WM_DRAWITEM, Carry::Local},
+    {WM_MEASUREITEM, Carry::Local},
+    {WM_DELETEITEM, Carry::Local},
+    {WM_COMPAREITEM, Carry::Local},
+    {WM_WINDOWPOSCHANGING, Carry::Local},
+    {WM_WINDOWPOSCHANGED, Carry::Local},
+    {WM_COPYDATA, Carry::CopyData},
+    {WM_NOTIFY, Carry::Local},
+    {WM_HELP, Carry::Local},
+    {WM_STYLECHANGING, Carry::Local},
+    {WM_STYLECHANGED, Carry::Local},
+    {WM_NCCREATE, Carry::Local},
+    {WM_NCCALCSIZE, Carry::Local},
+    {WM_GETDLGCODE, Carry::Local},
+    {EM_GETSEL, Carry::Local},
+    {EM_GETRECT, Carry::Local},
+    {EM_SETRECT, Carry::Local},
+    {EM_REPLACESEL, Carry::Local},
+    {EM_GETLINE, Carry::Local},
+    {LVM_SETITEMSTATE, Carry::Local, CE_MESSAGES_LISTVIEW},
+    {LVM_GETITEMW, Carry::Local, CE_MESSAGES_LISTVIEW},
+    {LVM_SETITEMW, Carry::Local, CE_MESSAGES_LISTVIEW},
+    {LVM_INSERTITEMW, Carry::Local, CE_MESSAGES_LISTVIEW},
+    {LVM_INSERTCOLUMNW, Carry::Local, CE_MESSAGES_LISTVIEW},
+    {LVM_GETITEMTEXTW, Carry::Local, CE_MESSAGES_LISTVIEW},
+    {LVM_SETITEMTEXTW, Carry::Local, CE_MESSAGES_LISTVIEW},
+    {TVM_INSERTITEMW, Carry::Local, CE_MESSAGES_TREEVIEW},
+    {TVM_GETITEMW, Carry::Local, CE_MESSAGES_TREEVIEW},
+    {TVM_SETITEMW, Carry::Local, CE_MESSAGES_TREEVIEW},
 };
 
 const Row* find(uint32_t msg) {
@@ -60,9 +67,37 @@ Carry carryOf(uint32_t msg) {
     return r ? r->carry : Carry::Value;
 }
 
-const char* pointerMessageName(uint32_t msg) {
+const char* carriedMessageName(uint32_t msg, char other[16]) {
     const Row* r = find(msg);
-    return r ? r->name : nullptr;
+    return MessageNameIn(msg, r ? r->family : CE_MESSAGES_ANY, other);
+}
+
+uint32_t checkCarried(MessageReq& r) {
+    // The device carries what a pointer parameter points at, never the pointer.
+    switch (carryOf(r.msg)) {
+    case Carry::Value: r.data.clear(); return 0;
+    case Carry::TextIn:
+        if (r.data.size() % 2 || r.data.size() > size_t(kMaxString) * 2) return ERROR_INVALID_PARAMETER;
+        r.lParam = 0;
+        return 0;
+    case Carry::TextOut:
+        if (r.wParam == 0 || r.wParam > kMaxString) return ERROR_INVALID_PARAMETER;
+        r.data.clear();
+        r.lParam = 0;
+        return 0;
+    case Carry::CopyData:
+        if (r.data.size() < sizeof(CopyDataHead)) return ERROR_INVALID_PARAMETER;
+        r.lParam = 0;
+        return 0;
+    case Carry::Local: break;
+    }
+    return ERROR_INVALID_PARAMETER;
+}
+
+std::vector<uint8_t> carriedAnswer(uint32_t msg, uint64_t capacity, const std::vector<uint8_t>& data) {
+    if (carryOf(msg) != Carry::TextOut) return {};
+    size_t units = std::min<uint64_t>(data.size() / 2, capacity);
+    return std::vector<uint8_t>(data.begin(), data.begin() + long(units * 2));
 }
 
 }  // namespace proto

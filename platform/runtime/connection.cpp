@@ -34,31 +34,42 @@ std::vector<Deferred> gDeferred;  // in the order first asked for
     std::_Exit(1);
 }
 
-// Handles one incoming frame that is not the reply being waited for.
+// The events of protocol/events.def, one handler each.
+void onEvPost(proto::MessageReq& m) {
+    // A pointer that comes from elsewhere points at nothing here: such a
+    // message is taken at once, unseen.
+    if (proto::carryOf(m.msg) != proto::Carry::Value) return postTakenUnseen();
+    MSG msg{};
+    msg.hwnd = hwndOf(m.hwnd);
+    msg.message = m.msg;
+    msg.wParam = static_cast<WPARAM>(m.wParam);
+    msg.lParam = static_cast<LPARAM>(m.lParam);
+    msg.time = 0;
+    queuePosted(msg, true);
+}
+
+void onEvSend(proto::MessageReq& m) { sentQueue().push_back(std::move(m)); }
+
+void onEvForeground(proto::ForegroundEv& ev) { foregroundEvent(hwndOf(ev.hwnd), ev.gained); }
+
+void onEvSpy(proto::SpyWatchEv& ev) { spyWatch(std::move(ev.windows)); }
+
+template <proto::Op E>
+void takeEventOf(const std::vector<uint8_t>& payload, void (*handle)(proto::EventOf<E>&)) {
+    proto::EventOf<E> ev;
+    if (proto::decode(payload, ev)) handle(ev);
+}
+
+// Handles one incoming frame that is not the reply being waited for; an
+// event this runtime does not know is passed over.
 void takeEvent(const proto::FrameHeader& h, const std::vector<uint8_t>& payload) {
     ++gEventsTaken;
-    if (h.op == uint16_t(proto::Op::EvSpy)) {
-        proto::SpyWatchEv ev;
-        if (proto::decode(payload, ev)) spyWatch(std::move(ev.windows));
-        return;
-    }
-    proto::MessageReq m;
-    if (!proto::decode(payload, m)) return;
-    if (h.op == uint16_t(proto::Op::EvPost)) {
-        // A pointer that comes from elsewhere points at nothing here: such a
-        // message is taken at once, unseen.
-        if (proto::carryOf(m.msg) != proto::Carry::Value) return postTakenUnseen();
-        MSG msg{};
-        msg.hwnd = hwndOf(m.hwnd);
-        msg.message = m.msg;
-        msg.wParam = static_cast<WPARAM>(m.wParam);
-        msg.lParam = static_cast<LPARAM>(m.lParam);
-        msg.time = 0;
-        queuePosted(msg, true);
-    } else if (h.op == uint16_t(proto::Op::EvSend)) {
-        sentQueue().push_back(m);
-    } else if (h.op == uint16_t(proto::Op::EvForeground)) {
-        foregroundEvent(hwndOf(m.hwnd), m.wParam != 0);
+    switch (proto::Op(h.op)) {
+#define EVENT(name, payload_type) \
+    case proto::Op::name: return takeEventOf<proto::Op::name>(payload, &on##name);
+#include "protocol/events.def"
+#undef EVENT
+    default: return;
     }
 }
 

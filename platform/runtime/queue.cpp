@@ -97,45 +97,12 @@ void reportTaken() {
 // m.data); messages whose pointers cannot be carried are not dispatched.
 static LRESULT runSentMessage(const proto::MessageReq& m, std::vector<uint8_t>& out) {
     HWND h = hwndOf(m.hwnd);
-    if (!localWindow(h)) return 0;
-    WPARAM wp = static_cast<WPARAM>(m.wParam);
-    auto deliver = [h, &m](WPARAM w, LPARAM l) {
-        LocalWindow* lw = localWindow(h);
-        if (!lw || !lw->proc) return LRESULT(0);
-        return callWindowProcedure(lw->proc, h, m.msg, w, l, proto::SpyVia::SentOther);
-    };
-    switch (proto::carryOf(m.msg)) {
-    case proto::Carry::Value: return deliver(wp, static_cast<LPARAM>(m.lParam));
-    case proto::Carry::TextIn: {
-        std::u16string text(m.data.size() / 2, u'\0');
-        if (!text.empty()) std::memcpy(text.data(), m.data.data(), text.size() * 2);
-        text.resize(ce::u16len(text.c_str(), text.size()));
-        return deliver(wp, reinterpret_cast<LPARAM>(text.c_str()));
-    }
-    case proto::Carry::TextOut: {
-        size_t capacity = std::min<uint64_t>(m.wParam, proto::kMaxString);
-        if (capacity == 0) return 0;
-        std::u16string buf(capacity, u'\0');
-        LRESULT r = deliver(capacity, reinterpret_cast<LPARAM>(buf.data()));
-        size_t n = ce::u16len(buf.c_str(), capacity - 1);
-        out.resize(n * 2);
-        if (n) std::memcpy(out.data(), buf.data(), n * 2);
-        return std::min<LRESULT>(r, static_cast<LRESULT>(n));
-    }
-    case proto::Carry::CopyData: {
-        if (m.data.size() < 8) return 0;
-        COPYDATASTRUCT cds{};
-        uint64_t tag = 0;
-        std::memcpy(&tag, m.data.data(), 8);
-        std::vector<uint8_t> block(m.data.begin() + 8, m.data.end());
-        cds.dwData = static_cast<ULONG_PTR>(tag);
-        cds.cbData = static_cast<DWORD>(block.size());
-        cds.lpData = block.empty() ? nullptr : block.data();
-        return deliver(wp, reinterpret_cast<LPARAM>(&cds));
-    }
-    case proto::Carry::Local: break;
-    }
-    return 0;
+    SentCall call;
+    if (!localWindow(h) || !unpackSent(m, call)) return 0;
+    LocalWindow* lw = localWindow(h);
+    if (!lw || !lw->proc) return 0;
+    LRESULT r = callWindowProcedure(lw->proc, h, m.msg, call.wParam, call.lParam, proto::SpyVia::SentOther);
+    return packAnswer(m, call, r, out);
 }
 
 void dispatchSentMessages() {
@@ -277,55 +244,16 @@ LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         if (!w->proc) return 0;
         return callWindowProcedure(w->proc, hWnd, Msg, wParam, lParam, proto::SpyVia::Sent);
     }
-    proto::MessageReq req{wire(hWnd), Msg, wParam, static_cast<int64_t>(lParam), 0, {}};
     // Across processes a pointer parameter travels as the data it points at.
-    proto::Carry carry = proto::carryOf(Msg);
-    switch (carry) {
-    case proto::Carry::Value: break;
-    case proto::Carry::TextIn: {
-        std::u16string text = fromW(reinterpret_cast<LPCWSTR>(lParam));
-        req.data.resize(text.size() * 2);
-        if (!text.empty()) std::memcpy(req.data.data(), text.data(), req.data.size());
-        req.lParam = 0;
-        break;
-    }
-    case proto::Carry::TextOut:
-        if (!lParam || wParam == 0) return 0;
-        req.wParam = std::min<uint64_t>(wParam, proto::kMaxString);
-        req.lParam = 0;
-        break;
-    case proto::Carry::CopyData: {
-        auto cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        if (!cds || cds->cbData > proto::kMaxPayload / 2 || (cds->cbData && !cds->lpData)) {
-            setError(ERROR_INVALID_PARAMETER);
-            return 0;
-        }
-        uint64_t tag = cds->dwData;
-        req.data.resize(8 + cds->cbData);
-        std::memcpy(req.data.data(), &tag, 8);
-        if (cds->cbData) std::memcpy(req.data.data() + 8, cds->lpData, cds->cbData);
-        req.lParam = 0;
-        break;
-    }
-    case proto::Carry::Local:
-        setError(ERROR_INVALID_PARAMETER);  // its pointers mean nothing in the other process
-        return 0;
-    }
+    proto::MessageReq req{wire(hWnd), Msg, 0, 0, 0, {}};
+    if (!packSent(Msg, wParam, lParam, req)) return 0;
     auto sent = call<proto::Op::SendMessage>(req, true);
     if (!sent) return 0;
-    proto::SendRep& rep = *sent;
-    if (rep.error) {
-        setError(rep.error);
+    if (sent->error) {
+        setError(sent->error);
         return 0;
     }
-    if (carry == proto::Carry::TextOut) {
-        auto buf = reinterpret_cast<LPWSTR>(lParam);
-        size_t n = std::min<size_t>(rep.data.size() / 2, req.wParam - 1);
-        if (n) std::memcpy(buf, rep.data.data(), n * 2);
-        buf[n] = 0;
-        return static_cast<LRESULT>(std::min<int64_t>(rep.result, static_cast<int64_t>(n)));
-    }
-    return static_cast<LRESULT>(rep.result);
+    return unpackAnswer(req, lParam, *sent);
 }
 
 void WINAPI PostQuitMessage(int nExitCode) {

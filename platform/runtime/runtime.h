@@ -83,6 +83,33 @@ void postTakenUnseen();
 // report, if anything: its queue has room again, and its timers may come.
 void reportTaken();
 
+// ---- a message sent across processes (marshal.cpp) -------------------------
+
+// A sent message's parameters in the receiving process, with the copies its
+// pointer parameter points at.
+struct SentCall {
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    std::u16string text;         // the text read (TextIn) or the buffer to fill (TextOut)
+    std::vector<uint8_t> block;  // WM_COPYDATA's block
+    COPYDATASTRUCT cds{};
+    SentCall() = default;
+    SentCall(const SentCall&) = delete;  // lParam may point into it
+    SentCall& operator=(const SentCall&) = delete;
+};
+// The sender: puts the message and what its pointer parameter points at into
+// `req`; false when the call ends at once with 0 (the last error set where
+// the message cannot cross).
+bool packSent(UINT msg, WPARAM wParam, LPARAM lParam, proto::MessageReq& req);
+// The receiver: the parameters to call the window procedure with; false when
+// the message is not to be dispatched here.
+bool unpackSent(const proto::MessageReq& m, SentCall& call);
+// The receiver: what the procedure wrote for the sender, into `out`; answers
+// the result to send back.
+LRESULT packAnswer(const proto::MessageReq& m, const SentCall& call, LRESULT result, std::vector<uint8_t>& out);
+// The sender: the answer copied into the caller's buffer; the call's result.
+LRESULT unpackAnswer(const proto::MessageReq& req, LPARAM lParam, const proto::SendRep& rep);
+
 // ---- window procedures and the message spy (queue.cpp, spy.cpp) -------------
 
 // Whether someone spies on a window of this program.

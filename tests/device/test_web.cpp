@@ -188,6 +188,55 @@ TEST(WebSocket, PushesTheScreenAndTakesTapsFromTheDevicesOwnPage) {
     EXPECT_FALSE(replies[2].contains("error")) << replies[2].dump();
 }
 
+// The page's socket and the interface's routes decode an input the same
+// way: each bad field gets the same refusal at both doors, and a good input
+// the same kind of answer.
+TEST(WebSocket, InputIsCheckedAsItsRouteChecksIt) {
+    TestDevice d;
+    std::string origin = "Origin: http://127.0.0.1:" + std::to_string(d.port()) + "\r\n";
+    Connection page(d.port(), socketRequest(d.port(), "/api/ws?token=" + d.token(), origin));
+    ASSERT_EQ(page.openSocket(), "HTTP/1.1 101 Switching Protocols");
+    struct Case {
+        json input;  // with "op", the route's name
+        std::string error;  // "" for an input that is taken
+    };
+    const Case cases[] = {
+        {{{"op", "tap"}, {"x", 5}}, "tap needs y (a whole number)"},
+        {{{"op", "tap"}, {"x", 5}, {"y", "7"}}, "y must be a whole number"},
+        {{{"op", "tap"}, {"x", 5}, {"y", 7.5}}, "y must be a whole number"},
+        {{{"op", "tap"}, {"x", 5}, {"y", 4294967296}}, "y must be a whole number from -2147483648 to 2147483647"},
+        {{{"op", "tap"}, {"x", 5}, {"y", 7}, {"button", 1}}, "button must be a text"},
+        {{{"op", "key"}}, "key needs key (a text)"},
+        {{{"op", "key"}, {"key", 13}}, "key must be a text"},
+        {{{"op", "press"}, {"text", nullptr}}, "press needs text (a text)"},
+        {{{"op", "tray-tap"}, {"index", 0}, {"double", "yes"}}, "double must be true or false"},
+        {{{"op", "tray-tap"}}, "tray-tap needs index (a whole number)"},
+        {{{"op", "tap"}, {"x", 5}, {"y", 7}}, ""},
+        {{{"op", "key"}, {"key", "Escape"}}, ""},
+    };
+    for (const Case& c : cases) {
+        std::string op = c.input["op"].get<std::string>();
+        json body = c.input;
+        body.erase("op");
+        json overHttp;
+        int status = d.rawPost("/api/" + op, body, &overHttp);
+        ASSERT_TRUE(page.sendText(c.input.dump()));
+        json overSocket;
+        do overSocket = page.nextMessage();
+        while (overSocket.is_object() && !overSocket.contains("input"));
+        ASSERT_TRUE(overSocket.is_object()) << c.input.dump() << ": the socket ended";
+        EXPECT_EQ(overSocket["input"], op);
+        if (c.error.empty()) {
+            EXPECT_EQ(status, 200) << c.input.dump() << ": " << overHttp.dump();
+            EXPECT_FALSE(overSocket.contains("error")) << c.input.dump() << ": " << overSocket.dump();
+        } else {
+            EXPECT_EQ(status, 400) << c.input.dump();
+            EXPECT_EQ(overHttp.value("error", ""), c.error) << c.input.dump();
+            EXPECT_EQ(overSocket.value("error", ""), c.error) << c.input.dump();
+        }
+    }
+}
+
 TEST(WebSocket, RefusedWithoutTheTokenOrFromAnotherSite) {
     TestDevice d;
     std::string port = std::to_string(d.port());
@@ -393,6 +442,19 @@ TEST(WebServer, FieldsOfTheWrongTypeOrMissingAreRefusedWithTheirName) {
     for (const Case& c : cases) {
         json r = d.post(c.path, c.body);
         EXPECT_EQ(r.value("error", ""), c.error) << c.path << " " << c.body.dump();
+    }
+    // A query's parameters are read as their fields' types, the same way.
+    const std::pair<const char*, const char*> queries[] = {
+        {"/api/events?since=abc", "since must be a whole number from 0"},
+        {"/api/events?since=-1", "since must be a whole number from 0"},
+        {"/api/window", "window needs hwnd (a whole number from 0)"},
+        {"/api/window?hwnd=0x10004", "hwnd must be a whole number from 0"},
+        {"/api/spy?id=1&wait=soon", "wait must be a whole number"},
+    };
+    for (const auto& [path, error] : queries) {
+        std::string body;
+        EXPECT_EQ(d.rawGet(path, d.token(), &body), 400) << path;
+        EXPECT_EQ(json::parse(body, nullptr, false).value("error", ""), error) << path;
     }
 }
 

@@ -7,7 +7,8 @@
 // them, frames whose length lies, unknown operations and raw noise (which
 // soon get it dropped),
 // never aims messages at the window or process it is told to avoid, and
-// writes "frames N replies N dropped 0|1" to <root>/fuzz-SEED.out.
+// writes "frames N replies N dropped 0|1" to <root>/fuzz-SEED.out. Its
+// command line "break KIND" sends one frame of a kind that gets it dropped.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -401,6 +402,39 @@ bool sendFrame(Op op, const std::vector<uint8_t>& payload, bool badLength = fals
 
 }  // namespace
 
+bool connectTo(const char* socketPath) {
+    gFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath);
+    if (::connect(gFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return false;
+    ::fcntl(gFd, F_SETFL, O_NONBLOCK);
+    return true;
+}
+
+// "break KIND": a proper greeting, then one frame of the kind named, which
+// gets the program dropped; it waits (5 s at most) for the device to close
+// the connection. Exits 0 when the device did, 1 when it did not.
+int breakOnce(const char* socketPath, const std::string& kind) {
+    if (!connectTo(socketPath)) return 3;
+    proto::HelloReq hello;
+    hello.devicePath = u"fuzzprog.exe";
+    if (!sendFrame(Op::Hello, proto::encode(hello)) || !drain(1000)) return 4;
+    bool sent = false;
+    if (kind == "undecodable")  // a SetWindowText request three bytes long
+        sent = sendFrame(Op::SetWindowText, {1, 2, 3});
+    else if (kind == "unknown")  // an operation number no table has
+        sent = sendFrame(static_cast<Op>(150), {});
+    else if (kind == "oversize") {  // a frame longer than any payload may be
+        proto::FrameHeader h{proto::kMaxPayload + 1, static_cast<uint16_t>(Op::GetTicks), 0, ++gSeq};
+        sent = writeAll(reinterpret_cast<const uint8_t*>(&h), sizeof h);
+    }
+    if (!sent) return 5;
+    for (int i = 0; i < 50; ++i)
+        if (!drain(100)) return 0;
+    return 1;
+}
+
 int main() {
     const char* socketPath = std::getenv("CE_DEVICE_SOCKET");
     const char* root = std::getenv("CE_DEVICE_ROOT");
@@ -409,18 +443,14 @@ int main() {
         std::fprintf(stderr, "fuzzprog runs on a device\n");
         return 2;
     }
+    if (std::strncmp(cmd, "break ", 6) == 0) return breakOnce(socketPath, cmd + 6);
     unsigned long long seed = 1, frames = 1000;
     std::sscanf(cmd, "%llu %llu", &seed, &frames);
     if (const char* a = std::strstr(cmd, "avoid=")) std::sscanf(a + 6, "%u,%u", &avoidHwnd, &avoidPid);
     rng.seed(seed);
     dirty = seed % 2 == 1;
 
-    gFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath);
-    if (::connect(gFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return 3;
-    ::fcntl(gFd, F_SETFL, O_NONBLOCK);
+    if (!connectTo(socketPath)) return 3;
 
     // Mostly a proper greeting, so that the conversation goes on; then a
     // window, which the test spies on: the program waits to be told so (a

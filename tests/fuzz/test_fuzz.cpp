@@ -25,6 +25,7 @@
 #include <sstream>
 #include "harness.h"
 #include "loopback_http.h"
+#include "protocol/protocol.h"
 
 using namespace devtest;
 namespace fs = std::filesystem;
@@ -96,6 +97,35 @@ struct Watch {
             checks, midRss, end, peakRss, fdCount(d.hostPid()), baseFds);
     }
 };
+
+// A program that breaks the protocol is dropped, and the device's journal
+// (as its log) says which request it sent and why it was refused.
+TEST(Refusals, ADroppedProgramLeavesItsReason) {
+    struct Case {
+        const char* kind;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"undecodable", "SetWindowText: the request's 3 bytes are not a SetWindowText request"},
+        {"unknown", "operation 150 does not exist"},
+        {"oversize", "a frame of " + std::to_string(proto::kMaxPayload + 1) + " bytes, over the limit of " +
+                         std::to_string(proto::kMaxPayload) + " (operation " +
+                         std::to_string(int(proto::Op::GetTicks)) + ")"},
+    };
+    TestDevice d;
+    fs::create_directories(d.root() + "/Test");
+    fs::copy_file(CE_FUZZPROG, d.root() + "/Test/fuzzprog.exe", fs::copy_options::overwrite_existing);
+    for (const Case& c : cases) {
+        uint32_t pid = d.launch("\\Test\\fuzzprog.exe", std::string("break ") + c.kind);
+        EXPECT_EQ(d.waitExit(pid, 20), 0) << c.kind << ": the device kept the connection";
+        std::vector<std::string> reasons;
+        json journal = d.get("/api/events?since=0");
+        for (const json& e : journal["events"])
+            if (e["event"] == "program-dropped" && e["pid"] == pid) reasons.push_back(e.value("reason", ""));
+        EXPECT_EQ(reasons, std::vector<std::string>{c.reason}) << c.kind;
+    }
+    EXPECT_TRUE(d.get("/api/ps").contains("processes")) << "the device still answers";
+}
 
 TEST(Fuzz, ProtocolFramesFromAProgram) {
     unsigned long long frames = envNumber("FUZZ_FRAMES", 20000), seed = envNumber("FUZZ_SEED", 1);
