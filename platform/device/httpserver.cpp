@@ -8,7 +8,9 @@
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/http/rfc7230.hpp>
 #include <boost/beast/websocket.hpp>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -73,6 +75,39 @@ Request toRequest(const BeastRequest& m) {
     for (const auto& f : m) r.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
     r.body = m.body();
     return r;
+}
+
+// Why a request's head is refused before its body is read.
+struct Refusal {
+    int status;
+    const char* why;
+};
+
+// What is wrong with how a head frames its request, or null. One Host only;
+// a body's transfer codings must end with chunked, the one this server
+// decodes, applied once: any other last coding leaves the body's end unknown,
+// so the rest cannot be told from the next request. Beast reads the codings
+// with the same token list but takes such a head as one without a body.
+const Refusal* framingProblem(const BeastRequest::header_type& h) {
+    static const Refusal twoHosts{400, "a request names one Host"};
+    static const Refusal badCoding{400, "the body's transfer coding must end with chunked, applied once"};
+    static const Refusal unknownCoding{501, "this server decodes no transfer coding but chunked"};
+    static const Refusal oldCoding{400, "an HTTP/1.0 request has no transfer coding"};
+    if (h.count(bhttp::field::host) > 1) return &twoHosts;
+    auto [first, last] = h.equal_range(bhttp::field::transfer_encoding);
+    if (first == last) return nullptr;
+    if (h.version() < 11) return &oldCoding;
+    std::vector<std::string_view> codings;
+    for (auto f = first; f != last; ++f) {
+        bhttp::opt_token_list list{f->value()};
+        if (!bhttp::validate_list(list)) return &badCoding;
+        for (auto c : list) codings.emplace_back(c.data(), c.size());
+    }
+    auto chunked = [](std::string_view c) { return ce::asciiEqualNoCase(c, "chunked"); };
+    if (codings.empty() || !chunked(codings.back())) return &badCoding;
+    codings.pop_back();
+    if (std::any_of(codings.begin(), codings.end(), chunked)) return &badCoding;
+    return codings.empty() ? nullptr : &unknownCoding;
 }
 
 }  // namespace
@@ -468,8 +503,21 @@ private:
         parser_->body_limit(s_->limits.maxBody);
         timedOut_ = false;
         arm(admitted_ ? s_->limits.idleSeconds : s_->limits.newSeconds);
-        bhttp::async_read(sock_, in_, *parser_,
-                          [self = shared_from_this()](error_code ec, size_t) { self->onRead(ec); });
+        // The head first: its framing decides how the body is read, and a
+        // head that frames it badly ends the connection before any of it is.
+        bhttp::async_read_header(sock_, in_, *parser_,
+                                 [self = shared_from_this()](error_code ec, size_t) { self->onHead(ec); });
+    }
+
+    void onHead(error_code ec) {
+        if (!ec && !ended_ && !s_->stopping) {
+            if (const Refusal* r = framingProblem(parser_->get())) {
+                timer_.cancel();
+                return refuse(r->status, r->why);
+            }
+        }
+        if (ec || parser_->is_done()) return onRead(ec);
+        bhttp::async_read(sock_, in_, *parser_, [self = shared_from_this()](error_code e, size_t) { self->onRead(e); });
     }
 
     void arm(int seconds) {
@@ -543,10 +591,11 @@ private:
         sock->start(std::move(req), std::move(run));
     }
 
-    // An error answer, then the end of the connection.
-    void refuse(int status) {
+    // An error answer (with why, when given), then the end of the connection.
+    void refuse(int status, const char* why = nullptr) {
         Response r;
         r.status = status;
+        if (why) r.setBody(why, "text/plain; charset=utf-8");
         closeAfter_ = true;
         answer(std::move(r));
     }

@@ -350,6 +350,16 @@ TEST(WebServer, OnlyTheDevicesOwnAddressPageAndTokenHoldersAreServed) {
          rawRequest("POST", "/api/key", host(d.port()) + cookie + "Origin: http://example.com\r\n" + json_,
                     R"({"key":"Enter"})"),
          "HTTP/1.1 403 Forbidden"},
+        {"two Hosts, the first its own", rawRequest("GET", "/api/ticks", host(d.port()) + "Host: evil.example\r\n" + token),
+         "HTTP/1.1 400 Bad Request"},
+        {"two Origins, the first its own",
+         rawRequest("POST", "/api/reg",
+                    host(d.port()) + cookie + "Origin: http://127.0.0.1:" + port +
+                        "\r\nOrigin: http://example.com\r\n" + json_,
+                    set("twice")),
+         "HTTP/1.1 403 Forbidden"},
+        {"two Origins on a read", rawRequest("GET", "/api/ticks", host(d.port()) + token + "Origin: null\r\nOrigin: null\r\n"),
+         "HTTP/1.1 403 Forbidden"},
         {"no Origin, plain text",
          rawRequest("POST", "/api/reg", host(d.port()) + token + "Content-Type: text/plain\r\n", set("typed")),
          "HTTP/1.1 415 Unsupported Media Type"},
@@ -368,7 +378,7 @@ TEST(WebServer, OnlyTheDevicesOwnAddressPageAndTokenHoldersAreServed) {
         EXPECT_EQ(conn.readAnswer(), c.status) << c.what;
     }
     // Only the device's own page wrote to the registry.
-    for (const char* name : {"plain", "json", "typed", "untyped"})
+    for (const char* name : {"plain", "json", "twice", "typed", "untyped"})
         EXPECT_EQ(d.rawGet("/api/reg?path=HKEY_CURRENT_USER%5CTest&name=" + std::string(name), d.token()), 400) << name;
     EXPECT_EQ(d.get("/api/reg?path=HKEY_CURRENT_USER%5CTest&name=own")["value"], "x");
 }
