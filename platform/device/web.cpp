@@ -400,7 +400,8 @@ struct WebServer::Impl {
     explicit Impl(Device& d)
         : api{d, feed},
           server([this](const Request& req, Response& res) { web::answer(api, req, res); }, http::Limits{},
-                 [this](const Request& req, Response& res) { return web::admit(api, req, res); }) {}
+                 [this](const Request& req, Response& res) { return web::admit(api, req, res); },
+                 [this] { api.d.wakeWaiters(); }) {}
     ScreenFeed feed;
     web::Api api;
     // The page keeps one connection for its polls and one for its input,

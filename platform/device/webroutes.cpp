@@ -58,11 +58,12 @@ void getScreen(Api& a, const Request& req, Response& res) {
     uint64_t since = query<uint64_t>(req, "since").value_or(0);
     int waitMs = std::clamp(query<int>(req, "wait").value_or(kLongestWaitMs), 0, kLongestWaitMs);
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    // A poll whose place another client wants is answered with the screen as it is.
     if (!delta) {
-        d.waitForChange(since, waitMs);
+        d.waitForChange(since, waitMs, req.hurry);
         return sendJson(req, res, describeScreen(d));
     }
-    sendJson(req, res, screenAnswer(a, since, base, until, nullptr));
+    sendJson(req, res, screenAnswer(a, since, base, until, req.hurry));
 }
 
 // One window with its styles by name (the page's inspector).
@@ -239,13 +240,13 @@ void getSpy(Api& a, const Request& req, Response& res) {
     auto waiter = std::make_shared<std::atomic<bool>>(false);
     for (;;) {
         uint64_t seen = d.screenVersion();
-        bool last = Clock::now() >= until || d.stopping();
+        bool last = Clock::now() >= until || d.stopping() || req.hurried();
         json answer =
             d.runOnLoop([&] { return d.spies().read(*id, since.value_or(0), until, last ? nullptr : waiter); });
         if (last || answer.contains("error") || !answer["records"].empty() || answer["ended"].get<bool>())
             return sendJson(res, answer);
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-        d.waitForChange(seen, static_cast<int>(std::max<long long>(1, left.count())), waiter.get());
+        d.waitForChange(seen, static_cast<int>(std::max<long long>(1, left.count())), waiter.get(), req.hurry);
     }
 }
 
