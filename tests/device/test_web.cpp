@@ -1,10 +1,12 @@
 // The web server: the page's WebSocket (the screen pushed, taps taken, the
 // token and the origin checked), and a device whose page is open (a
 // kept-alive connection, a long poll of the screen, a ping of a hung
-// program, a WebSocket) ends at once when told.
+// program, a WebSocket) ends at once when told; and one client holding
+// every place shuts out neither the page nor cectl.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -33,8 +35,9 @@ public:
 
     bool ok() const { return ok_; }
 
-    // The answer's status line, once its head and body (by Content-Length) are in.
-    std::string readAnswer() {
+    // The answer's status line, once its head and body (by Content-Length)
+    // are in; its head and body too, where asked.
+    std::string readAnswer(std::string* headOut = nullptr, std::string* bodyOut = nullptr) {
         for (;;) {
             size_t head = in_.find("\r\n\r\n");
             if (head != std::string::npos) {
@@ -42,6 +45,8 @@ public:
                 size_t body = length == std::string::npos ? 0 : std::stoul(in_.substr(length + 16));
                 if (in_.size() >= head + 4 + body) {
                     std::string status = in_.substr(0, in_.find("\r\n"));
+                    if (headOut) *headOut = in_.substr(0, head + 2);
+                    if (bodyOut) *bodyOut = in_.substr(head + 4, body);
                     in_.erase(0, head + 4 + body);
                     return status;
                 }
@@ -49,6 +54,9 @@ public:
             if (!fill()) return "no answer: " + in_;
         }
     }
+    // Whether the device closes the connection (within the read timeout)
+    // with nothing more to read.
+    bool seesEnd() { return in_.empty() && !fill() && in_.empty(); }
 
     // The page's WebSocket over this connection (the request was its
     // handshake): the 101 answer's status line, or the refusal's.
@@ -452,6 +460,71 @@ TEST(WebServer, ManyClientsWithTheTokenAtOnceGetNoErrors) {
     for (auto& t : clients) t.join();
     EXPECT_EQ(ok.load(), kClients * kRequests);
     for (int i = 0; i < kClients; ++i) EXPECT_EQ(errors[i], "") << "client " << i;
+}
+
+// One client holding every place it can (600 polls of the screen held, and
+// the 32 spies the device keeps, on windows that have ended and never read)
+// shuts nobody out: the page loads, gets its screen and starts a spy as it
+// does, and cectl ps answers. A held poll that gives its place up is
+// answered and closed, not left hanging.
+TEST(WebServer, OneClientHoldingEveryPlaceShutsOutNeitherThePageNorCectl) {
+    constexpr int kPolls = 600, kSpies = 32;
+    // Each poll is a descriptor here and one in the device, which inherits this limit.
+    rlimit fds{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &fds), 0);
+    if (fds.rlim_cur < 4 * kPolls) {
+        fds.rlim_cur = std::min<rlim_t>(fds.rlim_max, 4 * kPolls);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &fds), 0);
+    }
+    ASSERT_GE(fds.rlim_cur, rlim_t(2 * kPolls + 200)) << "too few file descriptors for this test";
+    TestDevice d;
+    std::string port = std::to_string(d.port());
+    Probe p = d.launchProbe("crowd");
+    std::vector<std::string> make, destroy;
+    for (int i = 0; i < kSpies; ++i) make.push_back("popup|gone " + std::to_string(i));
+    for (const std::string& made : d.script(p, make)) {
+        std::string handle = made.substr(made.rfind(' ') + 1);
+        json spy = d.post("/api/spy", {{"hwnd", std::stoul(handle, nullptr, 16)}, {"lease", 600000}});
+        ASSERT_TRUE(spy.contains("id")) << spy.dump();
+        destroy.push_back("destroy|" + handle);
+    }
+    d.script(p, destroy);
+    ASSERT_TRUE(d.post("/api/ping", {{"hwnd", p.hwnd}, {"timeout", 10000}}).value("answered", false));
+
+    std::string version = std::to_string(d.screen()["version"].get<uint64_t>());
+    std::vector<std::unique_ptr<Connection>> polls;
+    for (int i = 0; i < kPolls; ++i) {
+        // The page's kind and the plain kind, each held up to 25 s.
+        std::string query = i % 2 ? "delta=1&since=" + version : "since=" + version + "&wait=25000";
+        polls.push_back(std::make_unique<Connection>(d.port(), getRequest(d, "/api/screen?" + query)));
+        ASSERT_TRUE(polls.back()->ok()) << "poll " << i;
+    }
+
+    std::string cookie = "Cookie: ce_token=" + d.token() + "\r\n";
+    Connection page(d.port(), "GET /?token=" + d.token() + " HTTP/1.1\r\n" + host(d.port()) + "\r\n");
+    ASSERT_TRUE(page.ok());
+    EXPECT_EQ(page.readAnswer(), "HTTP/1.1 200 OK");
+    Connection screen(d.port(), rawRequest("GET", "/api/screen?delta=1", host(d.port()) + cookie));
+    std::string body;
+    ASSERT_TRUE(screen.ok());
+    EXPECT_EQ(screen.readAnswer(nullptr, &body), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(json::parse(body, nullptr, false).contains("screen")) << body.substr(0, 200);
+    Connection spy(d.port(), rawRequest("POST", "/api/spy",
+                                        host(d.port()) + cookie + "Origin: http://127.0.0.1:" + port +
+                                            "\r\nContent-Type: application/json\r\n",
+                                        json({{"hwnd", p.hwnd}, {"children", false}}).dump()));
+    ASSERT_TRUE(spy.ok());
+    EXPECT_EQ(spy.readAnswer(nullptr, &body), "HTTP/1.1 200 OK") << body;
+    EXPECT_TRUE(json::parse(body, nullptr, false).contains("id")) << body;
+    std::string out;
+    EXPECT_EQ(runCectl(d, "ps", &out), 0) << out;
+    EXPECT_NE(out.find("probe"), std::string::npos) << out;
+
+    // The first poll gave its place up long ago: a whole answer, then the end.
+    std::string head;
+    EXPECT_EQ(polls.front()->readAnswer(&head, &body), "HTTP/1.1 200 OK");
+    EXPECT_NE(head.find("Connection: close\r\n"), std::string::npos) << head;
+    EXPECT_TRUE(polls.front()->seesEnd());
 }
 
 }  // namespace web_suite
