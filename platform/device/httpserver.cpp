@@ -352,13 +352,18 @@ public:
             if (auto self = w.lock()) self->endNow();
         };
         // Its place goes to a newcomer when it has been idle longest: closed
-        // as a server that is too busy for now (the page opens another later).
-        place_.yield = [this] { closeWith(static_cast<int>(websocket::close_code::try_again_later)); };
+        // as a server that is too busy for now (the page opens another later);
+        // before its handshake is answered, simply ended.
+        place_.yield = [this] {
+            if (!opened_) return endNow();
+            closeWith(static_cast<int>(websocket::close_code::try_again_later));
+        };
         s_->admitted.join(place_, weak_from_this());
         auto self = shared_from_this();
         auto held = std::make_shared<BeastRequest>(std::move(req));
         ws_.async_accept(*held, [self, held, run = std::move(run)](error_code ec) mutable {
             if (ec || self->s_->stopping) return self->endNow();
+            self->opened_ = true;
             // The handler keeps the server's thread running until it returns.
             self->read();
             auto work = std::make_shared<net::executor_work_guard<net::io_context::executor_type>>(
@@ -509,7 +514,7 @@ private:
     net::steady_timer writeTimer_;
     beast::flat_buffer in_;
     std::deque<std::string> out_;  // to write, the first being written (server's thread)
-    bool writing_ = false, closing_ = false;
+    bool opened_ = false, writing_ = false, closing_ = false;
     int pendingClose_ = 0;
     static constexpr size_t kInbox = 16;  // messages read ahead of the handler
     std::mutex mu_;

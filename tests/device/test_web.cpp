@@ -224,9 +224,9 @@ TEST(WebSocket, RefusedWithoutTheTokenOrFromAnotherSite) {
     }
 }
 
-// A socket the page closes gives its place back: more sockets than the
-// server holds at once, each closed after its first screen, all open in
-// turn (a place not given back would leave the later ones refused with 503).
+// A socket the page closes gives its place back: many sockets, each closed
+// after its first screen, all open in turn, each once its threads have
+// seen the close of the one before.
 TEST(WebSocket, ASocketThePageClosesGivesItsPlaceBack) {
     TestDevice d;
     for (int i = 0; i < 80; ++i) {
