@@ -499,21 +499,22 @@ public:
     }
 };
 
+// Takes the request as a WebSocket that echoes each message.
+void echoSocket(Response& res) {
+    res.status = 101;
+    res.websocket = [](dev::http::WebSocket& ws) {
+        std::string m;
+        while (ws.receive(m))
+            if (!ws.send("echo " + m)) break;
+    };
+}
+
 class WebSocketTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dev::http::Limits limits;
         limits.maxMessage = 64;
-        server = std::make_unique<Server>(
-            [](const Request&, Response& res) {
-                res.status = 101;
-                res.websocket = [](dev::http::WebSocket& ws) {
-                    std::string m;
-                    while (ws.receive(m))
-                        if (!ws.send("echo " + m)) break;
-                };
-            },
-            limits);
+        server = std::make_unique<Server>([](const Request&, Response& res) { echoSocket(res); }, limits);
         std::string error;
         ASSERT_TRUE(server->start(0, error)) << error;
     }
@@ -591,15 +592,7 @@ protected:
         limits.maxConnections = 3;
         server = std::make_unique<Server>(
             [this](const Request& req, Response& res) {
-                if (req.path == "/ws") {
-                    res.status = 101;
-                    res.websocket = [](dev::http::WebSocket& ws) {
-                        std::string m;
-                        while (ws.receive(m) && ws.send("echo " + m)) {
-                        }
-                    };
-                    return;
-                }
+                if (req.path == "/ws") return echoSocket(res);
                 if (req.path == "/hold") {
                     std::unique_lock<std::mutex> lock(mu);
                     ++held;
