@@ -129,7 +129,9 @@ void postMessage(Api& a, const Request& req, Response& res) {
     sendJson(res, a.d.runOnLoop([&] { return a.d.automation().post(*h, *m, wp.value_or(0), lp.value_or(0)); }));
 }
 
-// Whether the window's program still takes sent messages, within the timeout.
+// Whether the window's program still takes sent messages, within the
+// timeout; one whose place another client wants answers with what it knows
+// by then.
 void postPing(Api& a, const Request& req, Response& res) {
     Device& d = a.d;
     json b = body(req);
@@ -144,11 +146,11 @@ void postPing(Api& a, const Request& req, Response& res) {
     int state = 0;
     for (;;) {
         uint64_t seen = d.screenVersion();
-        bool late = std::chrono::steady_clock::now() >= deadline;
+        bool late = std::chrono::steady_clock::now() >= deadline || req.hurried();
         state = d.runOnLoop([&] { return d.sends().pingState(call, late); });
         if (state != 0 || late || d.stopping()) break;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        d.waitForChange(seen, static_cast<int>(std::max<long long>(1, left.count())));
+        d.waitForChange(seen, static_cast<int>(std::max<long long>(1, left.count())), req.hurry);
     }
     long long ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();

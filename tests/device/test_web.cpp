@@ -465,8 +465,8 @@ TEST(WebServer, ManyClientsWithTheTokenAtOnceGetNoErrors) {
 // One client holding every place it can (600 polls of the screen held, and
 // the 32 spies the device keeps, on windows that have ended and never read)
 // shuts nobody out: the page loads, gets its screen and starts a spy as it
-// does, and cectl ps answers. A held poll that gives its place up is
-// answered and closed, not left hanging.
+// does, and cectl ps answers. A held poll (or ping) that gives its place up
+// is answered and closed, not left hanging.
 TEST(WebServer, OneClientHoldingEveryPlaceShutsOutNeitherThePageNorCectl) {
     constexpr int kPolls = 600, kSpies = 32;
     // Each poll is a descriptor here and one in the device, which inherits this limit.
@@ -490,6 +490,15 @@ TEST(WebServer, OneClientHoldingEveryPlaceShutsOutNeitherThePageNorCectl) {
     }
     d.script(p, destroy);
     ASSERT_TRUE(d.post("/api/ping", {{"hwnd", p.hwnd}, {"timeout", 10000}}).value("answered", false));
+    // Held first of all: a ping of a program that answers nothing, for 30 s.
+    Probe busy = d.launchProbe("busy");
+    d.startScript(busy, {"sleep|60000"});
+    bool hung = false;
+    for (int i = 0; i < 100 && !hung; ++i)
+        hung = !d.post("/api/ping", {{"hwnd", busy.hwnd}, {"timeout", 300}})["answered"].get<bool>();
+    ASSERT_TRUE(hung);
+    Connection ping(d.port(), postRequest(d, "/api/ping", {{"hwnd", busy.hwnd}, {"timeout", 30000}}));
+    ASSERT_TRUE(ping.ok());
 
     std::string version = std::to_string(d.screen()["version"].get<uint64_t>());
     std::vector<std::unique_ptr<Connection>> polls;
@@ -520,11 +529,20 @@ TEST(WebServer, OneClientHoldingEveryPlaceShutsOutNeitherThePageNorCectl) {
     EXPECT_EQ(runCectl(d, "ps", &out), 0) << out;
     EXPECT_NE(out.find("probe"), std::string::npos) << out;
 
-    // The first poll gave its place up long ago: a whole answer, then the end.
-    std::string head;
-    EXPECT_EQ(polls.front()->readAnswer(&head, &body), "HTTP/1.1 200 OK");
-    EXPECT_NE(head.find("Connection: close\r\n"), std::string::npos) << head;
-    EXPECT_TRUE(polls.front()->seesEnd());
+    // The ping and the first poll gave their places up long ago: each a
+    // whole answer (the ping's: no answer yet, well before its 30 s), then
+    // the end.
+    for (Connection* held : {&ping, polls.front().get()}) {
+        std::string head;
+        EXPECT_EQ(held->readAnswer(&head, &body), "HTTP/1.1 200 OK");
+        EXPECT_NE(head.find("Connection: close\r\n"), std::string::npos) << head;
+        EXPECT_TRUE(held->seesEnd());
+        if (held == &ping) {
+            json answer = json::parse(body, nullptr, false);
+            EXPECT_EQ(answer.value("answered", true), false) << body;
+            EXPECT_LT(answer.value("ms", 30000), 30000) << body;
+        }
+    }
 }
 
 }  // namespace web_suite
