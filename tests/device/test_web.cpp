@@ -108,6 +108,17 @@ std::string postRequest(const TestDevice& d, const std::string& path, const json
            "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text;
 }
 
+// A probe that answers no sent message for a minute, once its pings go
+// unanswered (its window 0 if they never do).
+Probe hungProbe(TestDevice& d) {
+    Probe busy = d.launchProbe("busy");
+    d.startScript(busy, {"sleep|60000"});
+    for (int i = 0; i < 100; ++i)
+        if (!d.post("/api/ping", {{"hwnd", busy.hwnd}, {"timeout", 300}})["answered"].get<bool>()) return busy;
+    busy.hwnd = 0;
+    return busy;
+}
+
 // The screen a page following the socket's answers has: the whole screen
 // of the first, then each patch applied to the one before.
 class Follower {
@@ -275,12 +286,8 @@ TEST(WebServer, AWrongMethodIsRefusedWithTheMethodsThePathTakes) {
 
 TEST(WebServer, EndsAtOnceWithAnOpenPageWaitingRequestsAndASocket) {
     TestDevice d;
-    Probe busy = d.launchProbe("busy");
-    d.startScript(busy, {"sleep|60000"});
-    bool hung = false;
-    for (int i = 0; i < 100 && !hung; ++i)
-        hung = !d.post("/api/ping", {{"hwnd", busy.hwnd}, {"timeout", 300}})["answered"].get<bool>();
-    ASSERT_TRUE(hung);
+    Probe busy = hungProbe(d);
+    ASSERT_NE(busy.hwnd, 0u);
     uint64_t version = d.screen()["version"].get<uint64_t>();
 
     // Requests that wait: the screen past its version (25 s at most), and
@@ -491,12 +498,8 @@ TEST(WebServer, OneClientHoldingEveryPlaceShutsOutNeitherThePageNorCectl) {
     d.script(p, destroy);
     ASSERT_TRUE(d.post("/api/ping", {{"hwnd", p.hwnd}, {"timeout", 10000}}).value("answered", false));
     // Held first of all: a ping of a program that answers nothing, for 30 s.
-    Probe busy = d.launchProbe("busy");
-    d.startScript(busy, {"sleep|60000"});
-    bool hung = false;
-    for (int i = 0; i < 100 && !hung; ++i)
-        hung = !d.post("/api/ping", {{"hwnd", busy.hwnd}, {"timeout", 300}})["answered"].get<bool>();
-    ASSERT_TRUE(hung);
+    Probe busy = hungProbe(d);
+    ASSERT_NE(busy.hwnd, 0u);
     Connection ping(d.port(), postRequest(d, "/api/ping", {{"hwnd", busy.hwnd}, {"timeout", 30000}}));
     ASSERT_TRUE(ping.ok());
 
