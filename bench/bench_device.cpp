@@ -6,11 +6,14 @@
 //   /api/screen payload sizes                              vs the whole screen as JSON
 //   the storage figure with many files                     vs one walk of the tree
 //   the device's CPU while a page's connection is open, idle vs the same with no connection
+//   the page's load, a spy's start, cectl ps while one client vs the same with none
+//     holds 600 polls and 32 spies on ended windows
 // Usage: bench_device BUILD_DIR
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <strings.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -442,16 +445,127 @@ void benchLoad(Device& d) {
     row("page load, 200 slow clients without the token", held, "ms", "the same with none", alone);
 }
 
+// One client holding every place it can: 600 polls of the screen held and
+// the 32 spies the device keeps, on windows that have ended, never read.
+// Then the page's load, a spy's start (as the page starts one) and one
+// cectl ps call, each beside the same on the device with none of it.
+struct Asks {
+    double page = -1, spy = -1, ps = -1;
+};
+
+Asks asks(Device& d, uint32_t hwnd, int runs) {
+    std::vector<double> spy, ps;
+    cectl::HttpReply r;
+    std::string error;
+    cectl::HttpHeaders json_ = {{"X-CE-Token", d.token}, {"Content-Type", "application/json"}};
+    for (int i = 0; i < runs; ++i) {
+        double t0 = nowMs();
+        bool ok = cectl::httpRequest(d.port, "POST", "/api/spy", json_,
+                                     json({{"hwnd", hwnd}, {"children", false}}).dump(), 30, r, error);
+        spy.push_back(nowMs() - t0);
+        json started = json::parse(r.body, nullptr, false);
+        if (!ok || r.status != 200 || !started.contains("id")) return {};
+        cectl::httpRequest(d.port, "POST", "/api/spy-stop", json_, json({{"id", started["id"]}}).dump(), 30, r, error);
+        t0 = nowMs();
+        int st = waitFor(spawnQuiet({Build + "/bin/cectl", "--state", d.state, "ps"}));
+        ps.push_back(nowMs() - t0);
+        if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) return {};
+    }
+    return {pageLoad(d, runs), median(spy), median(ps)};
+}
+
+// A window of the program, once it shows one (0 if none within 10 s).
+uint32_t windowOf(Device& d, uint32_t pid) {
+    auto c = d.client();
+    cectl::HttpReply r;
+    std::string error;
+    for (double end = nowMs() + 10000; nowMs() < end;) {
+        if (!c->get("/api/screen", r, error)) return 0;
+        json s = json::parse(r.body, nullptr, false);
+        for (auto& w : s.value("windows", json::array()))
+            if (w.value("pid", 0u) == pid) return w["hwnd"].get<uint32_t>();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+}
+
+void benchCrowd(Device& d) {
+    constexpr int kPolls = 600, kSpies = 32, kRuns = 10;
+    auto c = d.client();
+    cectl::HttpReply r;
+    std::string error;
+    auto launch = [&](const char* path) {
+        c->post("/api/launch", json({{"path", path}}).dump(), r, error);
+        return windowOf(d, json::parse(r.body, nullptr, false).value("pid", 0u));
+    };
+    uint32_t target = launch("\\Windows\\notes.exe");
+    if (!target) return (void)std::printf("crowd: no window to spy on\n");
+    Asks alone = asks(d, target, kRuns);
+
+    // The spies, on windows that then end with their program.
+    int spies = 0;
+    for (int i = 0; i < kSpies; ++i) {
+        uint32_t w = launch("\\Windows\\hello.exe");
+        c->post("/api/spy", json({{"hwnd", w}, {"lease", 600000}}).dump(), r, error);
+        spies += json::parse(r.body, nullptr, false).contains("id");
+        c->post("/api/post", json({{"hwnd", w}, {"msg", 0x0010}}).dump(), r, error);  // WM_CLOSE
+    }
+    // Every hello.exe gone, so that the screen holds still for the polls.
+    for (double end = nowMs() + 10000; nowMs() < end;) {
+        c->get("/api/ps", r, error);
+        bool running = false;
+        for (auto& p : json::parse(r.body, nullptr, false).value("processes", json::array()))
+            running |= p.value("name", "") == "hello.exe" && p.value("running", false);
+        if (!running) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    c->get("/api/screen", r, error);
+    std::string since = std::to_string(json::parse(r.body, nullptr, false).value("version", uint64_t(0)));
+    std::vector<int> polls;
+    for (int i = 0; i < kPolls; ++i) {
+        int fd = rawConnect(d.port);
+        std::string req = "GET /api/screen?since=" + since + "&wait=25000 HTTP/1.1\r\nHost: 127.0.0.1:" +
+                          std::to_string(d.port) + "\r\nX-CE-Token: " + d.token + "\r\n\r\n";
+        if (fd >= 0 && ::send(fd, req.data(), req.size(), MSG_NOSIGNAL) == ssize_t(req.size()))
+            polls.push_back(fd);
+        else if (fd >= 0)
+            ::close(fd);
+    }
+    Asks crowded = asks(d, target, kRuns);
+    // The polls still open: held, or kept alive after their answer.
+    size_t open = 0;
+    for (int fd : polls) {
+        char byte;
+        open += ::recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK) < 0 && errno == EAGAIN;
+        ::close(fd);
+    }
+    std::printf("crowd: %d spies started on windows that ended; %zu of %zu polls still held\n", spies, open,
+                polls.size());
+    if (crowded.page < 0 || crowded.spy < 0 || crowded.ps < 0 || alone.page < 0)
+        return (void)std::printf("crowd: a request of the page or cectl failed\n");
+    row("page load, 600 polls held + 32 ended spies", crowded.page, "ms", "the same with none", alone.page);
+    row("spy start, 600 polls held + 32 ended spies", crowded.spy, "ms", "the same with none", alone.spy);
+    row("cectl ps, 600 polls held + 32 ended spies", crowded.ps, "ms", "the same with none", alone.ps);
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_device BUILD_DIR [boot]\n");
+        std::fprintf(stderr, "usage: bench_device BUILD_DIR [boot|crowd]\n");
         return 2;
     }
     Build = argv[1];
     ::signal(SIGPIPE, SIG_IGN);
+    // The crowd's polls are descriptors here and in the device, which inherits this limit.
+    rlimit fds{};
+    if (::getrlimit(RLIMIT_NOFILE, &fds) == 0 && fds.rlim_cur < 4096) {
+        fds.rlim_cur = std::min<rlim_t>(fds.rlim_max, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &fds);
+    }
     std::printf("%-46s %13s | %-43s %13s | %s\n", "figure (median)", "", "same-run baseline", "", "");
-    benchBoot(7);
-    // "boot" measures the boot alone (for a profiler or perf stat around it).
+    // "boot" measures the boot alone (for a profiler or perf stat around it),
+    // "crowd" the crowd's rows alone.
+    bool only = argc > 2 && std::strcmp(argv[2], "crowd") == 0;
+    if (!only) benchBoot(7);
     if (argc > 2 && std::strcmp(argv[2], "boot") == 0) return 0;
     std::string state = tempDir("dev");
     Device d;
@@ -460,13 +574,16 @@ int main(int argc, char** argv) {
         d.stop();
         return 1;
     }
-    benchHttp(d, 200);
-    benchCectl(d, 20);
-    benchScreen(d);
-    benchIdle(d, 5);
-    benchLoad(d);
+    if (!only) {
+        benchHttp(d, 200);
+        benchCectl(d, 20);
+        benchScreen(d);
+        benchIdle(d, 5);
+        benchLoad(d);
+    }
+    benchCrowd(d);
     d.stop();
     fs::remove_all(state);
-    benchStorage(20000);
+    if (!only) benchStorage(20000);
     return 0;
 }

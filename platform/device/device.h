@@ -102,8 +102,11 @@ public:
     uint64_t screenVersion() const { return version_.load(); }
     // Whether the device is ending: waits end at once then, and stay ended.
     bool stopping() const { return stopping_.load(); }
-    // Waits until the screen version differs from `seen` or the timeout passes.
-    void waitForChange(uint64_t seen, int timeoutMs, const std::atomic<bool>* cancel = nullptr);
+    // Waits until the screen version differs from `seen`, the timeout passes
+    // or a cancel flag given is set (a spy's reader has both its own and its
+    // request's).
+    void waitForChange(uint64_t seen, int timeoutMs, const std::atomic<bool>* cancel = nullptr,
+                       const std::atomic<bool>* alsoCancel = nullptr);
     // Wakes every waitForChange to look at its cancel flag (set it first).
     void wakeWaiters();
     const std::string& token() const { return folder_.token(); }

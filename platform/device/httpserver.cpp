@@ -8,7 +8,9 @@
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/http/rfc7230.hpp>
 #include <boost/beast/websocket.hpp>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -73,6 +75,39 @@ Request toRequest(const BeastRequest& m) {
     for (const auto& f : m) r.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
     r.body = m.body();
     return r;
+}
+
+// Why a request's head is refused before its body is read.
+struct Refusal {
+    int status;
+    const char* why;
+};
+
+// What is wrong with how a head frames its request, or null. One Host only;
+// a body's transfer codings must end with chunked, the one this server
+// decodes, applied once: any other last coding leaves the body's end unknown,
+// so the rest cannot be told from the next request. Beast reads the codings
+// with the same token list but takes such a head as one without a body.
+const Refusal* framingProblem(const BeastRequest::header_type& h) {
+    static const Refusal twoHosts{400, "a request names one Host"};
+    static const Refusal badCoding{400, "the body's transfer coding must end with chunked, applied once"};
+    static const Refusal unknownCoding{501, "this server decodes no transfer coding but chunked"};
+    static const Refusal oldCoding{400, "an HTTP/1.0 request has no transfer coding"};
+    if (h.count(bhttp::field::host) > 1) return &twoHosts;
+    auto [first, last] = h.equal_range(bhttp::field::transfer_encoding);
+    if (first == last) return nullptr;
+    if (h.version() < 11) return &oldCoding;
+    std::vector<std::string_view> codings;
+    for (auto f = first; f != last; ++f) {
+        bhttp::opt_token_list list{f->value()};
+        if (!bhttp::validate_list(list)) return &badCoding;
+        for (auto c : list) codings.emplace_back(c.data(), c.size());
+    }
+    auto chunked = [](std::string_view c) { return ce::asciiEqualNoCase(c, "chunked"); };
+    if (codings.empty() || !chunked(codings.back())) return &badCoding;
+    codings.pop_back();
+    if (std::any_of(codings.begin(), codings.end(), chunked)) return &badCoding;
+    return codings.empty() ? nullptr : &unknownCoding;
 }
 
 }  // namespace
@@ -213,15 +248,66 @@ std::string percentDecode(std::string_view in, bool plusIsSpace) {
 
 // ---- the server ------------------------------------------------------------
 
+// Connections in the order they were last active, the one idle longest
+// first; when a line is full, the first gives up its place to the newcomer.
+// New connections stand in one line, connections with an admitted request
+// (WebSockets among them) in another. The server's thread only.
+class Line {
+public:
+    struct Place;
+    struct Entry {
+        std::weak_ptr<void> owner;  // keeps the place alive while it yields
+        Place* place;
+    };
+    struct Place {
+        std::function<void()> yield;  // called once it has left the line, its place wanted
+        std::list<Entry>::iterator at;
+        bool in = false;
+    };
+
+    void join(Place& p, std::weak_ptr<void> owner) {
+        leave(p);
+        p.at = entries_.insert(entries_.end(), Entry{std::move(owner), &p});
+        p.in = true;
+    }
+    // Active now: to the end of the line.
+    void touch(Place& p) {
+        if (p.in) entries_.splice(entries_.end(), entries_, p.at);
+    }
+    void leave(Place& p) {
+        if (p.in) entries_.erase(p.at);
+        p.in = false;
+    }
+    // The first in line yields until fewer than `cap` are left.
+    void makeRoom(int cap) {
+        while (!entries_.empty() && static_cast<int>(entries_.size()) >= cap) yieldFirst();
+    }
+    void yieldFirst() {
+        if (entries_.empty()) return;
+        Entry first = entries_.front();
+        entries_.pop_front();
+        if (auto keep = first.owner.lock()) {
+            first.place->in = false;
+            first.place->yield();
+        }
+    }
+    size_t size() const { return entries_.size(); }
+
+private:
+    std::list<Entry> entries_;
+};
+
 struct Server::State : std::enable_shared_from_this<Server::State> {
-    State(Handler h, Limits l, Admit a)
+    State(Handler h, Limits l, Admit a, std::function<void()> w)
         : handler(std::move(h)),
           admit(std::move(a)),
+          wake(std::move(w)),
           limits(l),
           workers(static_cast<size_t>(std::max(1, l.maxHandlers))) {}
 
     Handler handler;
     Admit admit;
+    std::function<void()> wake;
     Limits limits;
     net::io_context ioc{1};
     tcp::acceptor acceptor{ioc};
@@ -229,11 +315,13 @@ struct Server::State : std::enable_shared_from_this<Server::State> {
     std::thread io;
     Workers workers;
     // The server's thread only: ---------------------------------------------
-    // New connections, oldest first (ended beyond limits.maxNew).
-    std::list<std::weak_ptr<void>> fresh;
+    // New connections, oldest first (the oldest ended beyond limits.maxNew).
+    Line fresh;
+    // Connections with an admitted request, WebSockets among them, the one
+    // idle longest first (beyond limits.maxConnections it makes room).
+    Line admitted;
     // How to end each open connection when the server stops.
     std::unordered_map<const void*, std::function<void()>> open;
-    int admitted = 0;  // connections with an admitted request, WebSockets among them
     bool stopping = false;
 
     void accept();
@@ -263,10 +351,19 @@ public:
         s_->open[this] = [w = weak_from_this()] {
             if (auto self = w.lock()) self->endNow();
         };
+        // Its place goes to a newcomer when it has been idle longest: closed
+        // as a server that is too busy for now (the page opens another later);
+        // before its handshake is answered, simply ended.
+        place_.yield = [this] {
+            if (!opened_) return endNow();
+            closeWith(static_cast<int>(websocket::close_code::try_again_later));
+        };
+        s_->admitted.join(place_, weak_from_this());
         auto self = shared_from_this();
         auto held = std::make_shared<BeastRequest>(std::move(req));
         ws_.async_accept(*held, [self, held, run = std::move(run)](error_code ec) mutable {
             if (ec || self->s_->stopping) return self->endNow();
+            self->opened_ = true;
             // The handler keeps the server's thread running until it returns.
             self->read();
             auto work = std::make_shared<net::executor_work_guard<net::io_context::executor_type>>(
@@ -331,6 +428,7 @@ private:
                 self->closeWith(static_cast<int>(websocket::close_code::unknown_data));
                 return self->markEnded();
             }
+            self->s_->admitted.touch(self->place_);
             bool more;
             {
                 std::lock_guard<std::mutex> lock(self->mu_);
@@ -397,10 +495,8 @@ private:
         beast::get_lowest_layer(ws_).shutdown(tcp::socket::shutdown_both, ignored);
         beast::get_lowest_layer(ws_).close(ignored);
         writeTimer_.cancel();
-        if (s_->open.erase(this) && counted_) {
-            counted_ = false;
-            --s_->admitted;
-        }
+        s_->open.erase(this);
+        s_->admitted.leave(place_);
     }
 
     void markEnded() {
@@ -418,7 +514,7 @@ private:
     net::steady_timer writeTimer_;
     beast::flat_buffer in_;
     std::deque<std::string> out_;  // to write, the first being written (server's thread)
-    bool writing_ = false, closing_ = false;
+    bool opened_ = false, writing_ = false, closing_ = false;
     int pendingClose_ = 0;
     static constexpr size_t kInbox = 16;  // messages read ahead of the handler
     std::mutex mu_;
@@ -427,8 +523,7 @@ private:
     std::deque<std::string> inbox_;  // read, not yet received
     size_t outBytes_ = 0;            // sent, not yet written
 
-public:
-    bool counted_ = true;  // counted among the admitted connections
+    Line::Place place_;  // among the admitted connections
 };
 
 // One HTTP connection, on the server's thread.
@@ -439,26 +534,14 @@ public:
     void start() {
         error_code ignored;
         sock_.set_option(tcp::no_delay(true), ignored);
-        auto& fresh = s_->fresh;
-        while (static_cast<int>(fresh.size()) >= s_->limits.maxNew) endOldestNew(*s_);
-        fresh.push_back(weak_from_this());
-        freshAt_ = std::prev(fresh.end());
-        inFresh_ = true;
+        s_->fresh.makeRoom(s_->limits.maxNew);
+        fresh_.yield = [this] { end(); };
+        s_->fresh.join(fresh_, weak_from_this());
+        admitted_.yield = [this] { yieldPlace(); };
         s_->open[this] = [w = weak_from_this()] {
             if (auto self = w.lock(); self && !self->busy_) self->end();
         };
         readRequest();
-    }
-
-    // Ends the oldest connection that has had no request admitted.
-    static void endOldestNew(Server::State& s) {
-        if (s.fresh.empty()) return;
-        auto oldest = std::static_pointer_cast<Connection>(s.fresh.front().lock());
-        s.fresh.pop_front();
-        if (oldest) {
-            oldest->inFresh_ = false;
-            oldest->end();
-        }
     }
 
 private:
@@ -467,9 +550,22 @@ private:
         parser_->header_limit(static_cast<uint32_t>(s_->limits.maxHead));
         parser_->body_limit(s_->limits.maxBody);
         timedOut_ = false;
-        arm(admitted_ ? s_->limits.idleSeconds : s_->limits.newSeconds);
-        bhttp::async_read(sock_, in_, *parser_,
-                          [self = shared_from_this()](error_code ec, size_t) { self->onRead(ec); });
+        arm(everAdmitted_ ? s_->limits.idleSeconds : s_->limits.newSeconds);
+        // The head first: its framing decides how the body is read, and a
+        // head that frames it badly ends the connection before any of it is.
+        bhttp::async_read_header(sock_, in_, *parser_,
+                                 [self = shared_from_this()](error_code ec, size_t) { self->onHead(ec); });
+    }
+
+    void onHead(error_code ec) {
+        if (!ec && !ended_ && !s_->stopping) {
+            if (const Refusal* r = framingProblem(parser_->get())) {
+                timer_.cancel();
+                return refuse(r->status, r->why);
+            }
+        }
+        if (ec || parser_->is_done()) return onRead(ec);
+        bhttp::async_read(sock_, in_, *parser_, [self = shared_from_this()](error_code e, size_t) { self->onRead(e); });
     }
 
     void arm(int seconds) {
@@ -507,12 +603,15 @@ private:
         Request req = toRequest(m);
         Response res;
         if (s_->admit && !s_->admit(req, res)) return answer(std::move(res));
-        if (!admitted_) {
-            if (s_->admitted >= s_->limits.maxConnections) return refuse(503);
-            admitted_ = true;
-            ++s_->admitted;
-            leaveFresh();
+        if (!everAdmitted_) {
+            // A place for it, the connection idle longest making room.
+            s_->admitted.makeRoom(s_->limits.maxConnections);
+            everAdmitted_ = true;
+            s_->fresh.leave(fresh_);
+            s_->admitted.join(admitted_, weak_from_this());
         }
+        s_->admitted.touch(admitted_);
+        req.hurry = &hurry_;
         busy_ = true;
         auto work = std::make_shared<net::executor_work_guard<net::io_context::executor_type>>(s_->ioc.get_executor());
         auto held = std::make_shared<BeastRequest>(std::move(m));
@@ -537,16 +636,17 @@ private:
         timer_.cancel();
         s_->open.erase(this);
         // The admitted place goes with the socket.
-        admitted_ = false;
+        s_->admitted.leave(admitted_);
         auto sock = std::make_shared<Socket>(s_, std::move(sock_));
         ended_ = true;
         sock->start(std::move(req), std::move(run));
     }
 
-    // An error answer, then the end of the connection.
-    void refuse(int status) {
+    // An error answer (with why, when given), then the end of the connection.
+    void refuse(int status, const char* why = nullptr) {
         Response r;
         r.status = status;
+        if (why) r.setBody(why, "text/plain; charset=utf-8");
         closeAfter_ = true;
         answer(std::move(r));
     }
@@ -572,12 +672,27 @@ private:
         timer_.async_wait([w = weak_from_this()](error_code ec) {
             if (auto self = w.lock(); self && !ec) self->end();  // the client takes nothing
         });
+        writing_ = true;
         bhttp::async_write(sock_, *msg, [self = shared_from_this(), msg](error_code ec, size_t) {
             self->timer_.cancel();
+            self->writing_ = false;
             self->res_ = Response{};
             if (ec || self->closeAfter_ || self->s_->stopping) return self->closeGently();
+            // Idle from now on, waiting for the client's next request.
+            self->s_->admitted.touch(self->admitted_);
             self->readRequest();
         });
+    }
+
+    // Its admitted place is wanted: ended at once when it waits for a
+    // request, else after its answer, which a waiting handler gives at once.
+    void yieldPlace() {
+        if (!busy_ && !writing_) return end();
+        closeAfter_ = true;
+        if (busy_) {
+            hurry_ = true;
+            if (s_->wake) s_->wake();
+        }
     }
 
     // After an answer that ends the connection: no more writing, and what
@@ -586,6 +701,7 @@ private:
     void closeGently() {
         if (ended_) return;
         if (s_->stopping) return end();
+        s_->admitted.leave(admitted_);  // it takes no more requests
         error_code ignored;
         sock_.shutdown(tcp::socket::shutdown_send, ignored);
         arm(1);
@@ -599,11 +715,6 @@ private:
         });
     }
 
-    void leaveFresh() {
-        if (inFresh_) s_->fresh.erase(freshAt_);
-        inFresh_ = false;
-    }
-
     void end() {
         if (!ended_) {
             ended_ = true;
@@ -612,12 +723,9 @@ private:
             sock_.close(ignored);
         }
         timer_.cancel();
-        leaveFresh();
+        s_->fresh.leave(fresh_);
+        s_->admitted.leave(admitted_);
         s_->open.erase(this);
-        if (admitted_) {
-            admitted_ = false;
-            --s_->admitted;
-        }
     }
 
     StatePtr s_;
@@ -626,8 +734,9 @@ private:
     beast::flat_buffer in_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     Response res_;  // being written
-    std::list<std::weak_ptr<void>>::iterator freshAt_;
-    bool inFresh_ = false, admitted_ = false, busy_ = false, ended_ = false, timedOut_ = false;
+    Line::Place fresh_, admitted_;  // in the server's two lines
+    std::atomic<bool> hurry_{false};  // the running request's place is wanted
+    bool everAdmitted_ = false, busy_ = false, writing_ = false, ended_ = false, timedOut_ = false;
     bool keepAlive_ = true, closeAfter_ = false, head_ = false;
     int minor_ = 1;
 };
@@ -643,7 +752,7 @@ void Server::State::accept() {
         }
         // Out of descriptors (or another passing error): the oldest new
         // connection makes room, and accepting goes on a moment later.
-        Connection::endOldestNew(*self);
+        self->fresh.yieldFirst();
         self->acceptPause.expires_after(std::chrono::milliseconds(50));
         self->acceptPause.async_wait([self](error_code e) {
             if (!e && !self->stopping) self->accept();
@@ -651,8 +760,8 @@ void Server::State::accept() {
     });
 }
 
-Server::Server(Handler handler, Limits limits, Admit admit)
-    : s_(std::make_shared<State>(std::move(handler), limits, std::move(admit))) {}
+Server::Server(Handler handler, Limits limits, Admit admit, Wake wake)
+    : s_(std::make_shared<State>(std::move(handler), limits, std::move(admit), std::move(wake))) {}
 
 Server::~Server() { stop(); }
 

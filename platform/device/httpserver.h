@@ -10,8 +10,12 @@
 // at once without a handler. A connection that has not yet had a request
 // admitted is "new": it gets a short time for each request, and when too many
 // new connections are open the oldest is ended, so that clients without the
-// token can never hold the places an admitted page needs. Nothing polls.
+// token can never hold the places an admitted page needs. Admitted
+// connections are capped the same way: beyond the cap, the one idle longest
+// gives its place up, so that one client holding many cannot shut out the
+// next. Nothing polls.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -32,6 +36,11 @@ struct Request {
     Fields params;         // the query's, decoded ('+' is a space)
     Fields headers;        // names as sent
     std::string body;
+    // Set by the server, while the request's handler runs, when another
+    // client wants the connection's place: a handler that is waiting for
+    // something answers with what it has now (the connection then closes).
+    const std::atomic<bool>* hurry = nullptr;
+    bool hurried() const { return hurry && hurry->load(); }
 
     // The first header of that name (names compare without case); "" if none.
     std::string header(std::string_view name) const;
@@ -83,7 +92,11 @@ struct Limits {
     size_t maxBody = 1024 * 1024;         // larger bodies are refused unread (413)
     size_t maxMessage = 1024 * 1024;      // a WebSocket message (closed with 1009 beyond)
     size_t maxQueued = 32 * 1024 * 1024;  // a WebSocket's messages sent and not yet written; beyond, it is ended
-    int maxConnections = 512;             // connections with an admitted request; beyond: 503 and the connection closes
+    // Connections with an admitted request. A request on one more takes
+    // the place of the one idle longest: a kept-alive connection waiting for
+    // a request is closed, a held request (a long poll) is hurried and its
+    // connection closed after the answer, a WebSocket is closed (1013).
+    int maxConnections = 512;
     int maxNew = 128;                     // new connections; beyond, the oldest new one is ended
     int maxHandlers = 512;                // handler threads, made as requests need them and kept; requests wait beyond
     int newSeconds = 5;                   // a new connection's time for each request, from its first byte to its last
@@ -104,8 +117,11 @@ public:
     // lets it through (and makes its connection admitted); false answers
     // `res` at once. It must be quick and must not block.
     using Admit = std::function<bool(const Request&, Response&)>;
+    // Runs on the server's thread once a running request has been hurried
+    // (Request::hurry): wakes the handlers' waits to look at it.
+    using Wake = std::function<void()>;
 
-    explicit Server(Handler handler, Limits limits = {}, Admit admit = {});
+    explicit Server(Handler handler, Limits limits = {}, Admit admit = {}, Wake wake = {});
     ~Server();  // stops
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;

@@ -39,10 +39,13 @@ void Device::changed() {
     versionCv_.notify_all();
 }
 
-void Device::waitForChange(uint64_t seen, int timeoutMs, const std::atomic<bool>* cancel) {
+void Device::waitForChange(uint64_t seen, int timeoutMs, const std::atomic<bool>* cancel,
+                           const std::atomic<bool>* alsoCancel) {
     std::unique_lock<std::mutex> lk(versionMutex_);
-    versionCv_.wait_for(lk, std::chrono::milliseconds(timeoutMs),
-                        [&] { return version_.load() != seen || stopping_.load() || (cancel && cancel->load()); });
+    versionCv_.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] {
+        return version_.load() != seen || stopping_.load() || (cancel && cancel->load()) ||
+               (alsoCancel && alsoCancel->load());
+    });
 }
 
 void Device::wakeWaiters() {

@@ -4,6 +4,7 @@
 #include <winuser.rh>
 #include <commctrl.rh>
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <winerror.h>
 #include "common/msgnames.h"
@@ -21,28 +22,62 @@ json Spies::start(uint32_t hwnd, bool children, int leaseMs) {
     Window* w = tree_.window(hwnd);
     if (!w) return {{"error", "no window " + std::to_string(hwnd)}, {"code", ERROR_INVALID_WINDOW_HANDLE}};
     if (w->pid == kShellPid) return {{"error", "the shell's own windows run no window procedure to spy on"}};
-    if (spies_.size() >= kMaxSpies)
-        return {{"error", "the device keeps at most " + std::to_string(kMaxSpies) + " spies"},
-                {"code", ERROR_NOT_ENOUGH_QUOTA}};
+    if (spies_.size() >= kMaxSpies) makeRoom();
     Spy& s = spies_[nextId_];
     s.id = nextId_++;
     s.hwnd = hwnd;
     s.pid = w->pid;
     s.children = children;
     s.lease = std::chrono::milliseconds(std::clamp(leaseMs, kMinLeaseMs, kMaxLeaseMs));
-    s.deadline = Clock::now() + s.lease;
+    s.readUntil = Clock::now();
+    s.deadline = s.readUntil + s.lease;
     sync(s.pid);
     return {{"id", s.id}, {"hwnd", hwnd}, {"pid", s.pid}, {"lease", s.lease.count()}, {"received", received_}};
+}
+
+void Spies::makeRoom() {
+    auto first = [](const Spy& s) { return s.ended && s.toldEnded; };
+    auto victim = std::min_element(spies_.begin(), spies_.end(), [&](const auto& a, const auto& b) {
+        if (first(a.second) != first(b.second)) return first(a.second);
+        return a.second.readUntil < b.second.readUntil;
+    });
+    if (victim == spies_.end()) return;
+    Spy& s = victim->second;
+    if (!first(s)) {
+        // Its reader is told that it ended; what it had not read yet is lost.
+        uint64_t unread = 0;
+        for (const Entry& e : s.ring) unread += e.seq > s.handedOut;
+        if (gone_.size() >= kMaxSpies) gone_.pop_front();
+        gone_.push_back({s.id, s.last, s.lost + unread, s.hwnd});
+        std::fprintf(stderr, "cedevice: spy %llu on window %u ended to make room for a new one (read least recently)\n",
+                     static_cast<unsigned long long>(s.id), s.hwnd);
+    }
+    uint32_t pid = s.pid;
+    wakeReaders(s);
+    spies_.erase(victim);
+    sync(pid);
+    hooks_.wake();
 }
 
 json Spies::read(uint64_t id, uint64_t since, Clock::time_point until,
                  const std::shared_ptr<std::atomic<bool>>& waiter) {
     auto it = spies_.find(id);
-    if (it == spies_.end()) return {{"error", "no spy " + std::to_string(id) + " (stopped, or its lease passed)"}};
+    if (it == spies_.end()) {
+        for (const Gone& g : gone_)
+            if (g.id == id)
+                return {{"id", g.id},     {"hwnd", g.hwnd},  {"records", json::array()}, {"last", g.last},
+                        {"lost", g.lost}, {"ended", true}, {"received", received_}};
+        return {{"error", "no spy " + std::to_string(id) + " (stopped, or its lease passed)"}};
+    }
     Spy& s = it->second;
     // The lease runs from the end of the reader's wait: a spy being read
-    // outlives its reader's poll, and one abandoned after it goes a lease later.
-    s.deadline = std::max(Clock::now(), until) + s.lease;
+    // outlives its reader's poll, and one abandoned after it goes a lease
+    // later. An ended spy keeps its grace.
+    if (!s.ended) {
+        s.readUntil = std::max(Clock::now(), until);
+        s.deadline = s.readUntil + s.lease;
+    }
+    s.toldEnded |= s.ended;
     json records = json::array();
     if (!s.ring.empty() && since < s.last) {
         size_t from = since < s.ring.front().seq ? 0 : size_t(since + 1 - s.ring.front().seq);
@@ -63,7 +98,13 @@ json Spies::read(uint64_t id, uint64_t since, Clock::time_point until,
 
 json Spies::stop(uint64_t id) {
     auto it = spies_.find(id);
-    if (it == spies_.end()) return {{"error", "no spy " + std::to_string(id)}};
+    if (it == spies_.end()) {
+        // One that gave its place up has ended already.
+        auto g = std::find_if(gone_.begin(), gone_.end(), [&](const Gone& g) { return g.id == id; });
+        if (g == gone_.end()) return {{"error", "no spy " + std::to_string(id)}};
+        gone_.erase(g);
+        return {{"ok", true}};
+    }
     uint32_t pid = it->second.pid;
     wakeReaders(it->second);
     spies_.erase(it);
@@ -212,6 +253,7 @@ void Spies::windowsGone(const std::unordered_set<uint32_t>& going) {
     for (auto& [id, s] : spies_) {
         if (s.ended || !going.count(s.hwnd)) continue;
         s.ended = true;
+        s.deadline = std::min(s.deadline, Clock::now() + std::chrono::milliseconds(kEndedGraceMs));
         s.awaited.clear();
         wakeReaders(s);
         pids.push_back(s.pid);

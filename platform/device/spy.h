@@ -6,11 +6,16 @@
 // those it lost; the device keeps at most kMaxSpies, so what programs make
 // it keep is bounded however fast they report. A spy has a lease, counted
 // from the end of its latest read's wait: one that nobody reads for that
-// long is dropped, and its program told to stop. A
-// spy whose window goes ends ("ended") and is kept until stopped or its
-// lease passes, so that its reader learns of it. Reports are checked record
-// by record: a window that is not the reporter's, or that nobody spies on,
-// keeps nothing.
+// long is dropped, and its program told to stop. A spy whose window goes
+// ends ("ended") and is kept a short grace (kEndedGraceMs), or until
+// stopped, so that its reader learns of it and reads its last records.
+// A new spy always starts: when kMaxSpies are kept, it takes the place of
+// an ended spy whose reader has been told so, else of the spy read least
+// recently, which ends, and whose reader is told it has ended. Every client
+// shares the one token on loopback, so no cap per client could tell the
+// page from another; taking the place read least recently leaves the
+// spies being followed alone. Reports are checked record by record: a
+// window that is not the reporter's, or that nobody spies on, keeps nothing.
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -35,6 +40,8 @@ public:
     // Sent messages whose results a spy awaits at once (nested modal loops).
     static constexpr size_t kMaxAwaited = 64;
     static constexpr int kDefaultLeaseMs = 30000, kMinLeaseMs = 200, kMaxLeaseMs = 600000;
+    // How long a spy that has ended is kept for its reader.
+    static constexpr int kEndedGraceMs = 5000;
 
     struct Hooks {
         // Tells a program which of its windows are spied on now.
@@ -93,8 +100,10 @@ private:
         uint64_t id = 0;
         uint32_t hwnd = 0, pid = 0;
         bool children = false, ended = false;
+        bool toldEnded = false;  // a reader has been answered that it ended
         std::chrono::milliseconds lease{kDefaultLeaseMs};
         Clock::time_point deadline;
+        Clock::time_point readUntil;  // the end of its latest read's wait (its start, before any)
         std::deque<Entry> ring;  // seqs without a gap
         uint64_t last = 0;
         uint64_t lost = 0;       // records that left the ring before a reader was given them
@@ -106,6 +115,14 @@ private:
         std::vector<std::weak_ptr<std::atomic<bool>>> waiters;
     };
 
+    // A spy that gave its place to a new one: what its reader is told.
+    struct Gone {
+        uint64_t id, last, lost;
+        uint32_t hwnd;
+    };
+
+    // Makes room for one more spy (see above).
+    void makeRoom();
     bool watches(const Spy& s, uint32_t hwnd);
     // A record, kept by every spy that watches its window; a late result,
     // filled in (and noted) where its record is awaited.
@@ -125,6 +142,7 @@ private:
     WindowTree& tree_;
     Hooks hooks_;
     std::map<uint64_t, Spy> spies_;
+    std::deque<Gone> gone_;  // the latest kMaxSpies
     std::map<uint32_t, std::vector<proto::SpyWatch>> told_;  // what each program was last told
     uint64_t nextId_ = 1, received_ = 0;
 };

@@ -269,6 +269,13 @@ bool admit(Api& a, const Request& req, Response& res) {
         refuse(res, 403, "this device answers only with its token");
         return false;
     }
+    // Two Origins leave the page unknown: neither is believed, whatever the request.
+    auto origins = std::count_if(req.headers.begin(), req.headers.end(),
+                                 [](const auto& h) { return ce::asciiEqualNoCase(h.first, "Origin"); });
+    if (origins > 1) {
+        refuse(res, 403, "this device takes a request with one Origin at most");
+        return false;
+    }
     bool reads = req.method == "GET" || req.method == "HEAD";
     bool changes = !reads || req.path == "/api/ws";
     if (changes && !ownOrigin(a, req)) {
@@ -365,7 +372,8 @@ struct WebServer::Impl {
     explicit Impl(Device& d)
         : api{d, feed},
           server([this](const Request& req, Response& res) { web::answer(api, req, res); }, http::Limits{},
-                 [this](const Request& req, Response& res) { return web::admit(api, req, res); }) {}
+                 [this](const Request& req, Response& res) { return web::admit(api, req, res); },
+                 [this] { api.d.wakeWaiters(); }) {}
     ScreenFeed feed;
     web::Api api;
     // The page keeps one connection for its polls and one for its input,

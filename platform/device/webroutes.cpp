@@ -59,11 +59,12 @@ void getScreen(Api& a, const ScreenRequest& r, const Request& req, Response& res
     }
     int waitMs = std::clamp(r.wait.value_or(kLongestWaitMs), 0, kLongestWaitMs);
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    // A poll whose place another client wants is answered with the screen as it is.
     if (!delta) {
-        d.waitForChange(*r.since, waitMs);
+        d.waitForChange(*r.since, waitMs, req.hurry);
         return sendJson(req, res, describeScreen(d));
     }
-    sendJson(req, res, screenAnswer(a, *r.since, base, until, nullptr));
+    sendJson(req, res, screenAnswer(a, *r.since, base, until, req.hurry));
 }
 
 // One window with its styles by name (the page's inspector).
@@ -108,27 +109,29 @@ json postMessage(Api& a, const PostRequest& r) {
         [&] { return a.d.automation().post(r.hwnd, r.msg, r.wparam.value_or(0), r.lparam.value_or(0)); });
 }
 
-// Whether the window's program still takes sent messages, within the timeout.
-json postPing(Api& a, const PingRequest& r) {
+// Whether the window's program still takes sent messages, within the
+// timeout; one whose place another client wants answers with what it knows
+// by then.
+void postPing(Api& a, const PingRequest& r, const Request& req, Response& res) {
     Device& d = a.d;
     int timeoutMs = std::clamp(r.timeout.value_or(5000), 0, 30000);
     json started = d.runOnLoop([&] { return d.sends().ping(r.hwnd); });
-    if (started.contains("error")) return started;
+    if (started.contains("error")) return sendJson(res, started);
     uint32_t call = started["call"].get<uint32_t>();
     auto begin = std::chrono::steady_clock::now();
     auto deadline = begin + std::chrono::milliseconds(timeoutMs);
     int state = 0;
     for (;;) {
         uint64_t seen = d.screenVersion();
-        bool late = std::chrono::steady_clock::now() >= deadline;
+        bool late = std::chrono::steady_clock::now() >= deadline || req.hurried();
         state = d.runOnLoop([&] { return d.sends().pingState(call, late); });
         if (state != 0 || late || d.stopping()) break;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        d.waitForChange(seen, static_cast<int>(std::max<long long>(1, left.count())));
+        d.waitForChange(seen, static_cast<int>(std::max<long long>(1, left.count())), req.hurry);
     }
     long long ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
-    return {{"answered", state == 1}, {"ended", state == -1}, {"ms", ms}};
+    sendJson(res, {{"answered", state == 1}, {"ended", state == -1}, {"ms", ms}});
 }
 
 json getTicks(Api& a, const NoRequest&) {
@@ -189,20 +192,20 @@ json postSpy(Api& a, const SpyStartRequest& r) {
     return a.d.runOnLoop([&] { return a.d.spies().start(r.hwnd, children, lease); });
 }
 
-json getSpy(Api& a, const SpyReadRequest& r) {
+void getSpy(Api& a, const SpyReadRequest& r, const Request& req, Response& res) {
     Device& d = a.d;
     int waitMs = std::clamp(r.wait.value_or(0), 0, kLongestWaitMs);
     auto until = Clock::now() + std::chrono::milliseconds(waitMs);
     auto waiter = std::make_shared<std::atomic<bool>>(false);
     for (;;) {
         uint64_t seen = d.screenVersion();
-        bool last = Clock::now() >= until || d.stopping();
+        bool last = Clock::now() >= until || d.stopping() || req.hurried();
         json answer =
             d.runOnLoop([&] { return d.spies().read(r.id, r.since.value_or(0), until, last ? nullptr : waiter); });
         if (last || answer.contains("error") || !answer["records"].empty() || answer["ended"].get<bool>())
-            return answer;
+            return sendJson(res, answer);
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-        d.waitForChange(seen, static_cast<int>(std::max<long long>(1, left.count())), waiter.get());
+        d.waitForChange(seen, static_cast<int>(std::max<long long>(1, left.count())), waiter.get(), req.hurry);
     }
 }
 

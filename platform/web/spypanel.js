@@ -126,7 +126,7 @@ export class MessagesPanel {
       }
       if (this.session !== s) return;
       this.take(answer);
-      if (s.log.ended) this.stop();     // the device keeps an ended spy until it is stopped
+      if (s.log.ended) this.stop();     // the device keeps an ended spy a few seconds; this frees it now
     }
   }
 

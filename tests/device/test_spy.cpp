@@ -1,6 +1,7 @@
 // The message spy: a window's messages as its procedure receives them, in
 // order, named, sent or posted, with sent messages' results; reported only
-// while someone listens, bounded, ended with the window or the lease; and
+// while someone listens, bounded, ended with the window or the lease, a
+// new one always started (the one read least recently making room); and
 // cectl spy, which follows the log.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -491,6 +492,62 @@ TEST(Spy, ASpyLeftAfterAWaitingReadEndsALeaseLater) {
     settled(d, p.hwnd);
     EXPECT_EQ(receivedNow(d, q), before) << "the program was still told to report";
     EXPECT_EQ(d.rawGet("/api/spy?id=" + std::to_string(main), d.token()), 400);
+}
+
+// ---- when every place is taken ---------------------------------------------------
+
+// The device keeps this many spies (the README's figure); one more always starts.
+constexpr int kKept = 32;
+
+// With every place taken, a new spy takes the place of the one read least
+// recently (not the oldest): its reader is told it ended, with what it never
+// read counted lost, and stopping it is no error. The others go on.
+TEST(Spy, WhenFullTheSpyReadLeastRecentlyEndsForANewOne) {
+    TestDevice d;
+    Probe p = d.launchProbe("crowded");
+    std::vector<uint64_t> ids;
+    for (int i = 0; i < kKept; ++i) ids.push_back(startSpy(d, p.hwnd, false, 600000)["id"].get<uint64_t>());
+    d.script(p, {"send|" + hex(p.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|1|0"});
+    settled(d, p.hwnd);
+    const size_t unread = 5;  // read least recently: started early, never read since
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i == unread) continue;
+        EXPECT_FALSE(readSpy(d, ids[i])["records"].empty()) << i;
+    }
+
+    json started = d.post("/api/spy", {{"hwnd", p.hwnd}});
+    ASSERT_TRUE(started.contains("id")) << started.dump();
+    json told = readSpy(d, ids[unread]);
+    EXPECT_TRUE(told["ended"].get<bool>()) << told.dump();
+    EXPECT_TRUE(told["records"].empty());
+    EXPECT_GT(told["last"].get<uint64_t>(), 0u);
+    EXPECT_EQ(told["lost"], told["last"]) << "none of its records was read";
+    EXPECT_EQ(d.post("/api/spy-stop", {{"id", ids[unread]}})["ok"], true);
+    for (uint64_t id : {ids[0], ids[unread + 1], ids.back(), started["id"].get<uint64_t>()}) {
+        json r = readSpy(d, id);
+        EXPECT_FALSE(r.contains("error") || r["ended"].get<bool>()) << id << ": " << r.dump();
+    }
+}
+
+// A spy whose window has ended and whose reader has been told so is the
+// first to give its place up, however recently it was read.
+TEST(Spy, AnEndedSpyWhoseReaderKnowsGivesItsPlaceFirst) {
+    TestDevice d;
+    Probe p = d.launchProbe("ended");
+    uint32_t popup = handle(d.script(p, {"popup|short-lived"})[0]);
+    uint64_t ending = startSpy(d, popup, false, 600000)["id"].get<uint64_t>();
+    std::vector<uint64_t> others;
+    for (int i = 1; i < kKept; ++i) others.push_back(startSpy(d, p.hwnd, false, 600000)["id"].get<uint64_t>());
+    for (uint64_t id : others) readSpy(d, id);
+    readSpy(d, ending);  // read last of all
+    d.script(p, {"destroy|" + hex(popup)});
+    json all = recordsUntil(d, ending, [](const json&) { return false; });
+    ASSERT_TRUE(readSpy(d, ending)["ended"].get<bool>());
+
+    ASSERT_TRUE(d.post("/api/spy", {{"hwnd", p.hwnd}}).contains("id"));
+    std::string body;
+    EXPECT_EQ(d.rawGet("/api/spy?id=" + std::to_string(ending), d.token(), &body), 400) << "gone: " << body;
+    for (uint64_t id : others) EXPECT_FALSE(readSpy(d, id)["ended"].get<bool>()) << id;
 }
 
 }  // namespace spy_suite

@@ -1,10 +1,12 @@
 // The web server: the page's WebSocket (the screen pushed, taps taken, the
 // token and the origin checked), and a device whose page is open (a
 // kept-alive connection, a long poll of the screen, a ping of a hung
-// program, a WebSocket) ends at once when told.
+// program, a WebSocket) ends at once when told; and one client holding
+// every place shuts out neither the page nor cectl.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -33,8 +35,9 @@ public:
 
     bool ok() const { return ok_; }
 
-    // The answer's status line, once its head and body (by Content-Length) are in.
-    std::string readAnswer() {
+    // The answer's status line, once its head and body (by Content-Length)
+    // are in; its head and body too, where asked.
+    std::string readAnswer(std::string* headOut = nullptr, std::string* bodyOut = nullptr) {
         for (;;) {
             size_t head = in_.find("\r\n\r\n");
             if (head != std::string::npos) {
@@ -42,6 +45,8 @@ public:
                 size_t body = length == std::string::npos ? 0 : std::stoul(in_.substr(length + 16));
                 if (in_.size() >= head + 4 + body) {
                     std::string status = in_.substr(0, in_.find("\r\n"));
+                    if (headOut) *headOut = in_.substr(0, head + 2);
+                    if (bodyOut) *bodyOut = in_.substr(head + 4, body);
                     in_.erase(0, head + 4 + body);
                     return status;
                 }
@@ -49,6 +54,9 @@ public:
             if (!fill()) return "no answer: " + in_;
         }
     }
+    // Whether the device closes the connection (within the read timeout)
+    // with nothing more to read.
+    bool seesEnd() { return in_.empty() && !fill() && in_.empty(); }
 
     // The page's WebSocket over this connection (the request was its
     // handshake): the 101 answer's status line, or the refusal's.
@@ -98,6 +106,17 @@ std::string postRequest(const TestDevice& d, const std::string& path, const json
     std::string text = body.dump();
     return "POST " + path + " HTTP/1.1\r\n" + host(d.port()) + "X-CE-Token: " + d.token() +
            "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text;
+}
+
+// A probe that answers no sent message for a minute, once its pings go
+// unanswered (its window 0 if they never do).
+Probe hungProbe(TestDevice& d) {
+    Probe busy = d.launchProbe("busy");
+    d.startScript(busy, {"sleep|60000"});
+    for (int i = 0; i < 100; ++i)
+        if (!d.post("/api/ping", {{"hwnd", busy.hwnd}, {"timeout", 300}})["answered"].get<bool>()) return busy;
+    busy.hwnd = 0;
+    return busy;
 }
 
 // The screen a page following the socket's answers has: the whole screen
@@ -265,9 +284,9 @@ TEST(WebSocket, RefusedWithoutTheTokenOrFromAnotherSite) {
     }
 }
 
-// A socket the page closes gives its place back: more sockets than the
-// server holds at once, each closed after its first screen, all open in
-// turn (a place not given back would leave the later ones refused with 503).
+// A socket the page closes gives its place back: many sockets, each closed
+// after its first screen, all open in turn, each once its threads have
+// seen the close of the one before.
 TEST(WebSocket, ASocketThePageClosesGivesItsPlaceBack) {
     TestDevice d;
     for (int i = 0; i < 80; ++i) {
@@ -316,12 +335,8 @@ TEST(WebServer, AWrongMethodIsRefusedWithTheMethodsThePathTakes) {
 
 TEST(WebServer, EndsAtOnceWithAnOpenPageWaitingRequestsAndASocket) {
     TestDevice d;
-    Probe busy = d.launchProbe("busy");
-    d.startScript(busy, {"sleep|60000"});
-    bool hung = false;
-    for (int i = 0; i < 100 && !hung; ++i)
-        hung = !d.post("/api/ping", {{"hwnd", busy.hwnd}, {"timeout", 300}})["answered"].get<bool>();
-    ASSERT_TRUE(hung);
+    Probe busy = hungProbe(d);
+    ASSERT_NE(busy.hwnd, 0u);
     uint64_t version = d.screen()["version"].get<uint64_t>();
 
     // Requests that wait: the screen past its version (25 s at most), and
@@ -399,6 +414,16 @@ TEST(WebServer, OnlyTheDevicesOwnAddressPageAndTokenHoldersAreServed) {
          rawRequest("POST", "/api/key", host(d.port()) + cookie + "Origin: http://example.com\r\n" + json_,
                     R"({"key":"Enter"})"),
          "HTTP/1.1 403 Forbidden"},
+        {"two Hosts, the first its own", rawRequest("GET", "/api/ticks", host(d.port()) + "Host: evil.example\r\n" + token),
+         "HTTP/1.1 400 Bad Request"},
+        {"two Origins, the first its own",
+         rawRequest("POST", "/api/reg",
+                    host(d.port()) + cookie + "Origin: http://127.0.0.1:" + port +
+                        "\r\nOrigin: http://example.com\r\n" + json_,
+                    set("twice")),
+         "HTTP/1.1 403 Forbidden"},
+        {"two Origins on a read", rawRequest("GET", "/api/ticks", host(d.port()) + token + "Origin: null\r\nOrigin: null\r\n"),
+         "HTTP/1.1 403 Forbidden"},
         {"no Origin, plain text",
          rawRequest("POST", "/api/reg", host(d.port()) + token + "Content-Type: text/plain\r\n", set("typed")),
          "HTTP/1.1 415 Unsupported Media Type"},
@@ -417,7 +442,7 @@ TEST(WebServer, OnlyTheDevicesOwnAddressPageAndTokenHoldersAreServed) {
         EXPECT_EQ(conn.readAnswer(), c.status) << c.what;
     }
     // Only the device's own page wrote to the registry.
-    for (const char* name : {"plain", "json", "typed", "untyped"})
+    for (const char* name : {"plain", "json", "twice", "typed", "untyped"})
         EXPECT_EQ(d.rawGet("/api/reg?path=HKEY_CURRENT_USER%5CTest&name=" + std::string(name), d.token()), 400) << name;
     EXPECT_EQ(d.get("/api/reg?path=HKEY_CURRENT_USER%5CTest&name=own")["value"], "x");
 }
@@ -504,6 +529,85 @@ TEST(WebServer, ManyClientsWithTheTokenAtOnceGetNoErrors) {
     for (auto& t : clients) t.join();
     EXPECT_EQ(ok.load(), kClients * kRequests);
     for (int i = 0; i < kClients; ++i) EXPECT_EQ(errors[i], "") << "client " << i;
+}
+
+// One client holding every place it can (600 polls of the screen held, and
+// the 32 spies the device keeps, on windows that have ended and never read)
+// shuts nobody out: the page loads, gets its screen and starts a spy as it
+// does, and cectl ps answers. A held poll (or ping) that gives its place up
+// is answered and closed, not left hanging.
+TEST(WebServer, OneClientHoldingEveryPlaceShutsOutNeitherThePageNorCectl) {
+    constexpr int kPolls = 600, kSpies = 32;
+    // Each poll is a descriptor here and one in the device, which inherits this limit.
+    rlimit fds{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &fds), 0);
+    if (fds.rlim_cur < 4 * kPolls) {
+        fds.rlim_cur = std::min<rlim_t>(fds.rlim_max, 4 * kPolls);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &fds), 0);
+    }
+    ASSERT_GE(fds.rlim_cur, rlim_t(2 * kPolls + 200)) << "too few file descriptors for this test";
+    TestDevice d;
+    std::string port = std::to_string(d.port());
+    Probe p = d.launchProbe("crowd");
+    std::vector<std::string> make, destroy;
+    for (int i = 0; i < kSpies; ++i) make.push_back("popup|gone " + std::to_string(i));
+    for (const std::string& made : d.script(p, make)) {
+        std::string handle = made.substr(made.rfind(' ') + 1);
+        json spy = d.post("/api/spy", {{"hwnd", std::stoul(handle, nullptr, 16)}, {"lease", 600000}});
+        ASSERT_TRUE(spy.contains("id")) << spy.dump();
+        destroy.push_back("destroy|" + handle);
+    }
+    d.script(p, destroy);
+    ASSERT_TRUE(d.post("/api/ping", {{"hwnd", p.hwnd}, {"timeout", 10000}}).value("answered", false));
+    // Held first of all: a ping of a program that answers nothing, for 30 s.
+    Probe busy = hungProbe(d);
+    ASSERT_NE(busy.hwnd, 0u);
+    Connection ping(d.port(), postRequest(d, "/api/ping", {{"hwnd", busy.hwnd}, {"timeout", 30000}}));
+    ASSERT_TRUE(ping.ok());
+
+    std::string version = std::to_string(d.screen()["version"].get<uint64_t>());
+    std::vector<std::unique_ptr<Connection>> polls;
+    for (int i = 0; i < kPolls; ++i) {
+        // The page's kind and the plain kind, each held up to 25 s.
+        std::string query = i % 2 ? "delta=1&since=" + version : "since=" + version + "&wait=25000";
+        polls.push_back(std::make_unique<Connection>(d.port(), getRequest(d, "/api/screen?" + query)));
+        ASSERT_TRUE(polls.back()->ok()) << "poll " << i;
+    }
+
+    std::string cookie = "Cookie: ce_token=" + d.token() + "\r\n";
+    Connection page(d.port(), "GET /?token=" + d.token() + " HTTP/1.1\r\n" + host(d.port()) + "\r\n");
+    ASSERT_TRUE(page.ok());
+    EXPECT_EQ(page.readAnswer(), "HTTP/1.1 200 OK");
+    Connection screen(d.port(), rawRequest("GET", "/api/screen?delta=1", host(d.port()) + cookie));
+    std::string body;
+    ASSERT_TRUE(screen.ok());
+    EXPECT_EQ(screen.readAnswer(nullptr, &body), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(json::parse(body, nullptr, false).contains("screen")) << body.substr(0, 200);
+    Connection spy(d.port(), rawRequest("POST", "/api/spy",
+                                        host(d.port()) + cookie + "Origin: http://127.0.0.1:" + port +
+                                            "\r\nContent-Type: application/json\r\n",
+                                        json({{"hwnd", p.hwnd}, {"children", false}}).dump()));
+    ASSERT_TRUE(spy.ok());
+    EXPECT_EQ(spy.readAnswer(nullptr, &body), "HTTP/1.1 200 OK") << body;
+    EXPECT_TRUE(json::parse(body, nullptr, false).contains("id")) << body;
+    std::string out;
+    EXPECT_EQ(runCectl(d, "ps", &out), 0) << out;
+    EXPECT_NE(out.find("probe"), std::string::npos) << out;
+
+    // The ping and the first poll gave their places up long ago: each a
+    // whole answer (the ping's: no answer yet, well before its 30 s), then
+    // the end.
+    for (Connection* held : {&ping, polls.front().get()}) {
+        std::string head;
+        EXPECT_EQ(held->readAnswer(&head, &body), "HTTP/1.1 200 OK");
+        EXPECT_NE(head.find("Connection: close\r\n"), std::string::npos) << head;
+        EXPECT_TRUE(held->seesEnd());
+        if (held == &ping) {
+            json answer = json::parse(body, nullptr, false);
+            EXPECT_EQ(answer.value("answered", true), false) << body;
+            EXPECT_LT(answer.value("ms", 30000), 30000) << body;
+        }
+    }
 }
 
 }  // namespace web_suite

@@ -1,6 +1,6 @@
 // The device's HTTP server over raw sockets: request parsing and its
-// refusals, keep-alive, pipelining, the limits, the connection cap, who gets
-// a place (admitted requests, new connections), handlers that block, the
+// refusals, keep-alive, pipelining, the limits, who gets a place (admitted
+// requests, new connections, the one idle longest making room), handlers that block, the
 // WebSocket's refusals, and stop() with idle, half-sent and busy connections.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
@@ -120,6 +120,31 @@ TEST_F(HttpServerTest, AnswersRequestsAndRefusesMalformedOnes) {
         {"length not a number", get("/a", "Content-Length: 1x\r\n"), "HTTP/1.1 400 Bad Request", "", true},
         {"negative length", get("/a", "Content-Length: -1\r\n"), "HTTP/1.1 400 Bad Request", "", true},
         {"two lengths", get("/a", "Content-Length: 1\r\nContent-Length: 2\r\n"), "HTTP/1.1 400 Bad Request", "", true},
+        // Framing the server cannot follow: refused from the head, and what
+        // came after it is never read as a request of its own.
+        {"two Hosts", get("/a", "Host: 127.0.0.1\r\n"), "HTTP/1.1 400 Bad Request", "a request names one Host", true},
+        {"a coding it does not know", "POST /x HTTP/1.1\r\nTransfer-Encoding: xchunked\r\n\r\n" + get("/smuggled"),
+         "HTTP/1.1 400 Bad Request", "the body's transfer coding must end with chunked, applied once", true},
+        {"a coding after chunked",
+         "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked, identity\r\n\r\n0\r\n\r\n" + get("/smuggled"),
+         "HTTP/1.1 400 Bad Request", "", true},
+        {"chunked in a second field, then another coding",
+         "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n\r\n0\r\n\r\n",
+         "HTTP/1.1 400 Bad Request", "", true},
+        {"chunked twice", "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked, chunked\r\n\r\n0\r\n\r\n0\r\n\r\n",
+         "HTTP/1.1 400 Bad Request", "", true},
+        {"a coding list that does not parse", "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked x\r\n\r\n0\r\n\r\n",
+         "HTTP/1.1 400 Bad Request", "", true},
+        {"an empty coding list", "POST /x HTTP/1.1\r\nTransfer-Encoding: \r\n\r\n" + get("/smuggled"),
+         "HTTP/1.1 400 Bad Request", "", true},
+        {"a coding in HTTP/1.0", "POST /x HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+         "HTTP/1.1 400 Bad Request", "", true},
+        {"a coding before chunked it does not decode",
+         "POST /x HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+         "HTTP/1.1 501 Not Implemented", "this server decodes no transfer coding but chunked", true},
+        {"chunked in another case, with spaces",
+         "POST /c HTTP/1.1\r\nTransfer-Encoding:  , Chunked \r\n\r\n2\r\nab\r\n0\r\n\r\n", "HTTP/1.1 200 OK",
+         "POST /c   ab", false},
         {"chunked body over 1 MB", "POST /c HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n100001\r\n",
          "HTTP/1.1 413 Content Too Large", "", true},
         {"unknown method", "FROB /a HTTP/1.1\r\n\r\n", "HTTP/1.1 501 Not Implemented", "", true},
@@ -272,39 +297,6 @@ TEST_F(HttpServerTest, StopEndsIdleHalfSentAndBusyConnections) {
     EXPECT_EQ(a.body, "done /block");
     EXPECT_TRUE(a.has("Connection: close"));
     EXPECT_TRUE(busy.seesEnd());
-}
-
-// Connections with an admitted request are capped: a request on one more
-// connection gets 503 and the end; once one closes, a new one is taken.
-TEST_F(HttpServerTest, MoreConnectionsThanTheCapGet503) {
-    dev::http::Limits limits;
-    limits.maxConnections = 3;
-    ASSERT_TRUE(start(echo, limits));
-    std::vector<std::unique_ptr<Raw>> open;
-    for (int i = 0; i < 3; ++i) {
-        open.push_back(std::make_unique<Raw>(server->port()));
-        ASSERT_TRUE(open.back()->send(get("/" + std::to_string(i))));
-        ASSERT_EQ(open.back()->read().status, "HTTP/1.1 200 OK");  // taken and counted
-    }
-    Raw extra(server->port());
-    ASSERT_TRUE(extra.send(get("/extra")));
-    Raw::Answer a = extra.read();
-    EXPECT_EQ(a.status, "HTTP/1.1 503 Service Unavailable");
-    EXPECT_TRUE(a.has("Connection: close"));
-    EXPECT_TRUE(extra.seesEnd());
-    // The open ones still work.
-    ASSERT_TRUE(open[0]->send(get("/still")));
-    EXPECT_EQ(open[0]->read().body, "GET /still   ");
-
-    // Once one closes, a new connection is taken.
-    open.pop_back();
-    bool taken = false;
-    for (int i = 0; i < 500 && !taken; ++i) {
-        Raw r(server->port());
-        taken = r.send(get("/new")) && r.read().status == "HTTP/1.1 200 OK";
-        if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(taken);
 }
 
 TEST_F(HttpServerTest, AnIdleConnectionEndsAfterTheIdleTime) {
@@ -507,21 +499,22 @@ public:
     }
 };
 
+// Takes the request as a WebSocket that echoes each message.
+void echoSocket(Response& res) {
+    res.status = 101;
+    res.websocket = [](dev::http::WebSocket& ws) {
+        std::string m;
+        while (ws.receive(m))
+            if (!ws.send("echo " + m)) break;
+    };
+}
+
 class WebSocketTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dev::http::Limits limits;
         limits.maxMessage = 64;
-        server = std::make_unique<Server>(
-            [](const Request&, Response& res) {
-                res.status = 101;
-                res.websocket = [](dev::http::WebSocket& ws) {
-                    std::string m;
-                    while (ws.receive(m))
-                        if (!ws.send("echo " + m)) break;
-                };
-            },
-            limits);
+        server = std::make_unique<Server>([](const Request&, Response& res) { echoSocket(res); }, limits);
         std::string error;
         ASSERT_TRUE(server->start(0, error)) << error;
     }
@@ -585,6 +578,115 @@ TEST_F(WebSocketTest, AHandshakeOfAnotherVersionIsRefused) {
     Raw::Answer a = r.read();
     EXPECT_EQ(a.status, "HTTP/1.1 426 Upgrade Required");
     EXPECT_TRUE(a.has("Sec-WebSocket-Version: 13"));
+}
+
+// ---- who keeps a place when they are all taken ---------------------------------
+
+// A server of three admitted places: /hold waits until it is released or
+// hurried and says which; /ws is a WebSocket that echoes; anything else is
+// answered at once.
+class Crowd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dev::http::Limits limits;
+        limits.maxConnections = 3;
+        server = std::make_unique<Server>(
+            [this](const Request& req, Response& res) {
+                if (req.path == "/ws") return echoSocket(res);
+                if (req.path == "/hold") {
+                    std::unique_lock<std::mutex> lock(mu);
+                    ++held;
+                    cv.notify_all();
+                    cv.wait(lock, [&] { return released || req.hurried(); });
+                    --held;
+                    return res.setBody(req.hurried() ? "hurried" : "released", "text/plain");
+                }
+                res.setBody("in " + req.path, "text/plain");
+            },
+            limits, Server::Admit{}, [this] {
+                std::lock_guard<std::mutex> lock(mu);
+                cv.notify_all();
+            });
+        std::string error;
+        ASSERT_TRUE(server->start(0, error)) << error;
+    }
+    void TearDown() override { release(); }
+    // A connection whose request has been answered (and is kept alive).
+    std::unique_ptr<Raw> answered(const std::string& path) {
+        auto c = std::make_unique<Raw>(server->port());
+        EXPECT_TRUE(c->send(get(path)));
+        EXPECT_EQ(c->read().body, "in " + path);
+        return c;
+    }
+    bool waitHeld(int n) {
+        std::unique_lock<std::mutex> lock(mu);
+        return cv.wait_for(lock, std::chrono::seconds(10), [&] { return held == n; });
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(mu);
+        released = true;
+        cv.notify_all();
+    }
+    std::unique_ptr<Server> server;
+    std::mutex mu;
+    std::condition_variable cv;
+    int held = 0;
+    bool released = false;
+};
+
+// With every place taken by kept-alive connections, a new client is served
+// and the connection idle longest (not the one opened first) is closed.
+TEST_F(Crowd, ANewClientTakesThePlaceOfTheConnectionIdleLongest) {
+    auto a = answered("/a"), b = answered("/b"), c = answered("/c");
+    ASSERT_TRUE(a->send(get("/a-again")));  // a is active again: b is idle longest
+    ASSERT_EQ(a->read().body, "in /a-again");
+    auto d = answered("/d");
+    EXPECT_TRUE(b->seesEnd());
+    for (auto* still : {a.get(), c.get(), d.get()}) {
+        ASSERT_TRUE(still->send(get("/still")));
+        EXPECT_EQ(still->read().body, "in /still");
+    }
+    // And so on, for as many newcomers as come: none is ever turned away.
+    for (int i = 0; i < 10; ++i) answered("/next" + std::to_string(i));
+}
+
+// Held requests (long polls) fill every place: the one held longest is
+// hurried, answers at once with what it has and its connection closes; the
+// others stay held until they are answered as they would have been.
+TEST_F(Crowd, AHeldRequestGivesItsPlaceWithAnAnswer) {
+    std::vector<std::unique_ptr<Raw>> polls;
+    for (int i = 1; i <= 3; ++i) {
+        polls.push_back(std::make_unique<Raw>(server->port()));
+        ASSERT_TRUE(polls.back()->send(get("/hold")));
+        ASSERT_TRUE(waitHeld(i));  // taken in this order
+    }
+    auto page = answered("/page");
+    Raw::Answer first = polls[0]->read();
+    EXPECT_EQ(first.status, "HTTP/1.1 200 OK");
+    EXPECT_EQ(first.body, "hurried");
+    EXPECT_TRUE(first.has("Connection: close"));
+    EXPECT_TRUE(polls[0]->seesEnd());
+    release();
+    for (int i = 1; i < 3; ++i) {
+        Raw::Answer a = polls[i]->read();
+        EXPECT_EQ(a.body, "released") << i;
+        EXPECT_FALSE(a.has("Connection: close")) << i;
+    }
+}
+
+// A WebSocket holds a place too, and gives it up when it is idle longest:
+// closed as "try again later" (1013), while the others go on.
+TEST_F(Crowd, AnIdleWebSocketGivesItsPlaceAndIsToldToTryAgainLater) {
+    WsClient socket(server->port());
+    ASSERT_TRUE(socket.send(handshake()));
+    ASSERT_EQ(socket.read(true).status, "HTTP/1.1 101 Switching Protocols");
+    ASSERT_TRUE(socket.send(frame(1, "hi")));
+    ASSERT_EQ(socket.next().payload, "echo hi");
+    auto b = answered("/b"), c = answered("/c");
+    auto d = answered("/d");
+    EXPECT_EQ(socket.closeCode(), 1013);
+    ASSERT_TRUE(b->send(get("/still")));
+    EXPECT_EQ(b->read().body, "in /still");
 }
 
 }  // namespace httpserver_test
