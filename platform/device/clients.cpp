@@ -151,7 +151,7 @@ void Device::misbehaved(Client& c, const std::string& why) {
     const Process* p = procs_.find(c.pid);
     std::string name = p ? ce::utf16ToUtf8(p->exeName) : std::string("?");
     std::fprintf(stderr, "cedevice: dropped program %u (%s): %s\n", c.pid, name.c_str(), why.c_str());
-    record("program-dropped", 0, c.pid)["reason"] = why;
+    record("program-dropped", 0, c.pid).reason = why;
 }
 
 void Device::dropClient(int fd) {

@@ -60,9 +60,9 @@ bool Device::boot(std::string& error) {
         });
     if (!openLoop(error)) return false;
     tree_.configure(shell_.workArea(), folder_.profile().name == "ppc", [this](const char* event, const Window& w) {
-        json& e = record(event, w.hwnd, w.pid);
+        JournalEvent& e = record(event, w.hwnd, w.pid);
         // The journal keeps 2,000 events: a title as long as the screen shows a hidden window's.
-        if (std::strcmp(event, "window-create") == 0) e["title"] = ce::utf16ToUtf8Cut(w.title, 256);
+        if (std::strcmp(event, "window-create") == 0) e.title = ce::utf16ToUtf8Cut(w.title, 256);
     });
     shell_.createWindows();
     // The boot programs start now, before the web server's threads: they load
@@ -72,7 +72,7 @@ bool Device::boot(std::string& error) {
     return true;
 }
 
-json& Device::record(const char* event, uint32_t hwnd, uint32_t pid) {
+JournalEvent& Device::record(const char* event, uint32_t hwnd, uint32_t pid) {
     return journal_.record(event, hwnd, pid, timers_.now());
 }
 

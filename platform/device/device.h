@@ -227,7 +227,7 @@ private:
 
     // ---- the wiring between the nouns (device.cpp) --------------------
     // Adds an event to the journal, at the tick count of now; answers it.
-    json& record(const char* event, uint32_t hwnd, uint32_t pid);
+    JournalEvent& record(const char* event, uint32_t hwnd, uint32_t pid);
     // Destroys windows with everything below them and forgets their timers.
     void destroyWindows(const std::vector<uint32_t>& roots);
     // The programs that have ended: each is read to its end, then ended.

@@ -3,33 +3,29 @@
 
 namespace dev {
 
-json Figures::memoryJson() const {
-    auto figure = [](const std::optional<uint64_t>& v) { return v ? json(*v) : json(nullptr); };
-    return {{"program_total", figure(programTotal_)},
-            {"program_free", figure(programFree_)},
-            {"store_total", figure(storeTotal_)},
-            {"store_free", figure(storeFree_)},
-            {"store_error", storeError_}};
+MemoryFigures Figures::memory() const {
+    auto figure = [](const std::optional<uint64_t>& v) { return v ? Nullable<uint64_t>(*v) : Nullable<uint64_t>(); };
+    return {figure(programTotal_), figure(programFree_), figure(storeTotal_), figure(storeFree_), storeError_};
 }
 
-json Figures::setMemory(const Pinned& f) {
+Answer<MemoryFigures> Figures::setMemory(const Pinned& f) {
     auto fits32 = [](const std::optional<uint64_t>& v) { return !v || *v <= 0xFFFFFFFFull; };
     if (!fits32(f.programTotal) || !fits32(f.programFree) || !fits32(f.storeTotal) || !fits32(f.storeFree))
-        return {{"error", "memory figures are byte counts from 0 to 4294967295"}};
-    if (!fits32(f.storeError)) return {{"error", "store_error is a Win32 error number"}};
+        return refused("memory figures are byte counts from 0 to 4294967295");
+    if (!fits32(f.storeError)) return refused("store_error is a Win32 error number");
     programTotal_ = f.programTotal;
     programFree_ = f.programFree;
     storeTotal_ = f.storeTotal;
     storeFree_ = f.storeFree;
     storeError_ = static_cast<uint32_t>(f.storeError.value_or(0));
-    return memoryJson();
+    return memory();
 }
 
-json Figures::failSnapshots(uint32_t count, uint32_t error) {
-    if (count > 0 && error == 0) return {{"error", "a failing snapshot needs a Win32 error number"}};
+Answer<SnapshotFailures> Figures::failSnapshots(uint32_t count, uint32_t error) {
+    if (count > 0 && error == 0) return refused("a failing snapshot needs a Win32 error number");
     snapshotFailures_ = count;
     snapshotError_ = error;
-    return {{"fail", snapshotFailures_}, {"error_code", snapshotError_}};
+    return SnapshotFailures{snapshotFailures_, snapshotError_};
 }
 
 void Figures::apply(proto::MemoryRep& rep) const {

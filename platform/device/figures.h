@@ -4,28 +4,25 @@
 #pragma once
 #include <cstdint>
 #include <optional>
-#include <nlohmann/json.hpp>
+#include "device/answers.h"
 #include "protocol/protocol.h"
 
 namespace dev {
 
 class Figures {
 public:
-    using json = nlohmann::json;
-
-    // The memory figures set ({program_total, program_free, store_total,
-    // store_free, store_error}; null where the real one shows).
-    json memoryJson() const;
+    // The memory figures set (none where the real one shows).
+    MemoryFigures memory() const;
     // The figures to pin, in bytes (none: the real one); storeError, an
     // error GetStoreInformation fails with.
     struct Pinned {
         std::optional<uint64_t> programTotal, programFree, storeTotal, storeFree, storeError;
     };
-    // Sets them all; an answer with "error" (and nothing changed) when one
-    // does not fit 32 bits.
-    json setMemory(const Pinned& figures);
+    // Sets them all; a refusal (and nothing changed) when one does not fit
+    // 32 bits.
+    Answer<MemoryFigures> setMemory(const Pinned& figures);
     // The next `count` process snapshots fail with `error`.
-    json failSnapshots(uint32_t count, uint32_t error);
+    Answer<SnapshotFailures> failSnapshots(uint32_t count, uint32_t error);
 
     // The real figures, with the set ones in their place.
     void apply(proto::MemoryRep& rep) const;

@@ -2,7 +2,7 @@
 // any JSON, since a string value is a text): a JSON integer or a text in
 // decimal or 0x hexadecimal, which must fit the wanted type exactly: nothing
 // is wrapped, truncated or rounded. The interface's own fields are read as
-// webargs.h reads them.
+// webjson.h reads them.
 #pragma once
 #include <cerrno>
 #include <cstdint>

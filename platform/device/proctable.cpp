@@ -251,38 +251,38 @@ uint64_t ProcessTable::memoryInUse() {
     return used;
 }
 
-ProcessTable::json ProcessTable::launch(const std::u16string& path, const std::u16string& args) {
+Answer<Launched> ProcessTable::launch(const std::u16string& path, const std::u16string& args) {
     uint32_t pid = 0, error = 0;
     if (!spawn(path, args, kShellPid, pid, error))
-        return {{"error", "cannot start " + ce::utf16ToUtf8(path) + " (error " + std::to_string(error) + ")"},
-                {"code", error}};
-    return {{"pid", pid}, {"host_pid", processes_[pid].hostPid}};
+        return refused("cannot start " + ce::utf16ToUtf8(path) + " (error " + std::to_string(error) + ")", error);
+    return Launched{pid, processes_[pid].hostPid};
 }
 
-ProcessTable::json ProcessTable::describe(const std::vector<Timer>& timers) {
-    json list = json::array();
-    list.push_back({{"pid", kShellPid},
-                    {"host_pid", getpid()},
-                    {"name", "NK.EXE"},
-                    {"threads", processThreadCount(getpid())},
-                    {"running", true},
-                    {"exit_code", nullptr}});
+ProcessList ProcessTable::describe(const std::vector<Timer>& timers) {
+    ProcessList list;
+    ProcessInfo nk;
+    nk.pid = kShellPid;
+    nk.host_pid = getpid();
+    nk.name = "NK.EXE";
+    nk.threads = processThreadCount(getpid());
+    nk.running = true;
+    list.processes.push_back(std::move(nk));
     for (auto& [pid, p] : processes_) {
-        json e = {{"pid", pid},
-                  {"host_pid", p.hostPid},
-                  {"name", ce::utf16ToUtf8(p.exeName)},
-                  {"path", ce::utf16ToUtf8(p.devicePath)},
-                  {"threads", p.running ? processThreadCount(p.hostPid) : 0},
-                  {"running", p.running},
-                  {"exit_code", p.running ? json(nullptr) : json(p.exitCode)}};
-        if (!p.failure.empty()) e["failure"] = p.failure;
-        json mine = json::array();
+        ProcessInfo e;
+        e.pid = pid;
+        e.host_pid = p.hostPid;
+        e.name = ce::utf16ToUtf8(p.exeName);
+        e.path = ce::utf16ToUtf8(p.devicePath);
+        e.threads = p.running ? processThreadCount(p.hostPid) : 0;
+        e.running = p.running;
+        if (!p.running) e.exit_code.emplace(p.exitCode);
+        if (!p.failure.empty()) e.failure = p.failure;
+        e.timers.emplace();
         for (auto& t : timers)
-            if (t.pid == pid) mine.push_back({{"hwnd", t.hwnd}, {"id", t.id}, {"elapse", t.elapse}});
-        e["timers"] = mine;
-        list.push_back(e);
+            if (t.pid == pid) e.timers->push_back({t.hwnd, t.id, t.elapse});
+        list.processes.push_back(std::move(e));
     }
-    return {{"processes", list}};
+    return list;
 }
 
 std::vector<proto::ProcessEntry> ProcessTable::snapshot() {

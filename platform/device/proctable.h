@@ -11,7 +11,7 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
+#include "device/answers.h"
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,7 +48,6 @@ struct ProgramPlace {
 
 class ProcessTable {
 public:
-    using json = nlohmann::json;
     // What the table tells its owner: programs started and ended
     // ("process-start", "process-end").
     using Journal = std::function<void(const char* event, uint32_t pid)>;
@@ -83,10 +82,10 @@ public:
     uint64_t memoryInUse();
     uint64_t memoryOf(const Process& p);
 
-    // For the automation interface: a program started by the shell
-    // ({pid, host_pid} or an error), and every program with its timers.
-    json launch(const std::u16string& path, const std::u16string& args);
-    json describe(const std::vector<Timer>& timers);
+    // For the automation interface: a program started by the shell, and
+    // every program with its timers.
+    Answer<Launched> launch(const std::u16string& path, const std::u16string& args);
+    ProcessList describe(const std::vector<Timer>& timers);
     // The snapshot programs take (NK.EXE first): the programs running that
     // have not said they are ending.
     std::vector<proto::ProcessEntry> snapshot();

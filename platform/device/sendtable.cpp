@@ -52,19 +52,19 @@ void SendTable::answered(uint32_t targetPid, const proto::SendReplyReq& r) {
     host_.answer(ps.callerPid, ps.seq, rep);
 }
 
-SendTable::json SendTable::ping(uint32_t hwnd) {
+Answer<uint32_t> SendTable::ping(uint32_t hwnd) {
     Window* w = tree_.window(hwnd);
-    if (!w) return {{"error", "no window " + std::to_string(hwnd)}};
+    if (!w) return refused("no window " + std::to_string(hwnd));
     uint32_t target = runningProgramOf(*w);
-    if (!target) return {{"error", "window " + std::to_string(hwnd) + " belongs to no running program"}};
+    if (!target) return refused("window " + std::to_string(hwnd) + " belongs to no running program");
     // Pings a program has not answered stay few: they wait in its backlog.
     size_t waiting = std::count_if(calls_.begin(), calls_.end(),
                                    [&](auto& kv) { return kv.second.callerPid == 0 && kv.second.targetPid == target; });
     if (waiting >= kMaxPendingSendsPerProcess)
-        return {{"error", "window " + std::to_string(hwnd) + "'s program has not answered its last pings"}};
+        return refused("window " + std::to_string(hwnd) + "'s program has not answered its last pings");
     uint32_t call = open(Pending{0, 0, target, 0, 0});
     host_.deliver(target, proto::MessageReq{hwnd, 0, 0, 0, call, {}});  // WM_NULL
-    return {{"call", call}};
+    return call;
 }
 
 int SendTable::pingState(uint32_t call, bool giveUp) {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
+#include "device/answers.h"
 #include <optional>
 #include <set>
 #include "device/proctable.h"
@@ -28,7 +28,6 @@ constexpr size_t kMaxSentBytesPerTarget = 8u << 20;
 
 class SendTable {
 public:
-    using json = nlohmann::json;
     // What the table asks of the device around it.
     struct Host {
         // Hands a sent message (its callId set) to the program `pid`.
@@ -48,10 +47,10 @@ public:
     void answered(uint32_t targetPid, const proto::SendReplyReq& r);
 
     // Whether a window's program still answers: ping sends it WM_NULL as the
-    // device ({"call": id} or an error); pingState answers 1 when the answer
+    // device (the ping's call number, or a refusal); pingState answers 1 when the answer
     // has come, -1 when the program has ended, 0 while it is awaited, and
     // forgets the ping unless it is still awaited and not `giveUp`.
-    json ping(uint32_t hwnd);
+    Answer<uint32_t> ping(uint32_t hwnd);
     int pingState(uint32_t call, bool giveUp);
 
     // The program has gone: calls waiting on it are answered

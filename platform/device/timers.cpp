@@ -22,9 +22,7 @@ void TimerQueue::boot(std::function<void()> moved) {
 
 int64_t TimerQueue::now() const { return (heldAt_ ? *heldAt_ : steadyMs()) - bootMs_ + tickOffset_; }
 
-TimerQueue::json TimerQueue::ticksJson() const {
-    return {{"ticks", static_cast<uint32_t>(now())}, {"ticks64", now()}, {"held", held()}};
-}
+Ticks TimerQueue::ticks() const { return {static_cast<uint32_t>(now()), now(), held()}; }
 
 void TimerQueue::holdTicks(bool on) {
     if (on && !heldAt_) {
@@ -41,23 +39,22 @@ namespace {
 std::string tickRange() { return "0 to " + std::to_string(kMaxTicks); }
 }  // namespace
 
-TimerQueue::json TimerQueue::setTicks(int64_t value) {
-    if (value < 0 || value > kMaxTicks) return {{"error", "the tick count must be from " + tickRange()}};
+Answer<Ticks> TimerQueue::setTicks(int64_t value) {
+    if (value < 0 || value > kMaxTicks) return refused("the tick count must be from " + tickRange());
     int64_t delta = value - now();
     tickOffset_ += delta;
     for (auto& t : timers_) t.due += delta;  // timers keep their remaining time
     moved_();
-    return ticksJson();
+    return ticks();
 }
 
-TimerQueue::json TimerQueue::advanceTicks(int64_t delta) {
+Answer<Ticks> TimerQueue::advanceTicks(int64_t delta) {
     int64_t at = now();
     if (delta < -at || delta > kMaxTicks - at)
-        return {
-            {"error", "advancing by " + std::to_string(delta) + " would take the tick count out of " + tickRange()}};
+        return refused("advancing by " + std::to_string(delta) + " would take the tick count out of " + tickRange());
     tickOffset_ += delta;
     moved_();
-    return ticksJson();
+    return ticks();
 }
 
 uint32_t TimerQueue::set(uint32_t pid, uint32_t hwnd, uint64_t id, uint32_t elapse) {

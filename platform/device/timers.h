@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include "device/answers.h"
 #include <optional>
 #include <vector>
 
@@ -29,19 +29,18 @@ struct Timer {
 
 class TimerQueue {
 public:
-    using json = nlohmann::json;
     // Starts the clock at 0. `moved` runs whenever a tick control below has
     // moved, held or freed the clock (timers may have come due).
     void boot(std::function<void()> moved);
     int64_t now() const;
     bool held() const { return heldAt_.has_value(); }
 
-    // The tick controls: {ticks, ticks64, held}.
-    json ticksJson() const;
-    // Both answer the new count, or an error when it would leave 0..kMaxTicks.
-    // Set moves the timers with the clock; advance brings them due.
-    json setTicks(int64_t value);
-    json advanceTicks(int64_t delta);
+    // The tick controls: the count now.
+    Ticks ticks() const;
+    // Both answer the new count, or a refusal when it would leave
+    // 0..kMaxTicks. Set moves the timers with the clock; advance brings them due.
+    Answer<Ticks> setTicks(int64_t value);
+    Answer<Ticks> advanceTicks(int64_t delta);
     // Holds the clock still (only set and advance move it) or lets it run on
     // from where it stands.
     void holdTicks(bool hold);

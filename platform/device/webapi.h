@@ -14,7 +14,7 @@
 #include "common/apiroutes.h"
 #include "device/device.h"
 #include "device/httpserver.h"
-#include "device/webargs.h"
+#include "device/webjson.h"
 #include "device/screenfeed.h"
 
 namespace dev::web {
@@ -59,15 +59,15 @@ inline json refusal(const std::string& why) { return {{"error", why}}; }
 
 // A request's fields as one JSON object: a POST's body (parsed once; an
 // empty body is no fields), a GET's query parameters as the values their
-// types read (webargs.h).
+// types read (webjson.h).
 json requestFields(const Request& req, std::span<const ce::api::Field> fields);
 
 // The route's name in refusals: "tap" for /api/tap.
 inline std::string routeName(const char* path) { return std::string(path).substr(5); }
 
 // A route of the interface whose function takes its request decoded as R:
-// either json Fn(Api&, const R&), its answer (a route the page's socket may
-// take too), or void Fn(Api&, const R&, const Request&, Response&), for a
+// either Fn(Api&, const R&), answering a value the web's edge makes JSON of
+// (a route the page's socket may take too), or void Fn(Api&, const R&, const Request&, Response&), for a
 // route that answers with HTTP of its own (headers, compression).
 template <class R, auto Fn>
 void serveHttp(Api& a, const Request& req, Response& res);
@@ -75,7 +75,7 @@ template <class R, auto Fn>
 json serveInput(Api& a, const json& given, const char* path) {
     std::string error;
     std::optional<R> r = decodeArgs<R>(given, routeName(path), error);
-    return r ? Fn(a, *r) : refusal(error);
+    return r ? toJson(Fn(a, *r)) : refusal(error);
 }
 
 template <class R, auto Fn>
@@ -109,7 +109,7 @@ void serveHttp(Api& a, const Request& req, Response& res) {
     std::optional<R> r = decodeArgs<R>(requestFields(req, ce::api::kFieldsOf<R>), routeName(req.path.c_str()), error);
     if (!r) return sendJson(res, refusal(error));
     if constexpr (std::is_invocable_v<decltype(Fn), Api&, const R&>)
-        sendJson(res, Fn(a, *r));
+        sendJson(res, toJson(Fn(a, *r)));
     else
         Fn(a, *r, req, res);
 }

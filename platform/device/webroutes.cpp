@@ -72,7 +72,7 @@ void getWindow(Api& a, const WindowRequest& r, const Request& req, Response& res
     sendJson(req, res, a.d.runOnLoop([&] { return a.d.automation().window(r.hwnd); }));
 }
 
-json getEvents(Api& a, const EventsRequest& r) {
+JournalEvents getEvents(Api& a, const EventsRequest& r) {
     return a.d.runOnLoop([&] { return a.d.journal().since(r.since.value_or(0)); });
 }
 
@@ -95,12 +95,12 @@ json postTrayTap(Api& a, const TrayTapRequest& r) {
     return a.d.runOnLoop([&] { return a.d.automation().trayTap(r.index, right, twice); });
 }
 
-json postLaunch(Api& a, const LaunchRequest& r) {
+Answer<Launched> postLaunch(Api& a, const LaunchRequest& r) {
     std::u16string path = ce::utf8ToUtf16(r.path), args = ce::utf8ToUtf16(r.args.value_or(""));
     return a.d.runOnLoop([&] { return a.d.processes().launch(path, args); });
 }
 
-json getProcesses(Api& a, const ProcessesRequest&) {
+ProcessList getProcesses(Api& a, const ProcessesRequest&) {
     return a.d.runOnLoop([&] { return a.d.processes().describe(a.d.timers().all()); });
 }
 
@@ -115,9 +115,9 @@ json postMessage(Api& a, const PostRequest& r) {
 void postPing(Api& a, const PingRequest& r, const Request& req, Response& res) {
     Device& d = a.d;
     int timeoutMs = std::clamp(r.timeout.value_or(5000), 0, 30000);
-    json started = d.runOnLoop([&] { return d.sends().ping(r.hwnd); });
-    if (started.contains("error")) return sendJson(res, started);
-    uint32_t call = started["call"].get<uint32_t>();
+    Answer<uint32_t> started = d.runOnLoop([&] { return d.sends().ping(r.hwnd); });
+    if (auto* no = std::get_if<Refusal>(&started)) return sendJson(res, toJson(*no));
+    uint32_t call = std::get<uint32_t>(started);
     auto begin = std::chrono::steady_clock::now();
     auto deadline = begin + std::chrono::milliseconds(timeoutMs);
     int state = 0;
@@ -131,35 +131,35 @@ void postPing(Api& a, const PingRequest& r, const Request& req, Response& res) {
     }
     long long ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
-    sendJson(res, {{"answered", state == 1}, {"ended", state == -1}, {"ms", ms}});
+    sendJson(res, toJson(PingAnswer{state == 1, state == -1, ms}));
 }
 
-json getTicks(Api& a, const NoRequest&) {
-    return a.d.runOnLoop([&] { return a.d.timers().ticksJson(); });
+Ticks getTicks(Api& a, const NoRequest&) {
+    return a.d.runOnLoop([&] { return a.d.timers().ticks(); });
 }
 
-json postTicks(Api& a, const SetTicksRequest& r) {
+Answer<Ticks> postTicks(Api& a, const SetTicksRequest& r) {
     Device& d = a.d;
-    if (!r.set && !r.advance && !r.hold) return {{"error", "ticks needs set, advance or hold"}};
+    if (!r.set && !r.advance && !r.hold) return refused("ticks needs set, advance or hold");
     return d.runOnLoop([&] {
         TimerQueue& clock = d.timers();
         if (r.hold) clock.holdTicks(*r.hold);
-        json j = r.set ? clock.setTicks(*r.set) : clock.ticksJson();
-        if (r.advance && !j.contains("error")) j = clock.advanceTicks(*r.advance);
-        return j;
+        Answer<Ticks> now = r.set ? clock.setTicks(*r.set) : Answer<Ticks>(clock.ticks());
+        if (r.advance && std::holds_alternative<Ticks>(now)) now = clock.advanceTicks(*r.advance);
+        return now;
     });
 }
 
-json getMemory(Api& a, const NoRequest&) {
-    return a.d.runOnLoop([&] { return a.d.figures().memoryJson(); });
+MemoryFigures getMemory(Api& a, const NoRequest&) {
+    return a.d.runOnLoop([&] { return a.d.figures().memory(); });
 }
 
-json postMemory(Api& a, const SetMemoryRequest& r) {
+Answer<MemoryFigures> postMemory(Api& a, const SetMemoryRequest& r) {
     Figures::Pinned pinned{r.program_total, r.program_free, r.store_total, r.store_free, r.store_error};
     return a.d.runOnLoop([&] { return a.d.figures().setMemory(pinned); });
 }
 
-json postSnapshot(Api& a, const SnapshotRequest& r) {
+Answer<SnapshotFailures> postSnapshot(Api& a, const SnapshotRequest& r) {
     return a.d.runOnLoop([&] { return a.d.figures().failSnapshots(r.fail, r.error.value_or(0)); });
 }
 

@@ -1,6 +1,8 @@
-// webargs.h: a request of the automation interface decoded into its type
-// (common/apirequests.def), the same way from a POST's JSON body, a GET's
-// query and an input on the page's socket. This is the one place where the
+// webjson.h: the automation interface's JSON at the web's edge: an answer of
+// the device's nouns (device/answers.def) made JSON, and a request decoded
+// into its type (common/apirequests.def), the same way from a POST's JSON
+// body, a GET's query and an input on the page's socket. This is the one
+// place where the
 // interface's field types are read: a whole number is a JSON integer (in a
 // query, the whole parameter in decimal) that fits its field, a count one
 // from 0, true or false a JSON boolean (in a query: 1, true, 0, false or
@@ -15,8 +17,12 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <variant>
+#include <vector>
 #include "common/apifields.h"
 #include "common/apiroutes.h"
+#include "common/utf.h"
+#include "device/answers.h"
 
 namespace dev::web {
 
@@ -132,6 +138,68 @@ std::optional<R> decodeArgs(const json& given, const std::string& route, std::st
         return std::nullopt;
     }
     return request;
+}
+
+// ---- answers -------------------------------------------------------------------
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsVariant : std::false_type {};
+template <class... T>
+struct IsVariant<std::variant<T...>> : std::true_type {};
+template <class T>
+struct IsNullable : std::false_type {};
+template <class T>
+struct IsNullable<Nullable<T>> : std::true_type {};
+
+template <class T>
+json toJson(const T& v);
+
+// Makes an object of a value's fields, by their names: an optional field
+// that holds nothing is left out.
+class JsonWriter {
+public:
+    json out = json::object();
+    template <class T>
+    void field(const char* name, const T& v) {
+        if constexpr (IsOptional<T>::value) {
+            if (v) out[name] = toJson(*v);
+        } else {
+            out[name] = toJson(v);
+        }
+    }
+};
+
+// A value as the interface's JSON: numbers, true or false and texts as they
+// are (UTF-16 as UTF-8), a Nullable holding nothing as null, a list as an
+// array, an answer as whichever it holds, anything else as the object of
+// its fields.
+template <class T>
+json toJson(const T& v) {
+    if constexpr (std::is_same_v<T, json> || std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
+        return v;
+    } else if constexpr (std::is_same_v<T, std::u16string>) {
+        return ce::utf16ToUtf8(v);
+    } else if constexpr (IsNullable<T>::value) {
+        return v ? toJson(*v) : json(nullptr);
+    } else if constexpr (IsVector<T>::value) {
+        json a = json::array();
+        for (const auto& e : v) a.push_back(toJson(e));
+        return a;
+    } else if constexpr (IsVariant<T>::value) {
+        return std::visit([](const auto& held) { return toJson(held); }, v);
+    } else {
+        JsonWriter w;
+        visitFields(w, const_cast<T&>(v));
+        return std::move(w.out);
+    }
 }
 
 }  // namespace dev::web
