@@ -186,7 +186,7 @@ json postRegistry(Api& a, const RegSetRequest& r) {
 
 // A spy on a window's messages: started, read (a long poll with since and
 // wait, like the screen's), stopped. Reading renews its lease.
-json postSpy(Api& a, const SpyStartRequest& r) {
+Answer<SpyStarted> postSpy(Api& a, const SpyStartRequest& r) {
     bool children = r.children.value_or(false);
     int lease = r.lease.value_or(Spies::kDefaultLeaseMs);
     return a.d.runOnLoop([&] { return a.d.spies().start(r.hwnd, children, lease); });
@@ -200,16 +200,16 @@ void getSpy(Api& a, const SpyReadRequest& r, const Request& req, Response& res) 
     for (;;) {
         uint64_t seen = d.screenVersion();
         bool last = Clock::now() >= until || d.stopping() || req.hurried();
-        json answer =
+        Answer<SpyRecords> answer =
             d.runOnLoop([&] { return d.spies().read(r.id, r.since.value_or(0), until, last ? nullptr : waiter); });
-        if (last || answer.contains("error") || !answer["records"].empty() || answer["ended"].get<bool>())
-            return sendJson(res, answer);
+        const SpyRecords* got = std::get_if<SpyRecords>(&answer);
+        if (last || !got || !got->records.empty() || got->ended) return sendJson(res, toJson(answer));
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
         d.waitForChange(seen, static_cast<int>(std::max<long long>(1, left.count())), waiter.get(), req.hurry);
     }
 }
 
-json postSpyStop(Api& a, const SpyStopRequest& r) {
+Answer<Done> postSpyStop(Api& a, const SpyStopRequest& r) {
     return a.d.runOnLoop([&] { return a.d.spies().stop(r.id); });
 }
 
