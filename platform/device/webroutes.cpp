@@ -76,21 +76,21 @@ JournalEvents getEvents(Api& a, const EventsRequest& r) {
     return a.d.runOnLoop([&] { return a.d.journal().since(r.since.value_or(0)); });
 }
 
-json postTap(Api& a, const TapRequest& r) {
+InputOutcome postTap(Api& a, const TapRequest& r) {
     bool right = r.button.value_or("") == "right";
     return a.d.runOnLoop([&] { return a.d.automation().tap(r.x, r.y, right); });
 }
 
-json postKey(Api& a, const KeyRequest& r) {
+Answer<InputOutcome> postKey(Api& a, const KeyRequest& r) {
     return a.d.runOnLoop([&] { return a.d.automation().key(r.key); });
 }
 
-json postPress(Api& a, const PressRequest& r) {
+Answer<InputOutcome> postPress(Api& a, const PressRequest& r) {
     std::u16string text = ce::utf8ToUtf16(r.text);
     return a.d.runOnLoop([&] { return a.d.automation().press(text); });
 }
 
-json postTrayTap(Api& a, const TrayTapRequest& r) {
+Answer<TrayTapped> postTrayTap(Api& a, const TrayTapRequest& r) {
     bool right = r.right.value_or(false), twice = r.twice.value_or(false);
     return a.d.runOnLoop([&] { return a.d.automation().trayTap(r.index, right, twice); });
 }
@@ -104,7 +104,7 @@ ProcessList getProcesses(Api& a, const ProcessesRequest&) {
     return a.d.runOnLoop([&] { return a.d.processes().describe(a.d.timers().all()); });
 }
 
-json postMessage(Api& a, const PostRequest& r) {
+Answer<Done> postMessage(Api& a, const PostRequest& r) {
     return a.d.runOnLoop(
         [&] { return a.d.automation().post(r.hwnd, r.msg, r.wparam.value_or(0), r.lparam.value_or(0)); });
 }
