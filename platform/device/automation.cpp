@@ -45,104 +45,111 @@ void Automation::click(uint32_t hwnd, int x, int y, bool right) {
     postInput(hwnd, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, lp);
 }
 
-json Automation::tap(int x, int y, bool right) {
-    json result = {{"x", x}, {"y", y}};
+InputOutcome Automation::tap(int x, int y, bool right) {
+    InputOutcome out;
+    out.x = x;
+    out.y = y;
     if (uint32_t capture = tree_.capture(); tree_.window(capture)) {
         // A window that holds the pen (an open menu) gets every tap.
         click(capture, x, y, right);
-        result["hwnd"] = capture;
-        result["captured"] = true;
-        return result;
+        out.hwnd = capture;
+        out.captured = true;
+        return out;
     }
     if (shell_.startMenuOpen()) {
         // The open Start menu takes the tap: a row starts its program, a tap
         // anywhere else only closes the menu.
-        if (tree_.window(shell_.startMenu())->rect.contains(x, y))
-            result.update(shell_.startMenuTap(x, y));
-        else
-            shell_.closeStartMenu(), result["startMenu"] = "closed";
-        return result;
+        if (tree_.window(shell_.startMenu())->rect.contains(x, y)) {
+            shell_.startMenuTap(x, y, out);
+        } else {
+            shell_.closeStartMenu();
+            out.startMenu = "closed";
+        }
+        return out;
     }
     for (size_t i = 0; i < shell_.tray().size(); ++i) {
         if (shell_.trayIconRect(i).contains(x, y)) {
             trayTap(static_cast<int>(i), right, false);
-            result["tray"] = i;
-            return result;
+            out.tray = i;
+            return out;
         }
     }
     uint32_t top = 0;
     uint32_t target = tree_.hitTest(x, y, top);
-    result["hwnd"] = target;
+    out.hwnd = target;
     Window* w = tree_.window(target);
-    if (!w) return result;
-    if (w->pid == kShellPid) return tapShell(target, x, y, std::move(result));
+    if (!w) return out;
+    if (w->pid == kShellPid) {
+        tapShell(target, x, y, out);
+        return out;
+    }
     Window* tw = tree_.window(top);
     if (tw && (tw->style & WS_DISABLED)) {
-        result["ignored"] = "disabled";
-        return result;
+        out.ignored = "disabled";
+        return out;
     }
     if (top != tree_.foreground() && !(tw->exStyle & WS_EX_NOACTIVATE)) tree_.setForeground(top);
     CaptionParts cap = tree_.captionOf(*tw);
     if (target == top && cap.present && cap.bar.contains(x, y)) {
         if (cap.hasOk && cap.ok.contains(x, y)) {
             postInput(top, WM_COMMAND, IDOK, 0);
-            result["caption"] = "ok";
+            out.caption = "ok";
         } else if (cap.hasClose && cap.close.contains(x, y)) {
             postInput(top, WM_CLOSE, 0, 0);
-            result["caption"] = "close";
+            out.caption = "close";
         }
         host_.changed();
-        return result;
+        return out;
     }
     if (w->style & WS_DISABLED) {
-        result["ignored"] = "disabled";
+        out.ignored = "disabled";
         host_.changed();
-        return result;
+        return out;
     }
     click(target, x, y, right);
     host_.changed();
-    return result;
+    return out;
 }
 
-json Automation::tapShell(uint32_t target, int x, int y, json result) {
-    if (target == shell_.sipPanel()) {
-        result.update(tapSipKey(x, y));
-        return result;
-    }
+void Automation::tapShell(uint32_t target, int x, int y, InputOutcome& out) {
+    if (target == shell_.sipPanel()) return tapSipKey(x, y, out);
     if (target == shell_.taskbar()) {
-        json part = shell_.taskbarTap(x, y);
-        if (!part.is_null()) {
-            result.update(part);
-            return result;
-        }
+        if (shell_.taskbarTap(x, y, out)) return;
         if (shell_.taskbarOkRect().contains(x, y)) {
             // The taskbar's Done button is the foreground dialog's OK.
             postInput(tree_.foreground(), WM_COMMAND, IDOK, 0);
-            result["taskbar"] = "ok";
+            out.taskbar = "ok";
             host_.changed();
         }
     }
     if (target == shell_.sipButton()) shell_.toggleSip();
-    return result;
 }
 
-json Automation::tapSipKey(int x, int y) {
+// An input panel's key types as the key of its name would; the outcome
+// names the key tapped (none: the panel's frame).
+void Automation::tapSipKey(int x, int y, InputOutcome& out) {
     for (const Shell::SipKey& k : shell_.sipKeys()) {
         if (!k.rect.contains(x, y)) continue;
+        out.sip = Nullable<std::string>(k.text);
         if (k.key.empty()) {
             shell_.switchSipLayout(k.text);
-            return {{"sip", k.text}};
+            return;
         }
-        json r = key(k.key);
-        r["sip"] = k.text;
-        return r;
+        Answer<InputOutcome> typed = key(k.key);
+        if (auto* o = std::get_if<InputOutcome>(&typed)) {
+            out.hwnd = o->hwnd;
+            out.vk = o->vk;
+            out.ignored = o->ignored;
+            out.startMenu = o->startMenu;
+        }
+        return;
     }
-    return {{"sip", nullptr}};
+    out.sip = Nullable<std::string>();
 }
 
-json Automation::trayTap(int index, bool right, bool twice) {
+Answer<TrayTapped> Automation::trayTap(int index, bool right, bool twice) {
     const auto& tray = shell_.tray();
-    if (index < 0 || size_t(index) >= tray.size()) return {{"error", "no notification icon at that index"}};
+    if (index < 0 || size_t(index) >= tray.size()) return refused("no notification icon at that index");
     const TrayIcon& t = tray[size_t(index)];
     std::vector<uint32_t> seq;
     if (right)
@@ -152,29 +159,31 @@ json Automation::trayTap(int index, bool right, bool twice) {
     else
         seq = {WM_LBUTTONDOWN, WM_LBUTTONUP};
     for (uint32_t m : seq) postInput(t.hwnd, t.callbackMessage, t.id, m);
-    return {{"hwnd", t.hwnd}, {"id", t.id}, {"messages", seq}};
+    return TrayTapped{t.hwnd, t.id, seq};
 }
 
-json Automation::post(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
-    if (!tree_.window(hwnd)) return {{"error", "no window " + std::to_string(hwnd)}};
+Answer<Done> Automation::post(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
+    if (!tree_.window(hwnd)) return refused("no window " + std::to_string(hwnd));
     if (proto::carryOf(msg) != proto::Carry::Value) {
         char other[16];
-        return {{"error", std::string("message ") + proto::carriedMessageName(msg, other) +
-                              " carries pointers in its parameters and cannot be posted from outside a program"},
-                {"code", ERROR_MESSAGE_SYNC_ONLY}};
+        return refused(std::string("message ") + proto::carriedMessageName(msg, other) +
+                           " carries pointers in its parameters and cannot be posted from outside a program",
+                       ERROR_MESSAGE_SYNC_ONLY);
     }
-    if (uint32_t error = host_.post(hwnd, msg, wp, lp, true)) {
-        return {{"error", error == ERROR_NOT_ENOUGH_QUOTA ? "the window's message queue is full"
-                                                          : "the message could not be posted"},
-                {"code", error}};
-    }
-    return {{"ok", true}};
+    if (uint32_t error = host_.post(hwnd, msg, wp, lp, true))
+        return refused(error == ERROR_NOT_ENOUGH_QUOTA ? "the window's message queue is full"
+                                                       : "the message could not be posted",
+                       error);
+    return Done{};
 }
 
-json Automation::key(const std::string& name) {
+Answer<InputOutcome> Automation::key(const std::string& name) {
     if (name == "Escape" && shell_.startMenuOpen()) {
         shell_.closeStartMenu();
-        return {{"hwnd", 0}, {"startMenu", "closed"}};
+        InputOutcome out;
+        out.hwnd = 0;
+        out.startMenu = "closed";
+        return out;
     }
     static const std::map<std::string, uint32_t> keys = {
         {"Enter", VK_RETURN},  {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},     {"Up", VK_UP},
@@ -193,7 +202,7 @@ json Automation::key(const std::string& name) {
         if (vk == VK_SPACE) ch = u' ';
     } else {
         std::u16string u = ce::utf8ToUtf16(name);
-        if (u.size() != 1) return {{"error", "unknown key: " + name}};
+        if (u.size() != 1) return refused("unknown key: " + name);
         ch = u[0];
         char16_t up = ce::asciiUpper(ch);
         vk = (up >= u'A' && up <= u'Z') || (up >= u'0' && up <= u'9') ? up : 0;
@@ -206,26 +215,33 @@ json Automation::key(const std::string& name) {
     else
         target = tree_.foreground();
     Window* w = tree_.window(target);
-    if (!w || w->pid == kShellPid) return {{"hwnd", 0}, {"ignored", "no program window has the focus"}};
+    InputOutcome out;
+    if (!w || w->pid == kShellPid) {
+        out.hwnd = 0;
+        out.ignored = "no program window has the focus";
+        return out;
+    }
     if (vk) postInput(target, WM_KEYDOWN, vk, 1);
     if (ch) postInput(target, WM_CHAR, ch, 1);
     if (vk) postInput(target, WM_KEYUP, vk, static_cast<int64_t>(0xC0000001u));
-    return {{"hwnd", target}, {"vk", vk}};
+    out.hwnd = target;
+    out.vk = vk;
+    return out;
 }
 
-json Automation::press(const std::u16string& text) {
+Answer<InputOutcome> Automation::press(const std::u16string& text) {
     // The topmost element that shows the text and that a tap at its centre
     // would reach, as a person sees it; covered elements are passed over.
     bool covered = false;
     for (uint32_t h : tree_.zorder()) {
         if (auto hit = findShown(h, text, covered)) {
-            json r = tap(hit->first, hit->second, false);
-            r["pressed"] = ce::utf16ToUtf8(text);
-            return r;
+            InputOutcome out = tap(hit->first, hit->second, false);
+            out.pressed = ce::utf16ToUtf8(text);
+            return out;
         }
     }
     std::string what = "\"" + ce::utf16ToUtf8(text) + "\"";
-    return {{"error", covered ? what + " is covered by another window" : "nothing visible shows " + what}};
+    return refused(covered ? what + " is covered by another window" : "nothing visible shows " + what);
 }
 
 std::optional<std::pair<int, int>> Automation::findShown(uint32_t h, const std::u16string& text, bool& covered) {

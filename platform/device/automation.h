@@ -46,13 +46,13 @@ public:
         : tree_(tree), shell_(shell), procs_(procs), profile_(profile), host_(std::move(host)) {}
 
     // automation.cpp
-    json tap(int x, int y, bool right);
-    json key(const std::string& name);
-    json press(const std::u16string& text);
-    json trayTap(int index, bool right, bool twice);
-    // A message posted to a window from outside the programs ({"ok"} or
-    // {"error", "code"}); never one whose parameters are pointers.
-    json post(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp);
+    InputOutcome tap(int x, int y, bool right);
+    Answer<InputOutcome> key(const std::string& name);
+    Answer<InputOutcome> press(const std::u16string& text);
+    Answer<TrayTapped> trayTap(int index, bool right, bool twice);
+    // A message posted to a window from outside the programs; never one
+    // whose parameters are pointers.
+    Answer<Done> post(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp);
 
     // automation_screen.cpp: the whole screen, windows topmost first: snapshot() on the
     // loop, describe() anywhere after (it takes the snapshot's parts).
@@ -68,8 +68,8 @@ private:
     // The device's own input (taps, keys, tray callbacks) to a window.
     void postInput(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) { host_.post(hwnd, msg, wp, lp, false); }
     // The parts of tap: the shell's windows, a caption, a program's window.
-    json tapShell(uint32_t target, int x, int y, json result);
-    json tapSipKey(int x, int y);
+    void tapShell(uint32_t target, int x, int y, InputOutcome& out);
+    void tapSipKey(int x, int y, InputOutcome& out);
     void click(uint32_t hwnd, int x, int y, bool right);
     // Where a tap would reach the element of `hwnd` showing `text`; `covered`
     // is set when one shows it but another window lies over it.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "device/answers.h"
 #include "device/profile.h"
 #include "device/wintree.h"
 #include "protocol/protocol.h"
@@ -88,9 +89,9 @@ public:
     bool startMenuOpen();
     void closeStartMenu();
     // A tap inside the open Start menu: a row starts its program.
-    json startMenuTap(int x, int y);
-    // The Start button or a task button; null when the tap hit neither.
-    json taskbarTap(int x, int y);
+    void startMenuTap(int x, int y, InputOutcome& out);
+    // The Start button or a task button; false when the tap hit neither.
+    bool taskbarTap(int x, int y, InputOutcome& out);
 
     // The screen's "sip", "tray" and "taskbar" parts.
     void describe(json& screen);

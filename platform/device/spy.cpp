@@ -18,10 +18,10 @@ const char* viaName(uint8_t via) { return via == uint8_t(proto::SpyVia::Posted) 
 
 }  // namespace
 
-json Spies::start(uint32_t hwnd, bool children, int leaseMs) {
+Answer<SpyStarted> Spies::start(uint32_t hwnd, bool children, int leaseMs) {
     Window* w = tree_.window(hwnd);
-    if (!w) return {{"error", "no window " + std::to_string(hwnd)}, {"code", ERROR_INVALID_WINDOW_HANDLE}};
-    if (w->pid == kShellPid) return {{"error", "the shell's own windows run no window procedure to spy on"}};
+    if (!w) return refused("no window " + std::to_string(hwnd), ERROR_INVALID_WINDOW_HANDLE);
+    if (w->pid == kShellPid) return refused("the shell's own windows run no window procedure to spy on");
     if (spies_.size() >= kMaxSpies) makeRoom();
     Spy& s = spies_[nextId_];
     s.id = nextId_++;
@@ -32,7 +32,7 @@ json Spies::start(uint32_t hwnd, bool children, int leaseMs) {
     s.readUntil = Clock::now();
     s.deadline = s.readUntil + s.lease;
     sync(s.pid);
-    return {{"id", s.id}, {"hwnd", hwnd}, {"pid", s.pid}, {"lease", s.lease.count()}, {"received", received_}};
+    return SpyStarted{s.id, hwnd, s.pid, s.lease.count(), received_};
 }
 
 void Spies::makeRoom() {
@@ -59,15 +59,14 @@ void Spies::makeRoom() {
     hooks_.wake();
 }
 
-json Spies::read(uint64_t id, uint64_t since, Clock::time_point until,
-                 const std::shared_ptr<std::atomic<bool>>& waiter) {
+Answer<SpyRecords> Spies::read(uint64_t id, uint64_t since, Clock::time_point until,
+                               const std::shared_ptr<std::atomic<bool>>& waiter) {
     auto it = spies_.find(id);
     if (it == spies_.end()) {
         for (const Gone& g : gone_)
             if (g.id == id)
-                return {{"id", g.id},     {"hwnd", g.hwnd},  {"records", json::array()}, {"last", g.last},
-                        {"lost", g.lost}, {"ended", true}, {"received", received_}};
-        return {{"error", "no spy " + std::to_string(id) + " (stopped, or its lease passed)"}};
+                return SpyRecords{g.id, g.hwnd, {}, g.last, g.lost, true, received_};
+        return refused("no spy " + std::to_string(id) + " (stopped, or its lease passed)");
     }
     Spy& s = it->second;
     // The lease runs from the end of the reader's wait: a spy being read
@@ -78,7 +77,7 @@ json Spies::read(uint64_t id, uint64_t since, Clock::time_point until,
         s.deadline = s.readUntil + s.lease;
     }
     s.toldEnded |= s.ended;
-    json records = json::array();
+    std::vector<SpyLine> records;
     if (!s.ring.empty() && since < s.last) {
         size_t from = since < s.ring.front().seq ? 0 : size_t(since + 1 - s.ring.front().seq);
         for (size_t i = from; i < s.ring.size(); ++i) records.push_back(describe(s, s.ring[i]));
@@ -92,25 +91,24 @@ json Spies::read(uint64_t id, uint64_t since, Clock::time_point until,
         bool kept = std::any_of(s.waiters.begin(), s.waiters.end(), [&](const auto& w) { return w.lock() == waiter; });
         if (!kept) s.waiters.push_back(waiter);
     }
-    return {{"id", s.id},     {"hwnd", s.hwnd},   {"records", std::move(records)}, {"last", s.last},
-            {"lost", s.lost}, {"ended", s.ended}, {"received", received_}};
+    return SpyRecords{s.id, s.hwnd, std::move(records), s.last, s.lost, s.ended, received_};
 }
 
-json Spies::stop(uint64_t id) {
+Answer<Done> Spies::stop(uint64_t id) {
     auto it = spies_.find(id);
     if (it == spies_.end()) {
         // One that gave its place up has ended already.
         auto g = std::find_if(gone_.begin(), gone_.end(), [&](const Gone& g) { return g.id == id; });
-        if (g == gone_.end()) return {{"error", "no spy " + std::to_string(id)}};
+        if (g == gone_.end()) return refused("no spy " + std::to_string(id));
         gone_.erase(g);
-        return {{"ok", true}};
+        return Done{};
     }
     uint32_t pid = it->second.pid;
     wakeReaders(it->second);
     spies_.erase(it);
     sync(pid);
     hooks_.wake();  // its readers learn that it has gone
-    return {{"ok", true}};
+    return Done{};
 }
 
 bool Spies::watches(const Spy& s, uint32_t hwnd) {
@@ -224,28 +222,30 @@ void Spies::forgetClasses(Spy& s) {
     std::erase_if(s.classes, [&](const auto& c) { return !kept.count(c.first); });
 }
 
-json Spies::describe(const Spy& s, const Entry& e) {
+SpyLine Spies::describe(const Spy& s, const Entry& e) {
     char other[16];
-    json j = {{"seq", e.seq},
-              {"hwnd", e.hwnd},
-              {"msg", e.msg},
-              {"name", MessageNameIn(e.msg, static_cast<CeMessageFamily>(e.family), other)}};
-    if (auto c = s.classes.find(e.hwnd); c != s.classes.end()) j["class"] = c->second.name;
+    SpyLine line;
+    line.seq = e.seq;
+    line.hwnd = e.hwnd;
+    line.msg = e.msg;
+    line.name = MessageNameIn(e.msg, static_cast<CeMessageFamily>(e.family), other);
+    if (auto c = s.classes.find(e.hwnd); c != s.classes.end()) line.className = c->second.name;
     if (e.of) {
-        j["of"] = e.of;
-        j["result"] = e.result;
-        return j;
+        line.of = e.of;
+        line.result = Nullable<int64_t>(e.result);
+        return line;
     }
-    j["via"] = viaName(e.via);
-    if (e.via != uint8_t(proto::SpyVia::Posted)) j["from"] = e.via == uint8_t(proto::SpyVia::Sent) ? "thread" : "other";
-    j["wparam"] = e.wParam;
-    j["lparam"] = e.lParam;
+    bool posted = e.via == uint8_t(proto::SpyVia::Posted);
+    line.via = viaName(e.via);
+    if (!posted) line.from = e.via == uint8_t(proto::SpyVia::Sent) ? "thread" : "other";
+    line.wparam = e.wParam;
+    line.lparam = e.lParam;
     if (e.hasCode) {
-        j["code"] = static_cast<int32_t>(e.code);
-        j["notify"] = NotifyName(e.code);
+        line.code = static_cast<int32_t>(e.code);
+        line.notify = NotifyName(e.code);
     }
-    if (e.via != uint8_t(proto::SpyVia::Posted)) j["result"] = e.hasResult ? json(e.result) : json(nullptr);
-    return j;
+    if (!posted) line.result = e.hasResult ? Nullable<int64_t>(e.result) : Nullable<int64_t>();
+    return line;
 }
 
 void Spies::windowsGone(const std::unordered_set<uint32_t>& going) {

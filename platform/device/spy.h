@@ -24,10 +24,10 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_set>
 #include <vector>
+#include "device/answers.h"
 #include "device/wintree.h"
 #include "protocol/protocol.h"
 
@@ -35,7 +35,6 @@ namespace dev {
 
 class Spies {
 public:
-    using json = nlohmann::json;
     static constexpr size_t kRing = 1000, kMaxSpies = 32;
     // Sent messages whose results a spy awaits at once (nested modal loops).
     static constexpr size_t kMaxAwaited = 64;
@@ -51,15 +50,15 @@ public:
     };
     Spies(WindowTree& tree, Hooks hooks) : tree_(tree), hooks_(std::move(hooks)) {}
 
-    // A spy on a program's window: {id, hwnd, pid, lease, received}, or an error.
-    json start(uint32_t hwnd, bool children, int leaseMs);
+    // A spy on a program's window, or a refusal.
+    Answer<SpyStarted> start(uint32_t hwnd, bool children, int leaseMs);
     using Clock = std::chrono::steady_clock;
     // The spy's records numbered after `since`, for a reader who waits until
-    // `until` (its lease renewed from then): {id, hwnd, records, last, lost,
-    // ended, received}. When there are none and it has not ended, `waiter`
+    // `until` (its lease renewed from then). When there are none and it has not ended, `waiter`
     // (if any) is set once there are, or once the spy ends or is stopped.
-    json read(uint64_t id, uint64_t since, Clock::time_point until, const std::shared_ptr<std::atomic<bool>>& waiter);
-    json stop(uint64_t id);
+    Answer<SpyRecords> read(uint64_t id, uint64_t since, Clock::time_point until,
+                            const std::shared_ptr<std::atomic<bool>>& waiter);
+    Answer<Done> stop(uint64_t id);
 
     // What a program reported.
     void report(uint32_t pid, const proto::SpyReportReq& r);
@@ -130,7 +129,7 @@ private:
     void complete(uint32_t pid, const proto::SpyResult& res, std::vector<Spy*>& fed);
     void add(Spy& s, const Entry& e);
     void wakeReaders(Spy& s);
-    json describe(const Spy& s, const Entry& e);
+    SpyLine describe(const Spy& s, const Entry& e);
     // The window's class for the spy's records, remembered; its message family.
     uint8_t remember(Spy& s, const Window& w);
     // Makes room in the classes: keeps those of the windows still in the ring

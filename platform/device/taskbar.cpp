@@ -119,22 +119,28 @@ void Shell::closeStartMenu() {
     host_.changed();
 }
 
-json Shell::startMenuTap(int x, int y) {
+void Shell::startMenuTap(int x, int y, InputOutcome& out) {
     Window* m = tree_.window(startMenu_);
-    json result = {{"startMenu", "closed"}};
-    if (!m) return result;
+    out.startMenu = "closed";
+    if (!m) return;
     for (size_t i = 0; i < startPaths_.size(); ++i) {
         int top = m->rect.top + 2 + static_cast<int>(i) * kStartItemHeight;
         if (y < top || y >= top + kStartItemHeight || x < m->rect.left || x >= m->rect.right) continue;
         std::u16string path = startPaths_[i];
         closeStartMenu();
         uint32_t pid = 0, error = 0;
-        if (!host_.start(path, pid, error))
-            return {{"startMenu", "failed"}, {"path", ce::utf16ToUtf8(path)}, {"code", error}};
+        out.path = ce::utf16ToUtf8(path);
+        if (!host_.start(path, pid, error)) {
+            out.startMenu = "failed";
+            out.code = error;
+            return;
+        }
         host_.changed();
-        return {{"startMenu", "started"}, {"path", ce::utf16ToUtf8(path)}, {"pid", pid}};
+        out.startMenu = "started";
+        out.pid = pid;
+        return;
     }
-    return {{"startMenu", "open"}};  // a tap on the frame or a grayed row
+    out.startMenu = "open";  // a tap on the frame or a grayed row
 }
 
 std::vector<Shell::TaskButton> Shell::taskButtons() {
@@ -161,21 +167,25 @@ std::vector<Shell::TaskButton> Shell::taskButtons() {
     return out;
 }
 
-json Shell::taskbarTap(int x, int y) {
+bool Shell::taskbarTap(int x, int y, InputOutcome& out) {
     if (startButtonRect().contains(x, y)) {
         if (startMenuOpen())
             closeStartMenu();
         else
             openStartMenu();
-        return {{"taskbar", "start"}, {"open", startMenuOpen()}};
+        out.taskbar = "start";
+        out.open = startMenuOpen();
+        return true;
     }
     for (const TaskButton& b : taskButtons()) {
         if (!b.rect.contains(x, y)) continue;
         tree_.setForeground(b.hwnd);
         host_.changed();
-        return {{"taskbar", "button"}, {"window", b.hwnd}};
+        out.taskbar = "button";
+        out.window = b.hwnd;
+        return true;
     }
-    return nullptr;
+    return false;
 }
 
 json Shell::taskbarJson() {

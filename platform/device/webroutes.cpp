@@ -76,21 +76,21 @@ JournalEvents getEvents(Api& a, const EventsRequest& r) {
     return a.d.runOnLoop([&] { return a.d.journal().since(r.since.value_or(0)); });
 }
 
-json postTap(Api& a, const TapRequest& r) {
+InputOutcome postTap(Api& a, const TapRequest& r) {
     bool right = r.button.value_or("") == "right";
     return a.d.runOnLoop([&] { return a.d.automation().tap(r.x, r.y, right); });
 }
 
-json postKey(Api& a, const KeyRequest& r) {
+Answer<InputOutcome> postKey(Api& a, const KeyRequest& r) {
     return a.d.runOnLoop([&] { return a.d.automation().key(r.key); });
 }
 
-json postPress(Api& a, const PressRequest& r) {
+Answer<InputOutcome> postPress(Api& a, const PressRequest& r) {
     std::u16string text = ce::utf8ToUtf16(r.text);
     return a.d.runOnLoop([&] { return a.d.automation().press(text); });
 }
 
-json postTrayTap(Api& a, const TrayTapRequest& r) {
+Answer<TrayTapped> postTrayTap(Api& a, const TrayTapRequest& r) {
     bool right = r.right.value_or(false), twice = r.twice.value_or(false);
     return a.d.runOnLoop([&] { return a.d.automation().trayTap(r.index, right, twice); });
 }
@@ -104,7 +104,7 @@ ProcessList getProcesses(Api& a, const ProcessesRequest&) {
     return a.d.runOnLoop([&] { return a.d.processes().describe(a.d.timers().all()); });
 }
 
-json postMessage(Api& a, const PostRequest& r) {
+Answer<Done> postMessage(Api& a, const PostRequest& r) {
     return a.d.runOnLoop(
         [&] { return a.d.automation().post(r.hwnd, r.msg, r.wparam.value_or(0), r.lparam.value_or(0)); });
 }
@@ -186,7 +186,7 @@ json postRegistry(Api& a, const RegSetRequest& r) {
 
 // A spy on a window's messages: started, read (a long poll with since and
 // wait, like the screen's), stopped. Reading renews its lease.
-json postSpy(Api& a, const SpyStartRequest& r) {
+Answer<SpyStarted> postSpy(Api& a, const SpyStartRequest& r) {
     bool children = r.children.value_or(false);
     int lease = r.lease.value_or(Spies::kDefaultLeaseMs);
     return a.d.runOnLoop([&] { return a.d.spies().start(r.hwnd, children, lease); });
@@ -200,16 +200,16 @@ void getSpy(Api& a, const SpyReadRequest& r, const Request& req, Response& res) 
     for (;;) {
         uint64_t seen = d.screenVersion();
         bool last = Clock::now() >= until || d.stopping() || req.hurried();
-        json answer =
+        Answer<SpyRecords> answer =
             d.runOnLoop([&] { return d.spies().read(r.id, r.since.value_or(0), until, last ? nullptr : waiter); });
-        if (last || answer.contains("error") || !answer["records"].empty() || answer["ended"].get<bool>())
-            return sendJson(res, answer);
+        const SpyRecords* got = std::get_if<SpyRecords>(&answer);
+        if (last || !got || !got->records.empty() || got->ended) return sendJson(res, toJson(answer));
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
         d.waitForChange(seen, static_cast<int>(std::max<long long>(1, left.count())), waiter.get(), req.hurry);
     }
 }
 
-json postSpyStop(Api& a, const SpyStopRequest& r) {
+Answer<Done> postSpyStop(Api& a, const SpyStopRequest& r) {
     return a.d.runOnLoop([&] { return a.d.spies().stop(r.id); });
 }
 
