@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "common/casefold.h"
@@ -185,36 +187,150 @@ void Registry::close() {
     db_ = nullptr;
 }
 
-bool Registry::open(const std::string& path, std::string& error) {
+namespace {
+
+// Whether the tables of an existing file are this registry's: its two tables
+// with their columns, and the four roots. `what` says what differs.
+bool hiveSchemaHolds(sqlite3* db, std::string& what) {
+    struct Table {
+        const char* name;
+        std::vector<std::string> columns;
+    };
+    const Table tables[] = {{"reg_keys", {"id", "parent", "name", "folded"}},
+                            {"reg_values", {"key", "name", "folded", "type", "data"}}};
+    for (const Table& t : tables) {
+        std::vector<std::string> have;
+        std::string sql = std::string("PRAGMA table_info(") + t.name + ")";
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+            what = sqlite3_errmsg(db);
+            return false;
+        }
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const unsigned char* n = sqlite3_column_text(s, 1);
+            have.emplace_back(n ? reinterpret_cast<const char*>(n) : "");
+        }
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE) {
+            what = sqlite3_errmsg(db);
+            return false;
+        }
+        if (have != t.columns) {
+            what = have.empty() ? std::string("its table ") + t.name + " is missing"
+                                : std::string("its table ") + t.name + " has other columns";
+            return false;
+        }
+    }
+    sqlite3_stmt* s = nullptr;
+    const char* roots = "SELECT count(*) FROM reg_keys WHERE id BETWEEN 1 AND 4 AND parent IS NULL";
+    bool ok = sqlite3_prepare_v2(db, roots, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW &&
+              sqlite3_column_int64(s, 0) == 4;
+    if (!ok) what = "its four root keys are not all there";
+    sqlite3_finalize(s);
+    return ok;
+}
+
+// Whether the file holds any table at all (a new or 0-byte file holds none).
+// -1 when the file cannot be read.
+int hiveTableCount(sqlite3* db) {
+    sqlite3_stmt* s = nullptr;
+    int n = -1;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'", -1, &s, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        n = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    return n;
+}
+
+}  // namespace
+
+std::string Registry::checkHive(sqlite3* db, bool& empty) {
+    // Reads only: a hive that fails is left as it was.
+    empty = false;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &s, nullptr) != SQLITE_OK) {
+        std::string why = sqlite3_errmsg(db);
+        sqlite3_finalize(s);
+        return "is damaged (" + why + ")";
+    }
+    int rc = sqlite3_step(s);
+    std::string first;
+    if (rc == SQLITE_ROW) {
+        const unsigned char* t = sqlite3_column_text(s, 0);
+        first = t ? reinterpret_cast<const char*>(t) : "";
+    } else {
+        first = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(s);
+    // One line: "*** in database main ***\nPage 8: ..." reads as "Page 8: ...".
+    const std::string banner = "*** in database main ***\n";
+    if (first.rfind(banner, 0) == 0) first.erase(0, banner.size());
+    std::replace(first.begin(), first.end(), '\n', ' ');
+    if (first != "ok") return "is damaged (" + first + ")";
+    int tables = hiveTableCount(db);
+    if (tables < 0) return std::string("is damaged (") + sqlite3_errmsg(db) + ")";
+    if (tables == 0) {
+        empty = true;
+        return {};
+    }
+    std::string what;
+    if (!hiveSchemaHolds(db, what)) return "is not a registry hive of this device (" + what + ")";
+    return {};
+}
+
+int Registry::openReader(const std::string& path, int flags, sqlite3*& db, std::vector<std::string>& made) {
+    made.clear();
+    for (const char* suffix : {"-wal", "-shm"})
+        if (::access((path + suffix).c_str(), F_OK) != 0) made.push_back(path + suffix);
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (db) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    return rc;
+}
+
+void Registry::closeReader(sqlite3* db, const std::vector<std::string>& made) {
+    if (db) sqlite3_close_v2(db);
+    for (const std::string& p : made) ::unlink(p.c_str());
+}
+
+bool Registry::open(const std::string& path, std::string& error, bool create) {
     close();
     std::lock_guard<std::mutex> lock(mu_);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A hive that is refused is not written to, not even by the checkpoint
+    // that closing a connection makes, and the files a reader makes beside it
+    // go again.
+    std::vector<std::string> made;
+    int rc = openReader(path, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), db, made);
     auto bail = [&](const std::string& what) {
-        error = what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        error = what;
         lastError_ = error;
-        if (db) sqlite3_close_v2(db);
+        closeReader(db, made);
         return false;
     };
-    if (rc != SQLITE_OK) return bail("cannot open " + path);
+    if (rc != SQLITE_OK) return bail("cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
     sqlite3_busy_timeout(db, 5000);
     sqlite3_extended_result_codes(db, 1);
+    bool empty = false;
+    std::string wrong = checkHive(db, empty);
+    if (!wrong.empty()) return bail(path + " " + wrong);
+    if (empty && !create) return bail(path + " holds no registry");
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     // WAL where the file system allows it; the rollback journal otherwise.
-    // The tables are made without waiting for the disk (they are made again
-    // if a power cut takes them); from then on synchronous=FULL makes each
-    // commit durable on return.
-    const char* setup = "PRAGMA synchronous=NORMAL; PRAGMA journal_mode=WAL;";
-    if (sqlite3_exec(db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) return bail("cannot set up " + path);
-    std::string schema = "BEGIN IMMEDIATE;";
-    schema += kSchema;
-    schema += "COMMIT; PRAGMA synchronous=FULL;";
-    if (sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        std::string msg = sqlite3_errmsg(db);
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        error = "cannot create the registry tables in " + path + ": " + msg;
-        lastError_ = error;
-        sqlite3_close_v2(db);
-        return false;
+    // From here on synchronous=FULL makes each commit durable on return.
+    const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
+    if (sqlite3_exec(db, setup, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return bail("cannot set up " + path + ": " + sqlite3_errmsg(db));
+    if (empty) {
+        std::string schema = "BEGIN IMMEDIATE;";
+        schema += kSchema;
+        schema += "COMMIT;";
+        if (sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::string msg = sqlite3_errmsg(db);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return bail("cannot create the registry tables in " + path + ": " + msg);
+        }
     }
     db_ = db;
     return true;

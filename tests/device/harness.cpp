@@ -58,18 +58,20 @@ TestDevice::~TestDevice() {
 }
 
 void TestDevice::start() {
-    std::vector<std::string> args = {
-        CE_BUILD_DIR "/bin/cedevice", "--state", state_, "--port", "0", "--profile", opt_.profile};
+    std::vector<std::string> args = {CE_BUILD_DIR "/bin/cedevice", "--state", state_, "--port", "0"};
+    if (!opt_.profile.empty()) args.insert(args.end(), {"--profile", opt_.profile});
     if (!opt_.startup) args.push_back("--no-startup");
     for (auto& e : opt_.extra) args.push_back(e);
     fs::remove(state_ + "/device.json");
+    std::string outDir = opt_.outputDir.empty() ? state_ : opt_.outputDir;
+    ended_ = false;
     pid_t child = fork();
     if (child == 0) {
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        std::string out = state_ + "/cedevice.out";
-        FILE* f = std::freopen(out.c_str(), "a", stdout);
+        FILE* f = std::freopen((outDir + "/cedevice.out").c_str(), "a", stdout);
+        if (!opt_.outputDir.empty()) f = std::freopen((outDir + "/cedevice.err").c_str(), "a", stderr);
         (void)f;
         execv(argv[0], argv.data());
         _exit(127);
@@ -81,7 +83,10 @@ void TestDevice::start() {
         int status;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            fail("cedevice ended at start: " + readAll(state_ + "/cedevice.out"));
+            if (!opt_.mayEnd) fail("cedevice ended at start: " + readAll(outDir + "/cedevice.out"));
+            ended_ = true;
+            endStatus_ = status;
+            return;
         }
         std::string info = readAll(state_ + "/device.json");
         json j = json::parse(info, nullptr, false);
@@ -94,6 +99,12 @@ void TestDevice::start() {
     }
     fail("cedevice did not come up");
 }
+
+std::string TestDevice::output() const {
+    return readAll((opt_.outputDir.empty() ? state_ : opt_.outputDir) + "/cedevice.out");
+}
+
+std::string TestDevice::errors() const { return opt_.outputDir.empty() ? "" : readAll(opt_.outputDir + "/cedevice.err"); }
 
 int TestDevice::stop(bool hard) {
     if (pid_ <= 0) return -1;
