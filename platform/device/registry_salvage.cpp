@@ -5,6 +5,7 @@
 // goes on from there, so one bad page costs only the rows it held.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -62,13 +63,19 @@ bool nextReadable(sqlite3* db, const std::string& table, int64_t bad, int64_t& g
 }
 
 // Reads `columns` of every readable row of `table` in row-number order (the
-// row number first). Returns how many row numbers lay in unreadable parts
-// (up to `lastKnown` for a lost end, when the table's last number is known).
-uint64_t readEveryRow(sqlite3* db, const std::string& table, const std::string& columns, int64_t lastKnown,
-                      const std::function<void(sqlite3_stmt*)>& take) {
+// row number first). Returns how many row numbers from `countFrom` on lay in
+// unreadable parts (up to `lastKnown` for a lost end, when the table's last
+// number is known).
+uint64_t readEveryRow(sqlite3* db, const std::string& table, const std::string& columns, int64_t countFrom,
+                      int64_t lastKnown, const std::function<void(sqlite3_stmt*)>& take) {
     std::string sql = "SELECT rowid, " + columns + " FROM " + table + " WHERE rowid > ?1 ORDER BY rowid";
     SalvageStmt q(db, sql.c_str());
-    if (!q.s) return lastKnown > 0 ? uint64_t(lastKnown) : 0;
+    // The row numbers strictly between two that were read.
+    auto between = [&](int64_t a, int64_t b) {
+        a = std::max(a, countFrom - 1);
+        return b - a > 1 ? uint64_t(b - a - 1) : 0;
+    };
+    if (!q.s) return between(0, lastKnown + 1);
     int64_t last = 0;
     int64_t gapFrom = -1;  // the last row read before an unreadable part
     uint64_t skipped = 0;
@@ -80,7 +87,7 @@ uint64_t readEveryRow(sqlite3* db, const std::string& table, const std::string& 
             int64_t id = sqlite3_column_int64(q.s, 0);
             if (id <= last) continue;  // out of order: a page that lies
             if (gapFrom >= 0) {
-                skipped += uint64_t(id - gapFrom - 1);
+                skipped += between(gapFrom, id);
                 gapFrom = -1;
             }
             take(q.s);
@@ -92,7 +99,7 @@ uint64_t readEveryRow(sqlite3* db, const std::string& table, const std::string& 
         if (!nextReadable(db, table, last, good)) break;
         last = good;
     }
-    if (gapFrom >= 0 && lastKnown > gapFrom) skipped += uint64_t(lastKnown - gapFrom);
+    if (gapFrom >= 0) skipped += between(gapFrom, lastKnown + 1);
     return skipped;
 }
 
@@ -138,7 +145,7 @@ bool Registry::salvage(const std::string& from, const std::string& to, Salvage& 
     std::vector<SavedValue> values;
     int64_t sequence = src ? keySequence(src) : 0;
     if (src) {
-        result.keysLost += readEveryRow(src, "reg_keys", "parent, name, folded", sequence, [&](sqlite3_stmt* s) {
+        result.keysLost += readEveryRow(src, "reg_keys", "parent, name, folded", kLastRootId + 1, sequence, [&](sqlite3_stmt* s) {
             int64_t id = sqlite3_column_int64(s, 0);
             if (id <= kLastRootId) return;  // the roots every hive has
             SavedKey k;
@@ -149,7 +156,7 @@ bool Registry::salvage(const std::string& from, const std::string& to, Salvage& 
             k.parent = sqlite3_column_int64(s, 1);
             keys.emplace(id, std::move(k));
         });
-        result.valuesLost += readEveryRow(src, "reg_values", "key, name, folded, type, data", 0, [&](sqlite3_stmt* s) {
+        result.valuesLost += readEveryRow(src, "reg_values", "key, name, folded, type, data", 1, 0, [&](sqlite3_stmt* s) {
             SavedValue v;
             v.rowid = sqlite3_column_int64(s, 0);
             bool ok = sqlite3_column_type(s, 1) == SQLITE_INTEGER && sqlite3_column_type(s, 4) == SQLITE_INTEGER &&
