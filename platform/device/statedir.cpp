@@ -166,11 +166,11 @@ bool StateFolder::open(const Options& o, Registry& registry, std::string& error)
     if (!lock(o.stateDir, error) || !readConfig(o, error) || !checkKinds(o.imageDir, error)) return false;
     readToken();
     if (!openRegistry(registry, error)) return false;
-    // Everything checked: from here on the folder is written.
-    if (fresh_) ::chmod(path_.c_str(), 0700);
-    if (!makeRoot(error)) return false;
-    installImage(o.imageDir);
+    // Everything checked: from here on the folder is written. A new
+    // device's seed comes first: a folder with a file system or a token but
+    // no seeded hive is never one whose making stopped.
     if (fresh_) {
+        ::chmod(path_.c_str(), 0700);
         int64_t platform = -1;
         if (registry.resolvePath(u"HKLM\\Platform", false, platform) != 0) {
             // The seed is on the disk before config.json says the device exists.
@@ -183,6 +183,8 @@ bool StateFolder::open(const Options& o, Registry& registry, std::string& error)
             return false;
         }
     }
+    if (!makeRoot(error)) return false;
+    installImage(o.imageDir);
     if (!writeToken(error)) return false;
     if (configChanged_ && !writeFileAtomically(path_ + "/config.json", deviceConfigText(config_), 0644, error))
         return false;
@@ -361,10 +363,19 @@ bool StateFolder::checkNewHive(Registry& registry, std::string& error) {
     std::string db = path_ + "/registry.db";
     uint64_t size = 0;
     PathKind kind = kindOf(db, &size);
-    if ((kind == PathKind::Missing || size == 0) && kindOf(db + "-wal") != PathKind::Missing) {
-        error = db + "-wal is left from a registry that is gone; it would be read into the new one: move it away "
-                     "and start the device again";
-        return false;
+    if (kind == PathKind::Missing || size == 0) {
+        if (kindOf(db + "-wal") != PathKind::Missing) {
+            error = db + "-wal is left from a registry that is gone; it would be read into the new one: move it "
+                         "away and start the device again";
+            return false;
+        }
+        for (const char* left : {"root", "token"})
+            if (kindOf(path_ + "/" + left) != PathKind::Missing) {
+                error = path_ + "/config.json and registry.db are missing, but " + path_ + "/" + left +
+                        " is there: this is what is left of a device, not a new one. Put its config.json and "
+                        "registry.db back, or move what is left away to make a new device there";
+                return false;
+            }
     }
     std::string wrong;
     if (!registry.open(db, wrong, true)) {

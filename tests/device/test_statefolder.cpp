@@ -115,6 +115,12 @@ TEST_F(StateFolder, DamagedFoldersAreRefusedAndLeftAsTheyWere) {
          "config.json", "names no \"profile\"", "does not boot until it is correct"},
         {"config.json missing beside a device's hive", [](const std::string& d) { fs::remove(d + "/config.json"); },
          "config.json", "is missing, but", "put config.json back"},
+        {"config.json and the hive missing beside a file system",
+         [](const std::string& d) {
+             fs::remove(d + "/config.json");
+             fs::remove(d + "/registry.db");
+         },
+         "root", "is what is left of a device, not a new one", "move what is left away"},
         {"root replaced by a file",
          [](const std::string& d) {
              fs::remove_all(d + "/root");
