@@ -39,6 +39,10 @@ void removeHive(const std::string& path) {
 }  // namespace
 
 bool StateFolder::repairRegistry(const Options& o, std::string& report, std::string& error) {
+    if (kindOf(o.stateDir) == PathKind::Missing) {
+        error = o.stateDir + " does not exist: there is no device there to repair";
+        return false;
+    }
     if (!lock(o.stateDir, error) || !readConfig(o, error)) return false;
     if (fresh_) {
         error = path_ + "/config.json is missing: " + path_ +
