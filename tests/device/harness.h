@@ -144,6 +144,9 @@ std::vector<uint32_t> topLevelOrder(const json& screen);
 
 // The words of a probe's result line.
 std::vector<std::string> words(const std::string& s);
+// A file's bytes (empty when it cannot be read), and a file written with them.
+std::string readFileBytes(const std::string& path);
+void writeFileBytes(const std::string& path, const std::string& bytes);
 // Runs cectl against the device: its exit status (-1 when it did not
 // exit), and what it printed (both streams).
 int runCectl(const TestDevice& d, const std::string& args, std::string* out = nullptr);

@@ -25,8 +25,6 @@ std::map<std::string, std::string> folderPrint(const std::string& dir);
 // A copy of a folder, with its files' modes.
 void copyFolder(const std::string& from, const std::string& to);
 
-std::string readFileBytes(const std::string& path);
-void writeFileBytes(const std::string& path, const std::string& bytes);
 // The number of the page of an SQLite file that holds `text` first (its
 // page size from the file's header), or -1.
 long pageHolding(const std::string& path, const std::string& text, size_t& pageSize);

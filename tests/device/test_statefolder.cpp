@@ -65,7 +65,19 @@ void garblePageOf(const std::string& dir, int n) {
     writeFileBytes(db, bytes);
 }
 
-void writeText(const std::string& path, const std::string& text) { writeFileBytes(path, text); }
+// Damage that swaps a folder of the device for a file, or a file for a folder.
+std::function<void(const std::string&)> fileInPlaceOf(const std::string& rel) {
+    return [rel](const std::string& d) {
+        fs::remove_all(d + "/" + rel);
+        writeFileBytes(d + "/" + rel, "not a folder");
+    };
+}
+std::function<void(const std::string&)> folderInPlaceOf(const std::string& rel) {
+    return [rel](const std::string& d) {
+        fs::remove(d + "/" + rel);
+        fs::create_directory(d + "/" + rel);
+    };
+}
 
 struct Refusal {
     const char* what;
@@ -86,7 +98,7 @@ TEST_F(StateFolder, DamagedFoldersAreRefusedAndLeftAsTheyWere) {
         {"the hive missing", [](const std::string& d) { fs::remove(d + "/registry.db"); }, "registry.db", "is missing",
          repair.c_str()},
         {"a hive that is not a database",
-         [](const std::string& d) { writeText(d + "/registry.db", std::string(8192, 'x')); }, "registry.db",
+         [](const std::string& d) { writeFileBytes(d + "/registry.db", std::string(8192, 'x')); }, "registry.db",
          "is damaged", repair.c_str()},
         {"the hive without its seed",
          [](const std::string& d) {
@@ -95,23 +107,23 @@ TEST_F(StateFolder, DamagedFoldersAreRefusedAndLeftAsTheyWere) {
          },
          "registry.db", "lacks HKEY_LOCAL_MACHINE\\Platform's Name", repair.c_str()},
         {"a garbled config.json",
-         [](const std::string& d) { writeText(d + "/config.json", "{\n  \"profile\": \x01\xfe\"hp"); },
+         [](const std::string& d) { writeFileBytes(d + "/config.json", "{\n  \"profile\": \x01\xfe\"hp"); },
          "config.json", "is not valid JSON", "does not boot until it is correct"},
-        {"a profile that is a number", [](const std::string& d) { writeText(d + "/config.json", "{\"profile\":5}"); },
+        {"a profile that is a number", [](const std::string& d) { writeFileBytes(d + "/config.json", "{\"profile\":5}"); },
          "config.json", "\"profile\" that is not a string", "does not boot until it is correct"},
         {"a width that is a word",
-         [](const std::string& d) { writeText(d + "/config.json", R"({"profile":"hpc","width":"wide"})"); },
+         [](const std::string& d) { writeFileBytes(d + "/config.json", R"({"profile":"hpc","width":"wide"})"); },
          "config.json", "\"width\" that is not a whole number from 120 to 2048", "does not boot until it is correct"},
         {"a height that is a fraction",
-         [](const std::string& d) { writeText(d + "/config.json", R"({"profile":"hpc","height":240.5})"); },
+         [](const std::string& d) { writeFileBytes(d + "/config.json", R"({"profile":"hpc","height":240.5})"); },
          "config.json", "\"height\" that is not a whole number", "does not boot until it is correct"},
         {"an unknown profile",
-         [](const std::string& d) { writeText(d + "/config.json", R"({"profile":"palmtop"})"); }, "config.json",
+         [](const std::string& d) { writeFileBytes(d + "/config.json", R"({"profile":"palmtop"})"); }, "config.json",
          "unknown profile \"palmtop\"", "does not boot until it is correct"},
         {"a field no device has",
-         [](const std::string& d) { writeText(d + "/config.json", R"({"profile":"hpc","widht":640})"); },
+         [](const std::string& d) { writeFileBytes(d + "/config.json", R"({"profile":"hpc","widht":640})"); },
          "config.json", "\"widht\" that no device has", "does not boot until it is correct"},
-        {"a config that names no profile", [](const std::string& d) { writeText(d + "/config.json", "{}"); },
+        {"a config that names no profile", [](const std::string& d) { writeFileBytes(d + "/config.json", "{}"); },
          "config.json", "names no \"profile\"", "does not boot until it is correct"},
         {"config.json missing beside a device's hive", [](const std::string& d) { fs::remove(d + "/config.json"); },
          "config.json", "is missing, but", "put config.json back"},
@@ -121,30 +133,10 @@ TEST_F(StateFolder, DamagedFoldersAreRefusedAndLeftAsTheyWere) {
              fs::remove(d + "/registry.db");
          },
          "root", "is what is left of a device, not a new one", "move what is left away"},
-        {"root replaced by a file",
-         [](const std::string& d) {
-             fs::remove_all(d + "/root");
-             writeText(d + "/root", "not a folder");
-         },
-         "root", "is a file where the device keeps a folder", "move it away"},
-        {"a file in place of \\Windows",
-         [](const std::string& d) {
-             fs::remove_all(d + "/root/Windows");
-             writeText(d + "/root/Windows", "");
-         },
-         "root/Windows", "is a file where the device keeps a folder", "move it away"},
-        {"a folder in place of the token",
-         [](const std::string& d) {
-             fs::remove(d + "/token");
-             fs::create_directory(d + "/token");
-         },
-         "token", "is a folder where the device keeps a file", "move it away"},
-        {"a folder in place of the hive",
-         [](const std::string& d) {
-             fs::remove(d + "/registry.db");
-             fs::create_directory(d + "/registry.db");
-         },
-         "registry.db", "is a folder where the device keeps a file", "move it away"},
+        {"root replaced by a file", fileInPlaceOf("root"), "root", "is a file where the device keeps a folder", "move it away"},
+        {"a file in place of \\Windows", fileInPlaceOf("root/Windows"), "root/Windows", "is a file where the device keeps a folder", "move it away"},
+        {"a folder in place of the token", folderInPlaceOf("token"), "token", "is a folder where the device keeps a file", "move it away"},
+        {"a folder in place of the hive", folderInPlaceOf("registry.db"), "registry.db", "is a folder where the device keeps a file", "move it away"},
         {"another profile asked for", [](const std::string&) {}, "", "is a 'hpc' device; it cannot boot as 'ppc'", "",
          {"--profile", "ppc"}},
     };
