@@ -46,8 +46,10 @@ public:
     // Opens the hive at `path` (with `create`, a missing or empty file
     // becomes a new hive). An existing file is checked first, reading only:
     // SQLite's integrity_check (its index and table pages, about 16 ms on a
-    // 7 MB hive), then this registry's tables and roots; a file that fails
-    // is refused and left as it was. On failure returns false with
+    // 7 MB hive), this registry's tables and roots, and every row's checksum
+    // (with it, 24 ms for an 8 MB hive of 40,000 values);
+    // a file that fails is refused and left as it was (a hive whose rows have
+    // no checksums yet is given them once it has passed). On failure returns false with
     // the path and what is wrong in `error`; every other call then returns
     // ERROR_CANTOPEN.
     bool open(const std::string& path, std::string& error, bool create = true);
@@ -101,9 +103,9 @@ public:
     static std::u16string stringOf(const std::vector<uint8_t>& data);
 
     // What a salvage of a damaged hive saved and lost. A key or value is
-    // lost when its row cannot be read or fails its own checks (a name and its
-    // folded copy that disagree, a value's data that is not a blob, a name
-    // taken twice), and when the key it hangs on is lost: its place in the
+    // lost when its row cannot be read or fails its own checks (its checksum,
+    // a name and its folded copy that disagree, a value's data that is not a
+    // blob, a name taken twice), and when the key it hangs on is lost: its place in the
     // tree is unknown. Rows in a part of the file that cannot be read are
     // counted by their row numbers: a number freed by an earlier delete
     // counts too, so the figure is an upper bound.
@@ -115,6 +117,11 @@ public:
     // key ids and the order of enumeration. `from` is only read. False with
     // `error` when `to` cannot be made.
     static bool salvage(const std::string& from, const std::string& to, Salvage& result, std::string& error);
+
+    // A row's checksum in SQL (reg_sum, which every connection to a hive has),
+    // kept in its `sum` column.
+    static constexpr const char* kKeySum = "reg_sum(parent, name, folded)";
+    static constexpr const char* kValueSum = "reg_sum(key, name, folded, type, data)";
 
     // The last SQLite failure, for logs.
     std::string lastError() const;
@@ -142,8 +149,9 @@ public:
 private:
     class Txn;
     // What is wrong with an open file as a hive, reading only; empty when it
-    // is sound. `empty`: it holds no table at all.
-    static std::string checkHive(sqlite3* db, bool& empty);
+    // is sound. `empty`: it holds no table at all; `sums`: its rows have
+    // checksums (a hive made before they did has none).
+    static std::string checkHive(sqlite3* db, bool& empty, bool& sums);
     // Opens `path` so that a connection that only reads leaves the folder as
     // it was: no checkpoint when it closes, and the write-ahead log and
     // shared memory that SQLite makes for a reader (`made`: those that were

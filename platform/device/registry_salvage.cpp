@@ -117,6 +117,14 @@ bool nameColumns(sqlite3_stmt* s, int nameCol, int foldedCol, std::string& name,
     return ce::utf16ToUtf8(foldRegName(wide)) == folded;
 }
 
+// Whether a table has the checksum column (hives made before rows had
+// checksums have none).
+bool hasSums(sqlite3* db, const char* table) {
+    std::string sql = std::string("SELECT sum FROM ") + table + " LIMIT 0";
+    SalvageStmt q(db, sql.c_str());
+    return q.s != nullptr;
+}
+
 int64_t keySequence(sqlite3* db) {
     SalvageStmt q(db, "SELECT seq FROM sqlite_sequence WHERE name = 'reg_keys'");
     return q.s && sqlite3_step(q.s) == SQLITE_ROW ? sqlite3_column_int64(q.s, 0) : 0;
@@ -145,22 +153,29 @@ bool Registry::salvage(const std::string& from, const std::string& to, Salvage& 
     std::vector<SavedValue> values;
     int64_t sequence = src ? keySequence(src) : 0;
     if (src) {
-        result.keysLost += readEveryRow(src, "reg_keys", "parent, name, folded", kLastRootId + 1, sequence, [&](sqlite3_stmt* s) {
+        // A row whose checksum does not match its bytes is lost.
+        std::string keySum = hasSums(src, "reg_keys") ? std::string("sum IS ") + kKeySum : "1";
+        std::string valueSum = hasSums(src, "reg_values") ? std::string("sum IS ") + kValueSum : "1";
+        result.keysLost += readEveryRow(src, "reg_keys", "parent, name, folded, " + keySum, kLastRootId + 1, sequence,
+                                        [&](sqlite3_stmt* s) {
             int64_t id = sqlite3_column_int64(s, 0);
             if (id <= kLastRootId) return;  // the roots every hive has
             SavedKey k;
-            if (sqlite3_column_type(s, 1) != SQLITE_INTEGER || !nameColumns(s, 2, 3, k.name, k.folded)) {
+            if (sqlite3_column_type(s, 1) != SQLITE_INTEGER || !nameColumns(s, 2, 3, k.name, k.folded) ||
+                sqlite3_column_int(s, 4) != 1) {
                 ++result.keysLost;
                 return;
             }
             k.parent = sqlite3_column_int64(s, 1);
             keys.emplace(id, std::move(k));
         });
-        result.valuesLost += readEveryRow(src, "reg_values", "key, name, folded, type, data", 1, 0, [&](sqlite3_stmt* s) {
+        result.valuesLost += readEveryRow(src, "reg_values", "key, name, folded, type, data, " + valueSum, 1, 0,
+                                          [&](sqlite3_stmt* s) {
             SavedValue v;
             v.rowid = sqlite3_column_int64(s, 0);
             bool ok = sqlite3_column_type(s, 1) == SQLITE_INTEGER && sqlite3_column_type(s, 4) == SQLITE_INTEGER &&
-                      sqlite3_column_type(s, 5) == SQLITE_BLOB && nameColumns(s, 2, 3, v.name, v.folded);
+                      sqlite3_column_type(s, 5) == SQLITE_BLOB && nameColumns(s, 2, 3, v.name, v.folded) &&
+                      sqlite3_column_int(s, 6) == 1;
             v.key = sqlite3_column_int64(s, 1);
             v.type = sqlite3_column_int64(s, 4);
             size_t n = ok ? size_t(sqlite3_column_bytes(s, 5)) : 0;
@@ -200,7 +215,8 @@ bool Registry::salvage(const std::string& from, const std::string& to, Salvage& 
     auto text = [](sqlite3_stmt* s, int i, const std::string& t) {
         sqlite3_bind_text(s, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
     };
-    SalvageStmt insertKey(out.db_, "INSERT INTO reg_keys(id, parent, name, folded) VALUES (?1, ?2, ?3, ?4)");
+    SalvageStmt insertKey(out.db_, "INSERT INTO reg_keys(id, parent, name, folded, sum) "
+                                   "VALUES (?1, ?2, ?3, ?4, reg_sum(?2, ?3, ?4))");
     if (!insertKey.s) return failed();
     for (int64_t id : kept) {
         const SavedKey& k = keys[id];
@@ -213,8 +229,8 @@ bool Registry::salvage(const std::string& from, const std::string& to, Salvage& 
         ++result.keysSaved;
     }
     std::set<std::pair<int64_t, std::string>> takenValues;
-    SalvageStmt insertValue(out.db_,
-                            "INSERT INTO reg_values(rowid, key, name, folded, type, data) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    SalvageStmt insertValue(out.db_, "INSERT INTO reg_values(rowid, key, name, folded, type, data, sum) "
+                                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, reg_sum(?2, ?3, ?4, ?5, ?6))");
     if (!insertValue.s) return failed();
     for (const SavedValue& v : values) {
         bool attached = (v.key >= 1 && v.key <= kLastRootId) || kept.count(v.key);

@@ -4,11 +4,9 @@
 // at a time. Whatever the damage, cedevice never dies of a signal or an
 // internal error, and never boots as something else: it refuses with a
 // message (status 1), or it boots as the same device, whose saved values
-// read back as they were, but for a value whose own bytes in the hive were
-// changed (SQLite checks the hive's structure and its indexes, not the
-// bytes of the columns no index holds).
+// all read back as they were.
 //
-// FUZZ_STATE_CASES (default 120) and FUZZ_SEED (default 1) set the round.
+// FUZZ_STATE_CASES (default 300) and FUZZ_SEED (default 1) set the round.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <cstdlib>
@@ -29,35 +27,11 @@ unsigned long long stateEnv(const char* name, unsigned long long fallback) {
     return v && *v ? std::strtoull(v, nullptr, 10) : fallback;
 }
 
-// Where saved value n's row lies in the original hive: its name, folded
-// name and data, and a few bytes before them (the record's header).
-struct Extent {
-    size_t from = 0, to = 0;
-};
-Extent rowOf(const std::string& hive, int n) {
-    std::string utf16;
-    for (char c : savedText(n)) utf16 += std::string{c, '\0'};
-    std::string row = savedName(n) + savedName(n) + utf16;
-    size_t at = hive.find(row);
-    if (at == std::string::npos) return {};
-    return {at >= 16 ? at - 16 : 0, at + row.size()};
-}
-
-// The byte ranges of registry.db a case changed.
-struct Changed {
-    std::vector<std::pair<size_t, size_t>> ranges;
-    bool touches(const Extent& e) const {
-        for (auto& [a, b] : ranges)
-            if (a < e.to && e.from < b) return true;
-        return false;
-    }
-};
-
 const char* const kFiles[] = {"config.json", "token", "registry.db"};
 const char* const kPaths[] = {"config.json", "token", "registry.db", "root", "root/Windows", "root/My Documents"};
 
 // One damage, described for the failure message.
-std::string damage(std::mt19937_64& rng, const std::string& dir, Changed& hive) {
+std::string damage(std::mt19937_64& rng, const std::string& dir) {
     auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
     switch (pick(5)) {
         case 0: {  // cut short
@@ -67,7 +41,6 @@ std::string damage(std::mt19937_64& rng, const std::string& dir, Changed& hive) 
             std::string bytes = readFileBytes(path);
             size_t keep = bytes.empty() ? 0 : pick(bytes.size());
             writeFileBytes(path, bytes.substr(0, keep));
-            if (f == "registry.db") hive.ranges.emplace_back(keep, ~size_t(0));
             return f + " cut to " + std::to_string(keep) + " bytes";
         }
         case 1: {  // a range garbled
@@ -80,7 +53,6 @@ std::string damage(std::mt19937_64& rng, const std::string& dir, Changed& hive) 
             len = std::min(len, bytes.size() - at);
             for (size_t i = 0; i < len; ++i) bytes[at + i] = static_cast<char>(rng());
             writeFileBytes(path, bytes);
-            if (f == "registry.db") hive.ranges.emplace_back(at, at + len);
             return f + " garbled at " + std::to_string(at) + " for " + std::to_string(len) + " bytes";
         }
         case 2: {  // a field of the wrong type
@@ -108,40 +80,31 @@ std::string damage(std::mt19937_64& rng, const std::string& dir, Changed& hive) 
                 return p + " made a file";
             }
             fs::create_directories(path, ec);
-            if (p == "registry.db") hive.ranges.emplace_back(0, ~size_t(0));
             return p + " made a folder";
         }
         default: {  // removed
             std::string f = kFiles[pick(3)];
             std::error_code ec;
             fs::remove_all(dir + "/" + f, ec);
-            if (f == "registry.db") hive.ranges.emplace_back(0, ~size_t(0));
             return f + " removed";
         }
     }
 }
 
 TEST(StateFolderFuzz, ADamagedFolderIsRefusedOrBootsAsItself) {
-    const unsigned long long cases = stateEnv("FUZZ_STATE_CASES", 120), seed = stateEnv("FUZZ_SEED", 1);
+    const unsigned long long cases = stateEnv("FUZZ_STATE_CASES", 300), seed = stateEnv("FUZZ_SEED", 1);
     TempFolder work;
     std::string good = work.path() + "/good";
     makeSavedDevice(good, "hpc", kSavedValues);
-    const std::string original = readFileBytes(good + "/registry.db");
-    std::vector<Extent> rows;
-    for (int n = 0; n < kSavedValues; ++n) {
-        rows.push_back(rowOf(original, n));
-        ASSERT_GT(rows.back().to, 0u) << "value " << n << " not found in the hive";
-    }
     std::mt19937_64 rng(seed);
     int refused = 0, booted = 0;
     for (unsigned long long i = 0; i < cases; ++i) {
         std::string dir = work.path() + "/case" + std::to_string(i), out = dir + ".out";
         copyFolder(good, dir);
         fs::create_directories(out);
-        Changed hive;
         std::string what;
         int damages = 1 + static_cast<int>(rng() % 3);
-        for (int k = 0; k < damages; ++k) what += (k ? "; " : "") + damage(rng, dir, hive);
+        for (int k = 0; k < damages; ++k) what += (k ? "; " : "") + damage(rng, dir);
         SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(i) + ": " + what);
         {
             TestDevice d(folderDevice(dir, out));
@@ -158,10 +121,8 @@ TEST(StateFolderFuzz, ADamagedFolderIsRefusedOrBootsAsItself) {
                 EXPECT_EQ(s["profile"], "hpc");
                 EXPECT_EQ(s["width"], 640);
                 EXPECT_EQ(s["height"], 240);
-                for (int n = 0; n < kSavedValues; ++n) {
-                    if (hive.touches(rows[n])) continue;
+                for (int n = 0; n < kSavedValues; ++n)
                     EXPECT_EQ(readValue(d, savedKey(n), savedName(n)), savedText(n)) << "value " << n;
-                }
                 int status = d.stop();
                 EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "stop status " << status;
             }

@@ -9,6 +9,8 @@
 #include <random>
 #include <sstream>
 
+#include <sqlite3.h>
+
 #include "common/utf.h"
 #include "device/registry.h"
 #include "device/statedir.h"
@@ -174,6 +176,68 @@ TEST_F(HiveSalvage, AKeyWhoseParentIsLostIsLostWithItsValues) {
                      .has_value();
     EXPECT_EQ(uint64_t(saved), s.keysSaved);
     EXPECT_GT(saved, kFillers / 2);
+}
+
+TEST_F(HiveSalvage, ABytesChangeInsideAValueIsSeenAndThatValueAloneLost) {
+    // The same length, so that the file's pages stay whole: only the row's
+    // checksum tells.
+    std::string path = dir + "/damaged.db", bytes = salvageBytes(path);
+    std::u16string text = u"child's value";
+    std::string utf16(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    size_t at = bytes.find(utf16);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'C';
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    Registry r;
+    std::string error;
+    EXPECT_FALSE(r.open(path, error, false));
+    EXPECT_NE(error.find("0 keys and 1 values do not match their checksums"), std::string::npos) << error;
+    Registry::Salvage s;
+    ASSERT_TRUE(Registry::salvage(path, dir + "/new.db", s, error)) << error;
+    EXPECT_EQ(s.valuesLost, 1u);
+    EXPECT_EQ(s.keysLost, 0u);
+    ASSERT_TRUE(r.open(dir + "/new.db", error, false)) << error;
+    EXPECT_EQ(value(r, u"HKLM\\Parent-of-the-lost-child\\Child", u"Mine"), std::nullopt);
+    EXPECT_EQ(value(r, u"HKLM\\Parent-of-the-lost-child", u"Own"), u"parent's value");
+}
+
+TEST_F(HiveSalvage, AHiveWithoutChecksumsIsGivenThemWhenItOpens) {
+    // A hive as the device made them before rows had checksums.
+    std::string path = dir + "/old.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const char* old =
+        "CREATE TABLE reg_keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER, name TEXT NOT NULL,"
+        "  folded TEXT NOT NULL);"
+        "CREATE UNIQUE INDEX reg_keys_child ON reg_keys(parent, folded);"
+        "CREATE TABLE reg_values(key INTEGER NOT NULL, name TEXT NOT NULL, folded TEXT NOT NULL,"
+        "  type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, folded));"
+        "INSERT INTO reg_keys VALUES (1, NULL, 'HKEY_CLASSES_ROOT', 'HKEY_CLASSES_ROOT'),"
+        "  (2, NULL, 'HKEY_CURRENT_USER', 'HKEY_CURRENT_USER'), (3, NULL, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE'),"
+        "  (4, NULL, 'HKEY_USERS', 'HKEY_USERS'), (5, 3, 'Old', 'OLD');"
+        "INSERT INTO reg_values VALUES (5, 'Kept', 'KEPT', 4, x'2a000000');";
+    ASSERT_EQ(sqlite3_exec(db, old, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    std::string error;
+    {
+        Registry r;
+        ASSERT_TRUE(r.open(path, error, false)) << error;
+        int64_t key = -1;
+        uint32_t type = 0;
+        std::vector<uint8_t> data;
+        ASSERT_EQ(r.resolvePath(u"HKLM\\Old", false, key), 0u);
+        ASSERT_EQ(r.queryValue(key, u"kept", type, data), 0u);
+        EXPECT_EQ(data, (std::vector<uint8_t>{42, 0, 0, 0}));
+    }
+    // Opened again, its rows are checked against the checksums they were given.
+    std::string bytes = salvageBytes(path);
+    size_t at = bytes.find(std::string("\x2a\0\0\0", 4));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 43;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    Registry r;
+    EXPECT_FALSE(r.open(path, error, false));
+    EXPECT_NE(error.find("1 values do not match their checksums"), std::string::npos) << error;
 }
 
 TEST_F(HiveSalvage, AFileThatIsNoDatabaseSavesNothing) {
