@@ -56,9 +56,16 @@ void writeSampleFile(const fs::path& p, const std::string& text) {
     out << text;
 }
 
-const char* const kConfigHelp =
-    "it holds a JSON object with \"profile\" (ppc, pspc or hpc) and, when the device was made with other ones, "
-    "\"width\" and \"height\" (120 to 2048) and \"os_major\" and \"os_minor\" (0 to 99)";
+// What config.json holds, for the messages that refuse one.
+std::string configHelp() {
+    return std::string("it holds a JSON object with \"profile\" (") + profileNames() +
+           ") and, when the device was made with other ones, \"width\" and \"height\" (" +
+           std::to_string(kMinScreenSide) + " to " + std::to_string(kMaxScreenSide) +
+           ") and \"os_major\" and \"os_minor\" (0 to " + std::to_string(kMaxOsVersionNumber) + ")";
+}
+
+// A name read from the file, quoted and escaped as JSON (it may hold anything).
+std::string jsonQuoted(const std::string& name) { return nlohmann::json(name).dump(); }
 
 }  // namespace
 
@@ -121,7 +128,7 @@ bool parseDeviceConfig(const std::string& text, DeviceConfig& config, std::strin
             }
             c.profile = value.get<std::string>();
             if (!profileByName(c.profile)) {
-                wrong = "names an unknown profile \"" + c.profile + "\"";
+                wrong = "names an unknown profile " + jsonQuoted(c.profile);
                 return false;
             }
             continue;
@@ -130,7 +137,7 @@ bool parseDeviceConfig(const std::string& text, DeviceConfig& config, std::strin
         for (const Number& each : numbers)
             if (name == each.name) n = &each;
         if (!n) {
-            wrong = "has a field \"" + name + "\" that no device has";
+            wrong = "has a field " + jsonQuoted(name) + " that no device has";
             return false;
         }
         if (!value.is_number_integer() || value.get<int64_t>() < n->min || value.get<int64_t>() > n->max) {
@@ -244,7 +251,7 @@ bool StateFolder::readConfig(const Options& o, std::string& error) {
             wrong = "cannot be read, or is larger than " + std::to_string(kMaxConfigBytes) + " bytes";
         if (wrong.empty()) parseDeviceConfig(text, stored, wrong);
         if (!wrong.empty()) {
-            error = config + " " + wrong + ". The device does not boot until it is correct: " + kConfigHelp +
+            error = config + " " + wrong + ". The device does not boot until it is correct: " + configHelp() +
                     ". It has been left as it is.";
             return false;
         }
@@ -388,7 +395,7 @@ bool StateFolder::checkNewHive(Registry& registry, std::string& error) {
     if (hiveHoldsOnlySeed(registry, profile_, other)) return true;
     registry.close();
     error = path_ + "/config.json is missing, but " + db + " holds the registry of an existing device" + other +
-            ": put config.json back (" + kConfigHelp + ") to boot that device, or move registry.db away to make a new "
+            ": put config.json back (" + configHelp() + ") to boot that device, or move registry.db away to make a new "
             "device";
     return false;
 }
