@@ -2,6 +2,7 @@
 // device.json for the tools, and the run until the device ends.
 //   cedevice [--profile ppc|pspc|hpc] [--state DIR] [--port N] [--no-startup]
 //            [--screen WxH] [--os-version MAJOR.MINOR] [--process-slots N]
+//   cedevice [--state DIR] --repair
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 #include "device/cli.h"
 #include "device/device.h"
+#include "device/statedir.h"
 #include "device/web.h"
 
 namespace dev {
@@ -21,10 +23,25 @@ std::string defaultState() {
     return std::string(home ? home : ".") + "/.cedevice";
 }
 
+bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// cedevice --repair: the registry made whole again, and what was saved and lost.
+int repair(const Options& o) {
+    StateFolder folder;
+    std::string report, error;
+    if (!folder.repairRegistry(o, report, error)) {
+        std::fprintf(stderr, "cedevice: %s\n", error.c_str());
+        return 1;
+    }
+    std::fputs(report.c_str(), stdout);
+    return 0;
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: cedevice [--profile ppc|pspc|hpc] [--state DIR] [--port N] [--no-startup]\n"
-                 "                [--screen WIDTHxHEIGHT] [--os-version MAJOR.MINOR] [--process-slots N]\n");
+                 "                [--screen WIDTHxHEIGHT] [--os-version MAJOR.MINOR] [--process-slots N]\n"
+                 "       cedevice [--state DIR] --repair\n");
     return 2;
 }
 
@@ -52,10 +69,23 @@ int runCedevice(int argc, char** argv) {
             o.startup = false;
         else if (a == "--image")
             o.imageDir = value("--image");
+        else if (a == "--repair")
+            o.repair = true;
         else if (a == "--screen") {
-            if (std::sscanf(value("--screen"), "%dx%d", &o.screenWidth, &o.screenHeight) != 2) return usage();
+            if (std::sscanf(value("--screen"), "%dx%d", &o.screenWidth, &o.screenHeight) != 2 ||
+                !inRange(o.screenWidth, kMinScreenSide, kMaxScreenSide) ||
+                !inRange(o.screenHeight, kMinScreenSide, kMaxScreenSide)) {
+                std::fprintf(stderr, "cedevice: --screen takes WIDTHxHEIGHT, each from %d to %d\n", kMinScreenSide,
+                             kMaxScreenSide);
+                return usage();
+            }
         } else if (a == "--os-version") {
-            if (std::sscanf(value("--os-version"), "%d.%d", &o.osMajor, &o.osMinor) != 2) return usage();
+            if (std::sscanf(value("--os-version"), "%d.%d", &o.osMajor, &o.osMinor) != 2 ||
+                !inRange(o.osMajor, 0, kMaxOsVersionNumber) || !inRange(o.osMinor, 0, kMaxOsVersionNumber)) {
+                std::fprintf(stderr, "cedevice: --os-version takes MAJOR.MINOR, each from 0 to %d\n",
+                             kMaxOsVersionNumber);
+                return usage();
+            }
         } else if (a == "--process-slots") {
             o.processSlots = std::atoi(value("--process-slots"));
             if (o.processSlots < 1 || o.processSlots > 256) return usage();
@@ -68,6 +98,7 @@ int runCedevice(int argc, char** argv) {
         }
     }
     if (o.port < 0 || o.port > 65535) return usage();
+    if (o.repair) return repair(o);
     Device device(o);
     std::string error;
     if (!device.boot(error)) {
@@ -81,12 +112,11 @@ int runCedevice(int argc, char** argv) {
     }
     std::string state = device.stateDir();
     json info = {{"port", web.port()}, {"token", device.token()}, {"pid", getpid()}, {"profile", device.profileName()}};
-    std::string tmp = state + "/device.json.tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    std::string text = info.dump() + "\n";
-    if (fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size())) {
-        ::close(fd);
-        std::rename(tmp.c_str(), (state + "/device.json").c_str());
+    if (!writeFileAtomically(state + "/device.json", info.dump() + "\n", 0600, error, false)) {
+        // The tools find the device by this file: without it, it serves no one.
+        std::fprintf(stderr, "cedevice: %s\n", error.c_str());
+        web.stop();
+        return 1;
     }
     std::printf("Device: %s (%s)\nScreen: http://127.0.0.1:%d/?token=%s\n", state.c_str(), device.profileName().c_str(),
                 web.port(), device.token().c_str());

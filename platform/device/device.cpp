@@ -46,7 +46,7 @@ bool Device::boot(std::string& error) {
     // starts from here on (the web server's) must keep them blocked.
     sigset_t mask = deviceSignals();
     pthread_sigmask(SIG_BLOCK, &mask, nullptr);
-    if (!folder_.open(opt_, error) || !folder_.openRegistry(registry_, error)) return false;
+    if (!folder_.open(opt_, registry_, error)) return false;
     storage_.open(folder_.root(), [this](const std::string& p) { return folder_.isRomFile(p); });
     timers_.boot([this] {
         fireTimers();

@@ -13,6 +13,7 @@ struct Options {
     int osMajor = -1, osMinor = -1;         // -1: the profile's
     int processSlots = 32;                  // programs that may run at once
     std::string imageDir;                   // empty: this build's image
+    bool repair = false;                    // repair the registry and exit
 };
 
 }  // namespace dev

@@ -36,4 +36,6 @@ std::optional<Profile> profileByName(const std::string& name) {
     return std::nullopt;
 }
 
+const char* profileNames() { return "ppc, pspc or hpc"; }
+
 }  // namespace dev

@@ -19,5 +19,11 @@ struct Profile {
     uint64_t storageMemory = 32ull << 20;
 };
 std::optional<Profile> profileByName(const std::string& name);
+// The profiles' names, in the order the help gives them: "ppc, pspc or hpc".
+const char* profileNames();
+
+// The screen sides and system version numbers a device may be given.
+constexpr int kMinScreenSide = 120, kMaxScreenSide = 2048;
+constexpr int kMaxOsVersionNumber = 99;
 
 }  // namespace dev

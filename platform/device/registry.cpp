@@ -1,13 +1,16 @@
 // registry.cpp: the registry hive in SQLite.
 //
 // Two tables: reg_keys (a tree through `parent`; the four roots have fixed
-// ids 1..4 and no parent) and reg_values. Each name is stored as given and
+// ids 1..4 and no parent) and reg_values, each row with its checksum. Each name is stored as given and
 // again folded, and lookups go through the folded copy. Key ids come from
 // AUTOINCREMENT so a deleted key's id is never handed out again and stale
 // ids keep failing with ERROR_BADKEY.
 #include "device/registry.h"
 
 #include <sqlite3.h>
+
+#include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 
@@ -20,12 +23,15 @@ namespace {
 
 constexpr int64_t kRootIds[] = {1, 2, 3, 4};  // HKCR, HKCU, HKLM, HKU, in HKEY_*_NUMBER order
 
+// `sum` is each row's checksum (kKeySum, kValueSum): SQLite checks the
+// pages and the indexes, not the bytes of a column no index holds.
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS reg_keys("
     "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
     "  parent INTEGER,"
     "  name TEXT NOT NULL,"
-    "  folded TEXT NOT NULL);"
+    "  folded TEXT NOT NULL,"
+    "  sum INTEGER NOT NULL DEFAULT 0);"
     "CREATE UNIQUE INDEX IF NOT EXISTS reg_keys_child ON reg_keys(parent, folded);"
     "CREATE TABLE IF NOT EXISTS reg_values("
     "  key INTEGER NOT NULL,"
@@ -33,12 +39,23 @@ const char* const kSchema =
     "  folded TEXT NOT NULL,"
     "  type INTEGER NOT NULL,"
     "  data BLOB NOT NULL,"
+    "  sum INTEGER NOT NULL DEFAULT 0,"
     "  UNIQUE(key, folded));"
     "INSERT OR IGNORE INTO reg_keys(id, parent, name, folded) VALUES"
     "  (1, NULL, 'HKEY_CLASSES_ROOT', 'HKEY_CLASSES_ROOT'),"
     "  (2, NULL, 'HKEY_CURRENT_USER', 'HKEY_CURRENT_USER'),"
     "  (3, NULL, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE'),"
     "  (4, NULL, 'HKEY_USERS', 'HKEY_USERS');";
+// Hives made before rows had checksums get their column, filled in then.
+const char* const kAddSums =
+    "ALTER TABLE reg_keys ADD COLUMN sum INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE reg_values ADD COLUMN sum INTEGER NOT NULL DEFAULT 0;";
+// The checksums of rows that have none yet (the roots just made, or every
+// row of a hive that had no checksums).
+std::string fillSums() {
+    return std::string("UPDATE reg_keys SET sum = ") + Registry::kKeySum + " WHERE sum = 0;" +
+           "UPDATE reg_values SET sum = " + Registry::kValueSum + " WHERE sum = 0;";
+}
 
 // Everything below a key, the key included.
 const char* const kDeleteTreeValues =
@@ -52,12 +69,15 @@ const char* const kDeleteTreeKeys =
 
 const char* const kKeyExists = "SELECT 1 FROM reg_keys WHERE id = ?1";
 const char* const kFindChild = "SELECT id FROM reg_keys WHERE parent = ?1 AND folded = ?2";
-const char* const kInsertKey = "INSERT INTO reg_keys(parent, name, folded) VALUES (?1, ?2, ?3)";
+const char* const kInsertKey =
+    "INSERT INTO reg_keys(parent, name, folded, sum) VALUES (?1, ?2, ?3, reg_sum(?1, ?2, ?3))";
 const char* const kQueryValue = "SELECT type, data FROM reg_values WHERE key = ?1 AND folded = ?2";
 // An existing value keeps its place in enumeration and the spelling of its name.
 const char* const kSetValue =
-    "INSERT INTO reg_values(key, name, folded, type, data) VALUES (?1, ?2, ?3, ?4, ?5) "
-    "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data";
+    "INSERT INTO reg_values(key, name, folded, type, data, sum) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, reg_sum(?1, ?2, ?3, ?4, ?5)) "
+    "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data, "
+    "sum = reg_sum(key, name, folded, excluded.type, excluded.data)";
 const char* const kDeleteValue = "DELETE FROM reg_values WHERE key = ?1 AND folded = ?2";
 const char* const kEnumKey = "SELECT name FROM reg_keys WHERE parent = ?1 ORDER BY id LIMIT 1 OFFSET ?2";
 const char* const kEnumValue =
@@ -185,36 +205,204 @@ void Registry::close() {
     db_ = nullptr;
 }
 
-bool Registry::open(const std::string& path, std::string& error) {
+namespace {
+
+// One number for a row's columns (CRC-32 over each one's type, length and
+// bytes), kept in the row and checked when the hive is opened.
+void regSum(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    uLong crc = crc32(0, nullptr, 0);
+    for (int i = 0; i < argc; ++i) {
+        unsigned char tag = static_cast<unsigned char>(sqlite3_value_type(argv[i]));
+        crc = crc32(crc, &tag, 1);
+        unsigned char bytes[8];
+        if (tag == SQLITE_INTEGER) {
+            uint64_t v = static_cast<uint64_t>(sqlite3_value_int64(argv[i]));
+            for (int b = 0; b < 8; ++b) bytes[b] = static_cast<unsigned char>(v >> (8 * b));
+            crc = crc32(crc, bytes, 8);
+        } else if (tag == SQLITE_TEXT || tag == SQLITE_BLOB) {
+            const void* p = tag == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(argv[i]))
+                                               : sqlite3_value_blob(argv[i]);
+            uint32_t n = static_cast<uint32_t>(sqlite3_value_bytes(argv[i]));
+            for (int b = 0; b < 4; ++b) bytes[b] = static_cast<unsigned char>(n >> (8 * b));
+            crc = crc32(crc, bytes, 4);
+            if (p && n) crc = crc32(crc, static_cast<const Bytef*>(p), n);
+        }
+    }
+    // Never 0, which marks a row whose checksum is yet to be filled in.
+    sqlite3_result_int64(ctx, static_cast<int64_t>(crc) + 1);
+}
+
+// Whether the tables of an existing file are this registry's: its two tables
+// with their columns (`sums`: with their checksums; a hive made before rows
+// had them has none), and the four roots. `what` says what differs.
+bool hiveSchemaHolds(sqlite3* db, bool& sums, std::string& what) {
+    struct Table {
+        const char* name;
+        std::vector<std::string> columns;
+    };
+    const Table tables[] = {{"reg_keys", {"id", "parent", "name", "folded", "sum"}},
+                            {"reg_values", {"key", "name", "folded", "type", "data", "sum"}}};
+    int withSums = 0;
+    for (const Table& t : tables) {
+        std::vector<std::string> have;
+        std::string sql = std::string("PRAGMA table_info(") + t.name + ")";
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+            what = sqlite3_errmsg(db);
+            return false;
+        }
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const unsigned char* n = sqlite3_column_text(s, 1);
+            have.emplace_back(n ? reinterpret_cast<const char*>(n) : "");
+        }
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE) {
+            what = sqlite3_errmsg(db);
+            return false;
+        }
+        std::vector<std::string> without(t.columns.begin(), t.columns.end() - 1);
+        if (have != t.columns && have != without) {
+            what = have.empty() ? std::string("its table ") + t.name + " is missing"
+                                : std::string("its table ") + t.name + " has other columns";
+            return false;
+        }
+        withSums += have == t.columns;
+    }
+    if (withSums == 1) {
+        what = "one of its tables has checksums, the other not";
+        return false;
+    }
+    sums = withSums == 2;
+    sqlite3_stmt* s = nullptr;
+    const char* roots = "SELECT count(*) FROM reg_keys WHERE id BETWEEN 1 AND 4 AND parent IS NULL";
+    bool ok = sqlite3_prepare_v2(db, roots, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW &&
+              sqlite3_column_int64(s, 0) == 4;
+    if (!ok) what = "its four root keys are not all there";
+    sqlite3_finalize(s);
+    return ok;
+}
+
+// Whether the file holds any table at all (a new or 0-byte file holds none).
+// -1 when the file cannot be read.
+int hiveTableCount(sqlite3* db) {
+    sqlite3_stmt* s = nullptr;
+    int n = -1;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'", -1, &s, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        n = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    return n;
+}
+
+}  // namespace
+
+std::string Registry::checkHive(sqlite3* db, bool& empty, bool& sums) {
+    // Reads only: a hive that fails is left as it was.
+    empty = false;
+    sums = true;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &s, nullptr) != SQLITE_OK) {
+        std::string why = sqlite3_errmsg(db);
+        sqlite3_finalize(s);
+        return "is damaged (" + why + ")";
+    }
+    int rc = sqlite3_step(s);
+    std::string first;
+    if (rc == SQLITE_ROW) {
+        const unsigned char* t = sqlite3_column_text(s, 0);
+        first = t ? reinterpret_cast<const char*>(t) : "";
+    } else {
+        first = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(s);
+    // One line: "*** in database main ***\nPage 8: ..." reads as "Page 8: ...".
+    const std::string banner = "*** in database main ***\n";
+    if (first.rfind(banner, 0) == 0) first.erase(0, banner.size());
+    std::replace(first.begin(), first.end(), '\n', ' ');
+    if (first != "ok") return "is damaged (" + first + ")";
+    int tables = hiveTableCount(db);
+    if (tables < 0) return std::string("is damaged (") + sqlite3_errmsg(db) + ")";
+    if (tables == 0) {
+        empty = true;
+        return {};
+    }
+    std::string what;
+    if (!hiveSchemaHolds(db, sums, what)) return "is not a registry hive of this device (" + what + ")";
+    if (!sums) return {};
+    // Every row's bytes as they were written.
+    std::string sql = std::string("SELECT (SELECT count(*) FROM reg_keys WHERE sum IS NOT ") + kKeySum +
+                      "), (SELECT count(*) FROM reg_values WHERE sum IS NOT " + kValueSum + ")";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK || sqlite3_step(s) != SQLITE_ROW) {
+        std::string why = sqlite3_errmsg(db);
+        sqlite3_finalize(s);
+        return "is damaged (" + why + ")";
+    }
+    int64_t keys = sqlite3_column_int64(s, 0), values = sqlite3_column_int64(s, 1);
+    sqlite3_finalize(s);
+    if (keys || values)
+        return "is damaged (" + std::to_string(keys) + " keys and " + std::to_string(values) +
+               " values do not match their checksums)";
+    return {};
+}
+
+int Registry::openReader(const std::string& path, int flags, sqlite3*& db, std::vector<std::string>& made) {
+    made.clear();
+    for (const char* suffix : {"-wal", "-shm"})
+        if (::access((path + suffix).c_str(), F_OK) != 0) made.push_back(path + suffix);
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (db) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_create_function(db, "reg_sum", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, regSum, nullptr,
+                                nullptr);
+    }
+    return rc;
+}
+
+void Registry::closeReader(sqlite3* db, const std::vector<std::string>& made) {
+    if (db) sqlite3_close_v2(db);
+    for (const std::string& p : made) ::unlink(p.c_str());
+}
+
+bool Registry::open(const std::string& path, std::string& error, bool create) {
     close();
     std::lock_guard<std::mutex> lock(mu_);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A hive that is refused is not written to, not even by the checkpoint
+    // that closing a connection makes, and the files a reader makes beside it
+    // go again.
+    std::vector<std::string> made;
+    int rc = openReader(path, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), db, made);
     auto bail = [&](const std::string& what) {
-        error = what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        error = what;
         lastError_ = error;
-        if (db) sqlite3_close_v2(db);
+        closeReader(db, made);
         return false;
     };
-    if (rc != SQLITE_OK) return bail("cannot open " + path);
+    if (rc != SQLITE_OK) return bail("cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
     sqlite3_busy_timeout(db, 5000);
     sqlite3_extended_result_codes(db, 1);
+    bool empty = false, sums = true;
+    std::string wrong = checkHive(db, empty, sums);
+    if (!wrong.empty()) return bail(path + " " + wrong);
+    if (empty && !create) return bail(path + " holds no registry");
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     // WAL where the file system allows it; the rollback journal otherwise.
-    // The tables are made without waiting for the disk (they are made again
-    // if a power cut takes them); from then on synchronous=FULL makes each
-    // commit durable on return.
-    const char* setup = "PRAGMA synchronous=NORMAL; PRAGMA journal_mode=WAL;";
-    if (sqlite3_exec(db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) return bail("cannot set up " + path);
-    std::string schema = "BEGIN IMMEDIATE;";
-    schema += kSchema;
-    schema += "COMMIT; PRAGMA synchronous=FULL;";
-    if (sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        std::string msg = sqlite3_errmsg(db);
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        error = "cannot create the registry tables in " + path + ": " + msg;
-        lastError_ = error;
-        sqlite3_close_v2(db);
-        return false;
+    // From here on synchronous=FULL makes each commit durable on return.
+    const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
+    if (sqlite3_exec(db, setup, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return bail("cannot set up " + path + ": " + sqlite3_errmsg(db));
+    if (empty || !sums) {
+        std::string schema = "BEGIN IMMEDIATE;";
+        schema += empty ? kSchema : kAddSums;
+        schema += fillSums() + "COMMIT;";
+        if (sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::string msg = sqlite3_errmsg(db);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return bail("cannot " + std::string(empty ? "create the registry tables in " : "add checksums to ") +
+                        path + ": " + msg);
+        }
     }
     db_ = db;
     return true;

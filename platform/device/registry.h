@@ -43,9 +43,16 @@ public:
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
 
-    // Opens (creating if needed) the database at `path`. On failure returns
-    // false with a message in `error`; every other call then returns ERROR_CANTOPEN.
-    bool open(const std::string& path, std::string& error);
+    // Opens the hive at `path` (with `create`, a missing or empty file
+    // becomes a new hive). An existing file is checked first, reading only:
+    // SQLite's integrity_check (its index and table pages, about 16 ms on a
+    // 7 MB hive), this registry's tables and roots, and every row's checksum
+    // (with it, 24 ms for an 8 MB hive of 40,000 values);
+    // a file that fails is refused and left as it was (a hive whose rows have
+    // no checksums yet is given them once it has passed). On failure returns false with
+    // the path and what is wrong in `error`; every other call then returns
+    // ERROR_CANTOPEN.
+    bool open(const std::string& path, std::string& error, bool create = true);
     void close();
     bool isOpen() const { return db_ != nullptr; }
 
@@ -95,6 +102,27 @@ public:
     static std::vector<uint8_t> stringData(std::u16string_view s);
     static std::u16string stringOf(const std::vector<uint8_t>& data);
 
+    // What a salvage of a damaged hive saved and lost. A key or value is
+    // lost when its row cannot be read or fails its own checks (its checksum,
+    // a name and its folded copy that disagree, a value's data that is not a
+    // blob, a name taken twice), and when the key it hangs on is lost: its place in the
+    // tree is unknown. Rows in a part of the file that cannot be read are
+    // counted by their row numbers: a number freed by an earlier delete
+    // counts too, so the figure is an upper bound.
+    struct Salvage {
+        uint64_t keysSaved = 0, keysLost = 0, valuesSaved = 0, valuesLost = 0;
+    };
+    // Copies every key and value of the hive at `from` that can still be read,
+    // row by row and stepping over what fails, into a new hive at `to`, keeping
+    // key ids and the order of enumeration. `from` is only read. False with
+    // `error` when `to` cannot be made.
+    static bool salvage(const std::string& from, const std::string& to, Salvage& result, std::string& error);
+
+    // A row's checksum in SQL (reg_sum, which every connection to a hive has),
+    // kept in its `sum` column.
+    static constexpr const char* kKeySum = "reg_sum(parent, name, folded)";
+    static constexpr const char* kValueSum = "reg_sum(key, name, folded, type, data)";
+
     // The last SQLite failure, for logs.
     std::string lastError() const;
 
@@ -120,6 +148,16 @@ public:
 
 private:
     class Txn;
+    // What is wrong with an open file as a hive, reading only; empty when it
+    // is sound. `empty`: it holds no table at all; `sums`: its rows have
+    // checksums (a hive made before they did has none).
+    static std::string checkHive(sqlite3* db, bool& empty, bool& sums);
+    // Opens `path` so that a connection that only reads leaves the folder as
+    // it was: no checkpoint when it closes, and the write-ahead log and
+    // shared memory that SQLite makes for a reader (`made`: those that were
+    // not there) removed by closeReader.
+    static int openReader(const std::string& path, int flags, sqlite3*& db, std::vector<std::string>& made);
+    static void closeReader(sqlite3* db, const std::vector<std::string>& made);
     sqlite3_stmt* stmt(const char* sql);
     uint32_t fail();
     bool exec(const char* sql);

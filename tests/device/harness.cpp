@@ -22,13 +22,6 @@ namespace devtest {
 
 namespace {
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 [[noreturn]] void fail(const std::string& msg) { throw std::runtime_error(msg); }
 
 }  // namespace
@@ -58,18 +51,20 @@ TestDevice::~TestDevice() {
 }
 
 void TestDevice::start() {
-    std::vector<std::string> args = {
-        CE_BUILD_DIR "/bin/cedevice", "--state", state_, "--port", "0", "--profile", opt_.profile};
+    std::vector<std::string> args = {CE_BUILD_DIR "/bin/cedevice", "--state", state_, "--port", "0"};
+    if (!opt_.profile.empty()) args.insert(args.end(), {"--profile", opt_.profile});
     if (!opt_.startup) args.push_back("--no-startup");
     for (auto& e : opt_.extra) args.push_back(e);
     fs::remove(state_ + "/device.json");
+    std::string outDir = opt_.outputDir.empty() ? state_ : opt_.outputDir;
+    ended_ = false;
     pid_t child = fork();
     if (child == 0) {
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        std::string out = state_ + "/cedevice.out";
-        FILE* f = std::freopen(out.c_str(), "a", stdout);
+        FILE* f = std::freopen((outDir + "/cedevice.out").c_str(), "a", stdout);
+        if (!opt_.outputDir.empty()) f = std::freopen((outDir + "/cedevice.err").c_str(), "a", stderr);
         (void)f;
         execv(argv[0], argv.data());
         _exit(127);
@@ -81,9 +76,12 @@ void TestDevice::start() {
         int status;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            fail("cedevice ended at start: " + readAll(state_ + "/cedevice.out"));
+            if (!opt_.mayEnd) fail("cedevice ended at start: " + readFileBytes(outDir + "/cedevice.out"));
+            ended_ = true;
+            endStatus_ = status;
+            return;
         }
-        std::string info = readAll(state_ + "/device.json");
+        std::string info = readFileBytes(state_ + "/device.json");
         json j = json::parse(info, nullptr, false);
         if (j.is_object() && j.contains("port")) {
             port_ = j["port"].get<int>();
@@ -94,6 +92,12 @@ void TestDevice::start() {
     }
     fail("cedevice did not come up");
 }
+
+std::string TestDevice::output() const {
+    return readFileBytes((opt_.outputDir.empty() ? state_ : opt_.outputDir) + "/cedevice.out");
+}
+
+std::string TestDevice::errors() const { return opt_.outputDir.empty() ? "" : readFileBytes(opt_.outputDir + "/cedevice.err"); }
 
 int TestDevice::stop(bool hard) {
     if (pid_ <= 0) return -1;
@@ -272,7 +276,7 @@ Probe TestDevice::launchProbe(const std::string& name, const std::string& option
 
 std::vector<std::string> TestDevice::log(const std::string& name) {
     std::vector<std::string> lines;
-    std::istringstream in(readAll(root() + "/probe-" + name + ".log"));
+    std::istringstream in(readFileBytes(root() + "/probe-" + name + ".log"));
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
 }
@@ -287,7 +291,7 @@ std::string TestDevice::waitLog(const std::string& name, const std::string& pref
             if (lines[i].rfind(prefix, 0) == 0) return lines[i];
         if (std::chrono::steady_clock::now() > deadline)
             fail("probe " + name + " never logged \"" + prefix + "\"; log:\n" +
-                 readAll(root() + "/probe-" + name + ".log"));
+                 readFileBytes(root() + "/probe-" + name + ".log"));
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
@@ -405,6 +409,18 @@ std::vector<std::string> words(const std::string& s) {
     std::vector<std::string> out;
     for (std::string w; in >> w;) out.push_back(w);
     return out;
+}
+
+std::string readFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
 }
 
 int runCectl(const TestDevice& d, const std::string& args, std::string* out) {

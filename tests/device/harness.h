@@ -18,10 +18,17 @@ namespace devtest {
 using json = nlohmann::json;
 
 struct Options {
-    std::string profile = "ppc";
+    std::string profile = "ppc";     // empty: none asked for (the folder's)
     bool startup = false;            // start the programs of HKLM\init
     std::vector<std::string> extra;  // more cedevice arguments
     std::string stateDir;            // empty: a fresh temporary folder
+    // Where cedevice's output goes: empty, stdout to cedevice.out in the
+    // state folder and stderr to the test's; else cedevice.out and
+    // cedevice.err in this folder, which leaves the state folder alone.
+    std::string outputDir;
+    // A cedevice that ends at start (a refusal, --repair) is no failure:
+    // ended() says so, with its status and output.
+    bool mayEnd = false;
 };
 
 struct Probe {
@@ -42,6 +49,13 @@ public:
     // not running. start() boots it again on the same state folder.
     int stop(bool hard = false);
     void start();
+
+    // Whether cedevice ended at start (Options::mayEnd), its wait status,
+    // and what it printed on stdout and stderr (Options::outputDir).
+    bool ended() const { return ended_; }
+    int endStatus() const { return endStatus_; }
+    std::string output() const;
+    std::string errors() const;
 
     const std::string& stateDir() const { return state_; }
     std::string root() const { return state_ + "/root"; }
@@ -114,6 +128,8 @@ private:
     int port_ = 0;
     std::string token_;
     int scriptSeq_ = 0;
+    bool ended_ = false;
+    int endStatus_ = -1;
 };
 
 // Finds a window anywhere in the screen JSON (or below one window); null when
@@ -128,6 +144,9 @@ std::vector<uint32_t> topLevelOrder(const json& screen);
 
 // The words of a probe's result line.
 std::vector<std::string> words(const std::string& s);
+// A file's bytes (empty when it cannot be read), and a file written with them.
+std::string readFileBytes(const std::string& path);
+void writeFileBytes(const std::string& path, const std::string& bytes);
 // Runs cectl against the device: its exit status (-1 when it did not
 // exit), and what it printed (both streams).
 int runCectl(const TestDevice& d, const std::string& args, std::string* out = nullptr);
