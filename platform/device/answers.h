@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 #include <vector>
+#include "device/rect.h"
 
 namespace dev {
 

@@ -48,22 +48,11 @@ bool Device::boot(std::string& error) {
     pthread_sigmask(SIG_BLOCK, &mask, nullptr);
     if (!folder_.open(opt_, registry_, error)) return false;
     storage_.open(folder_.root(), [this](const std::string& p) { return folder_.isRomFile(p); });
-    timers_.boot([this] {
-        fireTimers();
-        changed();
-    });
+    timers_.boot();
     procs_.configure(
-        {folder_.root(), folder_.socketPath(), folder_.logPath(), static_cast<size_t>(std::max(0, opt_.processSlots))},
-        [this](const char* event, uint32_t pid) {
-            record(event, 0, pid);
-            changed();  // the programs' list is different now
-        });
+        {folder_.root(), folder_.socketPath(), folder_.logPath(), static_cast<size_t>(std::max(0, opt_.processSlots))});
     if (!openLoop(error)) return false;
-    tree_.configure(shell_.workArea(), folder_.profile().name == "ppc", [this](const char* event, const Window& w) {
-        JournalEvent& e = record(event, w.hwnd, w.pid);
-        // The journal keeps 2,000 events: a title as long as the screen shows a hidden window's.
-        if (std::strcmp(event, "window-create") == 0) e.title = ce::utf16ToUtf8Cut(w.title, 256);
-    });
+    tree_.configure(shell_.workArea(), folder_.profile().name == "ppc");
     shell_.createWindows();
     // The boot programs start now, before the web server's threads: they load
     // while the device finishes starting, and their connections wait in the

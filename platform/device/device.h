@@ -11,6 +11,7 @@
 #include <sys/types.h>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -22,13 +23,15 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "device/automation.h"
+#include "common/utf.h"
+#include "device/inputrouter.h"
 #include "device/figures.h"
 #include "device/journal.h"
 #include "device/options.h"
 #include "device/proctable.h"
 #include "device/profile.h"
 #include "device/registry.h"
+#include "device/screen.h"
 #include "device/sendtable.h"
 #include "device/shell.h"
 #include "device/spy.h"
@@ -114,8 +117,11 @@ public:
     const std::string& profileName() const { return folder_.profile().name; }
 
     // ---- the nouns the automation interface asks (on the loop) -------
-    // Taps, keys, presses, posts and the screen.
-    Automation& automation() { return automation_; }
+    // Taps, keys, presses and posts.
+    InputRouter& input() { return input_; }
+    // The screen, copied for its description; the window tree.
+    Screen& screen() { return screen_; }
+    WindowTree& tree() { return tree_; }
     // The programs, started and listed.
     ProcessTable& processes() { return procs_; }
     // Sent messages waiting for their answers, and the pings.
@@ -247,9 +253,16 @@ private:
 
     // The nouns. Each owns its state; those that need more of the device see
     // the tree (and the process table) and reach the rest only through the
-    // callbacks given here.
-    ProcessTable procs_;
-    WindowTree tree_;
+    // Hooks given here, one struct of callbacks each.
+    ProcessTable procs_{{[this](const char* event, uint32_t pid) {
+        record(event, 0, pid);
+        changed();  // the programs' list is different now
+    }}};
+    WindowTree tree_{{[this](const char* event, const Window& w) {
+        JournalEvent& e = record(event, w.hwnd, w.pid);
+        // The journal keeps 2,000 events: a title as long as the screen shows a hidden window's.
+        if (std::strcmp(event, "window-create") == 0) e.title = ce::utf16ToUtf8Cut(w.title, 256);
+    }}};
     Shell shell_{tree_,
                  folder_.profile(),
                  folder_.root(),
@@ -257,15 +270,17 @@ private:
                   [this](const std::u16string& path, uint32_t& pid, uint32_t& error) {
                       return procs_.spawn(path, u"", kShellPid, pid, error);
                   }}};
-    Automation automation_{tree_,
-                           shell_,
-                           procs_,
-                           folder_.profile(),
-                           {[this](uint32_t h, uint32_t m, uint64_t wp, int64_t lp, bool fromProgram) {
-                                return postTo(h, m, wp, lp, fromProgram);
-                            },
-                            [this] { changed(); }, [this] { return version_.load(); }}};
-    TimerQueue timers_;  // and the clock
+    InputRouter input_{tree_,
+                       shell_,
+                       {[this](uint32_t h, uint32_t m, uint64_t wp, int64_t lp, bool fromProgram) {
+                            return postTo(h, m, wp, lp, fromProgram);
+                        },
+                        [this] { changed(); }}};
+    Screen screen_{tree_, shell_, procs_, folder_.profile(), {[this] { return version_.load(); }}};
+    TimerQueue timers_{{[this] {  // and the clock
+        fireTimers();
+        changed();
+    }}};
     SendTable sends_{tree_,
                      procs_,
                      {[this](uint32_t pid, const proto::MessageReq& m) { sendEvent<proto::Op::EvSend>(pid, m); },

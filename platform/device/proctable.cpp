@@ -81,10 +81,7 @@ private:
 };
 }  // namespace
 
-void ProcessTable::configure(ProgramPlace place, Journal journal) {
-    place_ = std::move(place);
-    journal_ = std::move(journal);
-}
+void ProcessTable::configure(ProgramPlace place) { place_ = std::move(place); }
 
 Process* ProcessTable::byHost(pid_t host) {
     for (auto& [pid, p] : processes_)
@@ -164,7 +161,7 @@ bool ProcessTable::spawn(const std::u16string& path, const std::u16string& cmdLi
     p.exeName = fileName(devicePath);
     processes_[p.pid] = p;
     pid = p.pid;
-    journal_("process-start", pid);
+    hooks_.record("process-start", pid);
     return true;
 }
 
@@ -195,7 +192,7 @@ bool ProcessTable::markEnded(uint32_t pid, std::optional<uint32_t> code) {
     if (!p || !p->running) return false;
     p->running = false;
     if (code) p->exitCode = *code;
-    journal_("process-end", pid);
+    hooks_.record("process-end", pid);
     return true;
 }
 

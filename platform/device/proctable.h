@@ -48,11 +48,14 @@ struct ProgramPlace {
 
 class ProcessTable {
 public:
-    // What the table tells its owner: programs started and ended
-    // ("process-start", "process-end").
-    using Journal = std::function<void(const char* event, uint32_t pid)>;
+    // What the table tells the device around it.
+    struct Hooks {
+        // Programs started and ended ("process-start", "process-end").
+        std::function<void(const char* event, uint32_t pid)> record;
+    };
+    explicit ProcessTable(Hooks hooks = {}) : hooks_(std::move(hooks)) {}
 
-    void configure(ProgramPlace place, Journal journal);
+    void configure(ProgramPlace place);
     Process* find(uint32_t pid);
     // The running program of a host process.
     Process* byHost(pid_t host);
@@ -97,7 +100,7 @@ private:
     pid_t startChild(const std::string& host, char* const envp[]) const;
 
     ProgramPlace place_;
-    Journal journal_;
+    Hooks hooks_;
     std::map<uint32_t, Process> processes_;
     std::deque<uint32_t> ended_;             // ended programs, oldest first
     std::map<uint32_t, StatmReader> statm_;  // each running program's memory figure, kept open

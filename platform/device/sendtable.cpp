@@ -34,7 +34,7 @@ std::optional<proto::SendRep> SendTable::send(uint32_t callerPid, uint32_t seq, 
     // What waits on a program that does not answer stays within its backlog.
     if (carried > kMaxSentBytesPerTarget) return proto::SendRep{ERROR_NOT_ENOUGH_QUOTA, 0, {}};
     r.callId = open(Pending{callerPid, seq, target, r.msg, r.wParam, r.data.size()});
-    host_.deliver(target, r);
+    hooks_.deliver(target, r);
     return std::nullopt;  // the reply waits for the target's answer
 }
 
@@ -45,11 +45,11 @@ void SendTable::answered(uint32_t targetPid, const proto::SendReplyReq& r) {
     calls_.erase(it);
     if (ps.callerPid == 0) {  // a ping
         if (!ps.abandoned) answeredPings_.insert(r.callId);
-        host_.changed();
+        hooks_.changed();
         return;
     }
     proto::SendRep rep{0, r.result, proto::carriedAnswer(ps.msg, ps.capacity, r.data)};
-    host_.answer(ps.callerPid, ps.seq, rep);
+    hooks_.answer(ps.callerPid, ps.seq, rep);
 }
 
 Answer<uint32_t> SendTable::ping(uint32_t hwnd) {
@@ -63,7 +63,7 @@ Answer<uint32_t> SendTable::ping(uint32_t hwnd) {
     if (waiting >= kMaxPendingSendsPerProcess)
         return refused("window " + std::to_string(hwnd) + "'s program has not answered its last pings");
     uint32_t call = open(Pending{0, 0, target, 0, 0});
-    host_.deliver(target, proto::MessageReq{hwnd, 0, 0, 0, call, {}});  // WM_NULL
+    hooks_.deliver(target, proto::MessageReq{hwnd, 0, 0, 0, call, {}});  // WM_NULL
     return call;
 }
 
@@ -81,7 +81,7 @@ void SendTable::forgetProcess(uint32_t pid) {
     for (auto s = calls_.begin(); s != calls_.end();) {
         if (s->second.targetPid == pid) {
             if (s->second.callerPid)
-                host_.answer(s->second.callerPid, s->second.seq, {ERROR_INVALID_WINDOW_HANDLE, 0, {}});
+                hooks_.answer(s->second.callerPid, s->second.seq, {ERROR_INVALID_WINDOW_HANDLE, 0, {}});
             s = calls_.erase(s);
         } else if (s->second.callerPid == pid) {
             s = calls_.erase(s);

@@ -29,14 +29,14 @@ constexpr size_t kMaxSentBytesPerTarget = 8u << 20;
 class SendTable {
 public:
     // What the table asks of the device around it.
-    struct Host {
+    struct Hooks {
         // Hands a sent message (its callId set) to the program `pid`.
         std::function<void(uint32_t pid, const proto::MessageReq& m)> deliver;
         // Answers request `seq` of the program `pid`.
         std::function<void(uint32_t pid, uint32_t seq, const proto::SendRep& rep)> answer;
         std::function<void()> changed;  // a ping was answered: its waiter looks again
     };
-    SendTable(WindowTree& tree, ProcessTable& procs, Host host) : tree_(tree), procs_(procs), host_(std::move(host)) {}
+    SendTable(WindowTree& tree, ProcessTable& procs, Hooks hooks) : tree_(tree), procs_(procs), hooks_(std::move(hooks)) {}
 
     // SendMessageW to another program's window: none when the message went to
     // the target and the caller waits for its answer; else the answer now (an
@@ -73,7 +73,7 @@ private:
 
     WindowTree& tree_;
     ProcessTable& procs_;
-    Host host_;
+    Hooks hooks_;
     std::map<uint32_t, Pending> calls_;
     std::set<uint32_t> answeredPings_;  // pings answered, until their waiter looks
     uint32_t nextCall_ = 1;

@@ -17,7 +17,6 @@ namespace dev {
 namespace {
 constexpr int kTrayStep = 18, kSipHeight = 80, kOkWidth = 24;
 
-json rectJson(const Rect& r) { return json::array({r.left, r.top, r.right, r.bottom}); }
 }  // namespace
 
 Rect Shell::workArea() const {
@@ -75,14 +74,14 @@ void Shell::layoutSip() {
 void Shell::toggleSip() {
     sipFlags_ ^= 1;
     layoutSip();
-    host_.changed();
+    hooks_.changed();
 }
 
 proto::SipRep Shell::sipInfo(const proto::SipReq& r) {
     if (r.set) {
         sipFlags_ = r.flags & 0x7;
         layoutSip();
-        host_.changed();
+        hooks_.changed();
     }
     proto::SipRep rep;
     rep.flags = sipFlags_;
@@ -95,15 +94,15 @@ proto::SipRep Shell::sipInfo(const proto::SipReq& r) {
     return rep;
 }
 
-json Shell::sipJson() {
+SipView Shell::sipView() {
     Window* panel = tree_.window(sipPanel_);
-    json keys = json::array();
-    for (const SipKey& k : sipKeys()) keys.push_back({{"text", k.text}, {"key", k.key}, {"rect", rectJson(k.rect)}});
-    return {{"on", (sipFlags_ & 1) != 0},
-            {"rect", rectJson(panel ? panel->rect : Rect{})},
-            {"keys", keys},
-            {"kana", sipKana_},
-            {"caps", sipCaps_}};
+    SipView v;
+    v.on = (sipFlags_ & 1) != 0;
+    v.rect = panel ? panel->rect : Rect{};
+    for (const SipKey& k : sipKeys()) v.keys.push_back({k.text, k.key, k.rect});
+    v.kana = sipKana_;
+    v.caps = sipCaps_;
+    return v;
 }
 
 // ---- the taskbar's Done button and the notification area -------------------------
@@ -154,7 +153,7 @@ uint32_t Shell::notifyIcon(uint32_t pid, const proto::NotifyIconReq& r) {
         if (r.message == NIM_DELETE) {
             tree_.charge(pid, keptOf(*it), 0);
             tray_.erase(it);
-            host_.record("tray-delete", r.hwnd, pid);
+            hooks_.record("tray-delete", r.hwnd, pid);
             return 0;
         }
     } else {
@@ -176,57 +175,52 @@ uint32_t Shell::notifyIcon(uint32_t pid, const proto::NotifyIconReq& r) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
     *it = std::move(next);
-    host_.record(r.message == NIM_ADD ? "tray-add" : "tray-modify", r.hwnd, pid);
+    hooks_.record(r.message == NIM_ADD ? "tray-add" : "tray-modify", r.hwnd, pid);
     return 0;
 }
 
 void Shell::forgetProcess(uint32_t pid) {
     for (auto& t : tray_)
         if (t.pid == pid) {
-            host_.record("tray-delete", t.hwnd, pid);
+            hooks_.record("tray-delete", t.hwnd, pid);
             tree_.charge(pid, keptOf(t), 0);
         }
     std::erase_if(tray_, [&](const TrayIcon& t) { return t.pid == pid; });
 }
 
-json Shell::trayJson() {
-    json tray = json::array();
+std::vector<TrayIconView> Shell::trayView() {
+    std::vector<TrayIconView> tray;
     for (size_t i = 0; i < tray_.size(); ++i) {
         const TrayIcon& t = tray_[i];
-        json icon = nullptr;
+        TrayIconView v{i, t.hwnd, t.pid, t.id, ce::utf16ToUtf8(t.tip), trayIconRect(i), {}};
         if (!t.rgba.empty())
-            icon = {{"width", t.width}, {"height", t.height}, {"rgba", ce::base64(t.rgba.data(), t.rgba.size())}};
-        tray.push_back({{"index", i},
-                        {"hwnd", t.hwnd},
-                        {"pid", t.pid},
-                        {"id", t.id},
-                        {"tip", ce::utf16ToUtf8(t.tip)},
-                        {"rect", rectJson(trayIconRect(i))},
-                        {"icon", icon}});
+            v.icon = IconView{static_cast<uint32_t>(t.width), static_cast<uint32_t>(t.height), t.rgba};
+        tray.push_back(std::move(v));
     }
     return tray;
 }
 
-void Shell::describe(json& screen) {
+ShellView Shell::view() {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
     char clock[8];
     std::snprintf(clock, sizeof clock, "%d:%02d", tm.tm_hour, tm.tm_min);
-    screen["clock"] = clock;
-    screen["sip"] = sipJson();
-    screen["tray"] = trayJson();
+    ShellView v;
+    v.clock = clock;
+    v.sip = sipView();
+    v.tray = trayView();
     // On a Pocket PC the taskbar shows the foreground window's title and,
     // for a dialog with one, its Done (OK) button.
-    json bar = {{"hwnd", taskbar_}, {"title", nullptr}, {"ok", nullptr}};
+    v.taskbar.hwnd = taskbar_;
     if (profile_.name == "ppc") {
         Window* fg = tree_.window(tree_.foreground());
-        if (fg && fg->pid != kShellPid) bar["title"] = ce::utf16ToUtf8(fg->title);
+        if (fg && fg->pid != kShellPid) v.taskbar.title = ce::utf16ToUtf8(fg->title);
         Rect ok = taskbarOkRect();
-        if (ok.width() > 0) bar["ok"] = rectJson(ok);
+        if (ok.width() > 0) v.taskbar.ok = ok;
     }
-    bar.update(taskbarJson());
-    screen["taskbar"] = bar;
+    describeTaskbar(v.taskbar);
+    return v;
 }
 
 }  // namespace dev

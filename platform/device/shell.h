@@ -2,7 +2,7 @@
 // Start button and menu, task buttons (Handheld PC) and Done button (Pocket
 // PC), the notification area's icons, and the input panel with its button
 // and keys. It owns the shell's windows in the window tree and their state;
-// what it needs from the rest of the device comes through Host.
+// what it needs from the rest of the device comes through its Hooks.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -34,14 +34,14 @@ inline size_t keptOf(const TrayIcon& t) { return 2 * t.tip.size() + t.rgba.size(
 class Shell {
 public:
     // What the shell asks of the device around it.
-    struct Host {
+    struct Hooks {
         std::function<void()> changed;                                               // the screen is different now
         std::function<void(const char* event, uint32_t hwnd, uint32_t pid)> record;  // into the journal
         // Starts a program for the Start menu; false with a Win32 error.
         std::function<bool(const std::u16string& path, uint32_t& pid, uint32_t& error)> start;
     };
-    Shell(WindowTree& tree, const Profile& profile, const std::string& root, Host host)
-        : tree_(tree), profile_(profile), root_(root), host_(std::move(host)) {}
+    Shell(WindowTree& tree, const Profile& profile, const std::string& root, Hooks hooks)
+        : tree_(tree), profile_(profile), root_(root), hooks_(std::move(hooks)) {}
 
     // Where programs' windows go by default: the screen but the taskbar.
     Rect workArea() const;
@@ -93,20 +93,20 @@ public:
     // The Start button or a task button; false when the tap hit neither.
     bool taskbarTap(int x, int y, InputOutcome& out);
 
-    // The screen's "sip", "tray" and "taskbar" parts.
-    void describe(json& screen);
+    // The shell's parts as the screen shows them.
+    ShellView view();
 
 private:
     void layoutSip();
     void openStartMenu();
-    json sipJson();
-    json trayJson();
-    json taskbarJson();
+    SipView sipView();
+    std::vector<TrayIconView> trayView();
+    void describeTaskbar(TaskbarView& bar);
 
     WindowTree& tree_;
     const Profile& profile_;
     const std::string& root_;  // the device's file system, for the Start menu's programs
-    Host host_;
+    Hooks hooks_;
     uint32_t taskbar_ = 0, sipButton_ = 0, sipPanel_ = 0, startMenu_ = 0;
     uint32_t sipFlags_ = 0;
     bool sipKana_ = false, sipCaps_ = false;  // the input panel's layout and letter case

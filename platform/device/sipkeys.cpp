@@ -1,7 +1,7 @@
 // sipkeys.cpp: the keys of the input panel: a small keyboard of Latin
 // letters, digits and signs, or of half-width katakana, with backspace,
 // enter and space. A tapped key types into the focused control exactly as
-// a key from the page's keyboard does (automation.cpp); ｶﾅ and ABC switch
+// a key from the page's keyboard does (inputrouter.cpp); ｶﾅ and ABC switch
 // the layout, CAP the letters' case.
 #include <cstring>
 #include "common/casefold.h"
@@ -84,7 +84,7 @@ void Shell::switchSipLayout(const std::string& keyText) {
         sipCaps_ = !sipCaps_;
     else
         sipKana_ = !sipKana_;
-    host_.changed();
+    hooks_.changed();
 }
 
 }  // namespace dev

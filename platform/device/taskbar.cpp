@@ -108,7 +108,7 @@ void Shell::openStartMenu() {
     m->state = proto::ControlState{std::move(menu)};
     m->visible = true;
     tree_.raise(startMenu_);
-    host_.changed();
+    hooks_.changed();
 }
 
 void Shell::closeStartMenu() {
@@ -116,7 +116,7 @@ void Shell::closeStartMenu() {
     if (!m || !m->visible) return;
     m->visible = false;
     startPaths_.clear();
-    host_.changed();
+    hooks_.changed();
 }
 
 void Shell::startMenuTap(int x, int y, InputOutcome& out) {
@@ -130,12 +130,12 @@ void Shell::startMenuTap(int x, int y, InputOutcome& out) {
         closeStartMenu();
         uint32_t pid = 0, error = 0;
         out.path = ce::utf16ToUtf8(path);
-        if (!host_.start(path, pid, error)) {
+        if (!hooks_.start(path, pid, error)) {
             out.startMenu = "failed";
             out.code = error;
             return;
         }
-        host_.changed();
+        hooks_.changed();
         out.startMenu = "started";
         out.pid = pid;
         return;
@@ -180,7 +180,7 @@ bool Shell::taskbarTap(int x, int y, InputOutcome& out) {
     for (const TaskButton& b : taskButtons()) {
         if (!b.rect.contains(x, y)) continue;
         tree_.setForeground(b.hwnd);
-        host_.changed();
+        hooks_.changed();
         out.taskbar = "button";
         out.window = b.hwnd;
         return true;
@@ -188,17 +188,11 @@ bool Shell::taskbarTap(int x, int y, InputOutcome& out) {
     return false;
 }
 
-json Shell::taskbarJson() {
-    json buttons = json::array();
+void Shell::describeTaskbar(TaskbarView& bar) {
     for (const TaskButton& b : taskButtons())
-        buttons.push_back({{"hwnd", b.hwnd},
-                           {"title", ce::utf16ToUtf8(b.title)},
-                           {"active", b.hwnd == tree_.foreground()},
-                           {"rect", json::array({b.rect.left, b.rect.top, b.rect.right, b.rect.bottom})}});
-    Rect s = startButtonRect();
-    return {{"start", json::array({s.left, s.top, s.right, s.bottom})},
-            {"startOpen", startMenuOpen()},
-            {"buttons", buttons}};
+        bar.buttons.push_back({b.hwnd, ce::utf16ToUtf8(b.title), b.hwnd == tree_.foreground(), b.rect});
+    bar.start = startButtonRect();
+    bar.startOpen = startMenuOpen();
 }
 
 }  // namespace dev

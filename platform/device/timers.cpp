@@ -15,10 +15,7 @@ int64_t steadyMs() {
 
 }  // namespace
 
-void TimerQueue::boot(std::function<void()> moved) {
-    bootMs_ = steadyMs();
-    moved_ = std::move(moved);
-}
+void TimerQueue::boot() { bootMs_ = steadyMs(); }
 
 int64_t TimerQueue::now() const { return (heldAt_ ? *heldAt_ : steadyMs()) - bootMs_ + tickOffset_; }
 
@@ -32,7 +29,7 @@ void TimerQueue::holdTicks(bool on) {
         tickOffset_ -= steadyMs() - *heldAt_;
         heldAt_.reset();
     }
-    moved_();
+    hooks_.moved();
 }
 
 namespace {
@@ -44,7 +41,7 @@ Answer<Ticks> TimerQueue::setTicks(int64_t value) {
     int64_t delta = value - now();
     tickOffset_ += delta;
     for (auto& t : timers_) t.due += delta;  // timers keep their remaining time
-    moved_();
+    hooks_.moved();
     return ticks();
 }
 
@@ -53,7 +50,7 @@ Answer<Ticks> TimerQueue::advanceTicks(int64_t delta) {
     if (delta < -at || delta > kMaxTicks - at)
         return refused("advancing by " + std::to_string(delta) + " would take the tick count out of " + tickRange());
     tickOffset_ += delta;
-    moved_();
+    hooks_.moved();
     return ticks();
 }
 

@@ -29,9 +29,14 @@ struct Timer {
 
 class TimerQueue {
 public:
-    // Starts the clock at 0. `moved` runs whenever a tick control below has
-    // moved, held or freed the clock (timers may have come due).
-    void boot(std::function<void()> moved);
+    // What the queue tells the device around it.
+    struct Hooks {
+        // A tick control below has moved, held or freed the clock (timers may have come due).
+        std::function<void()> moved;
+    };
+    explicit TimerQueue(Hooks hooks = {}) : hooks_(std::move(hooks)) {}
+    // Starts the clock at 0.
+    void boot();
     int64_t now() const;
     bool held() const { return heldAt_.has_value(); }
 
@@ -66,7 +71,7 @@ private:
     std::vector<Timer> timers_;
     int64_t bootMs_ = 0, tickOffset_ = 0;
     std::optional<int64_t> heldAt_;  // the steady clock's reading when the ticks were held
-    std::function<void()> moved_;
+    Hooks hooks_;
 };
 
 }  // namespace dev

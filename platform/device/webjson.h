@@ -21,6 +21,7 @@
 #include <vector>
 #include "common/apifields.h"
 #include "common/apiroutes.h"
+#include "common/bytes.h"
 #include "common/utf.h"
 #include "device/answers.h"
 
@@ -178,13 +179,17 @@ public:
 };
 
 // A value as the interface's JSON: numbers, true or false and texts as they
-// are (UTF-16 as UTF-8), a Nullable holding nothing as null, a list as an
-// array, an answer as whichever it holds, anything else as the object of
-// its fields.
+// are (UTF-16 as UTF-8), a rectangle as [left, top, right, bottom], bytes in
+// base64, a Nullable holding nothing as null, a list as an array, an answer
+// as whichever it holds, anything else as the object of its fields.
 template <class T>
 json toJson(const T& v) {
     if constexpr (std::is_same_v<T, json> || std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
         return v;
+    } else if constexpr (std::is_same_v<T, Rect>) {
+        return json::array({v.left, v.top, v.right, v.bottom});
+    } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
+        return ce::base64(v.data(), v.size());
     } else if constexpr (std::is_same_v<T, std::u16string>) {
         return ce::utf16ToUtf8(v);
     } else if constexpr (IsNullable<T>::value) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include "common/utf.h"
+#include "device/screenjson.h"
 #include "device/webapi.h"
 
 namespace dev::web {
@@ -16,8 +17,8 @@ constexpr int kHoldUnchangedMs = 100;
 
 // The screen, copied on the loop and described here.
 json describeScreen(Device& d) {
-    auto snap = d.runOnLoop([&d] { return d.automation().snapshot(); });
-    return Automation::describe(*snap);
+    auto snap = d.runOnLoop([&d] { return d.screen().snapshot(); });
+    return describeScreen(*snap);
 }
 
 }  // namespace
@@ -69,7 +70,7 @@ void getScreen(Api& a, const ScreenRequest& r, const Request& req, Response& res
 
 // One window with its styles by name (the page's inspector).
 void getWindow(Api& a, const WindowRequest& r, const Request& req, Response& res) {
-    sendJson(req, res, a.d.runOnLoop([&] { return a.d.automation().window(r.hwnd); }));
+    sendJson(req, res, a.d.runOnLoop([&] { return describeWindow(a.d.tree(), a.d.screen(), r.hwnd); }));
 }
 
 JournalEvents getEvents(Api& a, const EventsRequest& r) {
@@ -78,21 +79,21 @@ JournalEvents getEvents(Api& a, const EventsRequest& r) {
 
 InputOutcome postTap(Api& a, const TapRequest& r) {
     bool right = r.button.value_or("") == "right";
-    return a.d.runOnLoop([&] { return a.d.automation().tap(r.x, r.y, right); });
+    return a.d.runOnLoop([&] { return a.d.input().tap(r.x, r.y, right); });
 }
 
 Answer<InputOutcome> postKey(Api& a, const KeyRequest& r) {
-    return a.d.runOnLoop([&] { return a.d.automation().key(r.key); });
+    return a.d.runOnLoop([&] { return a.d.input().key(r.key); });
 }
 
 Answer<InputOutcome> postPress(Api& a, const PressRequest& r) {
     std::u16string text = ce::utf8ToUtf16(r.text);
-    return a.d.runOnLoop([&] { return a.d.automation().press(text); });
+    return a.d.runOnLoop([&] { return a.d.input().press(text); });
 }
 
 Answer<TrayTapped> postTrayTap(Api& a, const TrayTapRequest& r) {
     bool right = r.right.value_or(false), twice = r.twice.value_or(false);
-    return a.d.runOnLoop([&] { return a.d.automation().trayTap(r.index, right, twice); });
+    return a.d.runOnLoop([&] { return a.d.input().trayTap(r.index, right, twice); });
 }
 
 Answer<Launched> postLaunch(Api& a, const LaunchRequest& r) {
@@ -106,7 +107,7 @@ ProcessList getProcesses(Api& a, const ProcessesRequest&) {
 
 Answer<Done> postMessage(Api& a, const PostRequest& r) {
     return a.d.runOnLoop(
-        [&] { return a.d.automation().post(r.hwnd, r.msg, r.wparam.value_or(0), r.lparam.value_or(0)); });
+        [&] { return a.d.input().post(r.hwnd, r.msg, r.wparam.value_or(0), r.lparam.value_or(0)); });
 }
 
 // Whether the window's program still takes sent messages, within the

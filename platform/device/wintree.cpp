@@ -14,10 +14,9 @@ int frameWidth(uint32_t style, uint32_t exStyle) {
 }
 }  // namespace
 
-void WindowTree::configure(const Rect& workArea, bool keepDialogsInWorkArea, Journal journal) {
+void WindowTree::configure(const Rect& workArea, bool keepDialogsInWorkArea) {
     workArea_ = workArea;
     keepDialogsInWorkArea_ = keepDialogsInWorkArea;
-    journal_ = std::move(journal);
 }
 
 Window* WindowTree::window(uint32_t hwnd) {
@@ -224,7 +223,7 @@ uint32_t WindowTree::create(uint32_t pid, const proto::CreateWindowReq& r, uint3
     w.rect = initialRect(r);
     keepInWorkArea(w);
     uint32_t hwnd = w.hwnd;
-    journal_(child ? "child-create" : "window-create", w);
+    hooks_.record(child ? "child-create" : "window-create", w);
     link(windows_[hwnd] = std::move(w));
     return hwnd;
 }
@@ -265,7 +264,7 @@ std::unordered_set<uint32_t> WindowTree::destroy(const std::vector<uint32_t>& ro
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         auto wit = windows_.find(*it);
         const Window& w = wit->second;
-        journal_((w.style & WS_CHILD) ? "child-destroy" : "window-destroy", w);
+        hooks_.record((w.style & WS_CHILD) ? "child-destroy" : "window-destroy", w);
         auto count = windowsOf_.find(w.pid);
         if (count != windowsOf_.end() && count->second > 0 && --count->second == 0) windowsOf_.erase(count);
         charge(w.pid, keptOf(w), 0);
@@ -369,7 +368,7 @@ bool WindowTree::show(uint32_t hwnd, int cmd, bool& wasVisible) {
     bool show = cmd != 0;
     w->visible = show;
     bool topLevel = !(w->style & WS_CHILD);
-    if (topLevel && show && !wasVisible) journal_("window-show", *w);
+    if (topLevel && show && !wasVisible) hooks_.record("window-show", *w);
     if (topLevel) {
         // Showing activates a top-level window unless asked not to.
         bool activate = show && cmd != 4 && cmd != 8 && !(w->exStyle & WS_EX_NOACTIVATE) && !wasVisible;

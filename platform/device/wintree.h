@@ -12,16 +12,10 @@
 #include <unordered_set>
 #include <vector>
 #include "common/metrics.h"
+#include "device/rect.h"
 #include "protocol/protocol.h"
 
 namespace dev {
-
-struct Rect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-};
 
 constexpr uint32_t kShellPid = 1;  // the device's own windows belong to NK.EXE
 constexpr int kCaptionHeight = ce::metrics::kCaptionHeight;
@@ -63,13 +57,16 @@ struct CaptionParts {
 
 class WindowTree {
 public:
-    // What the tree tells its owner: windows made, shown and destroyed
-    // ("window-create", "child-destroy", ...).
-    using Journal = std::function<void(const char* event, const Window& w)>;
+    // What the tree tells the device around it.
+    struct Hooks {
+        // Windows made, shown and destroyed ("window-create", "child-destroy", ...).
+        std::function<void(const char* event, const Window& w)> record;
+    };
+    explicit WindowTree(Hooks hooks = {}) : hooks_(std::move(hooks)) {}
 
     // The work area that new top-level windows fill by default; on a
     // Pocket PC a top-level dialog is kept inside it.
-    void configure(const Rect& workArea, bool keepDialogsInWorkArea, Journal journal);
+    void configure(const Rect& workArea, bool keepDialogsInWorkArea);
     const Rect& workArea() const { return workArea_; }
 
     Window* window(uint32_t hwnd);
@@ -157,7 +154,7 @@ private:
     uint32_t foreground_ = 0, focus_ = 0, capture_ = 0, desktop_ = 0;
     Rect workArea_;
     bool keepDialogsInWorkArea_ = false;
-    Journal journal_;
+    Hooks hooks_;
 };
 
 }  // namespace dev

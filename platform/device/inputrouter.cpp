@@ -1,7 +1,7 @@
-// automation.cpp: taps, keys, pressing a visible text and tapping a
+// inputrouter.cpp: taps, keys, pressing a visible text and tapping a
 // notification icon, as a person does them to the screen; a message posted
 // from outside.
-#include "device/automation.h"
+#include "device/inputrouter.h"
 #include <algorithm>
 #include <climits>
 #include <map>
@@ -38,27 +38,37 @@ std::pair<int, int> centre(const Rect& r) { return {(r.left + r.right) / 2, (r.t
 
 }  // namespace
 
-void Automation::click(uint32_t hwnd, int x, int y, bool right) {
+void InputRouter::click(uint32_t hwnd, int x, int y, bool right) {
     Rect cr = tree_.clientRect(*tree_.window(hwnd));
     int64_t lp = lparamOf(x - cr.left, y - cr.top);
     postInput(hwnd, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? 2 : 1, lp);
     postInput(hwnd, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, lp);
 }
 
-InputOutcome Automation::tap(int x, int y, bool right) {
+// A tap goes to the first of these that takes it, in this order:
+//   1. the window that holds the pen (an open menu) gets every tap;
+//   2. the open Start menu: a row starts its program, a tap elsewhere closes it;
+//   3. a notification icon: its program's callback message;
+//   4. the shell's own windows: the input panel's keys, the taskbar's Start
+//      button, task buttons and Done, the input panel's button;
+//   5. a disabled top-level window: nothing;
+//   6. the top-level window comes forward (unless WS_EX_NOACTIVATE), and
+//      its caption's OK or close button takes the tap;
+//   7. a disabled window: nothing;
+//   8. the window under the pen: a button down and up where it was.
+InputOutcome InputRouter::tap(int x, int y, bool right) {
     InputOutcome out;
     out.x = x;
     out.y = y;
+    // 1. The pen's holder.
     if (uint32_t capture = tree_.capture(); tree_.window(capture)) {
-        // A window that holds the pen (an open menu) gets every tap.
         click(capture, x, y, right);
         out.hwnd = capture;
         out.captured = true;
         return out;
     }
+    // 2. The open Start menu.
     if (shell_.startMenuOpen()) {
-        // The open Start menu takes the tap: a row starts its program, a tap
-        // anywhere else only closes the menu.
         if (tree_.window(shell_.startMenu())->rect.contains(x, y)) {
             shell_.startMenuTap(x, y, out);
         } else {
@@ -67,6 +77,7 @@ InputOutcome Automation::tap(int x, int y, bool right) {
         }
         return out;
     }
+    // 3. A notification icon.
     for (size_t i = 0; i < shell_.tray().size(); ++i) {
         if (shell_.trayIconRect(i).contains(x, y)) {
             trayTap(static_cast<int>(i), right, false);
@@ -79,15 +90,18 @@ InputOutcome Automation::tap(int x, int y, bool right) {
     out.hwnd = target;
     Window* w = tree_.window(target);
     if (!w) return out;
+    // 4. The shell's own windows.
     if (w->pid == kShellPid) {
         tapShell(target, x, y, out);
         return out;
     }
+    // 5. A disabled top-level window.
     Window* tw = tree_.window(top);
     if (tw && (tw->style & WS_DISABLED)) {
         out.ignored = "disabled";
         return out;
     }
+    // 6. The top-level window comes forward; its caption's buttons.
     if (top != tree_.foreground() && !(tw->exStyle & WS_EX_NOACTIVATE)) tree_.setForeground(top);
     CaptionParts cap = tree_.captionOf(*tw);
     if (target == top && cap.present && cap.bar.contains(x, y)) {
@@ -98,20 +112,22 @@ InputOutcome Automation::tap(int x, int y, bool right) {
             postInput(top, WM_CLOSE, 0, 0);
             out.caption = "close";
         }
-        host_.changed();
+        hooks_.changed();
         return out;
     }
+    // 7. A disabled window.
     if (w->style & WS_DISABLED) {
         out.ignored = "disabled";
-        host_.changed();
+        hooks_.changed();
         return out;
     }
+    // 8. The window under the pen.
     click(target, x, y, right);
-    host_.changed();
+    hooks_.changed();
     return out;
 }
 
-void Automation::tapShell(uint32_t target, int x, int y, InputOutcome& out) {
+void InputRouter::tapShell(uint32_t target, int x, int y, InputOutcome& out) {
     if (target == shell_.sipPanel()) return tapSipKey(x, y, out);
     if (target == shell_.taskbar()) {
         if (shell_.taskbarTap(x, y, out)) return;
@@ -119,7 +135,7 @@ void Automation::tapShell(uint32_t target, int x, int y, InputOutcome& out) {
             // The taskbar's Done button is the foreground dialog's OK.
             postInput(tree_.foreground(), WM_COMMAND, IDOK, 0);
             out.taskbar = "ok";
-            host_.changed();
+            hooks_.changed();
         }
     }
     if (target == shell_.sipButton()) shell_.toggleSip();
@@ -127,7 +143,7 @@ void Automation::tapShell(uint32_t target, int x, int y, InputOutcome& out) {
 
 // An input panel's key types as the key of its name would; the outcome
 // names the key tapped (none: the panel's frame).
-void Automation::tapSipKey(int x, int y, InputOutcome& out) {
+void InputRouter::tapSipKey(int x, int y, InputOutcome& out) {
     for (const Shell::SipKey& k : shell_.sipKeys()) {
         if (!k.rect.contains(x, y)) continue;
         out.sip = Nullable<std::string>(k.text);
@@ -147,7 +163,7 @@ void Automation::tapSipKey(int x, int y, InputOutcome& out) {
     out.sip = Nullable<std::string>();
 }
 
-Answer<TrayTapped> Automation::trayTap(int index, bool right, bool twice) {
+Answer<TrayTapped> InputRouter::trayTap(int index, bool right, bool twice) {
     const auto& tray = shell_.tray();
     if (index < 0 || size_t(index) >= tray.size()) return refused("no notification icon at that index");
     const TrayIcon& t = tray[size_t(index)];
@@ -162,7 +178,7 @@ Answer<TrayTapped> Automation::trayTap(int index, bool right, bool twice) {
     return TrayTapped{t.hwnd, t.id, seq};
 }
 
-Answer<Done> Automation::post(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
+Answer<Done> InputRouter::post(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
     if (!tree_.window(hwnd)) return refused("no window " + std::to_string(hwnd));
     if (proto::carryOf(msg) != proto::Carry::Value) {
         char other[16];
@@ -170,14 +186,14 @@ Answer<Done> Automation::post(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t 
                            " carries pointers in its parameters and cannot be posted from outside a program",
                        ERROR_MESSAGE_SYNC_ONLY);
     }
-    if (uint32_t error = host_.post(hwnd, msg, wp, lp, true))
+    if (uint32_t error = hooks_.post(hwnd, msg, wp, lp, true))
         return refused(error == ERROR_NOT_ENOUGH_QUOTA ? "the window's message queue is full"
                                                        : "the message could not be posted",
                        error);
     return Done{};
 }
 
-Answer<InputOutcome> Automation::key(const std::string& name) {
+Answer<InputOutcome> InputRouter::key(const std::string& name) {
     if (name == "Escape" && shell_.startMenuOpen()) {
         shell_.closeStartMenu();
         InputOutcome out;
@@ -229,7 +245,7 @@ Answer<InputOutcome> Automation::key(const std::string& name) {
     return out;
 }
 
-Answer<InputOutcome> Automation::press(const std::u16string& text) {
+Answer<InputOutcome> InputRouter::press(const std::u16string& text) {
     // The topmost element that shows the text and that a tap at its centre
     // would reach, as a person sees it; covered elements are passed over.
     bool covered = false;
@@ -244,7 +260,7 @@ Answer<InputOutcome> Automation::press(const std::u16string& text) {
     return refused(covered ? what + " is covered by another window" : "nothing visible shows " + what);
 }
 
-std::optional<std::pair<int, int>> Automation::findShown(uint32_t h, const std::u16string& text, bool& covered) {
+std::optional<std::pair<int, int>> InputRouter::findShown(uint32_t h, const std::u16string& text, bool& covered) {
     Window* w = tree_.window(h);
     if (!w || !w->visible) return std::nullopt;
     for (uint32_t c : w->children)

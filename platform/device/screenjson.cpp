@@ -1,15 +1,15 @@
-// automation_screen.cpp: the screen as the page and cectl see it: the profile and
-// metrics, the shell's parts, and the window tree with each window's screen
-// and client rectangles, caption parts and control state; and one window
-// with its styles by name. The loop only copies what the description needs
-// (ScreenSnapshot); the description itself is made from the copy on the
-// asking thread, so that a large one does not hold up the programs and the
-// other clients.
+// screenjson.cpp: the screen's JSON as the page and cectl read it: the
+// profile and metrics, the shell's parts, and the window tree with each
+// window's screen and client rectangles, caption parts and control state;
+// and one window with its styles by name. The loop only copies what the
+// description needs (ScreenSnapshot); the description is made from the copy
+// on the asking thread.
 #include <winuser.rh>
 #include "common/stylenames.h"
 #include "common/utf.h"
-#include "device/automation.h"
+#include "device/screenjson.h"
 #include "device/controljson.h"
+#include "device/webjson.h"
 
 namespace dev {
 
@@ -25,6 +25,10 @@ uint32_t styleShown(const Window& w) { return w.style | (w.visible ? WS_VISIBLE 
 
 }  // namespace
 
+namespace {
+
+// The control's state as the screen shows it: rows in screen coordinates,
+// from the control's client rectangle on the screen.
 json controlState(const Window& w, const Rect& client) {
     if (!w.state) return nullptr;
     json s = controlStateJson(*w.state);
@@ -34,8 +38,6 @@ json controlState(const Window& w, const Rect& client) {
     moveRows(s, client.left, client.top);
     return s;
 }
-
-namespace {
 
 json rectArray(const Rect& r) { return json::array({r.left, r.top, r.right, r.bottom}); }
 
@@ -113,43 +115,23 @@ json windowJson(ScreenSnapshot& snap, const Window& top) {
 
 }  // namespace
 
-json Automation::window(uint32_t hwnd) {
-    Window* w = tree_.window(hwnd);
+json describeWindow(WindowTree& tree, const Screen& screen, uint32_t hwnd) {
+    Window* w = tree.window(hwnd);
     if (!w) return {{"error", "no such window: " + std::to_string(hwnd)}};
     json j;
-    describeOwn(tree_, *w, tree_.screenRect(*w), tree_.isVisibleOnScreen(*w), processName(w->pid), j);
+    describeOwn(tree, *w, tree.screenRect(*w), tree.isVisibleOnScreen(*w), screen.processName(w->pid), j);
     json kids = json::array();
     for (uint32_t k : w->children)
-        if (tree_.window(k)) kids.push_back(k);
+        if (tree.window(k)) kids.push_back(k);
     j["children"] = std::move(kids);
     j["styleNames"] = ce::styleNames(w->className, styleShown(*w));
     j["exStyleNames"] = ce::exStyleNames(w->exStyle);
     return j;
 }
 
-std::string Automation::processName(uint32_t pid) const {
-    if (pid == kShellPid) return "NK.EXE";
-    auto it = procs_.all().find(pid);
-    return it != procs_.all().end() ? ce::utf16ToUtf8(it->second.exeName) : "";
-}
-
-std::shared_ptr<ScreenSnapshot> Automation::snapshot() {
-    auto snap = std::make_shared<ScreenSnapshot>(ScreenSnapshot{tree_, {}, {}});
-    json& j = snap->head;
-    j["version"] = host_.version();
-    j["profile"] = profile_.name;
-    j["width"] = profile_.width;
-    j["height"] = profile_.height;
-    j["foreground"] = tree_.foreground();
-    j["focus"] = tree_.focus();
-    shell_.describe(j);
-    for (auto& [pid, p] : procs_.all()) snap->processNames[pid] = processName(pid);
-    snap->processNames[kShellPid] = processName(kShellPid);
-    return snap;
-}
-
-json Automation::describe(ScreenSnapshot& snap) {
-    json j = std::move(snap.head);
+json describeScreen(ScreenSnapshot& snap) {
+    json j = web::toJson(snap.head);
+    j.update(web::toJson(snap.shell));
     j["metrics"] = metricsJson();
     json wins = json::array();
     for (uint32_t h : snap.tree.zorder())

@@ -1,0 +1,57 @@
+// inputrouter.h: what a person does to the screen, as the page and cectl ask
+// for it: taps, keys, pressing a visible text, tapping a notification icon,
+// and a message posted from outside. Taps and keys become the messages a
+// program would get; the shell's parts (taskbar, Start menu, input panel)
+// answer their own taps.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include "device/answers.h"
+#include "device/shell.h"
+#include "device/wintree.h"
+
+namespace dev {
+
+class InputRouter {
+public:
+    // What the router asks of the device around it.
+    struct Hooks {
+        // A message posted to a program's window: 0 or the Win32 error. A
+        // program's post (fromProgram) is held to its receiver's queue quota;
+        // the device's own input may go a slack beyond it.
+        std::function<uint32_t(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp, bool fromProgram)> post;
+        std::function<void()> changed;  // the screen is different now
+    };
+    InputRouter(WindowTree& tree, Shell& shell, Hooks hooks)
+        : tree_(tree), shell_(shell), hooks_(std::move(hooks)) {}
+
+    InputOutcome tap(int x, int y, bool right);
+    Answer<InputOutcome> key(const std::string& name);
+    Answer<InputOutcome> press(const std::u16string& text);
+    Answer<TrayTapped> trayTap(int index, bool right, bool twice);
+    // A message posted to a window from outside the programs; never one
+    // whose parameters are pointers.
+    Answer<Done> post(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp);
+
+private:
+    // The device's own input (taps, keys, tray callbacks) to a window.
+    void postInput(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) { hooks_.post(hwnd, msg, wp, lp, false); }
+    // The parts of tap: the shell's windows, a caption, a program's window.
+    void tapShell(uint32_t target, int x, int y, InputOutcome& out);
+    void tapSipKey(int x, int y, InputOutcome& out);
+    void click(uint32_t hwnd, int x, int y, bool right);
+    // Where a tap would reach the element of `hwnd` showing `text`; `covered`
+    // is set when one shows it but another window lies over it.
+    std::optional<std::pair<int, int>> findShown(uint32_t hwnd, const std::u16string& text, bool& covered);
+
+    WindowTree& tree_;
+    Shell& shell_;
+    Hooks hooks_;
+};
+
+}  // namespace dev
