@@ -19,6 +19,10 @@ struct Nullable : std::optional<T> {
     using std::optional<T>::operator=;
 };
 
+// A registry value's data as the interface shows it: a text, a number, or
+// its bytes one number each.
+using RegistryData = std::variant<std::string, uint32_t, std::vector<uint32_t>>;
+
 #define CE_PAYLOAD_LIST "device/answers.def"
 #include "protocol/payloadgen.h"
 #undef CE_PAYLOAD_LIST

@@ -9,12 +9,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <nlohmann/json.hpp>
 #include "device/cli.h"
 #include "device/device.h"
 #include "device/statedir.h"
 #include "device/web.h"
 
 namespace dev {
+
+using nlohmann::json;
 
 namespace {
 

@@ -7,7 +7,6 @@
 #pragma once
 #include <cstdint>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include <vector>
 #include <winerror.h>
 #include <winreg.rh>
+#include "device/answers.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -85,16 +85,14 @@ public:
 
     // ---- by path, as the automation interface and the device's own setup
     // name them (registry_paths.cpp) ----
-    // A value: {"type": "sz", "expand_sz", "dword" or "binary", "value"}, or
-    // {"error", "code"}.
-    nlohmann::json getAt(std::u16string_view path, std::u16string_view name);
-    // Writes a string (type "sz", or none) or a dword ("dword": a whole number
-    // from 0 to 4294967295), creating the key: {"ok"} or {"error"[, "code"]}.
-    nlohmann::json setAt(std::u16string_view path, std::u16string_view name, const nlohmann::json& value,
-                         const std::string& type);
+    // A value, or a refusal with the Win32 error.
+    Answer<RegistryValue> getAt(std::u16string_view path, std::u16string_view name);
+    // Writes a value of a REG_ type and its data, creating the key.
+    Answer<Done> setAt(std::u16string_view path, std::u16string_view name, uint32_t type,
+                       const std::vector<uint8_t>& data);
     // Deletes the value `name`, or without a name the key with everything
-    // below it: {"ok"} or {"error", "code"}.
-    nlohmann::json deleteAt(std::u16string_view path, const std::optional<std::u16string>& name);
+    // below it.
+    Answer<Done> deleteAt(std::u16string_view path, const std::optional<std::u16string>& name);
     // A string value, creating the key; 0 or a Win32 error.
     uint32_t setStringAt(std::u16string_view path, std::u16string_view name, std::u16string_view value);
     // A REG_SZ value's data (with its terminator), and the string a value's

@@ -1,14 +1,11 @@
 // registry_paths.cpp: registry values named by their key's path, as the
-// automation interface reads and writes them, typed for JSON; and string
-// values in and out of their data.
+// automation interface reads and writes them; and string values in and out
+// of their data.
 #include <cstring>
 #include "common/utf.h"
-#include "device/numbers.h"
 #include "device/registry.h"
 
 namespace dev {
-
-using nlohmann::json;
 
 std::vector<uint8_t> Registry::stringData(std::u16string_view s) {
     std::vector<uint8_t> data((s.size() + 1) * 2, 0);
@@ -29,67 +26,48 @@ uint32_t Registry::setStringAt(std::u16string_view path, std::u16string_view nam
     return setValue(key, name, REG_SZ, stringData(value));
 }
 
-json Registry::getAt(std::u16string_view path, std::u16string_view name) {
+Answer<RegistryValue> Registry::getAt(std::u16string_view path, std::u16string_view name) {
     int64_t key = -1;
     uint32_t e = resolvePath(path, false, key);
-    if (e) return {{"error", "no such key"}, {"code", e}};
+    if (e) return refused("no such key", e);
     uint32_t type = 0;
     std::vector<uint8_t> data;
     e = queryValue(key, name, type, data);
-    if (e) return {{"error", "no such value"}, {"code", e}};
-    json value;
+    if (e) return refused("no such value", e);
+    RegistryValue v;
     if (type == REG_SZ || type == REG_EXPAND_SZ) {
-        value = ce::utf16ToUtf8(stringOf(data));
+        v.value = ce::utf16ToUtf8(stringOf(data));
     } else if (type == REG_DWORD && data.size() == 4) {
-        uint32_t v;
-        std::memcpy(&v, data.data(), 4);
-        value = v;
+        uint32_t n;
+        std::memcpy(&n, data.data(), 4);
+        v.value = n;
     } else {
-        value = json::array();
-        for (uint8_t b : data) value.push_back(b);
+        v.value = std::vector<uint32_t>(data.begin(), data.end());
     }
-    const char* typeName = type == REG_SZ          ? "sz"
-                           : type == REG_EXPAND_SZ ? "expand_sz"
-                           : type == REG_DWORD     ? "dword"
-                                                   : "binary";
-    return {{"type", typeName}, {"value", value}};
+    v.type = type == REG_SZ          ? "sz"
+             : type == REG_EXPAND_SZ ? "expand_sz"
+             : type == REG_DWORD     ? "dword"
+                                     : "binary";
+    return v;
 }
 
-// The value is checked and its data made before the key is created, so that
-// a refused value leaves no key behind.
-json Registry::setAt(std::u16string_view path, std::u16string_view name, const json& value, const std::string& type) {
-    std::vector<uint8_t> data;
-    uint32_t t = REG_SZ;
-    if (type == "dword") {
-        t = REG_DWORD;
-        auto number = wholeNumber<uint32_t>(value);
-        if (!number)
-            return {{"error", "a dword value must be a whole number from 0 to 4294967295 (0xFFFFFFFF), not " +
-                                  value.dump().substr(0, 40)}};
-        uint32_t v = *number;
-        data.resize(4);
-        std::memcpy(data.data(), &v, 4);
-    } else if (type == "sz" || type.empty()) {
-        if (!value.is_string()) return {{"error", "a string value must be a string"}};
-        data = stringData(ce::utf8ToUtf16(value.get<std::string>()));
-    } else {
-        return {{"error", "type must be sz or dword"}};
-    }
+Answer<Done> Registry::setAt(std::u16string_view path, std::u16string_view name, uint32_t type,
+                             const std::vector<uint8_t>& data) {
     int64_t key = -1;
     uint32_t e = resolvePath(path, true, key);
-    if (e) return {{"error", "cannot create the key"}, {"code", e}};
-    e = setValue(key, name, t, data);
-    if (e) return {{"error", "cannot write the value"}, {"code", e}};
-    return {{"ok", true}};
+    if (e) return refused("cannot create the key", e);
+    e = setValue(key, name, type, data);
+    if (e) return refused("cannot write the value", e);
+    return Done{};
 }
 
-json Registry::deleteAt(std::u16string_view path, const std::optional<std::u16string>& name) {
+Answer<Done> Registry::deleteAt(std::u16string_view path, const std::optional<std::u16string>& name) {
     int64_t key = -1;
     uint32_t e = resolvePath(path, false, key);
-    if (e) return {{"error", "no such key"}, {"code", e}};
+    if (e) return refused("no such key", e);
     e = name ? deleteValue(key, *name) : deleteKey(key, u"");
-    if (e) return {{"error", "cannot delete"}, {"code", e}};
-    return {{"ok", true}};
+    if (e) return refused("cannot delete", e);
+    return Done{};
 }
 
 }  // namespace dev

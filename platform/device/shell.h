@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +17,6 @@
 
 namespace dev {
 
-using json = nlohmann::json;
 
 constexpr size_t kMaxTrayIcons = 64, kMaxTrayIconsPerProcess = 8;
 

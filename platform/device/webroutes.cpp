@@ -4,7 +4,10 @@
 // loop.
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <winreg.rh>
 #include "common/utf.h"
+#include "device/numbers.h"
 #include "device/screenjson.h"
 #include "device/webapi.h"
 
@@ -164,25 +167,49 @@ Answer<SnapshotFailures> postSnapshot(Api& a, const SnapshotRequest& r) {
     return a.d.runOnLoop([&] { return a.d.figures().failSnapshots(r.fail, r.error.value_or(0)); });
 }
 
-json getRegistry(Api& a, const RegGetRequest& r) {
+Answer<RegistryValue> getRegistry(Api& a, const RegGetRequest& r) {
     std::u16string path = ce::utf8ToUtf16(r.path), name = ce::utf8ToUtf16(r.name.value_or(""));
     return a.d.runOnLoop([&] { return a.d.registry().getAt(path, name); });
 }
 
+// A value to write, of type "sz" (a text; also when no type is given) or
+// "dword" (a whole number from 0 to 4294967295, a JSON number or a text in
+// decimal or 0x hex), as its REG_ type and data; a refusal for anything else.
+std::variant<std::pair<uint32_t, std::vector<uint8_t>>, Refusal> registryData(const json& value,
+                                                                              const std::string& type) {
+    if (type == "dword") {
+        auto number = wholeNumber<uint32_t>(value);
+        if (!number)
+            return refused("a dword value must be a whole number from 0 to 4294967295 (0xFFFFFFFF), not " +
+                           value.dump().substr(0, 40));
+        std::vector<uint8_t> data(4);
+        std::memcpy(data.data(), &*number, 4);
+        return std::pair<uint32_t, std::vector<uint8_t>>{REG_DWORD, std::move(data)};
+    }
+    if (type == "sz" || type.empty()) {
+        if (!value.is_string()) return refused("a string value must be a string");
+        return std::pair<uint32_t, std::vector<uint8_t>>{REG_SZ,
+                                                          Registry::stringData(ce::utf8ToUtf16(value.get<std::string>()))};
+    }
+    return refused("type must be sz or dword");
+}
+
 // reg set and reg delete share the route; op chooses (RegSetRequest holds
-// the fields of both).
-json postRegistry(Api& a, const RegSetRequest& r) {
+// the fields of both). A value is checked before anything is written, so
+// that a refused one leaves no key behind.
+Answer<Done> postRegistry(Api& a, const RegSetRequest& r) {
     Device& d = a.d;
     std::u16string path = ce::utf8ToUtf16(r.path);
     std::optional<std::u16string> name;
     if (r.name) name = ce::utf8ToUtf16(*r.name);
     if (r.op == "set") {
-        json value = r.value ? json::parse(*r.value) : json(nullptr);
-        std::string type = r.type.value_or("sz");
-        return d.runOnLoop([&] { return d.registry().setAt(path, name.value_or(u""), value, type); });
+        auto data = registryData(r.value ? json::parse(*r.value) : json(nullptr), r.type.value_or("sz"));
+        if (auto* no = std::get_if<Refusal>(&data)) return *no;
+        auto& [type, bytes] = std::get<0>(data);
+        return d.runOnLoop([&] { return d.registry().setAt(path, name.value_or(u""), type, bytes); });
     }
     if (r.op == "delete") return d.runOnLoop([&] { return d.registry().deleteAt(path, name); });
-    return {{"error", "op must be set or delete"}};
+    return refused("op must be set or delete");
 }
 
 // A spy on a window's messages: started, read (a long poll with since and
