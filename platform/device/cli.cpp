@@ -13,7 +13,7 @@
 #include "device/cli.h"
 #include "device/device.h"
 #include "device/statedir.h"
-#include "device/web.h"
+#include "device/webserver/web.h"
 
 namespace dev {
 

@@ -168,7 +168,7 @@ private:
     void fireTimers();
     int msUntilNextTimer();
 
-    // ---- the programs' connections (clients.cpp) ----------------------
+    // ---- the programs' connections (programs/clients.cpp) -------------
     void acceptClient();
     void readClient(int fd);
     void flushClient(Client& c);
@@ -195,7 +195,7 @@ private:
         if (Client* c = clientOf(pid)) sendEvent<E>(*c, ev);
     }
 
-    // ---- the requests (requests.cpp, requests/*.cpp) ------------------
+    // ---- the requests (programs/requests.cpp, programs/requests/*.cpp) ---
     // One handler per operation of protocol/ops.def, given the decoded
     // request; what it returns is the reply (none for NoReply, and for
     // Later<R> none yet when it is empty). requests.cpp dispatches.
@@ -226,7 +226,7 @@ private:
     // The caller's own window, or a window of any program (not the shell's).
     Window* ownWindow(const Caller& c, uint32_t hwnd);
     Window* programWindow(uint32_t hwnd);
-    // A value request on the key behind the caller's handle (requests/registry.cpp).
+    // A value request on the key behind the caller's handle (programs/requests/registry.cpp).
     template <class Act>
     proto::RegValueRep onValue(Caller& c, const proto::RegValueReq& r, Act act);
 

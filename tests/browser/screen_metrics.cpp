@@ -2,7 +2,7 @@
 // screen ("metrics"), as JSON, for the page's fixture screens: the fixtures
 // take them from the device's own definition instead of a copy.
 #include <iostream>
-#include "device/controljson.h"
+#include "device/webserver/controljson.h"
 
 int main() {
     std::cout << dev::metricsJson().dump(2) << "\n";

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include "common/apiroutes.h"
-#include "device/web.h"
+#include "device/webserver/web.h"
 
 namespace apiroutes_test {
 

@@ -6,7 +6,7 @@
 #include <winuser.rh>
 #include <climits>
 #include <nlohmann/json.hpp>
-#include "device/controljson.h"
+#include "device/webserver/controljson.h"
 
 namespace {
 

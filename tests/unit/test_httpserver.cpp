@@ -13,7 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include "device/httpserver.h"
+#include "device/webserver/httpserver.h"
 #include "loopback_socket.h"
 
 namespace httpserver_test {

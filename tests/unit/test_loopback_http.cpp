@@ -7,7 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 #include <atomic>
-#include "device/httpserver.h"
+#include "device/webserver/httpserver.h"
 #include "loopback_http.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // changed since a screen the page has, or the whole screen.
 #include <gtest/gtest.h>
 #include <string>
-#include "device/screenfeed.h"
+#include "device/webserver/screenfeed.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // httpserver.cpp: see httpserver.h. The only translation unit of the device
 // that includes Boost.Beast.
-#include "device/httpserver.h"
+#include "device/webserver/httpserver.h"
 #include "common/casefold.h"
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>

@@ -1,5 +1,5 @@
 // screenfeed.cpp: see screenfeed.h.
-#include "device/screenfeed.h"
+#include "device/webserver/screenfeed.h"
 #include <cstdio>
 #include <vector>
 

@@ -13,9 +13,9 @@
 #include <type_traits>
 #include "common/apiroutes.h"
 #include "device/device.h"
-#include "device/httpserver.h"
-#include "device/webjson.h"
-#include "device/screenfeed.h"
+#include "device/webserver/httpserver.h"
+#include "device/webserver/webjson.h"
+#include "device/webserver/screenfeed.h"
 
 namespace dev::web {
 

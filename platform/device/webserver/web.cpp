@@ -6,15 +6,15 @@
 // page or the device's own, with a JSON body. Here too: the page's files,
 // its WebSocket, and the check of a request's fields against the
 // interface's definition.
-#include "device/web.h"
+#include "device/webserver/web.h"
 #include <zlib.h>
 #include <algorithm>
 #include <cstring>
 #include <thread>
 #include "common/apifields.h"
 #include "common/casefold.h"
-#include "device/web_files.h"
-#include "device/webapi.h"
+#include "device/webserver/web_files.h"
+#include "device/webserver/webapi.h"
 
 namespace dev {
 

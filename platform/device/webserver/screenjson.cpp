@@ -7,9 +7,9 @@
 #include <winuser.rh>
 #include "common/stylenames.h"
 #include "common/utf.h"
-#include "device/screenjson.h"
-#include "device/controljson.h"
-#include "device/webjson.h"
+#include "device/webserver/screenjson.h"
+#include "device/webserver/controljson.h"
+#include "device/webserver/webjson.h"
 
 namespace dev {
 

@@ -1,6 +1,6 @@
 // controljson.cpp: the screen's metrics, the controls' looks and their
 // states as JSON.
-#include "device/controljson.h"
+#include "device/webserver/controljson.h"
 #include <commctrl.rh>
 #include <winuser.rh>
 #include <algorithm>

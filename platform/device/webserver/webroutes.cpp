@@ -7,9 +7,9 @@
 #include <cstring>
 #include <winreg.rh>
 #include "common/utf.h"
-#include "device/numbers.h"
-#include "device/screenjson.h"
-#include "device/webapi.h"
+#include "device/webserver/numbers.h"
+#include "device/webserver/screenjson.h"
+#include "device/webserver/webapi.h"
 
 namespace dev::web {
 
