@@ -9,6 +9,7 @@
 #include "common/casefold.h"
 #include "common/metrics.h"
 #include "common/utf.h"
+#include "device/webserver/webjson.h"
 
 namespace dev {
 namespace {
@@ -17,18 +18,18 @@ using nlohmann::json;
 
 constexpr uint32_t kMaxIconSide = 256;
 
-std::string text(const std::u16string& s) { return ce::utf16ToUtf8(s); }
+// A state's JSON is its fields as the JSON writer makes them (rectangles as
+// [left, top, right, bottom]); by hand here are only what the page reads
+// derived from them: names for numbers, the marks of rows placed in the
+// control's client area, and what is not shown left out.
 
-json rectJson(const proto::Rect& r) { return json::array({r.left, r.top, r.right, r.bottom}); }
-
-// Adds the bar, when shown, as "vscroll".
-void addScrollBar(json& j, const proto::ScrollBarState& v) {
-    if (!v.shown) return;
-    j["vscroll"] = {{"pos", v.pos},
-                    {"page", v.page},
-                    {"total", v.total},
-                    {"width", v.width},
-                    {"thumb", json::array({v.thumbTop, v.thumbHeight})}};
+// The scroll bar, when shown, with its thumb as [top, height]; none when not.
+void describeScrollBar(json& j, const proto::ScrollBarState& v) {
+    if (!v.shown) {
+        j.erase("vscroll");
+        return;
+    }
+    j["vscroll"]["thumb"] = json::array({v.thumbTop, v.thumbHeight});
 }
 
 // A button's check by name (the number stays as "checked").
@@ -39,7 +40,9 @@ const char* checkName(int checked) {
 }
 
 json toJson(const proto::ButtonState& s) {
-    return {{"pushed", s.pushed}, {"checked", s.checked}, {"check", checkName(s.checked)}};
+    json j = web::toJson(s);
+    j["check"] = checkName(s.checked);
+    return j;
 }
 
 const char* columnAlign(int fmt) {
@@ -50,7 +53,7 @@ const char* columnAlign(int fmt) {
     }
 }
 
-// A picture whose size does not match its pixels shows as no icon.
+// The picture, or null when its size does not match its pixels.
 json toJson(const proto::StaticIconState& s) {
     bool whole = s.hasIcon && s.width && s.height && s.width <= kMaxIconSide && s.height <= kMaxIconSide &&
                  s.rgba.size() == size_t(s.width) * s.height * 4;
@@ -59,62 +62,31 @@ json toJson(const proto::StaticIconState& s) {
 }
 
 json toJson(const proto::ListViewState& s) {
-    json j = {{"mode", s.report ? "report" : "list"},
-              {"top", s.top},
-              {"itemHeight", s.itemHeight},
-              {"headerHeight", s.headerHeight},
-              {"columnWidth", s.columnWidth},
-              {"fullRowSelect", s.fullRowSelect},
-              {"clientRects", true}};
-    addScrollBar(j, s.vscroll);
-    json columns = json::array();
-    for (const auto& c : s.columns)
-        columns.push_back({{"text", text(c.text)}, {"width", c.width}, {"fmt", c.fmt}, {"align", columnAlign(c.fmt)}});
-    j["columns"] = std::move(columns);
-    json items = json::array();
-    for (const auto& it : s.items) {
-        json texts = json::array();
-        for (const auto& t : it.texts) texts.push_back(text(t));
-        json item = {{"texts", std::move(texts)},
-                     {"text", it.texts.empty() ? std::string() : text(it.texts[0])},
-                     {"selected", it.selected}};
-        if (it.inView) item["rect"] = rectJson(it.rect);
-        items.push_back(std::move(item));
+    json j = web::toJson(s);
+    j["mode"] = s.report ? "report" : "list";
+    j["clientRects"] = true;
+    describeScrollBar(j, s.vscroll);
+    for (size_t i = 0; i < s.columns.size(); ++i) j["columns"][i]["align"] = columnAlign(s.columns[i].fmt);
+    for (size_t i = 0; i < s.items.size(); ++i) {
+        json& item = j["items"][i];
+        item["text"] = s.items[i].texts.empty() ? json("") : item["texts"][0];
+        if (!s.items[i].inView) item.erase("rect");  // a row out of view has no place
     }
-    j["items"] = std::move(items);
     return j;
 }
 
 json toJson(const proto::TreeViewState& s) {
-    json j = {{"itemHeight", s.itemHeight}, {"indent", s.indent}, {"top", s.top},
-              {"buttons", s.buttons},       {"lines", s.lines},   {"linesAtRoot", s.linesAtRoot},
-              {"clientRects", true}};
-    addScrollBar(j, s.vscroll);
-    json items = json::array();
-    for (const auto& r : s.items)
-        items.push_back({{"rect", rectJson(r.rect)},
-                         {"text", text(r.text)},
-                         {"depth", r.depth},
-                         {"expanded", r.expanded},
-                         {"hasChildren", r.hasChildren},
-                         {"first", r.first},
-                         {"last", r.last},
-                         {"levels", text(r.levels)},
-                         {"selected", r.selected}});
-    j["items"] = std::move(items);
+    json j = web::toJson(s);
+    j["clientRects"] = true;
+    describeScrollBar(j, s.vscroll);
     return j;
 }
 
 json toJson(const proto::MenuState& s) {
-    json items = json::array();
-    for (const auto& it : s.items) {
-        json item = {{"text", text(it.text)},    {"id", it.id},           {"separator", it.separator},
-                     {"grayed", it.grayed},      {"checked", it.checked}, {"highlighted", it.highlighted},
-                     {"rect", rectJson(it.rect)}};
-        if (!it.path.empty()) item["path"] = text(it.path);
-        items.push_back(std::move(item));
-    }
-    return {{"items", std::move(items)}};
+    json j = web::toJson(s);
+    for (size_t i = 0; i < s.items.size(); ++i)
+        if (s.items[i].path.empty()) j["items"][i].erase("path");  // only the Start menu's rows start programs
+    return j;
 }
 
 json buttonLook(uint32_t style) {

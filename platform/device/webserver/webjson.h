@@ -24,6 +24,7 @@
 #include "common/bytes.h"
 #include "common/utf.h"
 #include "device/answers.h"
+#include "protocol/protocol.h"
 
 namespace dev::web {
 
@@ -186,7 +187,7 @@ template <class T>
 json toJson(const T& v) {
     if constexpr (std::is_same_v<T, json> || std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
         return v;
-    } else if constexpr (std::is_same_v<T, Rect>) {
+    } else if constexpr (std::is_same_v<T, Rect> || std::is_same_v<T, proto::Rect>) {
         return json::array({v.left, v.top, v.right, v.bottom});
     } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
         return ce::base64(v.data(), v.size());
