@@ -74,11 +74,7 @@ using ArgOf = std::conditional_t<required, T, std::optional<T>>;
     }       \
     ;
 #include "common/apirequests.def"
-#undef REQUEST
-#undef ARGN
-#undef ARG
-#undef FORM
-#undef END
+#include "common/apirequests_done.h"
 
 // Each request's fields as cectl and the harness read them, in order; an
 // empty entry closes each list.
@@ -93,11 +89,7 @@ namespace fields {
     }       \
     ;
 #include "common/apirequests.def"
-#undef REQUEST
-#undef ARGN
-#undef ARG
-#undef FORM
-#undef END
+#include "common/apirequests_done.h"
 }  // namespace fields
 
 // The fields of a request type.
@@ -111,11 +103,7 @@ inline constexpr std::span<const Field> kFieldsOf{};
 #define FORM(...)
 #define END
 #include "common/apirequests.def"
-#undef REQUEST
-#undef ARGN
-#undef ARG
-#undef FORM
-#undef END
+#include "common/apirequests_done.h"
 
 // A request's walk: hands each field to v.arg(name, type, member), in order.
 #define REQUEST(name)  \
@@ -126,11 +114,7 @@ inline constexpr std::span<const Field> kFieldsOf{};
 #define FORM(...)
 #define END }
 #include "common/apirequests.def"
-#undef REQUEST
-#undef ARGN
-#undef ARG
-#undef FORM
-#undef END
+#include "common/apirequests_done.h"
 
 inline constexpr Route kRoutes[] = {
     {"screen", Method::Get, "/api/screen", kFieldsOf<ScreenRequest>,
