@@ -47,7 +47,7 @@ bool Device::boot(std::string& error) {
     sigset_t mask = deviceSignals();
     pthread_sigmask(SIG_BLOCK, &mask, nullptr);
     if (!folder_.open(opt_, registry_, error)) return false;
-    storage_.open(folder_.root(), [this](const std::string& p) { return folder_.isRomFile(p); });
+    storage_.open(folder_.root());
     timers_.boot();
     procs_.configure(
         {folder_.root(), folder_.socketPath(), folder_.logPath(), static_cast<size_t>(std::max(0, opt_.processSlots))});

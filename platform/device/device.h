@@ -287,7 +287,8 @@ private:
                           if (Client* c = clientOf(pid)) replyWith(*c, seq, rep);
                       },
                       [this] { changed(); }}};
-    StorageMeter storage_;  // the root's files in use, kept current by inotify
+    // The root's files in use, kept current by inotify.
+    StorageMeter storage_{{[this](const std::string& p) { return folder_.isRomFile(p); }}};
     Registry registry_;
     Figures figures_;
     Spies spies_{tree_,

@@ -20,9 +20,8 @@ StorageMeter::~StorageMeter() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void StorageMeter::open(const std::string& root, Skip skip) {
+void StorageMeter::open(const std::string& root) {
     root_ = root;
-    skip_ = std::move(skip);
     if (fd_ >= 0) ::close(fd_);
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     stale_ = true;
@@ -47,7 +46,7 @@ void StorageMeter::watchTree() {
             struct stat st;
             if (::fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
             std::string path = dir + "/" + name;
-            if (!skip_ || !skip_(path)) pending.push_back(std::move(path));
+            if (!hooks_.skip || !hooks_.skip(path)) pending.push_back(std::move(path));
         }
         ::closedir(d);
     }
@@ -71,7 +70,7 @@ uint64_t StorageMeter::usedBytes() {
         // Watch first, then walk: a change during the walk leaves an event
         // behind and the next question walks again.
         watchTree();
-        used_ = folderBytes(root_, skip_);
+        used_ = folderBytes(root_, hooks_.skip);
         ++walks_;
         stale_ = fd_ < 0;
     }

@@ -12,16 +12,18 @@ namespace dev {
 
 class StorageMeter {
 public:
-    using Skip = std::function<bool(const std::string& hostPath)>;
-
-    StorageMeter() = default;
+    // What the meter asks of the device around it.
+    struct Hooks {
+        // Files and folders left out, as folderBytes leaves them (the ROM files).
+        std::function<bool(const std::string& hostPath)> skip;
+    };
+    explicit StorageMeter(Hooks hooks = {}) : hooks_(std::move(hooks)) {}
     ~StorageMeter();
     StorageMeter(const StorageMeter&) = delete;
     StorageMeter& operator=(const StorageMeter&) = delete;
 
-    // Starts measuring `root`; `skip` leaves files and folders out as
-    // folderBytes does. Without inotify the meter walks on every question.
-    void open(const std::string& root, Skip skip);
+    // Starts measuring `root`. Without inotify the meter walks on every question.
+    void open(const std::string& root);
 
     // Bytes of the regular files below the root, as folderBytes counts them.
     uint64_t usedBytes();
@@ -34,7 +36,7 @@ private:
     void watchTree();
 
     std::string root_;
-    Skip skip_;
+    Hooks hooks_;
     int fd_ = -1;
     bool stale_ = true;
     uint64_t used_ = 0, walks_ = 0;

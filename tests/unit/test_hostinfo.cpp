@@ -291,8 +291,8 @@ TEST_F(HostInfoFolderBytes, MissingFolderOrAFileIsZero) {
 // The meter answers from its kept figure until something below the root
 // changes, from whichever side: one walk per change, none per question.
 TEST_F(HostInfoFolderBytes, StorageMeterWalksOnlyAfterAChange) {
-    dev::StorageMeter meter;
-    meter.open(root, [&](const std::string& p) { return p == root + "/skip.me"; });
+    dev::StorageMeter meter({[&](const std::string& p) { return p == root + "/skip.me"; }});
+    meter.open(root);
     const uint64_t first = 100u + 2000u + 3u;
     EXPECT_EQ(meter.usedBytes(), first);
     for (int i = 0; i < 50; ++i) EXPECT_EQ(meter.usedBytes(), first);
