@@ -392,7 +392,7 @@ TEST(WebServer, OnlyTheDevicesOwnAddressPageAndTokenHoldersAreServed) {
          rawRequest("GET", "/api/ticks", "Host: evil.example:" + port + "\r\n" + token),
          "HTTP/1.1 421 Misdirected Request"},
         {"no port", rawRequest("GET", "/api/ticks", "Host: 127.0.0.1\r\n" + token), "HTTP/1.1 421 Misdirected Request"},
-        {"no Host", rawRequest("GET", "/api/ticks", token), "HTTP/1.1 421 Misdirected Request"},
+        {"no Host", rawRequest("GET", "/api/ticks", token), "HTTP/1.1 400 Bad Request"},
         {"localhost", rawRequest("GET", "/api/ticks", "Host: localhost:" + port + "\r\n" + token), "HTTP/1.1 200 OK"},
         {"[::1]", rawRequest("GET", "/api/ticks", "Host: [::1]:" + port + "\r\n" + token), "HTTP/1.1 200 OK"},
         {"a cookie of another name",

@@ -259,6 +259,11 @@ void refuse(Response& res, int status, const std::string& why) {
 
 // Every request, on the server's thread, before it may take a handler.
 bool admit(Api& a, const Request& req, Response& res) {
+    // HTTP/1.1 asks every request to name its Host (RFC 9112, 3.2).
+    if (!req.hasHeader("Host")) {
+        refuse(res, 400, "a request names its Host");
+        return false;
+    }
     if (!ownHost(a, req)) {
         refuse(res, 421,
                "this device answers only at 127.0.0.1:" + portText(a) + ", localhost:" + portText(a) +
