@@ -5,17 +5,23 @@
 // spy, gremlins) are built on those.
 #include <signal.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+#include <winuser.rh>
+#include <commctrl.rh>
 #include "common/apiroutes.h"
+#include "common/handletext.h"
+#include "common/msgnames.h"
 #include "gremlins.h"
 #include "loopback_http.h"
 
@@ -78,9 +84,18 @@ struct Device {
     std::string token;
 };
 
+bool exists(const std::string& path) { return std::ifstream(path).good(); }
+
 Device findDevice(const std::string& state) {
     std::ifstream in(state + "/device.json");
-    if (!in) fail("no device is running in " + state + " (start one with cedevice --state " + state + ")");
+    if (!in) {
+        // The advice fits the folder: a device's that is not running, or one that holds no device.
+        if (exists(state + "/config.json"))
+            fail("no device is running in " + state + ": the device there is stopped; start it with cedevice --state " +
+                 state);
+        fail("no device is running in " + state + ", which holds no device; name a device's folder with --state " +
+             "(the default is ~/.cedevice), or make a new device with cedevice --state NEW-FOLDER");
+    }
     std::stringstream ss;
     ss << in.rdbuf();
     json j = json::parse(ss.str(), nullptr, false);
@@ -115,15 +130,36 @@ json request(const Device& d, const std::string& method, const std::string& path
     return answer;
 }
 
-long long number(const std::string& s) {
+// A number in decimal or 0x hex; nothing when the text is not one.
+std::optional<long long> parseNumber(const std::string& s) {
     try {
         size_t used = 0;
         long long v = std::stoll(s, &used, 0);
-        if (used != s.size()) throw 0;
+        if (used != s.size()) return std::nullopt;
         return v;
     } catch (...) {
-        fail("not a number: " + s, 2);
+        return std::nullopt;
     }
+}
+
+long long number(const std::string& s, const std::string& what = "a number") {
+    auto v = parseNumber(s);
+    if (!v) fail(what + " must be a whole number (decimal or 0x hex), not \"" + s + "\"", 2);
+    return *v;
+}
+
+// A message by its number or its name (WM_CLOSE, LVM_GETITEMCOUNT), from
+// the one table of message names.
+long long messageNumber(const std::string& s) {
+    if (auto v = parseNumber(s)) return *v;
+    static const CeNamedNumber tables[] = {CE_MESSAGE_NAMES(CE_NAMED_NUMBER) CE_DIALOG_MESSAGE_NAMES(CE_NAMED_NUMBER)
+                                               CE_LISTVIEW_MESSAGE_NAMES(CE_NAMED_NUMBER)
+                                                   CE_TREEVIEW_MESSAGE_NAMES(CE_NAMED_NUMBER)};
+    for (const CeNamedNumber& n : tables)
+        if (s == n.name) return n.number;
+    fail("MSG must be a message's number (decimal or 0x hex) or its name, such as WM_CLOSE; \"" + s +
+             "\" is neither",
+         2);
 }
 
 std::string urlEncode(const std::string& s) {
@@ -140,11 +176,7 @@ std::string urlEncode(const std::string& s) {
     return out;
 }
 
-std::string hex(uint64_t v) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "0x%08llx", static_cast<unsigned long long>(v));
-    return buf;
-}
+std::string hex(uint64_t v) { return ce::handleText(v); }
 
 void printWindow(const json& w, int depth) {
     auto r = w["rect"];
@@ -190,7 +222,8 @@ bool readCommand(const api::Route& r, const std::vector<std::string>& args, json
     fields = json::object();
     json_ = false;
     auto value = [](const api::Field& f, const std::string& text) -> json {
-        if (f.type == api::Type::Int || f.type == api::Type::Count) return number(text);
+        if (std::string_view(f.name) == "msg") return messageNumber(text);
+        if (f.type == api::Type::Int || f.type == api::Type::Count) return number(text, f.word);
         if (f.type == api::Type::Bool) return text != "false";
         return text;
     };
@@ -249,9 +282,53 @@ json call(const Device& d, const api::Route& r, const json& fields) {
     return request(d, "GET", path);
 }
 
+// Whether a field holds a window handle, which people read in hex.
+bool isHandle(const std::string& key) {
+    return key == "hwnd" || key == "parent" || key == "owner" || key == "foreground" || key == "focus" ||
+           key == "window";
+}
+
+std::string scalarText(const std::string& key, const json& v) {
+    if (v.is_number_unsigned() && isHandle(key)) return hex(v.get<uint64_t>());
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_array() && v.size() == 4 && std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); }))
+        return "[" + v[0].dump() + "," + v[1].dump() + " " + std::to_string(v[2].get<long long>() - v[0].get<long long>()) +
+               "x" + std::to_string(v[3].get<long long>() - v[1].get<long long>()) + "]";
+    return v.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// An object's fields on one line: "key value, key value".
+std::string fieldsLine(const json& o) {
+    std::string line;
+    for (auto& [k, v] : o.items()) line += (line.empty() ? "" : ", ") + k + " " + scalarText(k, v);
+    return line;
+}
+
+// An answer for people: a field a line, a list of objects an object a line.
+void printForPeople(const json& answer) {
+    if (!answer.is_object()) {
+        std::printf("%s\n", answer.dump().c_str());
+        return;
+    }
+    for (auto& [k, v] : answer.items()) {
+        if (v.is_array() && !v.empty() && v[0].is_object()) {
+            std::printf("%s:\n", k.c_str());
+            for (auto& e : v) std::printf("  %s\n", fieldsLine(e).c_str());
+        } else if (v.is_object()) {
+            std::printf("%s: %s\n", k.c_str(), fieldsLine(v).c_str());
+        } else {
+            std::printf("%s: %s\n", k.c_str(), scalarText(k, v).c_str());
+        }
+    }
+}
+
 void printAnswer(const api::Route& r, const json& answer, bool asJson) {
     if (r.failIf && answer.contains(r.failIf))
         fail(answer[r.failIf].is_string() ? answer[r.failIf].get<std::string>() : answer[r.failIf].dump());
+    if (asJson) {
+        std::printf("%s\n", answer.dump(2, ' ', false, json::error_handler_t::replace).c_str());
+        return;
+    }
     if (!r.print) return;
     if (*r.print) {
         const json& v = answer.contains(r.print) ? answer[r.print] : json(nullptr);
@@ -259,9 +336,7 @@ void printAnswer(const api::Route& r, const json& answer, bool asJson) {
         return;
     }
     std::string command = r.command;
-    if (asJson) {
-        std::printf("%s\n", answer.dump(2).c_str());
-    } else if (command == "screen") {
+    if (command == "screen") {
         std::printf("%s %dx%d, foreground %s, focus %s\n", answer["profile"].get<std::string>().c_str(),
                     answer["width"].get<int>(), answer["height"].get<int>(),
                     hex(answer["foreground"].get<uint64_t>()).c_str(), hex(answer["focus"].get<uint64_t>()).c_str());
@@ -276,7 +351,7 @@ void printAnswer(const api::Route& r, const json& answer, bool asJson) {
                         p["name"].get<std::string>().c_str(), p["threads"].get<int>(), st.c_str());
         }
     } else {
-        std::printf("%s\n", answer.dump().c_str());
+        printForPeople(answer);
     }
 }
 
@@ -323,11 +398,13 @@ bool runRoute(const std::string& state, const Line& line) {
     }
     if (rows.empty()) return false;
     std::vector<std::string> rest(args.begin() + static_cast<long>(words), args.end());
+    // Every command takes --json: its answer as the device gave it.
+    bool wantJson = std::erase(rest, std::string("--json")) > 0;
     for (const api::Route* r : rows) {
         json fields;
         bool asJson = false;
         if (!readCommand(*r, rest, fields, asJson)) continue;
-        printAnswer(*r, call(findDevice(state), *r, fields), asJson);
+        printAnswer(*r, call(findDevice(state), *r, fields), asJson || wantJson);
         return true;
     }
     std::string forms;
@@ -359,7 +436,8 @@ int runWait(const std::string& state, const Line& line) {
     if (pos.size() != 1) fail("wait TEXT [--gone] [--timeout S]", 2);
     Device d = findDevice(state);
     bool gone = line.has("--gone");
-    double timeout = line.has("--timeout") ? static_cast<double>(number(line.optValue("--timeout"))) : 10.0;
+    double timeout = line.has("--timeout") ? static_cast<double>(number(line.optValue("--timeout"), "--timeout")) : 10.0;
+    if (timeout < 0 || timeout > 3600) fail("wait's --timeout is from 0 to 3600 seconds, not " + line.optValue("--timeout"), 2);
     auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(timeout * 1000));
     json s = request(d, "GET", "/api/screen");
@@ -469,7 +547,7 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--state" && i + 1 < argc) {
             state = argv[++i];
-        } else if (a == "-h" || a == "--help") {
+        } else if (a == "-h" || a == "--help" || (a == "help" && line.args.empty())) {
             std::fputs(usage().c_str(), stdout);
             return 0;
         } else {
@@ -484,12 +562,15 @@ int main(int argc, char** argv) {
     if (runRoute(state, line)) return 0;
     if (cmd == "reg") fail("reg get|set|delete", 2);
     if (cmd == "tray") {
-        printTray(request(findDevice(state), "GET", "/api/screen"));
+        json screen = request(findDevice(state), "GET", "/api/screen");
+        if (line.has("--json"))
+            std::printf("%s\n", screen["tray"].dump(2, ' ', false, json::error_handler_t::replace).c_str());
+        else
+            printTray(screen);
         return 0;
     }
     if (cmd == "gremlins") return runGremlinsCommand(state, line);
     if (cmd == "wait") return runWait(state, line);
     if (cmd == "spy") return runSpy(state, line);
-    std::fputs(usage().c_str(), stderr);
-    return 2;
+    fail("unknown command \"" + cmd + "\" (cectl --help lists the commands)", 2);
 }

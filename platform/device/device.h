@@ -271,6 +271,7 @@ private:
                   }}};
     InputRouter input_{tree_,
                        shell_,
+                       folder_.profile(),
                        {[this](uint32_t h, uint32_t m, uint64_t wp, int64_t lp, bool fromProgram) {
                             return postTo(h, m, wp, lp, fromProgram);
                         },

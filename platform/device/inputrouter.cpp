@@ -8,6 +8,7 @@
 #include <winerror.h>
 #include <winuser.rh>
 #include "common/casefold.h"
+#include "common/handletext.h"
 #include "common/utf.h"
 #include "protocol/messages.h"
 
@@ -56,7 +57,16 @@ void InputRouter::click(uint32_t hwnd, int x, int y, bool right) {
 //      its caption's OK or close button takes the tap;
 //   7. a disabled window: nothing;
 //   8. the window under the pen: a button down and up where it was.
-InputOutcome InputRouter::tap(int x, int y, bool right) {
+Answer<InputOutcome> InputRouter::tap(int x, int y, bool right) {
+    if (x < 0 || y < 0 || x >= profile_.width || y >= profile_.height)
+        return refused("(" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the screen, which is " +
+                       std::to_string(profile_.width) + " x " + std::to_string(profile_.height) +
+                       " (x from 0 to " + std::to_string(profile_.width - 1) + ", y from 0 to " +
+                       std::to_string(profile_.height - 1) + ")");
+    return tapAt(x, y, right);
+}
+
+InputOutcome InputRouter::tapAt(int x, int y, bool right) {
     InputOutcome out;
     out.x = x;
     out.y = y;
@@ -179,7 +189,7 @@ Answer<TrayTapped> InputRouter::trayTap(int index, bool right, bool twice) {
 }
 
 Answer<Done> InputRouter::post(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp) {
-    if (!tree_.window(hwnd)) return refused("no window " + std::to_string(hwnd));
+    if (!tree_.window(hwnd)) return refused("no window " + ce::handleText(hwnd));
     if (proto::carryOf(msg) != proto::Carry::Value) {
         char other[16];
         return refused(std::string("message ") + proto::carriedMessageName(msg, other) +
@@ -251,7 +261,7 @@ Answer<InputOutcome> InputRouter::press(const std::u16string& text) {
     bool covered = false;
     for (uint32_t h : tree_.zorder()) {
         if (auto hit = findShown(h, text, covered)) {
-            InputOutcome out = tap(hit->first, hit->second, false);
+            InputOutcome out = tapAt(hit->first, hit->second, false);
             out.pressed = ce::utf16ToUtf8(text);
             return out;
         }

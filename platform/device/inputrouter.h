@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 #include "device/answers.h"
+#include "device/profile.h"
 #include "device/shell.h"
 #include "device/wintree.h"
 
@@ -27,10 +28,11 @@ public:
         std::function<uint32_t(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp, bool fromProgram)> post;
         std::function<void()> changed;  // the screen is different now
     };
-    InputRouter(WindowTree& tree, Shell& shell, Hooks hooks)
-        : tree_(tree), shell_(shell), hooks_(std::move(hooks)) {}
+    InputRouter(WindowTree& tree, Shell& shell, const Profile& profile, Hooks hooks)
+        : tree_(tree), shell_(shell), profile_(profile), hooks_(std::move(hooks)) {}
 
-    InputOutcome tap(int x, int y, bool right);
+    // A tap at a point of the screen; a refusal for one outside it.
+    Answer<InputOutcome> tap(int x, int y, bool right);
     Answer<InputOutcome> key(const std::string& name);
     Answer<InputOutcome> press(const std::u16string& text);
     Answer<TrayTapped> trayTap(int index, bool right, bool twice);
@@ -49,8 +51,12 @@ private:
     // is set when one shows it but another window lies over it.
     std::optional<std::pair<int, int>> findShown(uint32_t hwnd, const std::u16string& text, bool& covered);
 
+    // The tap at a point of the screen.
+    InputOutcome tapAt(int x, int y, bool right);
+
     WindowTree& tree_;
     Shell& shell_;
+    const Profile& profile_;
     Hooks hooks_;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 #include <winerror.h>
+#include "common/handletext.h"
+#include "common/utf.h"
 #include "protocol/messages.h"
 
 namespace dev {
@@ -52,19 +54,25 @@ void SendTable::answered(uint32_t targetPid, const proto::SendReplyReq& r) {
     hooks_.answer(ps.callerPid, ps.seq, rep);
 }
 
-Answer<uint32_t> SendTable::ping(uint32_t hwnd) {
+Answer<PingStart> SendTable::ping(uint32_t hwnd) {
     Window* w = tree_.window(hwnd);
-    if (!w) return refused("no window " + std::to_string(hwnd));
+    if (!w) return refused("no window " + ce::handleText(hwnd));
+    if (w->pid == kShellPid) return PingStart{0, kShellPid, "NK.EXE"};  // the device's own: it answers itself
+    Process* p = procs_.find(w->pid);
+    std::string owner = p ? ce::utf16ToUtf8(p->exeName) + " (pid " + std::to_string(w->pid) + ")" : "its program";
     uint32_t target = runningProgramOf(*w);
-    if (!target) return refused("window " + std::to_string(hwnd) + " belongs to no running program");
+    if (!target)
+        return refused("window " + ce::handleText(hwnd) + " belongs to " + owner +
+                       (p && p->running ? ", which has not connected yet" : ", which has ended"));
     // Pings a program has not answered stay few: they wait in its backlog.
     size_t waiting = std::count_if(calls_.begin(), calls_.end(),
                                    [&](auto& kv) { return kv.second.callerPid == 0 && kv.second.targetPid == target; });
     if (waiting >= kMaxPendingSendsPerProcess)
-        return refused("window " + std::to_string(hwnd) + "'s program has not answered its last pings");
+        return refused("window " + ce::handleText(hwnd) + "'s program, " + owner +
+                       ", has not answered its last pings");
     uint32_t call = open(Pending{0, 0, target, 0, 0});
     hooks_.deliver(target, proto::MessageReq{hwnd, 0, 0, 0, call, {}});  // WM_NULL
-    return call;
+    return PingStart{call, target, ce::utf16ToUtf8(p->exeName)};
 }
 
 int SendTable::pingState(uint32_t call, bool giveUp) {

@@ -47,10 +47,10 @@ public:
     void answered(uint32_t targetPid, const proto::SendReplyReq& r);
 
     // Whether a window's program still answers: ping sends it WM_NULL as the
-    // device (the ping's call number, or a refusal); pingState answers 1 when the answer
+    // device (the ping's call and the window's owner, or a refusal); pingState answers 1 when the answer
     // has come, -1 when the program has ended, 0 while it is awaited, and
     // forgets the ping unless it is still awaited and not `giveUp`.
-    Answer<uint32_t> ping(uint32_t hwnd);
+    Answer<PingStart> ping(uint32_t hwnd);
     int pingState(uint32_t call, bool giveUp);
 
     // The program has gone: calls waiting on it are answered

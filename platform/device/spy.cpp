@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <winerror.h>
+#include "common/handletext.h"
 #include "common/msgnames.h"
 #include "common/utf.h"
 
@@ -20,7 +21,7 @@ const char* viaName(uint8_t via) { return via == uint8_t(proto::SpyVia::Posted) 
 
 Answer<SpyStarted> Spies::start(uint32_t hwnd, bool children, int leaseMs) {
     Window* w = tree_.window(hwnd);
-    if (!w) return refused("no window " + std::to_string(hwnd), ERROR_INVALID_WINDOW_HANDLE);
+    if (!w) return refused("no window " + ce::handleText(hwnd), ERROR_INVALID_WINDOW_HANDLE);
     if (w->pid == kShellPid) return refused("the shell's own windows run no window procedure to spy on");
     if (spies_.size() >= kMaxSpies) makeRoom();
     Spy& s = spies_[nextId_];
@@ -49,8 +50,8 @@ void Spies::makeRoom() {
         for (const Entry& e : s.ring) unread += e.seq > s.handedOut;
         if (gone_.size() >= kMaxSpies) gone_.pop_front();
         gone_.push_back({s.id, s.last, s.lost + unread, s.hwnd});
-        std::fprintf(stderr, "cedevice: spy %llu on window %u ended to make room for a new one (read least recently)\n",
-                     static_cast<unsigned long long>(s.id), s.hwnd);
+        std::fprintf(stderr, "cedevice: spy %llu on window %s ended to make room for a new one (read least recently)\n",
+                     static_cast<unsigned long long>(s.id), ce::handleText(s.hwnd).c_str());
     }
     uint32_t pid = s.pid;
     wakeReaders(s);

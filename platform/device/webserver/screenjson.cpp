@@ -5,6 +5,7 @@
 // description needs (ScreenSnapshot); the description is made from the copy
 // on the asking thread.
 #include <winuser.rh>
+#include "common/handletext.h"
 #include "common/stylenames.h"
 #include "common/utf.h"
 #include "device/webserver/screenjson.h"
@@ -117,7 +118,7 @@ json windowJson(ScreenSnapshot& snap, const Window& top) {
 
 json describeWindow(WindowTree& tree, const Screen& screen, uint32_t hwnd) {
     Window* w = tree.window(hwnd);
-    if (!w) return {{"error", "no such window: " + std::to_string(hwnd)}};
+    if (!w) return {{"error", "no such window: " + ce::handleText(hwnd)}};
     json j;
     describeOwn(tree, *w, tree.screenRect(*w), tree.isVisibleOnScreen(*w), screen.processName(w->pid), j);
     json kids = json::array();

@@ -15,6 +15,9 @@ namespace dev::web {
 
 namespace {
 
+// The longest a ping waits for its answer.
+constexpr int kLongestPingMs = 30000;
+
 // How long a page's poll is held after a change that shows nothing new.
 constexpr int kHoldUnchangedMs = 100;
 
@@ -80,7 +83,7 @@ JournalEvents getEvents(Api& a, const EventsRequest& r) {
     return a.d.runOnLoop([&] { return a.d.journal().since(r.since.value_or(0)); });
 }
 
-InputOutcome postTap(Api& a, const TapRequest& r) {
+Answer<InputOutcome> postTap(Api& a, const TapRequest& r) {
     bool right = r.button.value_or("") == "right";
     return a.d.runOnLoop([&] { return a.d.input().tap(r.x, r.y, right); });
 }
@@ -118,10 +121,15 @@ Answer<Done> postMessage(Api& a, const PostRequest& r) {
 // by then.
 void postPing(Api& a, const PingRequest& r, const Request& req, Response& res) {
     Device& d = a.d;
-    int timeoutMs = std::clamp(r.timeout.value_or(5000), 0, 30000);
-    Answer<uint32_t> started = d.runOnLoop([&] { return d.sends().ping(r.hwnd); });
+    int timeoutMs = r.timeout.value_or(5000);
+    if (timeoutMs < 0 || timeoutMs > kLongestPingMs)
+        return sendJson(res, toJson(refused("ping's timeout is from 0 to " + std::to_string(kLongestPingMs) +
+                                            " ms, not " + std::to_string(timeoutMs))));
+    Answer<PingStart> started = d.runOnLoop([&] { return d.sends().ping(r.hwnd); });
     if (auto* no = std::get_if<Refusal>(&started)) return sendJson(res, toJson(*no));
-    uint32_t call = std::get<uint32_t>(started);
+    const PingStart& ping = std::get<PingStart>(started);
+    if (!ping.call) return sendJson(res, toJson(PingAnswer{true, false, 0, ping.pid, ping.process}));
+    uint32_t call = ping.call;
     auto begin = std::chrono::steady_clock::now();
     auto deadline = begin + std::chrono::milliseconds(timeoutMs);
     int state = 0;
@@ -135,7 +143,7 @@ void postPing(Api& a, const PingRequest& r, const Request& req, Response& res) {
     }
     long long ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
-    sendJson(res, toJson(PingAnswer{state == 1, state == -1, ms}));
+    sendJson(res, toJson(PingAnswer{state == 1, state == -1, ms, ping.pid, ping.process}));
 }
 
 Ticks getTicks(Api& a, const NoRequest&) {
