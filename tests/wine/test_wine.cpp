@@ -391,7 +391,7 @@ TEST_P(WineKorvo, TrayMenuListsAndSwitchesWindowsAsOnTheDevice) {
             if (w["class"] == "HelloSample" || w["class"] == "NotesSample") return w["class"].get<std::string>();
         return std::string();
     };
-    for (int i = 0; i < 50 && firstApp(windows) != "HelloSample"; ++i) windows = wine().driver({"windows"});
+    windows = wine().driverUntil({"windows"}, [&](const json& list) { return firstApp(list) == "HelloSample"; });
     EXPECT_EQ(firstApp(windows), "HelloSample");
     deviceChoose(k.d(), "こんにちは");
     EXPECT_TRUE(k.d().waitScreen([](const json& s) {
@@ -527,23 +527,18 @@ TEST_P(WineKorvo, FileChooserStartsTheChosenProgram) {
     // which desktop file systems list.
     EXPECT_EQ(folderItems(tree), imageFolders(GetParam())) << tree.dump();
     wine().driver({"tree-click", "ファイル選択", "1021", "Windows"});
-    json files;
-    for (int i = 0; i < 50; ++i) {
-        files = wine().driver({"list", "ファイル選択", "1020"});
-        if (!files.empty()) break;
-    }
+    json files = wine().driverUntil({"list", "ファイル選択", "1020"}, [](const json& l) { return !l.empty(); });
     bool hello = false;
     for (auto& f : files) hello = hello || f["texts"][0] == "hello.exe";
     ASSERT_TRUE(hello) << files.dump();
     wine().driver({"list-click", "ファイル選択", "1020", "hello.exe"});
-    std::string path;
-    for (int i = 0; i < 50 && path != "\\Windows\\hello.exe"; ++i) {
-        json chooser = wine().driver({"window", "ファイル選択", "20000"});
+    auto pathField = [](const json& chooser) {
         const json* field = controlById(chooser, 1023);
-        ASSERT_NE(field, nullptr);
-        path = (*field)["text"];
-    }
-    EXPECT_EQ(path, "\\Windows\\hello.exe");
+        return field ? (*field)["text"].get<std::string>() : std::string("(no field 1023)");
+    };
+    json chooser = wine().driverUntil({"window", "ファイル選択", "20000"},
+                                      [&](const json& c) { return pathField(c) == "\\Windows\\hello.exe"; });
+    EXPECT_EQ(pathField(chooser), "\\Windows\\hello.exe");
     Image screen = wine().shot("file-chooser");
     EXPECT_LT(blackShare(screen, onWine["client"]), 0.3) << "the chooser is not painted";
     wine().driver({"key", "Enter"});
@@ -591,9 +586,9 @@ TEST_P(WinePicker, FolderChooserShowsItsTree) {
 
     // Choosing the root hands back the empty path, which the picker shows as "\".
     wine().driver({"tree-click", "フォルダ選択", "1021", "ﾏｲ ﾊﾟｰﾑｻｲｽﾞPC"});
-    bool selected = false;
-    for (int i = 0; i < 50 && !selected; ++i) selected = wine().driver({"tree", "フォルダ選択", "1021"})[0]["selected"];
-    EXPECT_TRUE(selected);
+    json selected = wine().driverUntil({"tree", "フォルダ選択", "1021"},
+                                       [](const json& t) { return !t.empty() && t[0].value("selected", false); });
+    EXPECT_TRUE(!selected.empty() && selected[0].value("selected", false)) << selected.dump();
     wine().driver({"key", "Enter"});
     wine().driver({"wait-gone", "フォルダ選択", "20000"});
     json picker = wine().driver({"window", "ピッカー", "20000"});

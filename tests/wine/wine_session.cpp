@@ -324,6 +324,17 @@ json WineDesktop::driver(const std::vector<std::string>& args, double seconds) {
     return answer;
 }
 
+json WineDesktop::driverUntil(const std::vector<std::string>& args, const std::function<bool(const json&)>& done,
+                              double seconds) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    json answer = driver(args);
+    while (!done(answer) && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        answer = driver(args);
+    }
+    return answer;
+}
+
 pid_t WineDesktop::start(const std::string& program) {
     std::string log = dir_ + "/" + program.substr(program.find_last_of('\\') + 1) + ".log";
     int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
