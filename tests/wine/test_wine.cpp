@@ -499,6 +499,7 @@ TEST_P(WineKorvo, ForcedTerminationEndsTheSelectedProcess) {
     EXPECT_TRUE(asked) << box.dump();
     wine().shot("terminate-asks");
     wine().driver({"click", "強制終了", "6"});  // IDYES
+    wine().driver({"wait-gone", "強制終了", "20000"});
 
     int status = -1;
     ASSERT_TRUE(wine().waitExit(notes, 15, &status)) << "notes.exe still runs";
