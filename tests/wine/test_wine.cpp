@@ -203,12 +203,15 @@ void startKorvoOnWine(const std::string& arch) {
     wine().driver({"wait-class", "KorvoWClass", "20000"}, 40);
 }
 
-// Opens Korvo's menu with a real click on its icon; its items.
+// Opens Korvo's menu with a real click on its icon; its items. The
+// program puts its icon up after its window appears: a click before that
+// finds no icon and is given again.
 json openWineMenu(int slot = 0, bool right = false) {
     std::vector<std::string> click = {"tray-click", std::to_string(slot)};
     if (right) click.push_back("right");
-    wine().driver(click);
-    return wine().driver({"menu", "20000"});
+    json items = wine().clickUntil(click, {"menu", "1000"}, [](const json& m) { return !m.empty(); });
+    if (items.empty()) return wine().driver({"menu", "0"});  // fails with the driver's own message
+    return items;
 }
 
 struct DeviceKorvo {
@@ -527,8 +530,8 @@ TEST_P(WineKorvo, FileChooserStartsTheChosenProgram) {
     // The drive's folders, and not a folder's own "." and ".." entries,
     // which desktop file systems list.
     EXPECT_EQ(folderItems(tree), imageFolders(GetParam())) << tree.dump();
-    wine().driver({"tree-click", "ファイル選択", "1021", "Windows"});
-    json files = wine().driverUntil({"list", "ファイル選択", "1020"}, [](const json& l) { return !l.empty(); });
+    json files = wine().clickUntil({"tree-click", "ファイル選択", "1021", "Windows"}, {"list", "ファイル選択", "1020"},
+                                   [](const json& l) { return !l.empty(); });
     bool hello = false;
     for (auto& f : files) hello = hello || f["texts"][0] == "hello.exe";
     ASSERT_TRUE(hello) << files.dump();

@@ -335,6 +335,25 @@ json WineDesktop::driverUntil(const std::vector<std::string>& args, const std::f
     return answer;
 }
 
+json WineDesktop::clickUntil(const std::vector<std::string>& click, const std::vector<std::string>& look,
+                             const std::function<bool(const json&)>& done, double seconds) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    json answer;
+    do {
+        driver(click);
+        auto retry = std::min(deadline, Clock::now() + std::chrono::seconds(5));
+        do {
+            Result r = driverRaw(look);
+            if (r.status == 0) {
+                answer = json::parse(r.out, nullptr, false);
+                if (!answer.is_discarded() && done(answer)) return answer;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (Clock::now() < retry);
+    } while (Clock::now() < deadline);
+    return answer;
+}
+
 pid_t WineDesktop::start(const std::string& program) {
     std::string log = dir_ + "/" + program.substr(program.find_last_of('\\') + 1) + ".log";
     int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
