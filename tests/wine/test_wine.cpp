@@ -530,18 +530,22 @@ TEST_P(WineKorvo, FileChooserStartsTheChosenProgram) {
     // The drive's folders, and not a folder's own "." and ".." entries,
     // which desktop file systems list.
     EXPECT_EQ(folderItems(tree), imageFolders(GetParam())) << tree.dump();
+    // The list fills a row at a time: the click on hello.exe waits for its
+    // row, and is given again when the rows moved under it.
+    auto listsHello = [](const json& files) {
+        bool hello = false;
+        for (auto& f : files) hello = hello || f["texts"][0] == "hello.exe";
+        return hello;
+    };
     json files = wine().clickUntil({"tree-click", "ファイル選択", "1021", "Windows"}, {"list", "ファイル選択", "1020"},
-                                   [](const json& l) { return !l.empty(); });
-    bool hello = false;
-    for (auto& f : files) hello = hello || f["texts"][0] == "hello.exe";
-    ASSERT_TRUE(hello) << files.dump();
-    wine().driver({"list-click", "ファイル選択", "1020", "hello.exe"});
+                                   listsHello);
+    ASSERT_TRUE(listsHello(files)) << files.dump();
     auto pathField = [](const json& chooser) {
         const json* field = controlById(chooser, 1023);
         return field ? (*field)["text"].get<std::string>() : std::string("(no field 1023)");
     };
-    json chooser = wine().driverUntil({"window", "ファイル選択", "20000"},
-                                      [&](const json& c) { return pathField(c) == "\\Windows\\hello.exe"; });
+    json chooser = wine().clickUntil({"list-click", "ファイル選択", "1020", "hello.exe"}, {"window", "ファイル選択", "0"},
+                                     [&](const json& c) { return pathField(c) == "\\Windows\\hello.exe"; });
     EXPECT_EQ(pathField(chooser), "\\Windows\\hello.exe");
     Image screen = wine().shot("file-chooser");
     EXPECT_LT(blackShare(screen, onWine["client"]), 0.3) << "the chooser is not painted";
