@@ -593,9 +593,8 @@ TEST_P(WinePicker, FolderChooserShowsItsTree) {
     EXPECT_LT(blackShare(screen, onWine["client"]), 0.3) << "the chooser is not painted";
 
     // Choosing the root hands back the empty path, which the picker shows as "\".
-    wine().driver({"tree-click", "フォルダ選択", "1021", "ﾏｲ ﾊﾟｰﾑｻｲｽﾞPC"});
-    json selected = wine().driverUntil({"tree", "フォルダ選択", "1021"},
-                                       [](const json& t) { return !t.empty() && t[0].value("selected", false); });
+    json selected = wine().clickUntil({"tree-click", "フォルダ選択", "1021", "ﾏｲ ﾊﾟｰﾑｻｲｽﾞPC"}, {"tree", "フォルダ選択", "1021"},
+                                      [](const json& t) { return !t.empty() && t[0].value("selected", false); });
     EXPECT_TRUE(!selected.empty() && selected[0].value("selected", false)) << selected.dump();
     wine().driver({"key", "Enter"});
     wine().driver({"wait-gone", "フォルダ選択", "20000"});

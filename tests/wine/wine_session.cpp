@@ -345,8 +345,9 @@ json WineDesktop::clickUntil(const std::vector<std::string>& click, const std::v
         do {
             Result r = driverRaw(look);
             if (r.status == 0) {
-                answer = json::parse(r.out, nullptr, false);
-                if (!answer.is_discarded() && done(answer)) return answer;
+                json seen = json::parse(r.out, nullptr, false);
+                if (!seen.is_discarded()) answer = seen;
+                if (!seen.is_discarded() && done(seen)) return seen;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         } while (Clock::now() < retry);
