@@ -9,10 +9,20 @@
 #     a device program (a host executable started by the device).
 #
 # DEST is a folder below the build tree's device image (default
-# image/Windows); tests use testimage/.
+# image/Windows); tests use testimage/. Whatever lands in image/ is part of
+# the target device_image: the device, cectl, the runtime and every program
+# and DLL a new device's ROM holds (what scripts/run-device builds).
 
 find_program(CE_WINDRES NAMES x86_64-w64-mingw32-windres windres REQUIRED)
 set(CE_PLATFORM_INCLUDE ${CMAKE_SOURCE_DIR}/platform/include)
+add_custom_target(device_image)
+
+# A module built into the device image becomes part of device_image.
+function(ce_image_module NAME DEST)
+  if(DEST MATCHES "^image/")
+    add_dependencies(device_image ${NAME})
+  endif()
+endfunction()
 file(GLOB CE_PLATFORM_HEADERS CONFIGURE_DEPENDS ${CE_PLATFORM_INCLUDE}/*.h ${CE_PLATFORM_INCLUDE}/*.rh)
 
 # Compile an .rc file with windres into RES (a build-time output).
@@ -208,6 +218,7 @@ function(ce_add_dll NAME)
     CXX_VISIBILITY_PRESET hidden)
   target_compile_options(${NAME} PRIVATE -fno-exceptions)
   ce_import_library(${NAME}_imports ${A_OUTPUT} ${def_abs})
+  ce_image_module(${NAME} ${A_DEST})
 endfunction()
 
 function(ce_add_program NAME)
@@ -226,4 +237,5 @@ function(ce_add_program NAME)
   get_filename_component(ext ${A_OUTPUT} LAST_EXT)
   set_target_properties(${NAME} PROPERTIES OUTPUT_NAME ${stem} SUFFIX ${ext}
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${A_DEST})
+  ce_image_module(${NAME} ${A_DEST})
 endfunction()

@@ -398,6 +398,12 @@ json shownWindow(const json& screen, const std::string& title) {
     return findWindow(screen, [&](const json& w) { return w["title"] == title && w["visible"].get<bool>(); });
 }
 
+json shownMenu(const json& screen) {
+    return findWindow(screen, [](const json& w) {
+        return w["class"] == "#32768" && w["visible"].get<bool>() && !w["state"]["items"].empty();
+    });
+}
+
 std::vector<uint32_t> topLevelOrder(const json& screen) {
     std::vector<uint32_t> out;
     for (auto& w : screen["windows"]) out.push_back(w["hwnd"].get<uint32_t>());

@@ -140,6 +140,9 @@ std::string hex(uint32_t handle);
 json windowByTitle(const json& screen, const std::string& title);
 // The same, for a window that is shown (a box is created hidden, then shown).
 json shownWindow(const json& screen, const std::string& title);
+// The open popup menu once it shows its items (it is created hidden and
+// empty, then filled and shown), or null.
+json shownMenu(const json& screen);
 std::vector<uint32_t> topLevelOrder(const json& screen);
 
 // The words of a probe's result line.

@@ -150,7 +150,7 @@ TEST(DisplayPopupMenu, AnchorsAtTheTaskbarPerProfile) {
         int n = d->startScript(p, {"displaymenu|一つ目|二つ目"});
         json menu;
         ASSERT_TRUE(d->waitScreen([&](const json& s) {
-            menu = findWindow(s, [](const json& w) { return w["class"] == "#32768"; });
+            menu = shownMenu(s);
             return !menu.is_null();
         })) << profile
             << d->log("menus")[d->log("menus").size() - 2];

@@ -56,8 +56,11 @@ std::vector<json> running(TestDevice& d) {
 
 // The list as it opens: two columns, and the device's processes in
 // snapshot order, the kernel first, with their real thread counts; no
-// row selected.
-void expectEveryProcessListed(const json& list, const std::vector<json>& procs) {
+// row selected. `procs` is the device's list after the dialog's fill,
+// `kernelBefore` the kernel's thread count before it: the device itself
+// starts a web server worker when requests overlap (as they do on a busy
+// machine), so its count is between the two.
+void expectEveryProcessListed(const json& list, const std::vector<json>& procs, int kernelBefore) {
     auto st = list["state"];
     EXPECT_EQ(st["mode"], "report");
     EXPECT_TRUE(st["fullRowSelect"].get<bool>());
@@ -65,11 +68,14 @@ void expectEveryProcessListed(const json& list, const std::vector<json>& procs) 
     EXPECT_EQ(st["columns"][0], (json{{"text", "ﾌﾟﾛｾｽ名"}, {"width", 90}, {"fmt", 0}, {"align", "left"}}));
     EXPECT_EQ(st["columns"][1], (json{{"text", "ｽﾚｯﾄﾞ数"}, {"width", 55}, {"fmt", 1}, {"align", "right"}}));
     ASSERT_EQ(st["items"].size(), procs.size());
-    for (size_t i = 0; i < procs.size(); ++i) {
+    for (size_t i = 1; i < procs.size(); ++i) {
         EXPECT_EQ(st["items"][i]["texts"][0], procs[i]["name"]);
         EXPECT_EQ(st["items"][i]["texts"][1], std::to_string(procs[i]["threads"].get<int>())) << procs[i].dump();
     }
     EXPECT_EQ(st["items"][0]["texts"][0], "NK.EXE");
+    int kernel = std::stoi(st["items"][0]["texts"][1].get<std::string>());
+    EXPECT_GE(kernel, kernelBefore);
+    EXPECT_LE(kernel, procs[0]["threads"].get<int>());
     EXPECT_EQ(selectedRow(list), -1);
 }
 
@@ -83,12 +89,13 @@ TEST(ProcessList, EveryProcessWithItsThreadsAndTermination) {
         Probe busy = d.launchProbe("busy");
         ASSERT_EQ(d.script(busy, {"threads|3"})[0], "threads 3");
         Probe victim = d.launchProbe("victim");
+        int kernelBefore = running(d)[0]["threads"].get<int>();
         openDialog(k, IDM_PROCESS_INFO, kProcesses);
         json list = listOf(d.screen());
         ASSERT_FALSE(list.is_null());
         auto st = list["state"];
         auto procs = running(d);
-        ASSERT_NO_FATAL_FAILURE(expectEveryProcessListed(list, procs));
+        ASSERT_NO_FATAL_FAILURE(expectEveryProcessListed(list, procs, kernelBefore));
         int busyRow = -1, victimRow = -1, korvoRow = -1;
         for (size_t i = 0; i < procs.size(); ++i) {
             if (procs[i]["pid"] == busy.pid) busyRow = static_cast<int>(i);

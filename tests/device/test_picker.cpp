@@ -22,13 +22,6 @@ Options withProfile(const std::string& profile) {
     return o;
 }
 
-json popupMenu(const json& s) {
-    // A menu counts once it shows its items.
-    return findWindow(s, [](const json& w) {
-        return w["class"] == "#32768" && w["visible"].get<bool>() && !w["state"]["items"].empty();
-    });
-}
-
 int trayIndex(const json& s, const std::string& tip) {
     for (auto& t : s["tray"])
         if (t["tip"] == tip) return t["index"].get<int>();
@@ -52,14 +45,14 @@ uint32_t startPicker(TestDevice& d) {
 // Opens the picker's menu with a right tap on its icon and chooses text.
 void choose(TestDevice& d, const std::string& tip, const std::string& text) {
     d.post("/api/tray-tap", {{"index", trayIndex(d.screen(), tip)}, {"right", true}});
-    ASSERT_TRUE(d.waitScreen([](const json& s) { return !popupMenu(s).is_null(); }));
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownMenu(s).is_null(); }));
     d.post("/api/press", {{"text", text}});
-    ASSERT_TRUE(d.waitScreen([](const json& s) { return popupMenu(s).is_null(); }));
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return shownMenu(s).is_null(); }));
 }
 
 std::vector<std::string> menuTexts(const json& s) {
     std::vector<std::string> out;
-    json menu = popupMenu(s);
+    json menu = shownMenu(s);
     for (auto& i : menu["state"]["items"]) out.push_back(i.value("text", std::string()));
     return out;
 }
@@ -84,7 +77,7 @@ TEST(Picker, ChoosesAFolderThroughItsTrayMenuOnEveryProfile) {
         EXPECT_NE(icon["hwnd"], w["hwnd"]);
 
         d.post("/api/tray-tap", {{"index", trayIndex(s, kTip)}, {"right", true}});
-        ASSERT_TRUE(d.waitScreen([](const json& x) { return !popupMenu(x).is_null(); })) << profile;
+        ASSERT_TRUE(d.waitScreen([](const json& x) { return !shownMenu(x).is_null(); })) << profile;
         std::vector<std::string> want = {
             "フォルダを選ぶ...", "ファイルを選ぶ...", "アイコンを変える", "", "ピッカーについて...", "終了"};
         EXPECT_EQ(menuTexts(d.screen()), want) << profile;

@@ -25,13 +25,6 @@ constexpr uint32_t WM_APP7 = WM_APP + 7;
 const char kMisuseText[] = "不正な要求です。要求を無視します";
 const char kMenu[] = "100=百,4095=最後,4096=システム";
 
-json popupMenu(const json& s) {
-    // A menu counts once it shows its items.
-    return findWindow(s, [](const json& w) {
-        return w["class"] == "#32768" && w["visible"].get<bool>() && !w["state"]["items"].empty();
-    });
-}
-
 uint32_t relayOf(TestDevice& d) {
     json tray = d.screen()["tray"];
     EXPECT_EQ(tray.size(), 1u);
@@ -126,7 +119,7 @@ TEST(Relay, ForwardsEveryMessageWithWParamCutTo16Bits) {
     }
     waitFor(d, p, mark, want.back());
     EXPECT_MESSAGES(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND, WM_APP7}), want);
-    EXPECT_TRUE(popupMenu(d.screen()).is_null());
+    EXPECT_TRUE(shownMenu(d.screen()).is_null());
 }
 
 TEST(Relay, ARightTapShowsTheMenuFirstAndItsCommandsFollow) {
@@ -151,11 +144,11 @@ TEST(Relay, ARightTapShowsTheMenuFirstAndItsCommandsFollow) {
         for (const Case& c : cases) {
             size_t mark = d.log(p.name).size();
             d.post("/api/tray-tap", {{"index", 0}, {"right", true}});
-            ASSERT_TRUE(d.waitScreen([](const json& s) { return !popupMenu(s).is_null(); })) << profile;
+            ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownMenu(s).is_null(); })) << profile;
             json s = d.screen();
             // The owner came forward; the right-button release waits for the menu.
             EXPECT_EQ(s["foreground"].get<uint32_t>(), p.hwnd) << profile;
-            auto items = popupMenu(s)["state"]["items"];
+            auto items = shownMenu(s)["state"]["items"];
             ASSERT_EQ(items.size(), 3u);
             EXPECT_EQ(items[2]["text"], "システム");
             SCOPED_TRACE(profile);
@@ -168,7 +161,7 @@ TEST(Relay, ARightTapShowsTheMenuFirstAndItsCommandsFollow) {
             d.script(p, {"ticks"});  // anything still on its way has arrived
             SCOPED_TRACE(std::string(profile) + " " + (c.choose ? c.choose : "Escape"));
             EXPECT_MESSAGES(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}), c.heard);
-            ASSERT_TRUE(d.waitScreen([](const json& s) { return popupMenu(s).is_null(); }));
+            ASSERT_TRUE(d.waitScreen([](const json& s) { return shownMenu(s).is_null(); }));
         }
     }
 }
@@ -185,7 +178,7 @@ TEST(Relay, WithoutAMenuARightTapIsOnlyForwarded) {
     waitFor(d, p, mark, trayRelayed(WM_LBUTTONUP));
     EXPECT_MESSAGES(received(d, p, mark, {WM_COMMAND, WM_SYSCOMMAND}), kRightTapThenTap);
     json s = d.screen();
-    EXPECT_TRUE(popupMenu(s).is_null());
+    EXPECT_TRUE(shownMenu(s).is_null());
     EXPECT_EQ(s["foreground"].get<uint32_t>(), other.hwnd);  // nothing to show, so nothing comes forward
 }
 
@@ -244,7 +237,7 @@ TEST(Relay, TheOwnerCanTakeTheIconDownFromAMenuCommand) {
     uint32_t relay = relayOf(d);
     size_t mark = d.log(p.name).size();
     d.post("/api/tray-tap", {{"index", 0}, {"right", true}});
-    ASSERT_TRUE(d.waitScreen([](const json& s) { return !popupMenu(s).is_null(); }));
+    ASSERT_TRUE(d.waitScreen([](const json& s) { return !shownMenu(s).is_null(); }));
     d.post("/api/press", {{"text", "閉じる"}});
     // The relay forwarded the command and was destroyed while it did.
     EXPECT_EQ(d.waitLog(p.name, "TRAYDELETE", mark), "TRAYDELETE 0");

@@ -203,12 +203,15 @@ void startKorvoOnWine(const std::string& arch) {
     wine().driver({"wait-class", "KorvoWClass", "20000"}, 40);
 }
 
-// Opens Korvo's menu with a real click on its icon; its items.
+// Opens Korvo's menu with a real click on its icon; its items. The
+// program puts its icon up after its window appears: a click before that
+// finds no icon and is given again.
 json openWineMenu(int slot = 0, bool right = false) {
     std::vector<std::string> click = {"tray-click", std::to_string(slot)};
     if (right) click.push_back("right");
-    wine().driver(click);
-    return wine().driver({"menu", "20000"});
+    json items = wine().clickUntil(click, {"menu", "1000"}, [](const json& m) { return !m.empty(); });
+    if (items.empty()) return wine().driver({"menu", "0"});  // fails with the driver's own message
+    return items;
 }
 
 struct DeviceKorvo {
@@ -391,7 +394,7 @@ TEST_P(WineKorvo, TrayMenuListsAndSwitchesWindowsAsOnTheDevice) {
             if (w["class"] == "HelloSample" || w["class"] == "NotesSample") return w["class"].get<std::string>();
         return std::string();
     };
-    for (int i = 0; i < 50 && firstApp(windows) != "HelloSample"; ++i) windows = wine().driver({"windows"});
+    windows = wine().driverUntil({"windows"}, [&](const json& list) { return firstApp(list) == "HelloSample"; });
     EXPECT_EQ(firstApp(windows), "HelloSample");
     deviceChoose(k.d(), "こんにちは");
     EXPECT_TRUE(k.d().waitScreen([](const json& s) {
@@ -499,6 +502,7 @@ TEST_P(WineKorvo, ForcedTerminationEndsTheSelectedProcess) {
     EXPECT_TRUE(asked) << box.dump();
     wine().shot("terminate-asks");
     wine().driver({"click", "強制終了", "6"});  // IDYES
+    wine().driver({"wait-gone", "強制終了", "20000"});
 
     int status = -1;
     ASSERT_TRUE(wine().waitExit(notes, 15, &status)) << "notes.exe still runs";
@@ -526,24 +530,23 @@ TEST_P(WineKorvo, FileChooserStartsTheChosenProgram) {
     // The drive's folders, and not a folder's own "." and ".." entries,
     // which desktop file systems list.
     EXPECT_EQ(folderItems(tree), imageFolders(GetParam())) << tree.dump();
-    wine().driver({"tree-click", "ファイル選択", "1021", "Windows"});
-    json files;
-    for (int i = 0; i < 50; ++i) {
-        files = wine().driver({"list", "ファイル選択", "1020"});
-        if (!files.empty()) break;
-    }
-    bool hello = false;
-    for (auto& f : files) hello = hello || f["texts"][0] == "hello.exe";
-    ASSERT_TRUE(hello) << files.dump();
-    wine().driver({"list-click", "ファイル選択", "1020", "hello.exe"});
-    std::string path;
-    for (int i = 0; i < 50 && path != "\\Windows\\hello.exe"; ++i) {
-        json chooser = wine().driver({"window", "ファイル選択", "20000"});
+    // The list fills a row at a time: the click on hello.exe waits for its
+    // row, and is given again when the rows moved under it.
+    auto listsHello = [](const json& files) {
+        bool hello = false;
+        for (auto& f : files) hello = hello || f["texts"][0] == "hello.exe";
+        return hello;
+    };
+    json files = wine().clickUntil({"tree-click", "ファイル選択", "1021", "Windows"}, {"list", "ファイル選択", "1020"},
+                                   listsHello);
+    ASSERT_TRUE(listsHello(files)) << files.dump();
+    auto pathField = [](const json& chooser) {
         const json* field = controlById(chooser, 1023);
-        ASSERT_NE(field, nullptr);
-        path = (*field)["text"];
-    }
-    EXPECT_EQ(path, "\\Windows\\hello.exe");
+        return field ? (*field)["text"].get<std::string>() : std::string("(no field 1023)");
+    };
+    json chooser = wine().clickUntil({"list-click", "ファイル選択", "1020", "hello.exe"}, {"window", "ファイル選択", "0"},
+                                     [&](const json& c) { return pathField(c) == "\\Windows\\hello.exe"; });
+    EXPECT_EQ(pathField(chooser), "\\Windows\\hello.exe");
     Image screen = wine().shot("file-chooser");
     EXPECT_LT(blackShare(screen, onWine["client"]), 0.3) << "the chooser is not painted";
     wine().driver({"key", "Enter"});
@@ -590,10 +593,9 @@ TEST_P(WinePicker, FolderChooserShowsItsTree) {
     EXPECT_LT(blackShare(screen, onWine["client"]), 0.3) << "the chooser is not painted";
 
     // Choosing the root hands back the empty path, which the picker shows as "\".
-    wine().driver({"tree-click", "フォルダ選択", "1021", "ﾏｲ ﾊﾟｰﾑｻｲｽﾞPC"});
-    bool selected = false;
-    for (int i = 0; i < 50 && !selected; ++i) selected = wine().driver({"tree", "フォルダ選択", "1021"})[0]["selected"];
-    EXPECT_TRUE(selected);
+    json selected = wine().clickUntil({"tree-click", "フォルダ選択", "1021", "ﾏｲ ﾊﾟｰﾑｻｲｽﾞPC"}, {"tree", "フォルダ選択", "1021"},
+                                      [](const json& t) { return !t.empty() && t[0].value("selected", false); });
+    EXPECT_TRUE(!selected.empty() && selected[0].value("selected", false)) << selected.dump();
     wine().driver({"key", "Enter"});
     wine().driver({"wait-gone", "フォルダ選択", "20000"});
     json picker = wine().driver({"window", "ピッカー", "20000"});

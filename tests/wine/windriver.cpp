@@ -159,12 +159,15 @@ void Click(int x, int y, bool right = false) {
 void ClickMiddle(const RECT& r) { Click((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
 // Keys go where the focus is when they are queued: after a click into a
-// window, the next step waits until that window has come forward, so that
-// a key pressed next reaches it.
+// window, the next step waits until that window has come forward (on a
+// busy machine Wine may take seconds), so that a key pressed next reaches
+// it; or until the click has closed it.
 void SettleOn(HWND clicked) {
     HWND root = GetAncestor(clicked, GA_ROOT);
     DWORD start = GetTickCount();
-    while (GetForegroundWindow() != root && GetTickCount() - start < 3000) Sleep(20);
+    while (IsWindow(root) && IsWindowVisible(root) && GetForegroundWindow() != root &&
+           GetTickCount() - start < 20000)
+        Sleep(20);
 }
 
 bool KeyCode(const std::wstring& name, WORD* vk) {

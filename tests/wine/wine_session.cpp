@@ -324,6 +324,37 @@ json WineDesktop::driver(const std::vector<std::string>& args, double seconds) {
     return answer;
 }
 
+json WineDesktop::driverUntil(const std::vector<std::string>& args, const std::function<bool(const json&)>& done,
+                              double seconds) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    json answer = driver(args);
+    while (!done(answer) && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        answer = driver(args);
+    }
+    return answer;
+}
+
+json WineDesktop::clickUntil(const std::vector<std::string>& click, const std::vector<std::string>& look,
+                             const std::function<bool(const json&)>& done, double seconds) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    json answer;
+    do {
+        driver(click);
+        auto retry = std::min(deadline, Clock::now() + std::chrono::seconds(5));
+        do {
+            Result r = driverRaw(look);
+            if (r.status == 0) {
+                json seen = json::parse(r.out, nullptr, false);
+                if (!seen.is_discarded()) answer = seen;
+                if (!seen.is_discarded() && done(seen)) return seen;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (Clock::now() < retry);
+    } while (Clock::now() < deadline);
+    return answer;
+}
+
 pid_t WineDesktop::start(const std::string& program) {
     std::string log = dir_ + "/" + program.substr(program.find_last_of('\\') + 1) + ".log";
     int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

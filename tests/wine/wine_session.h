@@ -9,6 +9,7 @@
 #pragma once
 #include <sys/types.h>
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -43,6 +44,18 @@ public:
 
     // The driver's answer to one step; throws with its message when it fails.
     json driver(const std::vector<std::string>& args, double seconds = 30);
+    // The answer to a step asked again until `done` holds of it or `seconds`
+    // have passed (Wine may take seconds to carry a click through on a busy
+    // machine); the last answer.
+    json driverUntil(const std::vector<std::string>& args, const std::function<bool(const json&)>& done,
+                     double seconds = 20);
+    // A click (a step) given again every 5 s until the look's answer shows
+    // that it took effect (`done`), for at most `seconds`: a click may come
+    // before its target takes input (a notification icon not put up yet, a
+    // tree still being laid out), which nothing on the screen tells. Only
+    // for clicks that do no harm when repeated. The last answer of the look.
+    json clickUntil(const std::vector<std::string>& click, const std::vector<std::string>& look,
+                    const std::function<bool(const json&)>& done, double seconds = 20);
     // The same, without throwing: for steps expected to fail.
     Result driverRaw(const std::vector<std::string>& args, double seconds = 30);
 
