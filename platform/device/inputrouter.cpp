@@ -216,22 +216,28 @@ Answer<InputOutcome> InputRouter::key(const std::string& name) {
         {"Down", VK_DOWN},     {"Left", VK_LEFT},     {"Right", VK_RIGHT}, {"Backspace", VK_BACK},
         {"Delete", VK_DELETE}, {"Space", VK_SPACE},   {"Home", VK_HOME},   {"End", VK_END}};
     uint32_t vk = 0;
-    char16_t ch = 0;
+    // The characters typed: one, or a character beyond the Basic
+    // Multilingual Plane as its two surrogates, each its own WM_CHAR as
+    // Windows sends them.
+    std::u16string chars;
     auto it = keys.find(name);
     if (it != keys.end()) {
         vk = it->second;
         // The keys that also type a character send it as WM_CHAR.
-        if (vk == VK_RETURN) ch = u'\r';
-        if (vk == VK_ESCAPE) ch = 0x1B;
-        if (vk == VK_TAB) ch = u'\t';
-        if (vk == VK_BACK) ch = u'\b';
-        if (vk == VK_SPACE) ch = u' ';
+        if (vk == VK_RETURN) chars = u"\r";
+        if (vk == VK_ESCAPE) chars = u"\x1B";
+        if (vk == VK_TAB) chars = u"\t";
+        if (vk == VK_BACK) chars = u"\b";
+        if (vk == VK_SPACE) chars = u" ";
     } else {
-        std::u16string u = ce::utf8ToUtf16(name);
-        if (u.size() != 1) return refused("unknown key: " + name);
-        ch = u[0];
-        char16_t up = ce::asciiUpper(ch);
-        vk = (up >= u'A' && up <= u'Z') || (up >= u'0' && up <= u'9') ? up : 0;
+        chars = ce::utf8ToUtf16(name);
+        bool pair = chars.size() == 2 && chars[0] >= 0xD800 && chars[0] < 0xDC00 && chars[1] >= 0xDC00 &&
+                    chars[1] < 0xE000;
+        bool one = chars.size() == 1 && !(chars[0] >= 0xD800 && chars[0] < 0xE000);
+        if (!one && !pair)
+            return refused("unknown key: " + name + " (a key's name, or one character)");
+        char16_t up = ce::asciiUpper(chars[0]);
+        vk = one && ((up >= u'A' && up <= u'Z') || (up >= u'0' && up <= u'9')) ? up : 0;
     }
     uint32_t target = 0;
     if (tree_.capture())
@@ -248,7 +254,7 @@ Answer<InputOutcome> InputRouter::key(const std::string& name) {
         return out;
     }
     if (vk) postInput(target, WM_KEYDOWN, vk, 1);
-    if (ch) postInput(target, WM_CHAR, ch, 1);
+    for (char16_t c : chars) postInput(target, WM_CHAR, c, 1);
     if (vk) postInput(target, WM_KEYUP, vk, static_cast<int64_t>(0xC0000001u));
     out.hwnd = target;
     out.vk = vk;

@@ -1,6 +1,8 @@
 // input.js: the pen and the keyboard on the screen: a press of the left or
-// right button taps the device pixel under it, and keys typed while the
-// screen has the focus go to the device by name (Enter, Up, a character…).
+// right button taps the device pixel under it; keys typed while the screen
+// has the focus go to the device by name (Enter, Up, …), and text (a key's
+// character, a dead key's composed one, an input method's composition, a
+// paste) as its characters, one key each, a pair of surrogates whole.
 
 const KEY_NAMES = {
   Enter: 'Enter', Escape: 'Escape', Tab: 'Tab', Backspace: 'Backspace', Delete: 'Delete',
@@ -8,16 +10,21 @@ const KEY_NAMES = {
   Home: 'Home', End: 'End', ' ': 'Space', Spacebar: 'Space',
 };
 
-// The device's name of a key event, or null when the browser keeps it:
-// shortcuts with Ctrl/Alt/Meta belong to the browser (Ctrl+R, Alt+Left…);
-// AltGr, which reports Ctrl+Alt on some systems, still types characters.
+// The device's name of a key event that is not text, or null when it is
+// text (which comes as the typing field's input) or the browser's:
+// shortcuts with Ctrl/Alt/Meta belong to the browser (Ctrl+R, Ctrl+V,
+// Alt+Left…); AltGr, which reports Ctrl+Alt on some systems, types text.
 export function keyName(e) {
   const altGr = e.getModifierState && e.getModifierState('AltGraph');
   if ((e.ctrlKey || e.altKey || e.metaKey) && !altGr) return null;
   if (e.isComposing) return null;
-  const name = KEY_NAMES[e.key];
-  if (name) return name;
-  return [...e.key].length === 1 ? e.key : null;
+  return KEY_NAMES[e.key] || null;
+}
+
+// The keys that type a text: each character (a code point, so a pair of
+// surrogates stays whole), a line break as Enter.
+export function textKeys(text) {
+  return [...text.replace(/\r\n?/g, '\n')].map((c) => (c === '\n' ? 'Enter' : c === ' ' ? 'Space' : c));
 }
 
 // Sends the screen's pen and keys: post(route, body) sends one input,
@@ -25,6 +32,22 @@ export function keyName(e) {
 // zoom maps a page point to a device pixel, and takePress(event), when it
 // answers true, has taken a press for the page itself (the inspector's pick).
 export function listen(screen, { post, size, zoom, takePress }) {
+  // The typing field: the screen's focus goes to it, so that the browser's
+  // text input (dead keys, input methods, paste) has an editable place to
+  // compose in; what it takes goes to the device and leaves it empty.
+  const typing = screen.querySelector('#screen-keys');
+  const send = () => {
+    const text = typing.value;
+    typing.value = '';
+    for (const key of textKeys(text)) post('/api/key', { key });
+  };
+  screen.addEventListener('focus', () => typing.focus());
+  typing.addEventListener('input', (e) => { if (!e.isComposing) send(); });
+  typing.addEventListener('compositionend', send);
+  typing.addEventListener('paste', (e) => {
+    e.preventDefault();
+    for (const key of textKeys(e.clipboardData ? e.clipboardData.getData('text/plain') : '')) post('/api/key', { key });
+  });
   screen.addEventListener('mousedown', (e) => {
     const s = size();
     if (!s || (e.button !== 0 && e.button !== 2)) return;
@@ -39,7 +62,7 @@ export function listen(screen, { post, size, zoom, takePress }) {
   screen.addEventListener('keydown', (e) => {
     const name = keyName(e);
     if (!name) return;
-    e.preventDefault();
+    e.preventDefault();  // Tab keeps the focus; Enter and Space type no text
     post('/api/key', { key: name });
   });
 }

@@ -165,7 +165,7 @@ describe('input', { timeout: 60000 }, () => {
       expected.push({ path: '/api/tap', body: button === 'right' ? { x, y, button: 'right' } : { x, y } });
     }
     assert.deepEqual(await p.fake.nextPosts(expected.length), expected);
-    assert.equal(await p.page.evaluate(() => document.activeElement.id), 'screen', 'a click focuses the screen');
+    assert.ok(await p.page.evaluate(() => !!document.activeElement.closest('#screen')), 'a click focuses the screen');
   });
 
   test('keys go out by name while the screen has focus; shortcuts stay with the browser', async () => {
@@ -185,7 +185,7 @@ describe('input', { timeout: 60000 }, () => {
     for (const [key] of presses) await p.page.keyboard.press(key);
     const want = presses.filter(([, name]) => name).map(([, key]) => ({ path: '/api/key', body: { key } }));
     assert.deepEqual(await p.fake.nextPosts(want.length), want);
-    assert.equal(await p.page.evaluate(() => document.activeElement.id), 'screen', 'Tab kept focus on the screen');
+    assert.ok(await p.page.evaluate(() => !!document.activeElement.closest('#screen')), 'Tab kept focus on the screen');
     assert.equal(await p.page.evaluate(() => window.notReloaded), true, 'the page reloaded');
   });
 });

@@ -332,6 +332,35 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
     assert.equal(await page.locator('#message').innerText(), '');
   });
 
+  // Text from the host's keyboard arrives whole, as the characters it is:
+  // plain keys, an input method's composition (and a dead key's), a paste
+  // with a character beyond the Basic Multilingual Plane.
+  test("text typed and pasted on the host reaches notes.exe's field whole", async () => {
+    const { window: notes } = await launch('\\Windows\\notes.exe');
+    const field = notes.children.find((c) => c.class === 'Edit');
+    assert.ok(field, 'notes.exe has a field');
+    await page.locator(`[data-win="${field.hwnd}"]`).click();
+    await waitScreen((s) => s.focus === field.hwnd, 'the field has the focus');
+    await page.keyboard.type('Hello, 123 ');
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Input.imeSetComposition', { text: 'a', selectionStart: 1, selectionEnd: 1 });
+    await cdp.send('Input.insertText', { text: 'äé' });
+    await cdp.send('Input.imeSetComposition', { text: 'にほん', selectionStart: 3, selectionEnd: 3 });
+    await cdp.send('Input.imeSetComposition', { text: '日本', selectionStart: 2, selectionEnd: 2 });
+    await cdp.send('Input.insertText', { text: '日本' });
+    await cdp.detach();
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData('text/plain', ' 😀x');
+      document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    });
+    const want = 'Hello, 123 äé日本 😀x';
+    const find = (s) => s.windows.find((w) => w.hwnd === notes.hwnd)?.children.find((c) => c.hwnd === field.hwnd);
+    await waitScreen((s) => find(s)?.title === want, `the field shows "${want}"`);
+    assert.equal(await page.locator('#screen-keys').inputValue(), '', 'the typing field keeps nothing');
+    await api(device, 'POST', '/api/post', { hwnd: notes.hwnd, msg: 0x0010 });  // WM_CLOSE
+  });
+
   test('screenshots at 1x and 2x', async () => {
     const dir = path.join(BUILD, 'test-artifacts');
     mkdirSync(dir, { recursive: true });

@@ -37,6 +37,29 @@ TEST(Input, TapsAndKeysReachTheWindowUnderThePenAndTheFocus) {
                     kTapAndTwoKeys);
 }
 
+// A key that is one character beyond the Basic Multilingual Plane comes as
+// its two surrogates, a WM_CHAR each and no key down or up, as Windows
+// sends such a character; a half of a pair, or two characters, is no key.
+constexpr Msg kOnePairOfSurrogates[] = {
+    {WM_CHAR, posted | wparam | lparam, 0xD83D, 1},
+    {WM_CHAR, posted | wparam | lparam, 0xDE00, 1},
+    {WM_CHAR, posted | wparam | lparam, 0x65E5, 1},  // 日
+};
+
+TEST(Input, ACharacterBeyondTheBmpIsTypedAsItsSurrogates) {
+    TestDevice d;
+    Probe p = d.launchProbe("typed");
+    size_t mark = d.log("typed").size();
+    EXPECT_FALSE(d.post("/api/key", {{"key", "\xF0\x9F\x98\x80"}}).contains("error"));  // U+1F600
+    EXPECT_FALSE(d.post("/api/key", {{"key", "\xE6\x97\xA5"}}).contains("error"));      // 日
+    for (const char* bad : {"ab", "\xF0\x9F\x98\x80x", ""}) {
+        int status = d.rawPost("/api/key", {{"key", bad}});
+        EXPECT_EQ(status, 400) << "\"" << bad << "\" is no key";
+    }
+    d.script(p, {"ticks"});
+    EXPECT_MESSAGES(only(d.messages("typed", mark), {WM_KEYDOWN, WM_KEYUP, WM_CHAR}), kOnePairOfSurrogates);
+}
+
 // A group box frames the controls over it but takes no taps: the pen
 // passes to the window beneath it, the one made after it or its parent.
 TEST(Input, ATapPassesThroughAGroupBoxToTheWindowBeneath) {
