@@ -33,6 +33,7 @@ namespace api = ce::api;
 
 // The commands cectl offers besides the interface's routes.
 const char kOwnUsage[] =
+    "  url                             the page's address, with the device's token\n"
     "  tray                            the notification icons\n"
     "  wait TEXT [--gone] [--timeout S] wait until TEXT is (or is no longer) on the screen\n"
     "  spy HWND [--children] [--json]  the messages the window (and its children) receives, one a line,\n"
@@ -567,6 +568,12 @@ int main(int argc, char** argv) {
             std::printf("%s\n", screen["tray"].dump(2, ' ', false, json::error_handler_t::replace).c_str());
         else
             printTray(screen);
+        return 0;
+    }
+    if (cmd == "url") {
+        Device d = findDevice(state);
+        request(d, "GET", "/api/ticks");  // it answers
+        std::printf("http://127.0.0.1:%d/?token=%s\n", d.port, d.token.c_str());
         return 0;
     }
     if (cmd == "gremlins") return runGremlinsCommand(state, line);

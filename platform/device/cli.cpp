@@ -105,11 +105,13 @@ int runCedevice(int argc, char** argv) {
     Device device(o);
     std::string error;
     if (!device.boot(error)) {
+        device.abandonStart();
         std::fprintf(stderr, "cedevice: %s\n", error.c_str());
         return 1;
     }
     WebServer web(device);
     if (!web.start(o.port, error)) {
+        device.abandonStart();
         std::fprintf(stderr, "cedevice: %s\n", error.c_str());
         return 1;
     }

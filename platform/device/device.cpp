@@ -61,6 +61,12 @@ bool Device::boot(std::string& error) {
     return true;
 }
 
+void Device::abandonStart() {
+    procs_.endAll();
+    registry_.close();
+    folder_.removeIfNew();
+}
+
 JournalEvent& Device::record(const char* event, uint32_t hwnd, uint32_t pid) {
     return journal_.record(event, hwnd, pid, timers_.now());
 }

@@ -79,6 +79,10 @@ public:
     // the shell, and starts the boot programs; false with a message when the
     // device cannot start (another device runs there).
     bool boot(std::string& error);
+    // After a start that failed (at boot, or when the web server could not
+    // listen): ends the programs the boot started and takes away what it
+    // made of a folder that held no device before.
+    void abandonStart();
     // Runs until a termination signal or stop().
     int run();
     void stop();

@@ -198,6 +198,39 @@ bool StateFolder::open(const Options& o, Registry& registry, std::string& error)
     return true;
 }
 
+namespace {
+
+// The running device's page address, from the device.json it wrote, for
+// the message that it is running ("" when that cannot be read).
+std::string runningAddress(const std::string& folder) {
+    std::string text;
+    if (!readWholeFile(folder + "/device.json", 4096, text)) return "";
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (!j.is_object() || !j.contains("port") || !j["port"].is_number_unsigned() || !j.contains("token") ||
+        !j["token"].is_string())
+        return "";
+    std::string token = j["token"].get<std::string>();
+    if (token.size() != 32 || token.find_first_not_of("0123456789abcdef") != std::string::npos) return "";
+    return "; its page: http://127.0.0.1:" + std::to_string(j["port"].get<uint64_t>()) + "/?token=" + token;
+}
+
+}  // namespace
+
+void StateFolder::removeIfNew() {
+    if (lockFd_ < 0 || !(fresh_ || madeFolder_)) return;
+    std::error_code ec;
+    if (madeFolder_) {
+        fs::remove_all(path_, ec);
+    } else {
+        // Only what this start made: what was there before is the person's.
+        for (const StatePath& p : kStatePaths)
+            if (!std::strchr(p.path, '/') && !hadPaths_.count(p.path)) fs::remove_all(path_ + "/" + p.path, ec);
+        if (!hadPaths_.count("lock")) fs::remove(path_ + "/lock", ec);
+    }
+    ::close(lockFd_);
+    lockFd_ = -1;
+}
+
 bool StateFolder::lock(const std::string& dir, std::string& error) {
     std::error_code ec;
     fs::file_status st = fs::status(dir, ec);
@@ -205,6 +238,7 @@ bool StateFolder::lock(const std::string& dir, std::string& error) {
         error = dir + " is not a folder, so it cannot be a state folder: name another with --state, or move it away";
         return false;
     }
+    madeFolder_ = st.type() == fs::file_type::not_found;
     ec.clear();
     fs::create_directories(dir, ec);
     if (ec) {
@@ -216,6 +250,9 @@ bool StateFolder::lock(const std::string& dir, std::string& error) {
         error = "cannot reach the state folder " + dir + ": " + ec.message();
         return false;
     }
+    for (const StatePath& p : kStatePaths)
+        if (!std::strchr(p.path, '/') && kindOf(path_ + "/" + p.path) != PathKind::Missing) hadPaths_.insert(p.path);
+    if (kindOf(path_ + "/lock") != PathKind::Missing) hadPaths_.insert("lock");
     // The lock file is the one file written before the checks: it must be
     // held while they run.
     std::string lockPath = path_ + "/lock";
@@ -226,8 +263,12 @@ bool StateFolder::lock(const std::string& dir, std::string& error) {
         return false;
     }
     if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;  // another device's: nothing here is this start's to take away
+        madeFolder_ = false;
         std::string pid = readSmallFile(lockPath, 32);
-        error = "a device is already running in " + path_ + (pid.empty() ? "" : " (process " + pid + ")");
+        error = "a device is already running in " + path_ + (pid.empty() ? "" : " (process " + pid + ")") +
+                runningAddress(path_);
         return false;
     }
     std::string me = std::to_string(getpid());

@@ -53,6 +53,11 @@ public:
     // profile's first values. `report` says what was saved and lost.
     bool repairRegistry(const Options& o, std::string& report, std::string& error);
 
+    // Takes away what a start that failed made of a folder that held no
+    // device before it (the folder itself, when the start made it), so that
+    // no half-made device is left; nothing of a device that was there.
+    void removeIfNew();
+
     const std::string& path() const { return path_; }  // absolute, once open
     const std::string& root() const { return root_; }  // the device's file system
     std::string socketPath() const { return path_ + "/device.sock"; }
@@ -83,6 +88,8 @@ private:
     bool tokenReplaced_ = false;  // the token file is to be written
     std::string tokenWrong_;      // why the token is replaced, if it is
     int lockFd_ = -1;
+    bool madeFolder_ = false;  // the folder did not exist before this start
+    std::set<std::string> hadPaths_;  // the folder's own paths (kStatePaths, lock) that were there before it
     std::set<std::string> romFiles_;
 };
 

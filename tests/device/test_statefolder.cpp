@@ -4,6 +4,9 @@
 // token of another form is replaced; a device whose making stopped before
 // config.json was written is made again.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -312,6 +315,87 @@ TEST_F(StateFolder, ASoundFolderIsNotWrittenAtBoot) {
     auto after = folderPrint(dir);
     EXPECT_EQ(after["config.json"], before["config.json"]);
     EXPECT_EQ(after["token"], before["token"]);
+}
+
+}  // namespace statefolder_suite
+
+namespace statefolder_suite {
+
+// A port of 127.0.0.1 that something else holds while it lives.
+class HeldPort {
+public:
+    HeldPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 1) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            throw std::runtime_error("cannot hold a port");
+        port_ = ntohs(a.sin_port);
+    }
+    ~HeldPort() { ::close(fd_); }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1, port_ = 0;
+};
+
+// A device boots as what its folder is; while it runs, another start on the
+// folder answers with its page's address, as cectl url does; a start that
+// fails leaves no half-made device behind, and nothing of what was there.
+TEST_F(StateFolder, AStartFollowsItsFolderAndAFailedOneLeavesNone) {
+    std::string dir = copy();
+    TestDevice d(folderDevice(dir, out()));
+    ASSERT_FALSE(d.ended()) << d.errors();
+    EXPECT_EQ(d.screen()["profile"], "hpc") << "an hpc device boots as one with no profile asked for";
+    std::string address = "http://127.0.0.1:" + std::to_string(d.port()) + "/?token=" + d.token();
+    {
+        // Started as a person would start it again (the harness's start reads the folder's device.json anew).
+        std::string cmd = "timeout 20 " CE_BUILD_DIR "/bin/cedevice --state '" + dir + "' --port 0 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string said;
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) said.append(buf, n);
+        int status = pclose(p);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
+        EXPECT_NE(said.find("a device is already running in " + dir), std::string::npos) << said;
+        EXPECT_NE(said.find("its page: " + address), std::string::npos) << said;
+    }
+    std::string url;
+    EXPECT_EQ(runCectl(d, "url", &url), 0);
+    EXPECT_EQ(url, address + "\n");
+    // The page without its token tells a person how to get the address.
+    std::string page;
+    EXPECT_EQ(d.rawGet("/", "", &page), 403);
+    EXPECT_NE(page.find("<code>cectl url</code>"), std::string::npos) << page;
+
+    HeldPort held;
+    std::string kept = work_.path() + "/kept";
+    fs::create_directories(kept);
+    writeFileBytes(kept + "/notes.txt", "mine");  // a folder of the person's own, with what it holds
+    auto keptBefore = folderPrint(kept);
+    struct Failed {
+        const char* what;
+        std::string dir;
+        std::vector<std::string> args;
+    };
+    const Failed cases[] = {
+        {"an unknown profile, a new folder", work_.path() + "/new1", {"--profile", "palm"}},
+        {"the port held, a new folder", work_.path() + "/new2", {"--profile", "ppc", "--port", std::to_string(held.port())}},
+        {"the port held, the person's folder", kept, {"--profile", "ppc", "--port", std::to_string(held.port())}},
+    };
+    for (const Failed& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDevice failed(folderDevice(c.dir, out(), c.args));
+        ASSERT_TRUE(failed.ended()) << "booted";
+        EXPECT_EQ(WEXITSTATUS(failed.endStatus()), 1) << failed.errors();
+    }
+    EXPECT_FALSE(fs::exists(work_.path() + "/new1"));
+    EXPECT_FALSE(fs::exists(work_.path() + "/new2"));
+    EXPECT_EQ(folderPrint(kept), keptBefore) << "what was in the folder before stays, and nothing more";
 }
 
 }  // namespace statefolder_suite

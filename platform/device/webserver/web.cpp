@@ -252,6 +252,16 @@ bool jsonBody(const Request& req) {
     return ce::asciiEqualNoCase(media, "application/json");
 }
 
+// The page for one opened without its token.
+const char kNoTokenPage[] =
+    "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Device</title></head>\n"
+    "<body style=\"font: 15px system-ui, sans-serif; max-width: 36em; margin: 3em auto\">\n"
+    "<h1 style=\"font-size: 1.3em\">This device answers only with its token</h1>\n"
+    "<p>Open the address that <code>scripts/run-device</code> (or <code>cedevice</code>) printed when the device "
+    "started: it ends with <code>?token=</code> and the device's token. To print it again, run "
+    "<code>cectl url</code> (with <code>--state DIR</code> for a device in another folder), or run "
+    "<code>scripts/run-device</code> once more while the device runs.</p>\n</body></html>\n";
+
 void refuse(Response& res, int status, const std::string& why) {
     res.status = status;
     res.setBody(json({{"error", why}}).dump(), "application/json; charset=utf-8");
@@ -271,6 +281,13 @@ bool admit(Api& a, const Request& req, Response& res) {
         return false;
     }
     if (!hasToken(a.d, req)) {
+        if ((req.method == "GET" || req.method == "HEAD") && req.path == "/") {
+            // A person who opened the page without its address's token: how to get it.
+            res.status = 403;
+            res.setHeader("Cache-Control", "no-store");
+            res.setBody(kNoTokenPage, "text/html; charset=utf-8");
+            return false;
+        }
         refuse(res, 403, "this device answers only with its token");
         return false;
     }
