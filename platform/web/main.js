@@ -19,9 +19,14 @@ const $ = (id) => document.getElementById(id);
 const screenEl = $('screen');
 const connEl = $('conn');
 
+// The connection's state ('ok'; 'lost', the device does not answer;
+// 'down', it refuses the page): while it is lost the screen is greyed and
+// says that the device is not running, until it answers again.
 function status(state, text) {
   connEl.className = `conn conn-${state}`;
   $('conn-text').textContent = text;
+  screenEl.classList.toggle('stopped', state === 'lost');
+  $('screen-stopped').hidden = state !== 'lost';
 }
 const message = (text) => { $('message').textContent = text; };
 

@@ -32,8 +32,8 @@ async function errorText(resp) {
 // Connects to the device with `token`. onAnswer(answer) takes each screen
 // answer (poll or socket) and returns the screen drawn, or null when the
 // answer patches a screen the page does not have; baseId() is the id of the
-// screen the page has; status(state, text) shows the connection ('ok',
-// 'down'), message(text) a failure ('' clears it).
+// screen the page has; status(state, text) shows the connection ('ok';
+// 'lost', no answer; 'down', refused), message(text) a failure ('' clears it).
 export class Transport {
   constructor({ token, onAnswer, baseId, status, message }) {
     this.token = token;
@@ -161,7 +161,7 @@ export class Transport {
         backoff = 0;
       } catch (e) {
         if (this.socketOpen) return;
-        this.status('down', 'reconnecting…');
+        this.status('lost', 'reconnecting…');
         since = null;
         backoff = Math.min(backoff ? backoff * 2 : 500, 5000);
         await sleep(backoff);

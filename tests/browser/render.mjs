@@ -274,10 +274,16 @@ describe('updates', { timeout: 60000 }, () => {
     const p = await openPage(baseScreen(1));
     try {
       assert.equal(await p.page.locator('#conn').getAttribute('class'), 'conn conn-ok');
+      assert.equal(await p.page.locator('#screen-stopped').isVisible(), false);
       p.fake.failHeld(503);
-      await p.page.waitForSelector('#conn.conn-down', { timeout: 10000 });
+      // Meanwhile the screen is greyed and says that the device is not running.
+      await p.page.waitForSelector('#conn.conn-lost', { timeout: 10000 });
+      await p.page.waitForSelector('#screen.stopped #screen-stopped:not([hidden])', { timeout: 10000 });
+      assert.match(await p.page.locator('#screen-stopped').innerText(), /not running/);
       await p.page.waitForSelector('#conn.conn-ok', { timeout: 10000 });
-      // What was drawn stays on screen meanwhile.
+      assert.equal(await p.page.locator('#screen.stopped').count(), 0, 'the screen comes back');
+      assert.equal(await p.page.locator('#screen-stopped').isVisible(), false);
+      // What was drawn stays on screen all along.
       assert.equal(await text(p.page, H.popup).innerText(), 'ポップアップ');
     } finally { await p.close(); }
   });
@@ -288,6 +294,7 @@ describe('updates', { timeout: 60000 }, () => {
       try {
         await p.page.waitForSelector('#conn.conn-down', { timeout: 10000 });
         assert.match(await p.page.locator('#message').innerText(), /token/);
+        assert.equal(await p.page.locator('#screen-stopped').isVisible(), false, 'a refused page is no stopped device');
         assert.equal(await p.page.locator('[data-win]').count(), 0);
       } finally { await p.close(); }
     }
