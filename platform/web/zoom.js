@@ -1,8 +1,11 @@
 // zoom.js: how large the screen is drawn. "Fit", the default, scales it to
 // the largest size the stage holds, by a whole factor wherever one fits (at
-// 2x each device pixel is 2 x 2 page pixels, so lines and icons stay crisp);
+// 2x each device pixel is 2 x 2 page pixels, so lines and icons stay crisp),
+// or 1.5x where 2x does not fit and 1x would leave most of the room empty;
 // in a stage smaller than the screen itself, by the largest fraction that
-// fits, to hundredths, down to MIN_FIT (then the stage scrolls). It fits
+// fits, to hundredths, down to MIN_FIT (then the stage scrolls). The stage
+// keeps room for the screen at 1x while the window has it: the panels
+// beside it narrow first. It fits
 // again whenever the stage changes size. The fixed zooms stay in the
 // choice, which the browser remembers. The screen is centred in the stage
 // on whole pixels (half a pixel off would blur it). Its content is laid out
@@ -19,6 +22,7 @@ const MIN_FIT = 0.25;
 export function fitFactor(size, room) {
   const most = Math.min(room.width / size.width, room.height / size.height);
   if (!(most > 0)) return MIN_FIT;
+  if (most >= 1.5 && most < 2) return 1.5;
   if (most >= 1) return Math.floor(most);
   return Math.max(MIN_FIT, Math.floor(most * 100) / 100);
 }
@@ -80,6 +84,7 @@ export class Zoom {
     this.select.value = String(this.choice);
     for (const e of this.scaled) e.style.zoom = String(z);
     if (this.size) {
+      this.keepRoom();
       const w = this.size.width * z, h = this.size.height * z;
       Object.assign(this.screen.style, {
         width: `${w}px`, height: `${h}px`,
@@ -89,6 +94,22 @@ export class Zoom {
     }
     this.screen.dataset.zoom = String(z);
     this.screen.dataset.zoomChoice = String(this.choice);
+  }
+
+  // Keeps room in the stage for the screen at 1x before the panels beside it
+  // take theirs (down to their least width); a window too narrow even then
+  // leaves the stage what the panels do not need.
+  keepRoom() {
+    const cs = getComputedStyle(this.stage);
+    const pad = parseFloat(cs.paddingLeft) + parseFloat(cs.paddingRight);  // outside the stage's min-width
+    const row = this.stage.parentElement;
+    let others = 0;
+    for (const e of row.children) {
+      if (e === this.stage) continue;
+      const ec = getComputedStyle(e);
+      if (ec.display !== 'none') others += parseFloat(ec.minWidth) || 0;
+    }
+    this.stage.style.minWidth = `${Math.max(0, Math.min(this.size.width, row.clientWidth - others - pad))}px`;
   }
 
   // The device pixel under a point of the page (client coordinates).

@@ -65,7 +65,7 @@ describe('the fit zoom, per profile', { timeout: 90000 }, () => {
           const { room, screen } = await boxes(p.page);
           const most = Math.min(room.width / w, room.height / h);
           const what = `${profile} in ${viewport.width}x${viewport.height}: zoom ${z} of at most ${most}`;
-          if (most >= 1) assert.ok(Number.isInteger(z) && z + 1 > most, what);
+          if (most >= 1) assert.equal(z, most >= 1.5 && most < 2 ? 1.5 : Math.floor(most), what);
           else assert.ok(z < 1 && z > most - 0.01, what);
           // (Layout rounds to 1/64 of a pixel.)
           assert.ok(Math.abs(screen.width - w * z) < 0.05 && Math.abs(screen.height - h * z) < 0.05,
@@ -107,6 +107,13 @@ describe('the fit zoom, per profile', { timeout: 90000 }, () => {
         assert.equal(await zoomOf(p.page), profile === 'hpc' ? 1 : 2, `${profile} beside both panels at 1100 x 800`);
         const side = await p.page.locator('#side').boundingBox();
         assert.ok(side.x + side.width <= 1100, 'the side within the window');
+        // In a window that holds the screen at 1x but not the panels at their width
+        // too, the panels narrow: the screen stays at 1x.
+        await p.page.setViewportSize({ width: w + 32 + 240, height: 800 });
+        await settled(p.page);
+        assert.ok(await zoomOf(p.page) >= 1, `${profile} beside both panels at ${w + 32 + 240} wide`);
+        const narrowed = await p.page.locator('#side').boundingBox();
+        assert.ok(narrowed.width < 380 && narrowed.x + narrowed.width <= w + 32 + 240 + 1, 'the panels narrowed');
         assert.deepEqual(p.errors.map(String), []);
       } finally { await p.close(); }
     });
