@@ -50,7 +50,7 @@ const std::vector<KeyCell>& layout(bool kana) {
         charRow(k, 3, 0, {"ﾏ", "ﾐ", "ﾑ", "ﾒ", "ﾓ", "ﾔ", "ﾕ", "ﾖ", "ｯ", "ｬ", "ｭ", "ｮ"});
         k.push_back({"ABC", "", 4, 0, 2});
         charRow(k, 4, 2, {"ﾗ", "ﾘ", "ﾙ", "ﾚ", "ﾛ", "ﾜ", "ｦ", "ﾝ", "ｰ"});
-        k.push_back({"Space", "Space", 4, 11, 1});
+        k.push_back({"\u2423", "Space", 4, 11, 1});  // one cell wide: the space's sign, as "Space" would not fit
         return k;
     }();
     return kana ? katakana : latin;

@@ -130,6 +130,7 @@ function drawHandheldTaskbar(w, client, ctx) {
     t.dataset.window = String(b.hwnd);
     if (b.active) t.classList.add('active');
     placeRect(t, b.rect, c);
+    t.style.lineHeight = `${rh(b.rect)}px`;  // the title centred in the button's height, as the device draws it
     t.textContent = b.title || '';
   }
 }

@@ -304,6 +304,10 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
         await k.waitFor({ timeout: 15000 });
         await k.click();
       }
+      // Every key's label fits its key, on the kana layout too.
+      const cut = await page.evaluate(() => [...document.querySelectorAll('[data-role="sip-key"]')]
+        .filter((k) => k.scrollWidth > k.clientWidth).map((k) => k.dataset.text));
+      assert.deepEqual(cut, [], 'keys whose label is cut');
       await page.locator(`[data-hwnd="${field.hwnd}"][data-text="hiｱ"]`).waitFor({ timeout: 15000 });
       await page.locator('[data-role="sipbutton"]').click();
       await waitScreen((s) => !s.sip.on, 'the panel lowered');
