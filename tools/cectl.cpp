@@ -22,6 +22,7 @@
 #include "common/apiroutes.h"
 #include "common/handletext.h"
 #include "common/msgnames.h"
+#include "common/version.h"
 #include "gremlins.h"
 #include "loopback_http.h"
 
@@ -538,6 +539,22 @@ int runSpy(const std::string& state, const Line& line) {
     }
 }
 
+// cectl's version, and the running device's, from its device.json.
+int printVersions(const std::string& state) {
+    std::printf("cectl %s\n", CE_VERSION);
+    std::ifstream in(state + "/device.json");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    json j = json::parse(ss.str(), nullptr, false);
+    if (!in || !j.is_object()) {
+        std::printf("no device is running in %s\n", state.c_str());
+        return 0;
+    }
+    std::printf("device %s in %s (%s, port %d)\n", j.value("version", std::string("before 1.0.0")).c_str(),
+                state.c_str(), j.value("profile", std::string("?")).c_str(), j.value("port", 0));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -548,6 +565,8 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--state" && i + 1 < argc) {
             state = argv[++i];
+        } else if (a == "--version" && line.args.empty()) {
+            return printVersions(state);
         } else if (a == "-h" || a == "--help" || (a == "help" && line.args.empty())) {
             std::fputs(usage().c_str(), stdout);
             return 0;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <nlohmann/json.hpp>
+#include "common/version.h"
 #include "device/cli.h"
 #include "device/device.h"
 #include "device/statedir.h"
@@ -92,6 +93,9 @@ int runCedevice(int argc, char** argv) {
         } else if (a == "--process-slots") {
             o.processSlots = std::atoi(value("--process-slots"));
             if (o.processSlots < 1 || o.processSlots > 256) return usage();
+        } else if (a == "--version") {
+            std::printf("cedevice %s (program protocol %u)\n", CE_VERSION, proto::kVersion);
+            return 0;
         } else if (a == "-h" || a == "--help") {
             usage();
             return 0;
@@ -116,7 +120,11 @@ int runCedevice(int argc, char** argv) {
         return 1;
     }
     std::string state = device.stateDir();
-    json info = {{"port", web.port()}, {"token", device.token()}, {"pid", getpid()}, {"profile", device.profileName()}};
+    json info = {{"port", web.port()},
+                 {"token", device.token()},
+                 {"pid", getpid()},
+                 {"profile", device.profileName()},
+                 {"version", CE_VERSION}};
     if (!writeFileAtomically(state + "/device.json", info.dump() + "\n", 0600, error, false)) {
         // The tools find the device by this file: without it, it serves no one.
         std::fprintf(stderr, "cedevice: %s\n", error.c_str());

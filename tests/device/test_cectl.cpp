@@ -2,6 +2,7 @@
 // device and reports failures with a clear message and a non-zero status.
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <regex>
 #include <winerror.h>
 #include <winuser.rh>
 #include "common/handletext.h"
@@ -97,6 +98,14 @@ TEST(Cectl, MistakesSayWhatWentWrong) {
     }
     ASSERT_EQ(runCectl(d, "events", &out), 0);
     EXPECT_NE(out.find("event window-create, hwnd " + shell), std::string::npos) << out;
+    // Its version and the running device's, which match in one build.
+    ASSERT_EQ(runCectl(d, "--version", &out), 0);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("^cectl ([0-9]+\\.[0-9]+\\.[0-9]+)\n"))) << out;
+    EXPECT_NE(out.find("device " + m[1].str() + " in " + d.stateDir() + " (ppc, port " + std::to_string(d.port()) +
+                       ")"),
+              std::string::npos)
+        << out;
     fs::remove_all(empty);
 }
 
