@@ -8,6 +8,7 @@ import { Inspector } from './inspector.js';
 import { isVersionOnly, ScreenFollower } from './patch.js';
 import { Renderer } from './render.js';
 import { selection } from './selection.js';
+import { resizableColumns, resizableSide } from './resize.js';
 import { MessagesPanel } from './spypanel.js';
 import { Transport } from './transport.js';
 import { Zoom } from './zoom.js';
@@ -75,6 +76,8 @@ const messages = new MessagesPanel({
   childrenBox: $('spy-children'), pause: $('spy-pause'), clear: $('spy-clear'), status: $('spy-status'),
   scroller: $('spy-log'), rows: $('spy-rows'),
 }, { call: (path, opts) => transport.call(path, opts), selection, changed: () => zoom.apply() });
+resizableSide($('side'));
+resizableColumns($('spy-log').querySelector('table'));
 listen(screenEl, {
   post: (route, body) => transport.post(route, body),
   size: () => drawn && drawn.screen,

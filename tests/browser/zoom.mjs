@@ -149,3 +149,49 @@ describe('taps at every zoom, per profile', { timeout: 90000 }, () => {
     });
   }
 });
+
+describe('the panels and the message log drawn to a width a person drags', { timeout: 60000 }, () => {
+  test("the panels' edge and the log's columns are dragged, the screen refits, and the browser remembers", async () => {
+    const p = await openPage(profileScreen('ppc'), { viewport: { width: 1400, height: 900 } });
+    try {
+      await p.page.locator('#messages-toggle').click();
+      await settled(p.page);
+      const fits = () => p.page.evaluate(() => {
+        const log = document.getElementById('spy-log');
+        return log.scrollWidth <= log.clientWidth;
+      });
+      // Every column starts wide enough for what it holds, so that the log fits a panel wide enough for it.
+      const tableWidth = await p.page.evaluate(() => document.querySelector('#spy-log table').getBoundingClientRect().width);
+      const grip = await p.page.locator('.side-grip').boundingBox();
+      const y = grip.y + grip.height / 2;
+      const before = (await p.page.locator('#side').boundingBox()).width;
+      const widen = Math.ceil(tableWidth - before + 40);
+      await p.page.mouse.move(grip.x + grip.width / 2, y);
+      await p.page.mouse.down();
+      await p.page.mouse.move(grip.x + grip.width / 2 - widen, y, { steps: 5 });
+      await p.page.mouse.up();
+      await settled(p.page);
+      const side = (await p.page.locator('#side').boundingBox()).width;
+      assert.ok(Math.abs(side - (before + widen)) <= 2, `the panels widened from ${before} to ${side}`);
+      assert.ok(await fits(), 'the whole log fits the wider panel: no column cut');
+      const { room, screen } = await boxes(p.page);
+      assert.ok(screen.width <= room.width && await zoomOf(p.page) >= 1, 'the screen refits beside them');
+      // The lParam column, dragged by its heading's right edge.
+      const col = () => p.page.evaluate(() => document.querySelectorAll('#spy-log col')[6].getBoundingClientRect().width);
+      const lp = await col();
+      const cg = await p.page.locator('#spy-log th').nth(6).locator('.col-grip').boundingBox();
+      await p.page.mouse.move(cg.x + cg.width / 2, cg.y + cg.height / 2);
+      await p.page.mouse.down();
+      await p.page.mouse.move(cg.x + cg.width / 2 + 30, cg.y + cg.height / 2, { steps: 3 });
+      await p.page.mouse.up();
+      assert.ok(Math.abs(await col() - (lp + 30)) <= 2, 'the column widened by the drag');
+      // Both are remembered.
+      await p.page.evaluate(() => sessionStorage.setItem('test.keep-storage', '1'));
+      await p.page.reload();
+      await p.page.waitForSelector('#screen[data-version]');
+      assert.ok(Math.abs((await p.page.locator('#side').boundingBox()).width - side) <= 2, 'the panels keep their width');
+      assert.ok(Math.abs(await col() - (lp + 30)) <= 2, 'the column keeps its width');
+      assert.deepEqual(p.errors.map(String), []);
+    } finally { await p.close(); }
+  });
+});
