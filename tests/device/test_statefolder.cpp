@@ -275,8 +275,9 @@ TEST_F(StateFolder, ATokenOfAnotherFormIsReplacedAndSaidSo) {
         EXPECT_TRUE(std::regex_match(d.token(), std::regex("[0-9a-f]{32}"))) << d.token();
         EXPECT_EQ(readFileBytes(dir + "/token"), d.token() + "\n");
         std::string old = t.substr(0, t.find('\n'));
-        if (std::all_of(old.begin(), old.end(), [](char c) { return c > ' ' && c < 127; }))
+        if (std::all_of(old.begin(), old.end(), [](char c) { return c > ' ' && c < 127; })) {
             EXPECT_EQ(d.rawGet("/api/screen", old), 403);
+        }
         EXPECT_EQ(readValue(d, savedKey(7), savedName(7)), savedText(7));
     }
 }

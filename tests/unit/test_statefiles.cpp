@@ -55,7 +55,9 @@ TEST(DeviceConfigFile, EveryFieldIsCheckedForItsTypeAndRange) {
         std::string wrong;
         bool ok = dev::parseDeviceConfig(c.text, config, wrong);
         EXPECT_EQ(ok, c.wrong == nullptr) << wrong;
-        if (c.wrong) EXPECT_NE(wrong.find(c.wrong), std::string::npos) << wrong;
+        if (c.wrong) {
+            EXPECT_NE(wrong.find(c.wrong), std::string::npos) << wrong;
+        }
     }
 }
 

@@ -24,7 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Bumped whenever the prefix's settings change: an older prefix is made anew.
-const char kPrefixVersion[] = "korvo-wine-prefix 2";
+const char kPrefixVersion[] = "korvo-wine-prefix 3";
 
 void fail(const std::string& why) { throw std::runtime_error(why); }
 
@@ -72,74 +72,6 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         _exit(127);
     }
     return child;
-}
-
-// UTF-8 to the UTF-16LE a .reg file of version 5 holds.
-std::string utf16le(const std::string& utf8) {
-    std::u16string wide;
-    for (size_t i = 0; i < utf8.size();) {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
-        uint32_t cp;
-        int n;
-        if (c < 0x80)
-            cp = c, n = 1;
-        else if ((c >> 5) == 6)
-            cp = c & 0x1F, n = 2;
-        else if ((c >> 4) == 14)
-            cp = c & 0x0F, n = 3;
-        else
-            cp = c & 0x07, n = 4;
-        for (int k = 1; k < n && i + k < utf8.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += n;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            wide.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            wide.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            wide.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    std::string out;
-    for (char16_t u : wide) {
-        out.push_back(static_cast<char>(u & 0xFF));
-        out.push_back(static_cast<char>(u >> 8));
-    }
-    return out;
-}
-
-// A REG_MULTI_SZ value as a .reg file writes it: hex(7) of its UTF-16LE.
-std::string multiSz(const std::vector<std::string>& strings) {
-    std::string bytes;
-    for (const std::string& s : strings) bytes += utf16le(s) + std::string(2, '\0');
-    bytes += std::string(2, '\0');
-    std::string out = "hex(7):";
-    char hex[4];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(bytes[i]));
-        out += (i ? "," : "") + std::string(hex);
-    }
-    return out;
-}
-
-// The prefix's settings: a virtual desktop named "shell" (Wine shows its
-// taskbar, with the notification area, on that one); the dialogs' face
-// "ＭＳ Ｐゴシック" as IPA P Gothic, and that face linked behind the system
-// and interface fonts for the Japanese they lack, as Windows links fonts;
-// the device name that a new Pocket PC device has.
-std::string settings() {
-    std::string link = multiSz({"ipagp.ttf,IPAPGothic"});
-    std::string reg =
-        "Windows Registry Editor Version 5.00\r\n\r\n"
-        "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n\"Desktop\"=\"shell\"\r\n\r\n"
-        "[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n\"shell\"=\"640x480\"\r\n\r\n"
-        "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"
-        "\"ＭＳ Ｐゴシック\"=\"IPAPGothic\"\r\n\r\n"
-        "[HKEY_LOCAL_MACHINE\\Platform]\r\n\"Name\"=\"Pocket PC\"\r\n\r\n"
-        "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n";
-    for (const char* face : {"System", "Tahoma", "MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg"})
-        reg += "\"" + std::string(face) + "\"=" + link + "\r\n";
-    return "\xff\xfe" + utf16le(reg);
 }
 
 void putChunk(std::string& png, const char* type, const std::string& data) {
@@ -287,14 +219,11 @@ void WineDesktop::makePrefix() {
     if (fs::exists(stamp) && readFile(stamp) == made) return;
     std::error_code ec;
     fs::remove_all(prefix_, ec);
-    Result boot = runBounded({CE_WINE_LOADER, "wineboot", "-i"}, env(), "", 300);
-    if (boot.status != 0) fail("wineboot failed: " + boot.err);
-    std::string reg = dir_ + "/settings.reg";
-    writeFile(reg, settings());
-    Result imported = runBounded({CE_WINE_LOADER, "regedit", "/S", reg}, env(), "", 120);
-    if (imported.status != 0) fail("regedit failed: " + imported.err);
-    // The registry reaches the prefix's files when the server ends.
-    runBounded({"wineserver", "-w"}, env(), "", 120);
+    // The prefix a person makes with scripts/wine-prefix, its settings in win32/wine/settings.reg.
+    std::vector<std::string> e = env();
+    e.push_back("WINE=" CE_WINE_LOADER);
+    Result madeNow = runBounded({"bash", CE_SOURCE_DIR "/scripts/wine-prefix", prefix_}, e, "", 420);
+    if (madeNow.status != 0) fail("scripts/wine-prefix failed: " + madeNow.err);
     writeFile(stamp, made);
 }
 
