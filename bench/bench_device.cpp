@@ -355,7 +355,7 @@ void benchStorage(int files) {
         std::ofstream(dir + "/f" + std::to_string(i)) << payload;
     }
     dev::StorageMeter meter;
-    meter.open(root, nullptr);
+    meter.open(root);
     meter.usedBytes();
     std::vector<double> asked, walked, changed;
     for (int i = 0; i < 200; ++i) {
