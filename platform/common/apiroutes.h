@@ -140,7 +140,7 @@ inline constexpr Route kRoutes[] = {
      "the device's processes: id, host id, name, threads, running or exit code", ""},
     {"post", Method::Post, "/api/post", kFieldsOf<PostRequest>, "{ok} or {error, code}",
      "post a message to a window (numbers in decimal or 0x hex)", nullptr},
-    {"ping", Method::Post, "/api/ping", kFieldsOf<PingRequest>, "{answered, ended, ms}",
+    {"ping", Method::Post, "/api/ping", kFieldsOf<PingRequest>, "{answered, ended, hurried, ms, pid, process}",
      "whether the window's program takes a sent message within the timeout (ms)", ""},
     {"ticks",
      Method::Get,

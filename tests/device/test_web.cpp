@@ -605,6 +605,7 @@ TEST(WebServer, OneClientHoldingEveryPlaceShutsOutNeitherThePageNorCectl) {
         if (held == &ping) {
             json answer = json::parse(body, nullptr, false);
             EXPECT_EQ(answer.value("answered", true), false) << body;
+            EXPECT_EQ(answer.value("hurried", false), true) << "cut short, it gives no verdict: " << body;
             EXPECT_LT(answer.value("ms", 30000), 30000) << body;
         }
     }

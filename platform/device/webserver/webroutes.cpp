@@ -128,14 +128,16 @@ void postPing(Api& a, const PingRequest& r, const Request& req, Response& res) {
     Answer<PingStart> started = d.runOnLoop([&] { return d.sends().ping(r.hwnd); });
     if (auto* no = std::get_if<Refusal>(&started)) return sendJson(res, toJson(*no));
     const PingStart& ping = std::get<PingStart>(started);
-    if (!ping.call) return sendJson(res, toJson(PingAnswer{true, false, 0, ping.pid, ping.process}));
+    if (!ping.call) return sendJson(res, toJson(PingAnswer{true, false, false, 0, ping.pid, ping.process}));
     uint32_t call = ping.call;
     auto begin = std::chrono::steady_clock::now();
     auto deadline = begin + std::chrono::milliseconds(timeoutMs);
     int state = 0;
+    bool hurried = false;
     for (;;) {
         uint64_t seen = d.screenVersion();
-        bool late = std::chrono::steady_clock::now() >= deadline || req.hurried();
+        hurried = req.hurried() && std::chrono::steady_clock::now() < deadline;
+        bool late = std::chrono::steady_clock::now() >= deadline || hurried;
         state = d.runOnLoop([&] { return d.sends().pingState(call, late); });
         if (state != 0 || late || d.stopping()) break;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -143,7 +145,7 @@ void postPing(Api& a, const PingRequest& r, const Request& req, Response& res) {
     }
     long long ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
-    sendJson(res, toJson(PingAnswer{state == 1, state == -1, ms, ping.pid, ping.process}));
+    sendJson(res, toJson(PingAnswer{state == 1, state == -1, state == 0 && hurried, ms, ping.pid, ping.process}));
 }
 
 Ticks getTicks(Api& a, const NoRequest&) {
