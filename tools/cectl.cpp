@@ -476,6 +476,7 @@ void printSpyRecord(const json& r) {
                   static_cast<unsigned long long>(r["lparam"].get<int64_t>()));
     std::printf(" %s %s", via.c_str(), params);
     if (r.contains("result")) std::printf(" -> %s", r["result"].is_null() ? "?" : r["result"].dump().c_str());
+    if (r.contains("detail")) std::printf("  %s", r["detail"].get<std::string>().c_str());
     std::printf("\n");
 }
 

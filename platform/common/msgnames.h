@@ -45,6 +45,10 @@
     X(NM_CLICK) X(NM_DBLCLK) X(NM_RETURN) X(NM_SETFOCUS) X(NM_KILLFOCUS)                                       \
     X(LVN_ITEMCHANGING) X(LVN_ITEMCHANGED) X(LVN_INSERTITEM) X(LVN_DELETEITEM) X(LVN_DELETEALLITEMS)           \
     X(TVN_SELCHANGINGW) X(TVN_SELCHANGEDW) X(TVN_ITEMEXPANDINGW) X(TVN_ITEMEXPANDEDW) X(TVN_DELETEITEMW)
+// Virtual keys by name.
+#define CE_KEY_NAMES(X)                                                                                        \
+    X(VK_BACK) X(VK_TAB) X(VK_RETURN) X(VK_SHIFT) X(VK_CONTROL) X(VK_MENU) X(VK_ESCAPE) X(VK_SPACE) X(VK_PRIOR)   \
+    X(VK_NEXT) X(VK_END) X(VK_HOME) X(VK_LEFT) X(VK_UP) X(VK_RIGHT) X(VK_DOWN) X(VK_DELETE)
 // clang-format on
 
 struct CeNamedNumber {

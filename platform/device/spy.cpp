@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <winerror.h>
+#include "common/casefold.h"
 #include "common/handletext.h"
 #include "common/msgnames.h"
 #include "common/utf.h"
@@ -146,6 +147,83 @@ void Spies::report(uint32_t pid, const proto::SpyReportReq& r) {
     if (!fed.empty()) hooks_.wake();
 }
 
+namespace {
+
+// A WM_COMMAND's notification code by the class of the control that sent it.
+const char* commandCodeName(const std::u16string& cls, uint32_t code) {
+    if (ce::asciiEqualNoCase(cls, u"Button") && code == BN_CLICKED) return "BN_CLICKED";
+    if (ce::asciiEqualNoCase(cls, u"Static") && code == STN_CLICKED) return "STN_CLICKED";
+    if (ce::asciiEqualNoCase(cls, u"Edit")) {
+        switch (code) {
+        case EN_SETFOCUS: return "EN_SETFOCUS";
+        case EN_KILLFOCUS: return "EN_KILLFOCUS";
+        case EN_CHANGE: return "EN_CHANGE";
+        case EN_UPDATE: return "EN_UPDATE";
+        }
+    }
+    return nullptr;
+}
+
+// A key's name: VK_RETURN, or the letter or digit it is.
+std::string keyName(uint64_t vk) {
+    static const CeNamedNumber names[] = {CE_KEY_NAMES(CE_NAMED_NUMBER)};
+    if (const char* n = CeFindName(names, sizeof names / sizeof names[0], static_cast<unsigned>(vk))) return n;
+    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return std::string("'") + char(vk) + "'";
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%02llx", static_cast<unsigned long long>(vk));
+    return b;
+}
+
+// The family a message belongs to, for a log's filter.
+const char* familyOf(uint32_t msg) {
+    if (msg >= WM_MOUSEMOVE && msg <= WM_RBUTTONDBLCLK) return "mouse";
+    if (msg >= WM_KEYDOWN && msg <= WM_SYSCHAR) return "keys";
+    if (msg == WM_NOTIFY || msg == WM_COMMAND) return "notify";
+    if (msg >= WM_USER && msg < 0x8000) return "control";
+    return nullptr;
+}
+
+}  // namespace
+
+// What a record's parameters say, decoded for people: WM_SETTEXT's text,
+// WM_COMMAND's id, code and control, WM_NOTIFY's sender and item, the pen's
+// place, a key's name, a character.
+std::string Spies::detailOf(const Entry& e) {
+    char b[160];
+    if (e.msg == WM_SETTEXT && e.text) return "\"" + *e.text + (e.cut ? "…\"" : "\"");
+    if (e.msg == WM_COMMAND) {
+        uint32_t id = e.wParam & 0xFFFF, code = (e.wParam >> 16) & 0xFFFF;
+        uint32_t control = static_cast<uint32_t>(e.lParam);
+        if (!control) {
+            std::snprintf(b, sizeof b, "id=%u %s", id, code == 1 ? "accelerator" : "menu");
+            return b;
+        }
+        Window* w = tree_.window(control);
+        const char* codeName = w ? commandCodeName(w->className, code) : nullptr;
+        std::string codeText = codeName ? codeName : "code=" + std::to_string(code);
+        return "id=" + std::to_string(id) + " " + codeText + " from " +
+               (w ? ce::utf16ToUtf8(w->className) + " " : std::string()) + ce::handleText(control);
+    }
+    if (e.msg == WM_NOTIFY && e.idFrom) {
+        std::string d = "idFrom=" + std::to_string(*e.idFrom) + " " + NotifyName(e.code);
+        if (e.item >= 0) d += " item=" + std::to_string(e.item);
+        return d;
+    }
+    if (e.msg >= WM_MOUSEMOVE && e.msg <= WM_RBUTTONDBLCLK) {
+        std::snprintf(b, sizeof b, "x=%d y=%d", static_cast<int16_t>(e.lParam & 0xFFFF),
+                      static_cast<int16_t>((e.lParam >> 16) & 0xFFFF));
+        return b;
+    }
+    if (e.msg == WM_KEYDOWN || e.msg == WM_KEYUP || e.msg == WM_SYSKEYDOWN || e.msg == WM_SYSKEYUP)
+        return keyName(e.wParam);
+    if (e.msg == WM_CHAR || e.msg == WM_SYSCHAR) {
+        if (e.wParam >= 0x20 && e.wParam < 0x7F) return std::string("'") + char(e.wParam) + "'";
+        std::snprintf(b, sizeof b, "U+%04llX", static_cast<unsigned long long>(e.wParam));
+        return b;
+    }
+    return {};
+}
+
 void Spies::take(uint32_t pid, const proto::SpyRecord& rec, std::vector<Spy*>& fed) {
     Window* w = tree_.window(rec.hwnd);
     if (!w || w->pid != pid || rec.via > uint8_t(proto::SpyVia::SentOther)) return;
@@ -160,6 +238,15 @@ void Spies::take(uint32_t pid, const proto::SpyRecord& rec, std::vector<Spy*>& f
     e.code = e.hasCode ? rec.code : 0;
     e.hasResult = !posted && rec.hasResult;
     e.result = e.hasResult ? rec.result : 0;
+    if (rec.msg == WM_SETTEXT && rec.hasText) {
+        e.text = ce::utf16ToUtf8Cut(rec.text, proto::kSpyTextUnits);
+        e.cut = rec.text.size() >= proto::kSpyTextUnits;
+    }
+    if (rec.msg == WM_NOTIFY && rec.hasIdFrom) {
+        e.idFrom = rec.idFrom;
+        e.item = rec.item;
+    }
+    e.detail = detailOf(e);
     for (auto& [id, s] : spies_) {
         if (s.pid != pid || !watches(s, rec.hwnd)) continue;
         e.family = remember(s, *w);
@@ -245,6 +332,11 @@ SpyLine Spies::describe(const Spy& s, const Entry& e) {
         line.code = static_cast<int32_t>(e.code);
         line.notify = NotifyName(e.code);
     }
+    line.text = e.text;
+    line.idFrom = e.idFrom;
+    if (e.idFrom && e.item >= 0) line.item = e.item;
+    if (!e.detail.empty()) line.detail = e.detail;
+    if (const char* f = familyOf(e.msg)) line.family = f;
     if (!posted) line.result = e.hasResult ? Nullable<int64_t>(e.result) : Nullable<int64_t>();
     return line;
 }

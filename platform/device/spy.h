@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -85,6 +86,11 @@ private:
         uint8_t via = 0;
         uint8_t family = 0;  // CeMessageFamily of the window's class
         bool hasCode = false, hasResult = false;
+        std::optional<std::string> text;  // WM_SETTEXT's, as UTF-8
+        bool cut = false;                 // text is its first kSpyTextUnits units only
+        std::optional<uint64_t> idFrom;   // WM_NOTIFY's sender id
+        int32_t item = -1;                // a list view's notification: its item
+        std::string detail;               // what the parameters say, decoded
     };
     struct Awaited {
         uint64_t seq;
@@ -130,6 +136,7 @@ private:
     void add(Spy& s, const Entry& e);
     void wakeReaders(Spy& s);
     SpyLine describe(const Spy& s, const Entry& e);
+    std::string detailOf(const Entry& e);
     // The window's class for the spy's records, remembered; its message family.
     uint8_t remember(Spy& s, const Window& w);
     // Makes room in the classes: keeps those of the windows still in the ring

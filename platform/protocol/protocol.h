@@ -16,7 +16,9 @@
 
 namespace proto {
 
-constexpr uint32_t kVersion = 13;
+constexpr uint32_t kVersion = 14;
+// The most of a text a spy record carries (WM_SETTEXT's), in UTF-16 units.
+constexpr uint32_t kSpyTextUnits = 256;
 
 // What SetWindowPos changed, in its reply's value.
 constexpr uint32_t kPosMoved = 1, kPosSized = 2, kPosZOrder = 4, kPosShown = 8, kPosHidden = 16;

@@ -12,6 +12,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 #include "runtime.h"
+#include <commctrl.h>
 
 namespace rt {
 
@@ -47,13 +48,47 @@ bool watched(HWND h) {
 // A WM_NOTIFY's code, read without trusting its pointer: a sender's bad
 // pointer is the receiver's business, and the spy must not fault where the
 // program alone would not.
-bool notifyCode(LPARAM lParam, uint32_t& code) {
-    if (!lParam) return false;
+bool readUntrusted(const void* at, void* into, size_t n) {
+    iovec local{into, n}, remote{const_cast<void*>(at), n};
+    return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(n);
+}
+
+// A WM_NOTIFY's code and sender, and a list view's item where its
+// notification carries one.
+void readNotify(LPARAM lParam, proto::SpyRecord& r) {
     NMHDR hdr{};
-    iovec local{&hdr, sizeof hdr}, remote{reinterpret_cast<void*>(lParam), sizeof hdr};
-    if (process_vm_readv(getpid(), &local, 1, &remote, 1, 0) != static_cast<ssize_t>(sizeof hdr)) return false;
-    code = hdr.code;
-    return true;
+    if (!lParam || !readUntrusted(reinterpret_cast<void*>(lParam), &hdr, sizeof hdr)) return;
+    r.hasCode = true;
+    r.code = hdr.code;
+    r.hasIdFrom = true;
+    r.idFrom = hdr.idFrom;
+    int code = static_cast<int>(hdr.code);
+    if (code == LVN_ITEMCHANGING || code == LVN_ITEMCHANGED || code == LVN_INSERTITEM || code == LVN_DELETEITEM) {
+        NMLISTVIEW lv{};
+        if (readUntrusted(reinterpret_cast<void*>(lParam), &lv, sizeof lv)) r.item = lv.iItem;
+    }
+}
+
+// WM_SETTEXT's text, its first kSpyTextUnits units, read a piece at a time
+// (a string may end just before memory the program cannot read).
+void readText(LPARAM lParam, proto::SpyRecord& r) {
+    if (!lParam) return;
+    const char16_t* at = reinterpret_cast<const char16_t*>(lParam);
+    char16_t piece[16];
+    while (r.text.size() < proto::kSpyTextUnits) {
+        if (!readUntrusted(at + r.text.size(), piece, sizeof piece)) {
+            // The last piece may straddle the end of what can be read: one unit at a time.
+            if (!readUntrusted(at + r.text.size(), piece, sizeof piece[0])) break;
+            if (!piece[0]) break;
+            r.text.push_back(piece[0]);
+            continue;
+        }
+        size_t n = 0;
+        while (n < 16 && piece[n]) ++n;
+        r.text.append(piece, std::min<size_t>(n, proto::kSpyTextUnits - r.text.size()));
+        if (n < 16) break;
+    }
+    r.hasText = true;
 }
 
 // Sends the records held back, if any.
@@ -87,7 +122,8 @@ LRESULT spyWindowProcedure(WNDPROC proc, HWND h, UINT msg, WPARAM wp, LPARAM lp,
     r.wParam = wp;
     r.lParam = lp;
     r.via = static_cast<uint8_t>(via);
-    if (msg == WM_NOTIFY) r.hasCode = notifyCode(lp, r.code);
+    if (msg == WM_NOTIFY) readNotify(lp, r);
+    if (msg == WM_SETTEXT) readText(lp, r);
     gBatch.records.push_back(r);
     uint32_t serial = r.serial;
     if (gBatch.records.size() >= kBatch)

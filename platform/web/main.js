@@ -74,7 +74,7 @@ const inspector = new Inspector({
 const messages = new MessagesPanel({
   panel: $('messages'), toggle: $('messages-toggle'), target: $('spy-target'), start: $('spy-start'),
   childrenBox: $('spy-children'), pause: $('spy-pause'), clear: $('spy-clear'), status: $('spy-status'),
-  scroller: $('spy-log'), rows: $('spy-rows'),
+  scroller: $('spy-log'), rows: $('spy-rows'), filter: $('spy-filter'), copy: $('spy-copy'),
 }, { call: (path, opts) => transport.call(path, opts), selection, changed: () => zoom.apply() });
 resizableSide($('side'));
 resizableColumns($('spy-log').querySelector('table'));

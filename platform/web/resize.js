@@ -8,8 +8,8 @@ import { recall, remember } from './stored.js';
 const SIDE_KEY = 'ce.side.width';
 const COLUMNS_KEY = 'ce.spy.columns';
 const SIDE_MIN = 200;
-// The log's columns in characters: #, Window, Message, Via, Result, wParam, lParam.
-const COLUMN_CHARS = [5, 11, 28, 13, 13, 19, 19];
+// The log's columns in characters: #, Window, Message, Detail, Via, Result, wParam, lParam.
+const COLUMN_CHARS = [5, 11, 28, 30, 13, 13, 19, 19];
 const COLUMN_MIN = 24;
 
 // Follows one drag of `grip`: move(dx) as the pointer moves, done() at its end.

@@ -35,8 +35,8 @@ function viaOf(r) {
   return r.from === 'other' ? 'sent (other)' : 'sent';
 }
 
-// One record as a line: {seq, hwnd, window, name, via, wparam, lparam,
-// result, pending}. `result` is null for a posted message and for a sent
+// One record as a line: {seq, hwnd, window, name, detail, family, via,
+// wparam, lparam, result, pending}. `result` is null for a posted message and for a sent
 // one whose procedure has not returned (`pending`).
 export function lineOf(r) {
   const sent = r.via === 'sent';
@@ -45,12 +45,29 @@ export function lineOf(r) {
     hwnd: r.hwnd,
     window: r.class || handleText(r.hwnd),
     name: r.notify ? `${r.name}(${r.notify})` : r.name,
+    detail: r.detail || '',          // what the parameters say, as the device decodes them
+    family: r.family || '',
     via: viaOf(r),
     wparam: hexOf(r.wparam),
     lparam: hexOf(r.lparam),
     result: sent && r.result !== null && r.result !== undefined ? String(r.result) : null,
     pending: sent && (r.result === null || r.result === undefined),
   };
+}
+
+// Whether a line passes a filter: a family's word (mouse, keys, notify,
+// control) or a part of the message's name or what it says, without case.
+export function passes(line, filter) {
+  const f = (filter || '').trim().toLowerCase();
+  if (!f) return true;
+  if (['mouse', 'keys', 'notify', 'control'].includes(f)) return line.family === f;
+  return `${line.name} ${line.detail}`.toLowerCase().includes(f);
+}
+
+// A line as text, tab-separated as its row shows it.
+export function textOf(line) {
+  const result = line.pending ? '…' : line.result ?? '';
+  return [line.seq, line.window, line.name, line.detail, line.via, result, line.wparam, line.lparam].join('\t');
 }
 
 export class SpyLog {

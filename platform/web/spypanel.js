@@ -10,7 +10,7 @@
 // the log keeps collecting; the log keeps the last MAX_LINES (spylog.js).
 import { el, handleText } from './dom.js';
 import { panelSwitch } from './panel.js';
-import { SpyLog, exactNumbers, statusOf } from './spylog.js';
+import { SpyLog, exactNumbers, passes, statusOf, textOf } from './spylog.js';
 import { POLL_LOST_MARGIN_MS } from './transport.js';
 
 const SHOWN_KEY = 'ce.messages';
@@ -20,7 +20,7 @@ const SHOWN_KEY = 'ce.messages';
 const WAIT_MS = 20000;
 // The result beside how the message came, the parameters (pointers are
 // wide) last.
-const COLUMNS = ['seq', 'window', 'name', 'via', 'result', 'wparam', 'lparam'];
+const COLUMNS = ['seq', 'window', 'name', 'detail', 'via', 'result', 'wparam', 'lparam'];
 
 // A line of the log as a row of the table.
 export function rowOf(line) {
@@ -42,7 +42,7 @@ function fillResult(tr, line) {
 
 export class MessagesPanel {
   // parts: {panel, toggle, target, start, childrenBox, pause, clear, status,
-  // scroller (the log's box), rows (its table body)} elements;
+  // scroller (the log's box), rows (its table body), filter, copy} elements;
   // call(path, {body, signal, keepalive, timeoutMs}) asks the device (transport.js);
   // selection the page's; changed() is called when the panel shows or hides.
   constructor(parts, { call, selection, changed }) {
@@ -61,6 +61,8 @@ export class MessagesPanel {
     this.start.addEventListener('click', () => (this.session ? this.stop() : this.begin()));
     this.pause.addEventListener('click', () => this.setPaused(!this.paused));
     this.clear.addEventListener('click', () => this.empty());
+    if (this.filter) this.filter.addEventListener('input', () => this.applyFilter());
+    if (this.copy) this.copy.addEventListener('click', () => this.copyLog());
     selection.addEventListener('change', () => this.selected());
     window.addEventListener('pagehide', () => this.stop({ leaving: true }));
     panelSwitch(this.panel, this.toggle, SHOWN_KEY, (on) => this.shown(on));
@@ -177,8 +179,32 @@ export class MessagesPanel {
 
   rowFor(line) {
     const tr = rowOf(line);
+    tr.hidden = !passes(line, this.filter && this.filter.value);
     this.rowOfLine.set(line, tr);
     return tr;
+  }
+
+  // Shows the lines the filter passes.
+  applyFilter() {
+    const f = this.filter ? this.filter.value : '';
+    for (const line of this.log.lines) {
+      const tr = this.rowOfLine.get(line);
+      if (tr) tr.hidden = !passes(line, f);
+    }
+  }
+
+  // The log's lines the filter passes, as text (a line each, tab-separated).
+  logText() {
+    const f = this.filter ? this.filter.value : '';
+    return this.log.lines.filter((l) => passes(l, f)).map(textOf).join('\n');
+  }
+
+  async copyLog() {
+    try {
+      await navigator.clipboard.writeText(this.logText());
+    } catch (_) {
+      this.error = 'the browser did not let the page copy the log';
+    }
   }
 
   redraw() {

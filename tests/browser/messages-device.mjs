@@ -76,6 +76,21 @@ describe('the message log on a real device', { timeout: 90000 }, () => {
     assert.ok(Number(seen[0].seq) < Number(seen[1].seq) && Number(seen[1].seq) < Number(seen[2].seq));
     const setText = rows.find((r) => r.name === 'WM_SETTEXT');
     assert.deepEqual([setText.window, setText.result], ['Static', '1']);
+    // What the parameters say, decoded: the label's text, the command's id, code and control.
+    assert.equal(setText.detail, '"Taps: 1"');
+    assert.equal(command.detail, `id=101 BN_CLICKED from Button 0x${button.hwnd.toString(16).padStart(8, '0')}`);
+    // The filter shows one family, or what a name or detail holds; Copy gives the lines shown as text.
+    const shownNames = () => page.locator('#spy-rows tr:not([hidden]) td.spy-name').allInnerTexts();
+    await page.locator('#spy-filter').fill('mouse');
+    assert.deepEqual([...new Set(await shownNames())].sort(), ['WM_LBUTTONDOWN', 'WM_LBUTTONUP']);
+    await page.locator('#spy-filter').fill('bn_clicked');
+    assert.deepEqual(await shownNames(), ['WM_COMMAND']);
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await page.locator('#spy-copy').click();
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(copied.split('\n').length, 1, copied);
+    assert.deepEqual(copied.split('\t').slice(1, 4), ['NotesSample', 'WM_COMMAND', command.detail]);
+    await page.locator('#spy-filter').fill('');
     // The click reached the program, once.
     await waitScreen(device, (s) => findWindow(s, (w) => w.hwnd === label.hwnd)?.title === 'Taps: 1', 'Taps: 1');
     assert.deepEqual(await page.locator('#spy-status [data-note]').allInnerTexts(), [], 'nothing lost');

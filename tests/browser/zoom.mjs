@@ -177,9 +177,9 @@ describe('the panels and the message log drawn to a width a person drags', { tim
       const { room, screen } = await boxes(p.page);
       assert.ok(screen.width <= room.width && await zoomOf(p.page) >= 1, 'the screen refits beside them');
       // The lParam column, dragged by its heading's right edge.
-      const col = () => p.page.evaluate(() => document.querySelectorAll('#spy-log col')[6].getBoundingClientRect().width);
+      const col = () => p.page.evaluate(() => document.querySelectorAll('#spy-log col')[7].getBoundingClientRect().width);
       const lp = await col();
-      const cg = await p.page.locator('#spy-log th').nth(6).locator('.col-grip').boundingBox();
+      const cg = await p.page.locator('#spy-log th').nth(7).locator('.col-grip').boundingBox();
       await p.page.mouse.move(cg.x + cg.width / 2, cg.y + cg.height / 2);
       await p.page.mouse.down();
       await p.page.mouse.move(cg.x + cg.width / 2 + 30, cg.y + cg.height / 2, { steps: 3 });

@@ -141,6 +141,44 @@ TEST(Spy, CountButtonTapShowsDownUpThenCommandAndItsChildrenOnlyWhenAsked) {
     for (auto& r : own["records"]) EXPECT_EQ(r["hwnd"], n.main) << r.dump();
 }
 
+// What the parameters say, decoded on the way: the label's new text, the
+// command's id, code and control, the pen's place, each with its family.
+TEST(Spy, RecordsSayWhatTheirParametersMean) {
+    TestDevice d;
+    Notes n = launchNotes(d);
+    uint64_t id = startSpy(d, n.main, true)["id"].get<uint64_t>();
+    d.post("/api/press", {{"text", "Count"}});
+    json all = recordsUntil(d, id, [](const json& r) { return hasName(r, "WM_SETTEXT"); });
+    json button = findWindow(d.screen(), [&](const json& w) { return w["hwnd"] == n.button; });
+    const json& r = button["rect"];
+    // The press taps the button's centre, in its client area.
+    int cx = (r[2].get<int>() - r[0].get<int>()) / 2, cy = (r[3].get<int>() - r[1].get<int>()) / 2;
+    char handle[16];
+    std::snprintf(handle, sizeof handle, "0x%08x", n.button);
+    struct Want {
+        const char* name;
+        std::string detail;
+        const char* family;  // "" for none
+    };
+    const Want wants[] = {
+        {"WM_LBUTTONDOWN", "x=" + std::to_string(cx) + " y=" + std::to_string(cy), "mouse"},
+        {"WM_COMMAND", std::string("id=101 BN_CLICKED from Button ") + handle, "notify"},
+        {"WM_SETTEXT", "\"Taps: 1\"", ""},
+    };
+    for (const Want& w : wants) {
+        json rec;
+        for (auto& x : all)
+            if (x["name"] == w.name && !x.contains("of")) rec = x;
+        ASSERT_FALSE(rec.is_null()) << w.name << " " << all.dump(1);
+        EXPECT_EQ(rec.value("detail", ""), w.detail) << rec.dump();
+        EXPECT_EQ(rec.value("family", ""), w.family) << rec.dump();
+    }
+    json setText;
+    for (auto& x : all)
+        if (x["name"] == "WM_SETTEXT") setText = x;
+    EXPECT_EQ(setText.value("text", ""), "Taps: 1");
+}
+
 TEST(Spy, SentMessagesCarryTheirResultAndWhereFromPostedOnesNone) {
     TestDevice d;
     Probe p = d.launchProbe("spied");
@@ -237,6 +275,10 @@ TEST(Spy, NotificationsAreNamedByTheirCodeAndControlMessagesByTheirClass) {
     EXPECT_EQ(changed["code"], static_cast<int32_t>(LVN_ITEMCHANGED));
     EXPECT_EQ(changed["wparam"], 1020);
     EXPECT_EQ(changed["via"], "sent");
+    // Its sender's id and item, read from the notification's structure.
+    EXPECT_EQ(changed.value("idFrom", 0), 1020);
+    EXPECT_EQ(changed.value("item", -1), 2) << "the row pressed, \"item 2\"";
+    EXPECT_EQ(changed.value("detail", ""), "idFrom=1020 LVN_ITEMCHANGED item=2");
     // Enter asks the dialog for its default button, and OK the list for its
     // selection: the dialog's and the list view's own messages, each named
     // for its class.

@@ -7,7 +7,7 @@
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { installDocument } from './document.mjs';
-import { MAX_LINES, SpyLog, exactNumbers, hexOf, lineOf, statusOf } from '../../../platform/web/spylog.js';
+import { MAX_LINES, SpyLog, exactNumbers, hexOf, lineOf, passes, statusOf, textOf } from '../../../platform/web/spylog.js';
 import { MessagesPanel, rowOf } from '../../../platform/web/spypanel.js';
 import { Selection } from '../../../platform/web/selection.js';
 
@@ -115,11 +115,30 @@ describe('the log', () => {
     const row = rowOf(lineOf(sent(2, 'WM_COMMAND', null)));
     assert.equal(row.dataset.seq, '2');
     assert.deepEqual([...row.children].map((td) => [td.className.split(' ')[0], td.textContent]), [
-      ['spy-seq', '2'], ['spy-window', 'NotesSample'], ['spy-name', 'WM_COMMAND'], ['spy-via', 'sent'],
+      ['spy-seq', '2'], ['spy-window', 'NotesSample'], ['spy-name', 'WM_COMMAND'], ['spy-detail', ''], ['spy-via', 'sent'],
       ['spy-result', '…'], ['spy-wparam', '0x65'], ['spy-lparam', '0x10024']]);
     assert.equal(row.children[1].getAttribute('title'), 'NotesSample 0x00010022');
     assert.equal(rowOf(lineOf(posted(1, 'WM_LBUTTONDOWN'))).querySelector('.spy-result').textContent, '', 'posted: no result');
   });
+});
+
+test('the filter takes a family or a part of the name or detail, and a line as text keeps its columns', () => {
+  const setText = { ...posted(1, 'WM_SETTEXT'), via: 'sent', from: 'thread', detail: '"notes"', result: 1 };
+  const click = { ...posted(2, 'WM_LBUTTONDOWN'), detail: 'x=30 y=74', family: 'mouse' };
+  const command = { ...posted(3, 'WM_COMMAND'), via: 'sent', from: 'thread', detail: 'id=101 BN_CLICKED from Button 0x00010024', family: 'notify', result: 0 };
+  const lines = [setText, click, command].map(lineOf);
+  const shown = (f) => lines.filter((l) => passes(l, f)).map((l) => l.name);
+  const cases = [
+    ['', ['WM_SETTEXT', 'WM_LBUTTONDOWN', 'WM_COMMAND']],
+    ['mouse', ['WM_LBUTTONDOWN']],
+    ['notify', ['WM_COMMAND']],
+    ['keys', []],
+    ['bn_clicked', ['WM_COMMAND']],
+    ['  settext ', ['WM_SETTEXT']],
+    ['"notes"', ['WM_SETTEXT']],
+  ];
+  for (const [f, want] of cases) assert.deepEqual(shown(f), want, `filter ${JSON.stringify(f)}`);
+  assert.equal(textOf(lines[0]).split('\t').slice(2, 5).join('|'), 'WM_SETTEXT|"notes"|sent');
 });
 
 // ------------------------------------------------------------ the panel
