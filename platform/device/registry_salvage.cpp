@@ -141,123 +141,141 @@ struct SavedValue {
     std::vector<uint8_t> data;
 };
 
-}  // namespace
-
-bool Registry::salvage(const std::string& from, const std::string& to, Salvage& result, std::string& error) {
-    result = {};
-    sqlite3* src = nullptr;
-    std::vector<std::string> made;
-    if (openReader(from, SQLITE_OPEN_READWRITE, src, made) == SQLITE_OK)
-        sqlite3_exec(src, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+// What could be read of the old hive, and what of it is kept.
+struct Salvaged {
     std::map<int64_t, SavedKey> keys;
     std::vector<SavedValue> values;
-    int64_t sequence = src ? keySequence(src) : 0;
-    if (src) {
-        // A row whose checksum does not match its bytes is lost.
-        std::string keySum = hasSums(src, "reg_keys") ? std::string("sum IS ") + kKeySum : "1";
-        std::string valueSum = hasSums(src, "reg_values") ? std::string("sum IS ") + kValueSum : "1";
-        result.keysLost += readEveryRow(src, "reg_keys", "parent, name, folded, " + keySum, kLastRootId + 1, sequence,
-                                        [&](sqlite3_stmt* s) {
-            int64_t id = sqlite3_column_int64(s, 0);
-            if (id <= kLastRootId) return;  // the roots every hive has
-            SavedKey k;
-            if (sqlite3_column_type(s, 1) != SQLITE_INTEGER || !nameColumns(s, 2, 3, k.name, k.folded) ||
-                sqlite3_column_int(s, 4) != 1) {
-                ++result.keysLost;
-                return;
-            }
-            k.parent = sqlite3_column_int64(s, 1);
-            keys.emplace(id, std::move(k));
-        });
-        result.valuesLost += readEveryRow(src, "reg_values", "key, name, folded, type, data, " + valueSum, 1, 0,
-                                          [&](sqlite3_stmt* s) {
-            SavedValue v;
-            v.rowid = sqlite3_column_int64(s, 0);
-            bool ok = sqlite3_column_type(s, 1) == SQLITE_INTEGER && sqlite3_column_type(s, 4) == SQLITE_INTEGER &&
-                      sqlite3_column_type(s, 5) == SQLITE_BLOB && nameColumns(s, 2, 3, v.name, v.folded) &&
-                      sqlite3_column_int(s, 6) == 1;
-            v.key = sqlite3_column_int64(s, 1);
-            v.type = sqlite3_column_int64(s, 4);
-            size_t n = ok ? size_t(sqlite3_column_bytes(s, 5)) : 0;
-            if (!ok || v.type < 0 || v.type > 0xFFFFFFFFll || n > kMaxRegValueBytes) {
-                ++result.valuesLost;
-                return;
-            }
-            const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(s, 5));
-            if (p) v.data.assign(p, p + n);
-            values.push_back(std::move(v));
-        });
-    }
-    closeReader(src, made);
+    std::set<int64_t> kept;  // the keys attached to the tree
+    int64_t sequence = 0;    // the old hive's last key id
+};
 
-    // A key is kept when its parent is a root or a kept key, and its name is
-    // not already taken there. Parents are made before their children, so
-    // they have the smaller ids: one pass in id order decides every key.
-    std::set<int64_t> kept;
-    std::set<std::pair<int64_t, std::string>> takenKeys;
-    for (auto& [id, k] : keys) {
-        bool attached = (k.parent >= 1 && k.parent <= kLastRootId) || kept.count(k.parent);
-        if (attached && takenKeys.emplace(k.parent, k.folded).second)
-            kept.insert(id);
+bool isRootId(int64_t id) { return id >= 1 && id <= kLastRootId; }
+
+// Every row of the old hive that reads whole: a row that fails, or whose
+// checksum does not match its bytes, is counted lost.
+void readOld(sqlite3* src, Salvaged& got, Registry::Salvage& result) {
+    got.sequence = keySequence(src);
+    std::string keySum = hasSums(src, "reg_keys") ? std::string("sum IS ") + Registry::kKeySum : "1";
+    std::string valueSum = hasSums(src, "reg_values") ? std::string("sum IS ") + Registry::kValueSum : "1";
+    result.keysLost += readEveryRow(src, "reg_keys", "parent, name, folded, " + keySum, kLastRootId + 1, got.sequence,
+                                    [&](sqlite3_stmt* s) {
+        int64_t id = sqlite3_column_int64(s, 0);
+        if (id <= kLastRootId) return;  // the roots every hive has
+        SavedKey k;
+        if (sqlite3_column_type(s, 1) != SQLITE_INTEGER || !nameColumns(s, 2, 3, k.name, k.folded) ||
+            sqlite3_column_int(s, 4) != 1) {
+            ++result.keysLost;
+            return;
+        }
+        k.parent = sqlite3_column_int64(s, 1);
+        got.keys.emplace(id, std::move(k));
+    });
+    result.valuesLost += readEveryRow(src, "reg_values", "key, name, folded, type, data, " + valueSum, 1, 0,
+                                      [&](sqlite3_stmt* s) {
+        SavedValue v;
+        v.rowid = sqlite3_column_int64(s, 0);
+        bool ok = sqlite3_column_type(s, 1) == SQLITE_INTEGER && sqlite3_column_type(s, 4) == SQLITE_INTEGER &&
+                  sqlite3_column_type(s, 5) == SQLITE_BLOB && nameColumns(s, 2, 3, v.name, v.folded) &&
+                  sqlite3_column_int(s, 6) == 1;
+        v.key = sqlite3_column_int64(s, 1);
+        v.type = sqlite3_column_int64(s, 4);
+        size_t n = ok ? size_t(sqlite3_column_bytes(s, 5)) : 0;
+        if (!ok || v.type < 0 || v.type > 0xFFFFFFFFll || n > kMaxRegValueBytes) {
+            ++result.valuesLost;
+            return;
+        }
+        const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(s, 5));
+        if (p) v.data.assign(p, p + n);
+        got.values.push_back(std::move(v));
+    });
+}
+
+// A key is kept when its parent is a root or a kept key, and its name is
+// not already taken there. Parents are made before their children, so they
+// have the smaller ids: one pass in id order decides every key.
+void keepAttached(Salvaged& got, Registry::Salvage& result) {
+    std::set<std::pair<int64_t, std::string>> taken;
+    for (auto& [id, k] : got.keys) {
+        if ((isRootId(k.parent) || got.kept.count(k.parent)) && taken.emplace(k.parent, k.folded).second)
+            got.kept.insert(id);
         else
             ++result.keysLost;
     }
+}
 
-    Registry out;
-    if (!out.open(to, error)) return false;
-    std::lock_guard<std::mutex> lock(out.mu_);
-    auto failed = [&] {
-        error = "cannot write " + to + ": " + sqlite3_errmsg(out.db_);
-        sqlite3_exec(out.db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
-    };
-    if (sqlite3_exec(out.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return failed();
-    auto text = [](sqlite3_stmt* s, int i, const std::string& t) {
-        sqlite3_bind_text(s, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-    };
-    SalvageStmt insertKey(out.db_, "INSERT INTO reg_keys(id, parent, name, folded, sum) "
-                                   "VALUES (?1, ?2, ?3, ?4, reg_sum(?2, ?3, ?4))");
-    if (!insertKey.s) return failed();
-    for (int64_t id : kept) {
-        const SavedKey& k = keys[id];
+void bindText(sqlite3_stmt* s, int i, const std::string& t) {
+    sqlite3_bind_text(s, i, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+}
+
+// The kept keys, and the values whose key is kept (each name once), into
+// the new hive, in one transaction it is the caller's to begin and end;
+// false when a write fails.
+bool writeKept(sqlite3* db, const Salvaged& got, Registry::Salvage& result) {
+    SalvageStmt insertKey(db, "INSERT INTO reg_keys(id, parent, name, folded, sum) "
+                              "VALUES (?1, ?2, ?3, ?4, reg_sum(?2, ?3, ?4))");
+    if (!insertKey.s) return false;
+    for (int64_t id : got.kept) {
+        const SavedKey& k = got.keys.at(id);
         sqlite3_reset(insertKey.s);
         sqlite3_bind_int64(insertKey.s, 1, id);
         sqlite3_bind_int64(insertKey.s, 2, k.parent);
-        text(insertKey.s, 3, k.name);
-        text(insertKey.s, 4, k.folded);
-        if (sqlite3_step(insertKey.s) != SQLITE_DONE) return failed();
+        bindText(insertKey.s, 3, k.name);
+        bindText(insertKey.s, 4, k.folded);
+        if (sqlite3_step(insertKey.s) != SQLITE_DONE) return false;
         ++result.keysSaved;
     }
-    std::set<std::pair<int64_t, std::string>> takenValues;
-    SalvageStmt insertValue(out.db_, "INSERT INTO reg_values(rowid, key, name, folded, type, data, sum) "
-                                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, reg_sum(?2, ?3, ?4, ?5, ?6))");
-    if (!insertValue.s) return failed();
-    for (const SavedValue& v : values) {
-        bool attached = (v.key >= 1 && v.key <= kLastRootId) || kept.count(v.key);
-        if (!attached || !takenValues.emplace(v.key, v.folded).second) {
+    std::set<std::pair<int64_t, std::string>> taken;
+    SalvageStmt insertValue(db, "INSERT INTO reg_values(rowid, key, name, folded, type, data, sum) "
+                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, reg_sum(?2, ?3, ?4, ?5, ?6))");
+    if (!insertValue.s) return false;
+    for (const SavedValue& v : got.values) {
+        if (!(isRootId(v.key) || got.kept.count(v.key)) || !taken.emplace(v.key, v.folded).second) {
             ++result.valuesLost;
             continue;
         }
         sqlite3_reset(insertValue.s);
         sqlite3_bind_int64(insertValue.s, 1, v.rowid);
         sqlite3_bind_int64(insertValue.s, 2, v.key);
-        text(insertValue.s, 3, v.name);
-        text(insertValue.s, 4, v.folded);
+        bindText(insertValue.s, 3, v.name);
+        bindText(insertValue.s, 4, v.folded);
         sqlite3_bind_int64(insertValue.s, 5, v.type);
         if (v.data.empty())
             sqlite3_bind_zeroblob(insertValue.s, 6, 0);
         else
             sqlite3_bind_blob(insertValue.s, 6, v.data.data(), static_cast<int>(v.data.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(insertValue.s) != SQLITE_DONE) return failed();
+        if (sqlite3_step(insertValue.s) != SQLITE_DONE) return false;
         ++result.valuesSaved;
     }
     // Ids of keys deleted before the damage are never handed out again.
-    SalvageStmt seq(out.db_, "UPDATE sqlite_sequence SET seq = max(seq, ?1) WHERE name = 'reg_keys'");
-    if (!seq.s) return failed();
-    sqlite3_bind_int64(seq.s, 1, sequence);
-    if (sqlite3_step(seq.s) != SQLITE_DONE) return failed();
-    if (sqlite3_exec(out.db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return failed();
-    return true;
+    SalvageStmt seq(db, "UPDATE sqlite_sequence SET seq = max(seq, ?1) WHERE name = 'reg_keys'");
+    if (!seq.s) return false;
+    sqlite3_bind_int64(seq.s, 1, got.sequence);
+    return sqlite3_step(seq.s) == SQLITE_DONE;
+}
+
+}  // namespace
+
+bool Registry::salvage(const std::string& from, const std::string& to, Salvage& result, std::string& error) {
+    result = {};
+    Salvaged got;
+    sqlite3* src = nullptr;
+    std::vector<std::string> made;
+    if (openReader(from, SQLITE_OPEN_READWRITE, src, made) == SQLITE_OK) {
+        sqlite3_exec(src, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+        readOld(src, got, result);
+    }
+    closeReader(src, made);
+    keepAttached(got, result);
+
+    Registry out;
+    if (!out.open(to, error)) return false;
+    std::lock_guard<std::mutex> lock(out.mu_);
+    if (sqlite3_exec(out.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        writeKept(out.db_, got, result) && sqlite3_exec(out.db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    error = "cannot write " + to + ": " + sqlite3_errmsg(out.db_);
+    sqlite3_exec(out.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
 }
 
 }  // namespace dev
