@@ -54,9 +54,6 @@ struct RouteFunction {
     json (*input)(Api&, const json&, const char* path) = nullptr;
 };
 
-// The answer of a route's function when it failed: a 400 with its reason.
-inline json refusal(const std::string& why) { return {{"error", why}}; }
-
 // A request's fields as one JSON object: a POST's body (parsed once; an
 // empty body is no fields), a GET's query parameters as the values their
 // types read (webjson.h).
@@ -75,7 +72,7 @@ template <class R, auto Fn>
 json serveInput(Api& a, const json& given, const char* path) {
     std::string error;
     std::optional<R> r = decodeArgs<R>(given, routeName(path), error);
-    return r ? toJson(Fn(a, *r)) : refusal(error);
+    return r ? toJson(Fn(a, *r)) : toJson(refused(error));
 }
 
 template <class R, auto Fn>
@@ -107,7 +104,7 @@ template <class R, auto Fn>
 void serveHttp(Api& a, const Request& req, Response& res) {
     std::string error;
     std::optional<R> r = decodeArgs<R>(requestFields(req, ce::api::kFieldsOf<R>), routeName(req.path.c_str()), error);
-    if (!r) return sendJson(res, refusal(error));
+    if (!r) return sendJson(res, toJson(refused(error)));
     if constexpr (std::is_invocable_v<decltype(Fn), Api&, const R&>)
         sendJson(res, toJson(Fn(a, *r)));
     else

@@ -185,8 +185,9 @@ Answer<RegistryValue> getRegistry(Api& a, const RegGetRequest& r) {
 // A value to write, of type "sz" (a text; also when no type is given) or
 // "dword" (a whole number from 0 to 4294967295, a JSON number or a text in
 // decimal or 0x hex), as its REG_ type and data; a refusal for anything else.
-std::variant<std::pair<uint32_t, std::vector<uint8_t>>, Refusal> registryData(const json& value,
-                                                                              const std::string& type) {
+using RegistryWrite = std::pair<uint32_t, std::vector<uint8_t>>;  // a REG_ type and its data
+
+Answer<RegistryWrite> registryData(const json& value, const std::string& type) {
     if (type == "dword") {
         auto number = wholeNumber<uint32_t>(value);
         if (!number)
@@ -194,12 +195,11 @@ std::variant<std::pair<uint32_t, std::vector<uint8_t>>, Refusal> registryData(co
                            value.dump().substr(0, 40));
         std::vector<uint8_t> data(4);
         std::memcpy(data.data(), &*number, 4);
-        return std::pair<uint32_t, std::vector<uint8_t>>{REG_DWORD, std::move(data)};
+        return RegistryWrite{REG_DWORD, std::move(data)};
     }
     if (type == "sz" || type.empty()) {
         if (!value.is_string()) return refused("a string value must be a string");
-        return std::pair<uint32_t, std::vector<uint8_t>>{REG_SZ,
-                                                          Registry::stringData(ce::utf8ToUtf16(value.get<std::string>()))};
+        return RegistryWrite{REG_SZ, Registry::stringData(ce::utf8ToUtf16(value.get<std::string>()))};
     }
     return refused("type must be sz or dword");
 }
