@@ -18,6 +18,7 @@ extern "C" {
 #endif
 HGDIOBJ WINAPI GetStockObject(int fnObject);
 BOOL WINAPI DeleteObject(HGDIOBJ hObject);
+HBRUSH WINAPI CreateSolidBrush(COLORREF crColor);
 #ifdef __cplusplus
 }
 #endif

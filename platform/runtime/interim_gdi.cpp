@@ -65,3 +65,36 @@ HDC openWindowDC(HWND h, const gdi::Region* clip) {
 void closeWindowDC(HDC h) { gInterimDcs.erase(reinterpret_cast<uintptr_t>(h)); }
 
 }  // namespace rt
+
+namespace {
+struct InterimBrush : rt::GdiObject {
+    explicit InterimBrush(COLORREF c) : GdiObject(rt::GdiKind::Brush), color(c) {}
+    COLORREF color;
+};
+}  // namespace
+
+using namespace rt;
+
+extern "C" {
+
+HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
+    return static_cast<HBRUSH>(addGdiObject(std::make_unique<InterimBrush>(color)));
+}
+
+int WINAPI FillRect(HDC hdc, const RECT* r, HBRUSH hbr) {
+    DeviceContext* dc = dcOf(hdc);
+    if (!dc || !r) return 0;
+    auto* b = gdiObjectAs<InterimBrush>(hbr);
+    dcFillRect(dc, *r, b ? b->color : 0xFFFFFF);
+    return 1;
+}
+
+HDC WINAPI GetDC(HWND h) { return openWindowDC(h, nullptr); }
+
+int WINAPI ReleaseDC(HWND, HDC hdc) {
+    if (!dcOf(hdc)) return 0;
+    closeWindowDC(hdc);
+    return 1;
+}
+
+}  // extern "C"
