@@ -21,7 +21,12 @@ i64 ceilDiv(i64 a, i64 b) { return -floorDiv(-a, b); }  // b > 0
 // Sorts spans by row then column and merges those that overlap or touch.
 void normalize(Spans& s) {
     std::erase_if(s, [](const Span& p) { return p.x1 <= p.x0; });
-    std::sort(s.begin(), s.end(), [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+    auto before = [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; };
+    // A single line's spans come in order, or in reverse when drawn upwards.
+    if (!std::is_sorted(s.begin(), s.end(), before)) {
+        std::reverse(s.begin(), s.end());
+        if (!std::is_sorted(s.begin(), s.end(), before)) std::sort(s.begin(), s.end(), before);
+    }
     size_t out = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         if (out > 0 && s[out - 1].y == s[i].y && s[i].x0 <= s[out - 1].x1)
