@@ -138,17 +138,18 @@ Quarter quarter(int w, int h) {
     const i64 A = w - 1, B = h - 1;
     for (int x = 0; x < cols; ++x) {
         const i64 d = 2 * x - A;
-        if (!flat(A, B, d)) continue;
-        const int y = nearest(A, B, d);
-        if (y < rows) mark(x, y);
+        // The first column (the curve's end) always takes its pixel: in a box
+        // two pixels high nothing else reaches it.
+        if (!flat(A, B, d) && x > 0) continue;
+        mark(x, std::min(nearest(A, B, d), rows - 1));
     }
     for (int y = 0; y < rows; ++y) {
         // Near 45 degrees a row can fall between the two: it takes its
         // nearest pixel too, so that every row has one.
         const i64 d = 2 * y - B;
-        if (!flat(B, A, d) && q.inner[static_cast<size_t>(y)] >= 0) continue;
+        if (!flat(B, A, d) && q.inner[static_cast<size_t>(y)] >= 0 && y > 0) continue;
         // Half-way inwards from the middle of a two-pixel box is still the
-        // middle column.
+        // middle column (above: row).
         mark(std::min(nearest(B, A, d), cols - 1), y);
     }
     return q;
@@ -308,6 +309,9 @@ Shape roundRect(const Rect& rIn, int ew, int eh, int penWidth) {
            std::max(rIn.top, rIn.bottom)};
     Shape out;
     if (r.empty()) return out;
+    // A one-pixel pen round a single pixel draws nothing, nor fills it: its
+    // outline is a closed line that goes nowhere.
+    if (penWidth == 1 && r.width() == 1 && r.height() == 1) return out;
     const std::vector<Row> rows = outlineRows(r, std::abs(ew), std::abs(eh));
     for (const Row& row : rows) {
         if (penWidth <= 0) {
