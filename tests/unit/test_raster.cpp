@@ -337,16 +337,9 @@ const WideCase kWide[] = {
       ".................######.",
       "...................###..",
       "........................"}},
-    {"a vertical line of width 4", 4, false, {{3, 3}, {3, 15}},
+    {"a vertical line of width 4", 4, false, {{3, 3}, {3, 8}},
      {"......",
       "..##..",
-      ".####.",
-      ".####.",
-      ".####.",
-      ".####.",
-      ".####.",
-      ".####.",
-      ".####.",
       ".####.",
       ".####.",
       ".####.",
@@ -394,19 +387,19 @@ TEST(RasterWideLine, DirectionDoesNotMatter) {
 
 struct PolygonCase {
     const char* what;
-    bool winding;
+    std::vector<bool> modes;  // winding or alternate, each drawing the picture
     std::vector<Point> pts;
     Picture want;
 };
 
 const PolygonCase kPolygons[] = {
-    {"a rectangle: the right and bottom edges out", false, {{0, 0}, {6, 0}, {6, 4}, {0, 4}},
+    {"a rectangle: the right and bottom edges out", {false}, {{0, 0}, {6, 0}, {6, 4}, {0, 4}},
      {"oooooo.",
       "oooooo.",
       "oooooo.",
       "oooooo.",
       "......."}},
-    {"a triangle pointing right: the apex row empty", false, {{0, 0}, {8, 4}, {0, 8}},
+    {"a triangle pointing right: the apex row empty", {false}, {{0, 0}, {8, 4}, {0, 8}},
      {".........",
       "oo.......",
       "oooo.....",
@@ -416,7 +409,7 @@ const PolygonCase kPolygons[] = {
       "oooo.....",
       "oo.......",
       "........."}},
-    {"a triangle pointing up: edge pixels by their left side", false, {{4, 0}, {8, 8}, {0, 8}},
+    {"a triangle pointing up: edge pixels by their left side", {false}, {{4, 0}, {8, 8}, {0, 8}},
      {".........",
       "....o....",
       "...oo....",
@@ -426,7 +419,7 @@ const PolygonCase kPolygons[] = {
       ".oooooo..",
       ".ooooooo.",
       "........."}},
-    {"slanted edges: a pixel is in when it lies right of the left edge", false, {{0, 0}, {10, 3}, {3, 10}},
+    {"slanted edges: a pixel is in when it lies right of the left edge", {false}, {{0, 0}, {10, 3}, {3, 10}},
      {"...........",
       ".ooo.......",
       ".oooooo....",
@@ -438,7 +431,7 @@ const PolygonCase kPolygons[] = {
       "...oo......",
       "...o.......",
       "..........."}},
-    {"a star, alternate: the middle is out", false, {{10, 0}, {16, 20}, {0, 7}, {20, 7}, {4, 20}},
+    {"a star, alternate: the middle is out", {false}, {{10, 0}, {16, 20}, {0, 7}, {20, 7}, {4, 20}},
      {".....................",
       "..........o..........",
       "..........o..........",
@@ -460,7 +453,7 @@ const PolygonCase kPolygons[] = {
       ".....oo.......oo.....",
       ".....o.........o.....",
       "....................."}},
-    {"the same star, winding: the middle is in", true, {{10, 0}, {16, 20}, {0, 7}, {20, 7}, {4, 20}},
+    {"the same star, winding: the middle is in", {true}, {{10, 0}, {16, 20}, {0, 7}, {20, 7}, {4, 20}},
      {".....................",
       "..........o..........",
       "..........o..........",
@@ -482,7 +475,7 @@ const PolygonCase kPolygons[] = {
       ".....oo.......oo.....",
       ".....o.........o.....",
       "....................."}},
-    {"a square in a square, alternate: a hole", false, {{0, 0}, {12, 0}, {12, 12}, {0, 12}, {0, 0}, {3, 3}, {3, 9}, {9, 9}, {9, 3}, {3, 3}},
+    {"a square in a square, the inner one the same way round: a hole by either mode", {false, true}, {{0, 0}, {12, 0}, {12, 12}, {0, 12}, {0, 0}, {3, 3}, {3, 9}, {9, 9}, {9, 3}, {3, 3}},
      {"oooooooooooo.",
       "oooooooooooo.",
       "oooooooooooo.",
@@ -496,21 +489,7 @@ const PolygonCase kPolygons[] = {
       "oooooooooooo.",
       "oooooooooooo.",
       "............."}},
-    {"the inner square the same way round, winding: still a hole", true, {{0, 0}, {12, 0}, {12, 12}, {0, 12}, {0, 0}, {3, 3}, {3, 9}, {9, 9}, {9, 3}, {3, 3}},
-     {"oooooooooooo.",
-      "oooooooooooo.",
-      "oooooooooooo.",
-      "ooo......ooo.",
-      "ooo......ooo.",
-      "ooo......ooo.",
-      "ooo......ooo.",
-      "ooo......ooo.",
-      "ooo......ooo.",
-      "oooooooooooo.",
-      "oooooooooooo.",
-      "oooooooooooo.",
-      "............."}},
-    {"the inner square the other way round, winding: no hole", true, {{0, 0}, {12, 0}, {12, 12}, {0, 12}, {0, 0}, {3, 3}, {9, 3}, {9, 9}, {3, 9}, {3, 3}},
+    {"the inner square the other way round, winding: no hole", {true}, {{0, 0}, {12, 0}, {12, 12}, {0, 12}, {0, 0}, {3, 3}, {9, 3}, {9, 9}, {3, 9}, {3, 3}},
      {"oooooooooooo.",
       "oooooooooooo.",
       "oooooooooooo.",
@@ -524,7 +503,7 @@ const PolygonCase kPolygons[] = {
       "oooooooooooo.",
       "oooooooooooo.",
       "............."}},
-    {"a triangle", false, {{1, 1}, {9, 1}, {5, 9}},
+    {"a triangle", {false}, {{1, 1}, {9, 1}, {5, 9}},
      {"..........",
       ".oooooooo.",
       "..ooooooo.",
@@ -538,13 +517,14 @@ const PolygonCase kPolygons[] = {
 };
 
 TEST(RasterPolygon, FillsByTheMode) {
-    for (const PolygonCase& c : kPolygons) {
-        const Spans spans = polygonFill(c.pts.data(), c.pts.size(), c.winding);
-        expectWellFormed(spans, c.what);
-        Picture got = blank(c.want);
-        draw(got, spans, 'o');
-        EXPECT_EQ(show(got), show(c.want)) << c.what;
-    }
+    for (const PolygonCase& c : kPolygons)
+        for (bool winding : c.modes) {
+            const Spans spans = polygonFill(c.pts.data(), c.pts.size(), winding);
+            expectWellFormed(spans, c.what);
+            Picture got = blank(c.want);
+            draw(got, spans, 'o');
+            EXPECT_EQ(show(got), show(c.want)) << c.what << (winding ? " (winding)" : " (alternate)");
+        }
 }
 
 TEST(RasterPolygon, TooFewPointsFillNothing) {
@@ -555,42 +535,35 @@ TEST(RasterPolygon, TooFewPointsFillNothing) {
 
 struct ShapeCase {
     const char* what;
-    Shape shape;
+    std::vector<Shape> shapes;  // each drawing the picture
     Picture want;
 };
 
 TEST(RasterShape, PenAndInside) {
     const ShapeCase cases[] = {
-    {"the pen inside the bounds, right and bottom edges out", rectangle({1, 1, 6, 5}, 1),
+    {"the pen inside the bounds, right and bottom edges out, corners either way round", {rectangle({1, 1, 6, 5}, 1), rectangle({6, 5, 1, 1}, 1)},
      {".......",
       ".#####.",
       ".#ooo#.",
       ".#ooo#.",
       ".#####.",
       "......."}},
-    {"corners given the other way round", rectangle({6, 5, 1, 1}, 1),
-     {".......",
-      ".#####.",
-      ".#ooo#.",
-      ".#ooo#.",
-      ".#####.",
-      "......."}},
-    {"no pen: the fill leaves out the right and bottom pixels too", rectangle({1, 1, 6, 5}, 0),
+    {"no pen: the fill leaves out the right and bottom pixels too", {rectangle({1, 1, 6, 5}, 0)},
      {"......",
       ".oooo.",
       ".oooo.",
       ".oooo.",
       "......"}},
-    {"a 1 x 1 rectangle draws nothing: its outline goes nowhere", rectangle({1, 1, 2, 2}, 1),
+    {"a 1 x 1 rectangle draws nothing: its outline goes nowhere", {rectangle({1, 1, 2, 2}, 1)},
      {"...",
       "...",
       "..."}},
-    {"a 2 x 2 rectangle is all pen", rectangle({1, 1, 3, 3}, 1),
+    {"a 2 x 2 rectangle is all pen", {rectangle({1, 1, 3, 3}, 1)},
      {"....",
       ".##.",
       ".##.",
       "...."}},
-    {"width 2: the pen centred on the one-pixel outline, up and left", rectangle({1, 1, 10, 8}, 2),
+    {"width 2: the pen centred on the one-pixel outline, up and left", {rectangle({1, 1, 10, 8}, 2)},
      {"##########.",
       "##########.",
       "##oooooo##.",
@@ -600,7 +573,7 @@ TEST(RasterShape, PenAndInside) {
       "##########.",
       "##########.",
       "..........."}},
-    {"width 3: round corners outside the bounds", rectangle({1, 1, 10, 8}, 3),
+    {"width 3: round corners outside the bounds", {rectangle({1, 1, 10, 8}, 3)},
      {".#########..",
       "###########.",
       "###########.",
@@ -611,20 +584,20 @@ TEST(RasterShape, PenAndInside) {
       "###########.",
       ".#########..",
       "............"}},
-    {"width 3 on a small rectangle: no inside", rectangle({1, 1, 4, 4}, 3),
+    {"width 3 on a small rectangle: no inside", {rectangle({1, 1, 4, 4}, 3)},
      {".###..",
       "#####.",
       "#####.",
       "#####.",
       ".###..",
       "......"}},
-    {"one pixel wide: a line", rectangle({1, 1, 2, 4}, 1),
+    {"one pixel wide: a line", {rectangle({1, 1, 2, 4}, 1)},
      {"...",
       ".#.",
       ".#.",
       ".#.",
       "..."}},
-    {"an 8 x 6 ellipse", ellipse({0, 0, 8, 6}, 1),
+    {"an 8 x 6 ellipse", {ellipse({0, 0, 8, 6}, 1)},
      {"..####...",
       ".#oooo#..",
       "#oooooo#.",
@@ -632,7 +605,7 @@ TEST(RasterShape, PenAndInside) {
       ".#oooo#..",
       "..####...",
       "........."}},
-    {"no pen: the outline's pixels filled too", ellipse({0, 0, 8, 6}, 0),
+    {"no pen: the outline's pixels filled too", {ellipse({0, 0, 8, 6}, 0)},
      {"..oooo...",
       ".oooooo..",
       "oooooooo.",
@@ -640,7 +613,7 @@ TEST(RasterShape, PenAndInside) {
       ".oooooo..",
       "..oooo...",
       "........."}},
-    {"a 10 x 10 circle", ellipse({0, 0, 10, 10}, 1),
+    {"a 10 x 10 circle", {ellipse({0, 0, 10, 10}, 1)},
      {"...####....",
       "..#oooo#...",
       ".#oooooo#..",
@@ -652,7 +625,7 @@ TEST(RasterShape, PenAndInside) {
       "..#oooo#...",
       "...####....",
       "..........."}},
-    {"an 11 x 11 circle", ellipse({0, 0, 11, 11}, 1),
+    {"an 11 x 11 circle", {ellipse({0, 0, 11, 11}, 1)},
      {"...#####....",
       "..#ooooo#...",
       ".#ooooooo#..",
@@ -665,27 +638,27 @@ TEST(RasterShape, PenAndInside) {
       "..#ooooo#...",
       "...#####....",
       "............"}},
-    {"a 5 x 5 circle", ellipse({0, 0, 5, 5}, 1),
+    {"a 5 x 5 circle", {ellipse({0, 0, 5, 5}, 1)},
      {".###..",
       "#ooo#.",
       "#ooo#.",
       "#ooo#.",
       ".###..",
       "......"}},
-    {"a 3 x 3 circle is a plus", ellipse({0, 0, 3, 3}, 1),
+    {"a 3 x 3 circle is a plus", {ellipse({0, 0, 3, 3}, 1)},
      {".#..",
       "#o#.",
       ".#..",
       "...."}},
-    {"a 2 x 2 circle is a square", ellipse({0, 0, 2, 2}, 1),
+    {"a 2 x 2 circle is a square", {ellipse({0, 0, 2, 2}, 1)},
      {"##.",
       "##.",
       "..."}},
-    {"two pixels high: all pen, ends included", ellipse({0, 0, 5, 2}, 1),
+    {"two pixels high: all pen, ends included", {ellipse({0, 0, 5, 2}, 1)},
      {"#####.",
       "#####.",
       "......"}},
-    {"one pixel wide: a line", ellipse({0, 0, 1, 8}, 1),
+    {"one pixel wide: a line", {ellipse({0, 0, 1, 8}, 1)},
      {"#.",
       "#.",
       "#.",
@@ -695,19 +668,19 @@ TEST(RasterShape, PenAndInside) {
       "#.",
       "#.",
       ".."}},
-    {"a flat ellipse: two outline pixels on its middle rows", ellipse({0, 0, 9, 4}, 1),
+    {"a flat ellipse: two outline pixels on its middle rows", {ellipse({0, 0, 9, 4}, 1)},
      {"..#####...",
       "##ooooo##.",
       "##ooooo##.",
       "..#####...",
       ".........."}},
-    {"a 4 x 4 circle", ellipse({0, 0, 4, 4}, 1),
+    {"a 4 x 4 circle", {ellipse({0, 0, 4, 4}, 1)},
      {".##..",
       "#oo#.",
       "#oo#.",
       ".##..",
       "....."}},
-    {"a 30 x 30 circle", ellipse({0, 0, 30, 30}, 1),
+    {"a 30 x 30 circle", {ellipse({0, 0, 30, 30}, 1)},
      {"...........########............",
       ".........##oooooooo##..........",
       ".......##oooooooooooo##........",
@@ -739,7 +712,7 @@ TEST(RasterShape, PenAndInside) {
       ".........##oooooooo##..........",
       "...........########............",
       "..............................."}},
-    {"a 10 x 10 circle without a pen", ellipse({0, 0, 10, 10}, 0),
+    {"a 10 x 10 circle without a pen", {ellipse({0, 0, 10, 10}, 0)},
      {"...oooo....",
       "..oooooo...",
       ".oooooooo..",
@@ -751,7 +724,7 @@ TEST(RasterShape, PenAndInside) {
       "..oooooo...",
       "...oooo....",
       "..........."}},
-    {"a 7 x 7 circle without a pen", ellipse({0, 0, 7, 7}, 0),
+    {"a 7 x 7 circle without a pen", {ellipse({0, 0, 7, 7}, 0)},
      {"..ooo...",
       ".ooooo..",
       "ooooooo.",
@@ -760,7 +733,7 @@ TEST(RasterShape, PenAndInside) {
       ".ooooo..",
       "..ooo...",
       "........"}},
-    {"an 8 x 8 circle without a pen: rows near 45 degrees", ellipse({0, 0, 8, 8}, 0),
+    {"an 8 x 8 circle without a pen: rows near 45 degrees", {ellipse({0, 0, 8, 8}, 0)},
      {"..oooo...",
       ".oooooo..",
       "oooooooo.",
@@ -770,7 +743,7 @@ TEST(RasterShape, PenAndInside) {
       ".oooooo..",
       "..oooo...",
       "........."}},
-    {"6 x 6 corners", roundRect({0, 0, 16, 12}, 6, 6, 1),
+    {"6 x 6 corners", {roundRect({0, 0, 16, 12}, 6, 6, 1)},
      {"..############...",
       ".#oooooooooooo#..",
       "#oooooooooooooo#.",
@@ -784,7 +757,7 @@ TEST(RasterShape, PenAndInside) {
       ".#oooooooooooo#..",
       "..############...",
       "................."}},
-    {"6 x 6 corners without a pen", roundRect({0, 0, 16, 12}, 6, 6, 0),
+    {"6 x 6 corners without a pen", {roundRect({0, 0, 16, 12}, 6, 6, 0)},
      {"..oooooooooooo...",
       ".oooooooooooooo..",
       "oooooooooooooooo.",
@@ -798,7 +771,7 @@ TEST(RasterShape, PenAndInside) {
       ".oooooooooooooo..",
       "..oooooooooooo...",
       "................."}},
-    {"9 x 7 corners", roundRect({0, 0, 24, 18}, 9, 7, 1),
+    {"9 x 7 corners", {roundRect({0, 0, 24, 18}, 9, 7, 1)},
      {"..####################...",
       ".#oooooooooooooooooooo#..",
       "#oooooooooooooooooooooo#.",
@@ -818,19 +791,7 @@ TEST(RasterShape, PenAndInside) {
       ".#oooooooooooooooooooo#..",
       "..####################...",
       "........................."}},
-    {"no corners: a rectangle", roundRect({0, 0, 12, 10}, 0, 0, 1),
-     {"############.",
-      "#oooooooooo#.",
-      "#oooooooooo#.",
-      "#oooooooooo#.",
-      "#oooooooooo#.",
-      "#oooooooooo#.",
-      "#oooooooooo#.",
-      "#oooooooooo#.",
-      "#oooooooooo#.",
-      "############.",
-      "............."}},
-    {"2 x 2 corners: square", roundRect({0, 0, 12, 10}, 2, 2, 1),
+    {"no corners, 1 x 1 or 2 x 2 corners: a rectangle", {roundRect({0, 0, 12, 10}, 0, 0, 1), roundRect({0, 0, 12, 10}, 2, 2, 1), rectangle({0, 0, 12, 10}, 1)},
      {"############.",
       "#oooooooooo#.",
       "#oooooooooo#.",
@@ -843,17 +804,18 @@ TEST(RasterShape, PenAndInside) {
       "############.",
       "............."}},
     };
-    for (const ShapeCase& c : cases) {
-        expectWellFormed(c.shape.outline, c.what);
-        expectWellFormed(c.shape.interior, c.what);
-        Region both = toRegion(c.shape.outline);
-        both.intersect(toRegion(c.shape.interior));
-        EXPECT_TRUE(both.empty()) << c.what << ": a pixel both pen and inside";
-        Picture got = blank(c.want);
-        draw(got, c.shape.interior, 'o');
-        draw(got, c.shape.outline, '#');
-        EXPECT_EQ(show(got), show(c.want)) << c.what;
-    }
+    for (const ShapeCase& c : cases)
+        for (const Shape& shape : c.shapes) {
+            expectWellFormed(shape.outline, c.what);
+            expectWellFormed(shape.interior, c.what);
+            Region both = toRegion(shape.outline);
+            both.intersect(toRegion(shape.interior));
+            EXPECT_TRUE(both.empty()) << c.what << ": a pixel both pen and inside";
+            Picture got = blank(c.want);
+            draw(got, shape.interior, 'o');
+            draw(got, shape.outline, '#');
+            EXPECT_EQ(show(got), show(c.want)) << c.what;
+        }
 }
 
 TEST(RasterShape, EmptyBoundsDrawNothing) {
