@@ -232,6 +232,29 @@ void segmentBody(Spans& out, Point p, Point q, int w) {
     append(out, polygonFill(quad, 4, true));
 }
 
+// The one-pixel outline as a closed polygon: the ends of each row's run in
+// the top left corner (`cornerRows` rows, the corner ellipse's middle column
+// at `midCol` from the left), then the same mirrored round the other three.
+std::vector<Point> outlinePath(const Rect& r, const std::vector<Row>& rows, int cornerRows, int midCol) {
+    std::vector<Point> corner;
+    auto add = [](std::vector<Point>& v, Point p) {
+        if (v.empty() || !(v.back() == p)) v.push_back(p);
+    };
+    for (int i = 0; i < cornerRows; ++i) {
+        const Row& row = rows[static_cast<size_t>(i)];
+        add(corner, {row.full ? r.left + midCol : row.innerL, row.y});
+        add(corner, {row.outerL, row.y});
+    }
+    const int mx = r.left + r.right - 1, my = r.top + r.bottom - 1;
+    std::vector<Point> path;
+    for (const Point& p : corner) add(path, p);
+    for (auto p = corner.rbegin(); p != corner.rend(); ++p) add(path, {p->x, my - p->y});
+    for (const Point& p : corner) add(path, {mx - p.x, my - p.y});
+    for (auto p = corner.rbegin(); p != corner.rend(); ++p) add(path, {mx - p->x, p->y});
+    if (path.size() > 1 && path.back() == path.front()) path.pop_back();
+    return path;
+}
+
 }  // namespace
 
 Spans thinPolyline(const Point* pts, size_t n, Dash dash, Spans* gaps) {
@@ -325,14 +348,11 @@ Shape roundRect(const Rect& rIn, int ew, int eh, int penWidth) {
         }
     }
     if (penWidth > 1) {
-        // A wide pen is centred on the one-pixel outline: its footprint at
-        // every pixel of it.
-        const Spans pen = penFootprint(penWidth);
-        Spans wide;
-        for (const Span& s : out.outline)
-            for (int x = s.x0; x < s.x1; ++x) stamp(wide, pen, x, s.y);
-        normalize(wide);
-        out.outline = std::move(wide);
+        // A wide pen strokes the one-pixel outline as a closed polygon through
+        // the ends of its runs.
+        const std::vector<Point> path = outlinePath(r, rows, (std::clamp(std::abs(eh), 1, r.height()) + 1) / 2,
+                                                    (std::clamp(std::abs(ew), 1, r.width()) - 1) / 2);
+        out.outline = widePolyline(path.data(), path.size(), penWidth, true);
         normalize(out.interior);
         out.interior = subtract(out.interior, out.outline);
     }
