@@ -97,6 +97,13 @@ json windowJson(ScreenSnapshot& snap, const Window& top) {
         json& j = *s.out;
         auto name = snap.processNames.find(w.pid);
         Rect client = describeOwn(tree, w, s.screen, s.shown, name != snap.processNames.end() ? name->second : "", j);
+        // A window that has painted: its pixels' size, which surface and how
+        // often drawn (the page asks for them by these).
+        if (auto sf = snap.surfaces.find(w.hwnd); sf != snap.surfaces.end())
+            j["surface"] = {{"width", sf->second.width},
+                            {"height", sf->second.height},
+                            {"serial", sf->second.serial},
+                            {"drawn", sf->second.drawn}};
         json& kids = j["children"] = json::array();
         auto& slots = kids.get_ref<json::array_t&>();
         slots.reserve(w.children.size());  // the slots below must not move
