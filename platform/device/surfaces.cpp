@@ -139,6 +139,22 @@ uint64_t Surfaces::bytesOf(uint32_t pid) const {
     return it == bytesOf_.end() ? 0 : it->second;
 }
 
+std::vector<std::pair<uint32_t, SurfaceUpdate>> Surfaces::shownUpdates(std::map<uint32_t, SurfaceMark>& marks) const {
+    std::erase_if(marks, [&](const auto& m) { return !surfaces_.count(m.first); });
+    std::vector<std::pair<uint32_t, SurfaceUpdate>> out;
+    for (auto& [h, s] : surfaces_) {
+        SurfaceMark& seen = marks[h];
+        if (seen.serial == s.serial && seen.drawn == s.drawn) continue;
+        Window* w = tree_.window(h);
+        if (!w || !tree_.isVisibleOnScreen(*w)) continue;
+        SurfaceUpdate u;
+        since(h, seen, u);
+        seen = SurfaceMark{u.serial, u.drawn};
+        out.emplace_back(h, std::move(u));
+    }
+    return out;
+}
+
 std::map<uint32_t, SurfaceInfo> Surfaces::infos() const {
     std::map<uint32_t, SurfaceInfo> out;
     for (auto& [h, s] : surfaces_) out[h] = SurfaceInfo{s.width, s.height, s.serial, s.drawn};

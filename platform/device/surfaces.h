@@ -83,6 +83,11 @@ public:
     // surface. An update with no rectangles: nothing changed.
     bool since(uint32_t hwnd, const SurfaceMark& seen, SurfaceUpdate& out) const;
 
+    // For a reader that has seen `marks` (kept up to date here): what changed
+    // in the surfaces of the windows on the screen now, each window's at
+    // once. Marks of surfaces that are gone are forgotten.
+    std::vector<std::pair<uint32_t, SurfaceUpdate>> shownUpdates(std::map<uint32_t, SurfaceMark>& marks) const;
+
     // Reports kept per surface for readers that are behind.
     static constexpr size_t kKeptReports = 32;
 

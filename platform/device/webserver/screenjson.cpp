@@ -14,6 +14,8 @@
 
 namespace dev {
 
+using json = nlohmann::json;
+
 namespace {
 
 // The most UTF-16 units of a window's text the screen carries: a shown
