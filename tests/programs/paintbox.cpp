@@ -1,8 +1,12 @@
 // paintbox.cpp: a window that paints through GetDC at once, for the page's
-// tests: its client area in 4 x 4 cells of many colours, then, for each
-// WM_APP posted to it, a 10 x 10 square at (LOWORD(wParam), HIWORD(wParam))
-// in the colour lParam (a COLORREF).
+// tests and benchmarks: its client area in 4 x 4 cells of many colours,
+// then, for each WM_APP posted to it, a 10 x 10 square at
+// (LOWORD(wParam), HIWORD(wParam)) in the colour lParam (a COLORREF); for
+// WM_APP + 1 the same square in the colour that is the wall clock's
+// microseconds (their low 24 bits) as it paints, so that the page can tell
+// how long the pixels took to show.
 #include <windows.h>
+#include <sys/time.h>
 
 namespace {
 
@@ -38,6 +42,13 @@ LRESULT CALLBACK PaintBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_APP:
         square(h, LOWORD(wp), HIWORD(wp), 10, static_cast<COLORREF>(lp));
         return 0;
+    case WM_APP + 1: {
+        timeval tv{};
+        gettimeofday(&tv, nullptr);
+        unsigned us = static_cast<unsigned>(tv.tv_sec * 1000000ull + static_cast<unsigned>(tv.tv_usec)) & 0xFFFFFFu;
+        square(h, LOWORD(wp), HIWORD(wp), 10, RGB(us >> 16, (us >> 8) & 0xFF, us & 0xFF));
+        return 0;
+    }
     case WM_DESTROY: PostQuitMessage(0); return 0;
     }
     return DefWindowProcW(h, msg, wp, lp);
