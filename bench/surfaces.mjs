@@ -10,18 +10,12 @@
 import { copyFileSync, mkdirSync } from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
+import { median, row } from './rows.mjs';
 import { api, launchBrowser, startDevice, waitScreen } from '../tests/browser/helpers.mjs';
 
 const BUILD = process.argv[2];
 const RUNS = 25;
 const WM_APP = 0x8000;
-const median = (v) => { const s = [...v].sort((a, b) => a - b); const n = s.length; return n % 2 ? s[n >> 1] : (s[n / 2 - 1] + s[n / 2]) / 2; };
-
-function row(what, value, unit, base, baseValue) {
-  const pad = (s, n) => String(s).padEnd(n);
-  const num = (v) => v.toFixed(3).padStart(10);
-  console.log(`${pad(what, 46)} ${num(value)} ${pad(unit, 2)} | baseline ${pad(base, 34)} ${num(baseValue)} ${pad(unit, 2)} | ratio ${(value / baseValue).toFixed(2).padStart(8)}`);
-}
 
 // Round trips of one byte on a loopback TCP connection, in ms.
 async function socketRoundTrips(n) {
