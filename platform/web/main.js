@@ -40,6 +40,8 @@ let drawn = null;                       // the last screen drawn: {screen, versi
 
 function draw(screen) {
   const byHwnd = renderer.render(screen);
+  // The socket brings the painted pixels itself; the long poll fetches them.
+  if (!transport.socketOpen) surfaces.follow(byHwnd, (hwnd) => transport.call(`/api/shot?hwnd=${hwnd}`));
   drawn = { screen, version: screen.version, clock: screen.clock };
   $('profile').textContent = screen.profile || '?';
   document.title = `CE device (${screen.profile || '?'})`;

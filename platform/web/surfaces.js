@@ -3,7 +3,9 @@
 // them over the page's socket as binary messages (the device's
 // pixelfeed.h): a window's whole surface when the page first sees it, then
 // only the rectangles that changed, deflated; they are written into the
-// canvas in the order they came. A window that has not painted has none.
+// canvas in the order they came. Without the socket (the long poll), the
+// page fetches a painted window's whole picture (/api/shot) each time the
+// screen says it painted again. A window that has not painted has none.
 
 const HEADER = 16;
 
@@ -36,6 +38,7 @@ export class Surfaces {
     this.canvases = new Map();     // hwnd -> canvas of its current surface (dataset.serial)
     this.chain = Promise.resolve();
     this.applied = 0;              // messages written into canvases so far (the tests read it)
+    this.shots = new Map();        // hwnd -> the surface's "serial:drawn" fetched as a picture
   }
 
   // The canvas of a window's surface ({width, height, serial} as the screen
@@ -88,8 +91,32 @@ export class Surfaces {
     c.dataset.applied = String(this.applied);
   }
 
+  // Without the socket: the whole picture of each shown window that painted
+  // since the page last fetched it; shot(hwnd) answers the route's Response.
+  follow(byHwnd, shot) {
+    for (const w of byHwnd.values()) {
+      if (!w.surface || !w.visible) continue;
+      const key = `${w.surface.serial}:${w.surface.drawn}`;
+      if (this.shots.get(w.hwnd) === key) continue;
+      this.shots.set(w.hwnd, key);
+      const surface = w.surface, hwnd = w.hwnd;
+      this.chain = this.chain.then(async () => {
+        const resp = await shot(hwnd);
+        if (!resp.ok) return;
+        const picture = await createImageBitmap(await resp.blob());
+        this.canvasFor(hwnd, surface).getContext('2d').drawImage(picture, 0, 0);
+        this.applied++;
+        this.canvases.get(hwnd).dataset.applied = String(this.applied);
+      }).catch((e) => console.error('pixels', e));
+    }
+  }
+
   // Forgets the canvases of windows no longer on the screen.
   retain(byHwnd) {
-    for (const hwnd of [...this.canvases.keys()]) if (!byHwnd.has(hwnd)) this.canvases.delete(hwnd);
+    for (const hwnd of [...this.canvases.keys()]) {
+      if (byHwnd.has(hwnd)) continue;
+      this.canvases.delete(hwnd);
+      this.shots.delete(hwnd);
+    }
   }
 }

@@ -73,6 +73,30 @@ describe('painted pixels on the page', { timeout: 90000 }, () => {
     assert.ok(all < 1000, `a 10 x 10 change took ${all} bytes on the socket in all`);
   });
 
+  test('without the socket the page fetches what a window painted', async () => {
+    const polling = await (await sharedBrowser()).newContext({ viewport: { width: 1100, height: 1000 } });
+    try {
+      await polling.addInitScript(() => { window.WebSocket = undefined; });
+      const p = await polling.newPage();
+      await p.goto(device.url);
+      await p.locator(`canvas.surface[data-hwnd="${win.hwnd}"][data-applied]`).waitFor({ timeout: 10000 });
+      assert.equal(await p.evaluate(() => document.documentElement.dataset.transport), 'poll');
+      const colourAt = (x, y) => p.evaluate(([h, x, y]) => {
+        const d = document.querySelector(`canvas.surface[data-hwnd="${h}"]`).getContext('2d').getImageData(x, y, 1, 1).data;
+        return (d[0] << 16) | (d[1] << 8) | d[2];
+      }, [win.hwnd, x, y]);
+      await api(device, 'POST', '/api/post', { hwnd: win.hwnd, msg: WM_APP, wparam: 120 | (100 << 16), lparam: 0x00FF00 });
+      await p.waitForFunction(([h]) => {
+        const c = document.querySelector(`canvas.surface[data-hwnd="${h}"]`);
+        const d = c && c.getContext('2d').getImageData(125, 105, 1, 1).data;
+        return d && d[0] === 0 && d[1] === 255 && d[2] === 0;
+      }, [win.hwnd], { timeout: 10000 });
+      assert.equal(await colourAt(120, 100), 0x00FF00);
+    } finally {
+      await polling.close();
+    }
+  });
+
   test('each device pixel shows the colour painted, at every zoom', async () => {
     const shot = await request(device, 'GET', `/api/shot?hwnd=${win.hwnd}`, { headers: { 'X-CE-Token': device.token } });
     assert.equal(shot.status, 200);
