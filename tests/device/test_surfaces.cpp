@@ -126,15 +126,37 @@ TEST(Surfaces, AProgramsSurfacesStayWithinItsBudget) {
     EXPECT_EQ(surfaceBytes(d, other.pid), 480u * 640 * 4);
 }
 
+TEST(Surfaces, AllProgramsSurfacesStayWithinTheDevicesBudget) {
+    TempFolder out;
+    Options o;
+    o.outputDir = out.path();
+    TestDevice d(o);
+    // Four programs of two 480 x 640 windows each fill the device's 32 screens.
+    std::vector<std::string> results;
+    for (int i = 0; i < 5; ++i) {
+        Probe p = d.launchProbe("full" + std::to_string(i));
+        std::string a = first(d.script(p, {"paintwindow|480|640"})[0]);
+        std::string b = first(d.script(p, {"paintwindow|480|640"})[0]);
+        for (const std::string& h : {a, b}) results.push_back(d.script(p, {"fill|" + h + "|0|0|8|8|0xFF0000"})[0]);
+    }
+    std::vector<std::string> want(8, "fill 1");
+    want.push_back("fill 0 " + std::to_string(ERROR_NOT_ENOUGH_MEMORY));
+    want.push_back("fill 0 " + std::to_string(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(results, want);
+    EXPECT_NE(d.errors().find("over the device's budget of " + std::to_string(32u * 240 * 320 * 4)), std::string::npos)
+        << d.errors();
+}
+
 TEST(Surfaces, TheyCountAsTheProgramsMemoryAndGoWhenItEndsOrIsKilled) {
     TestDevice d;
     Probe watcher = d.launchProbe("watcher");
     auto availPhys = [&] { return std::stoull(words(d.script(watcher, {"memory"})[0]).at(2)); };
     Probe quitter = d.launchProbe("quitter");
     Probe killed = d.launchProbe("killed");
+    Probe dropped = d.launchProbe("dropped");
     uint64_t before = availPhys();
     const uint64_t big = 480u * 640 * 4;
-    for (Probe* p : {&quitter, &killed}) {
+    for (Probe* p : {&quitter, &killed, &dropped}) {
         std::string a = first(d.script(*p, {"paintwindow|480|640"})[0]);
         std::string b = first(d.script(*p, {"paintwindow|480|640"})[0]);
         EXPECT_EQ(d.script(*p, {"fill|" + a + "|0|0|480|640|0xFF0000", "fill|" + b + "|0|0|480|640|0xFF0000"}),
@@ -143,16 +165,19 @@ TEST(Surfaces, TheyCountAsTheProgramsMemoryAndGoWhenItEndsOrIsKilled) {
     }
     // Shared memory is not in the host's private figure: the device adds it.
     uint64_t painted = availPhys();
-    EXPECT_GE(before, painted + 4 * big) << "program memory free before " << before << ", after " << painted;
+    EXPECT_GE(before, painted + 6 * big) << "program memory free before " << before << ", after " << painted;
 
     d.startScript(quitter, {"exit|0"});
     EXPECT_EQ(d.waitExit(quitter.pid), 0);
     ASSERT_EQ(kill(d.process(killed.pid)["host_pid"].get<int>(), SIGKILL), 0);
     d.waitExit(killed.pid);
+    // A program whose connection the device drops (nonsense on it) loses them too.
+    d.startScript(dropped, {"garbage"});
+    ASSERT_TRUE(d.waitScreen([&](const json&) { return surfaceBytes(d, dropped.pid) == 0; }));
     EXPECT_EQ(surfaceBytes(d, quitter.pid), 0u);
     EXPECT_EQ(surfaceBytes(d, killed.pid), 0u);
     uint64_t after = availPhys();
-    EXPECT_GE(after, painted + 4 * big) << "program memory free while painted " << painted << ", after " << after;
+    EXPECT_GE(after, painted + 6 * big) << "program memory free while painted " << painted << ", after " << after;
 }
 
 TEST(Surfaces, ForgedSurfacesAreRefusedAndNamedInTheLog) {
