@@ -5,13 +5,13 @@
 // read back from the colour. Beside it, a round trip on a loopback socket
 // in this process. Then the bytes the page's socket carried: the whole
 // 200 x 150 window when the page first saw it, against one 10 x 10 change,
-// beside the window's raw RGBA.
+// beside the window's raw RGBA and beside the same window as PNG.
 // Usage: node bench/surfaces.mjs BUILD_DIR
 import { copyFileSync, mkdirSync } from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { median, row } from './rows.mjs';
-import { api, launchBrowser, startDevice, waitScreen } from '../tests/browser/helpers.mjs';
+import { api, launchBrowser, request, startDevice, waitScreen } from '../tests/browser/helpers.mjs';
 
 const BUILD = process.argv[2];
 const RUNS = 25;
@@ -51,13 +51,14 @@ try {
   const screen = await waitScreen(device, (s) => s.windows.some((w) => w.pid === pid && w.surface?.drawn >= 1), 'paintbox painted');
   const win = screen.windows.find((w) => w.pid === pid);
   await page.locator(`canvas.surface[data-hwnd="${win.hwnd}"][data-applied]`).waitFor({ timeout: 10000 });
-  const whole = frames.filter((f) => f.binary).reduce((n, f) => n + f.bytes, 0);
+  const whole = frames.filter((f) => f.binary).reduce((n, f) => Math.max(n, f.bytes), 0);
 
   const shown = [], framed = [];
   let changeBytes = 0, changePixels = 0;
   for (let i = 0; i < RUNS; i++) {
     const at = 10 + (i % 10) * 15, from = frames.length;
-    const watch = page.evaluate(({ hwnd, x, y }) => new Promise((resolve, reject) => {
+    // The watch is in place before the paint is asked for.
+    await page.evaluate(({ hwnd, x, y }) => { window.benchPaint = new Promise((resolve, reject) => {
       const c = document.querySelector(`canvas.surface[data-hwnd="${hwnd}"]`);
       const before = Number(c.dataset.applied);
       const obs = new MutationObserver(() => {
@@ -73,9 +74,9 @@ try {
       });
       obs.observe(document.getElementById('screen'), { subtree: true, attributes: true, attributeFilter: ['data-applied'] });
       setTimeout(() => { obs.disconnect(); reject(new Error('the square did not show')); }, 10000);
-    }), { hwnd: win.hwnd, x: at, y: 20 });
+    }); }, { hwnd: win.hwnd, x: at, y: 20 });
     await api(device, 'POST', '/api/post', { hwnd: win.hwnd, msg: WM_APP + 1, wparam: at | (20 << 16), lparam: 0 });
-    const r = await watch;
+    const r = await page.evaluate(() => window.benchPaint);
     shown.push(r.inCanvas);
     framed.push(r.nextFrame);
     const change = frames.slice(from);
@@ -89,6 +90,9 @@ try {
   row('bytes: a 10 x 10 change, pixels', changePixels, 'B', 'the whole window as it came', whole);
   row('bytes: a 10 x 10 change, with its patch', changeBytes, 'B', 'the whole window as it came', whole);
   row('bytes: the whole window as it came', whole, 'B', `its raw RGBA (${win.surface.width} x ${win.surface.height})`, raw);
+  // The other way the pixels could travel: the same window as PNG (the shot's, libpng's defaults).
+  const shot = await request(device, 'GET', `/api/shot?hwnd=${win.hwnd}`, { headers: { 'X-CE-Token': device.token } });
+  row('bytes: the whole window as it came', whole, 'B', 'the same window as PNG', shot.body.length);
   await context.close();
 } finally {
   await browser.close().catch(() => {});

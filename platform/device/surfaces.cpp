@@ -87,7 +87,8 @@ uint32_t Surfaces::attach(uint32_t pid, uint32_t hwnd, int fd, const proto::Surf
     s.serial = nextSerial_++;
     bytesOf_[pid] += bytes;
     total_ += bytes;
-    if (tree_.isVisibleOnScreen(*w)) hooks_.changed();
+    // Nothing to show until the program reports what it drew (it may be
+    // drawing into it now).
     return 0;
 }
 
@@ -144,7 +145,7 @@ std::vector<std::pair<uint32_t, SurfaceUpdate>> Surfaces::shownUpdates(std::map<
     std::vector<std::pair<uint32_t, SurfaceUpdate>> out;
     for (auto& [h, s] : surfaces_) {
         SurfaceMark& seen = marks[h];
-        if (seen.serial == s.serial && seen.drawn == s.drawn) continue;
+        if (s.drawn == 0 || (seen.serial == s.serial && seen.drawn == s.drawn)) continue;
         Window* w = tree_.window(h);
         if (!w || !tree_.isVisibleOnScreen(*w)) continue;
         SurfaceUpdate u;

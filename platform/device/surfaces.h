@@ -85,7 +85,8 @@ public:
 
     // For a reader that has seen `marks` (kept up to date here): what changed
     // in the surfaces of the windows on the screen now, each window's at
-    // once. Marks of surfaces that are gone are forgotten.
+    // once; a surface not yet drawn in has nothing to show. Marks of
+    // surfaces that are gone are forgotten.
     std::vector<std::pair<uint32_t, SurfaceUpdate>> shownUpdates(std::map<uint32_t, SurfaceMark>& marks) const;
 
     // Reports kept per surface for readers that are behind.

@@ -64,6 +64,9 @@ struct SurfaceFixture : ::testing::Test {
 
 TEST_F(SurfaceFixture, AReaderGetsTheWholeFirstThenOnlyWhatChanged) {
     std::map<uint32_t, SurfaceMark> marks;
+    EXPECT_TRUE(follow(marks).empty()) << "nothing drawn yet";
+    EXPECT_EQ(changes, 0);
+    paint(0, 0, 1, 1, 0x000000);
     auto first = follow(marks);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_TRUE(first[0].second.whole);
@@ -78,12 +81,13 @@ TEST_F(SurfaceFixture, AReaderGetsTheWholeFirstThenOnlyWhatChanged) {
     EXPECT_FALSE(u.whole);
     ASSERT_EQ(u.rects.size(), 2u);
     EXPECT_EQ(u.pixels, (std::vector<uint32_t>{0x112233, 0x112233, 0x112233, 0x445566, 0x445566, 0x445566, 0x445566}));
-    EXPECT_EQ(changes, 3) << "the new surface and each report wake the page";
+    EXPECT_EQ(changes, 3) << "each report wakes the page";
 }
 
 TEST_F(SurfaceFixture, AReaderTooFarBehindGetsTheWholeAgain) {
     std::map<uint32_t, SurfaceMark> marks;
-    follow(marks);
+    paint(0, 0, 1, 1, 0x000000);
+    ASSERT_EQ(follow(marks).size(), 1u);
     for (size_t i = 0; i <= Surfaces::kKeptReports; ++i) paint(0, 0, 1, 1, uint32_t(i));
     auto u = follow(marks);
     ASSERT_EQ(u.size(), 1u);
@@ -97,7 +101,8 @@ TEST_F(SurfaceFixture, AReaderTooFarBehindGetsTheWholeAgain) {
 
 TEST_F(SurfaceFixture, AHiddenWindowSendsNothingUntilItShows) {
     std::map<uint32_t, SurfaceMark> marks;
-    follow(marks);
+    paint(0, 0, 1, 1, 0x000000);
+    ASSERT_EQ(follow(marks).size(), 1u);
     bool was = false;
     tree.show(hwnd, 0, was);
     int before = changes;
@@ -112,7 +117,8 @@ TEST_F(SurfaceFixture, AHiddenWindowSendsNothingUntilItShows) {
 
 TEST_F(SurfaceFixture, ThePagesMessageCarriesTheRectanglesAndTheirRgba) {
     std::map<uint32_t, SurfaceMark> marks;
-    follow(marks);
+    paint(0, 0, 1, 1, 0x000000);
+    ASSERT_EQ(follow(marks).size(), 1u);
     paint(3, 4, 5, 5, 0x0080FF);
     auto u = follow(marks);
     ASSERT_EQ(u.size(), 1u);

@@ -6,8 +6,9 @@
 //   rectangles' pixels one after another, row by row, as RGBA bytes
 //   (alpha 255), compressed whole by deflate (zlib's format, level 6).
 // Raw RGBA under deflate rather than a PNG per rectangle: the page writes
-// it into its canvas with putImageData after one DecompressionStream,
-// and a painted window's flat areas deflate about as well as PNG's do.
+// it into its canvas with putImageData after one DecompressionStream, a
+// small change carries no PNG headers (41 bytes for a 10 x 10 square), and
+// a whole window of many colours came out smaller too (bench/surfaces.mjs).
 #pragma once
 #include <cstdint>
 #include <string>
