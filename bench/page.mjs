@@ -7,17 +7,11 @@
 // drawn it, and the next frame after that (the request steps only where the
 // page's WebSocket did not open and it fell back to requests).
 // Usage: node bench/page.mjs BUILD_DIR
+import { median, row } from './rows.mjs';
 import { api, launchBrowser, startDevice, walkWindows } from '../tests/browser/helpers.mjs';
 
 const BUILD = process.argv[2];
 const RUNS = 15;
-const median = (v) => { const s = [...v].sort((a, b) => a - b); const n = s.length; return n % 2 ? s[n >> 1] : (s[n / 2 - 1] + s[n / 2]) / 2; };
-
-function row(what, value, unit, base, baseValue) {
-  const pad = (s, n) => String(s).padEnd(n);
-  const num = (v) => v.toFixed(3).padStart(10);
-  console.log(`${pad(what, 46)} ${num(value)} ${pad(unit, 2)} | baseline ${pad(base, 34)} ${num(baseValue)} ${pad(unit, 2)} | ratio ${(value / baseValue).toFixed(2).padStart(8)}`);
-}
 
 const device = await startDevice(BUILD, 'ppc');
 const browser = await launchBrowser();

@@ -37,6 +37,8 @@ const char kOwnUsage[] =
     "  url                             the page's address, with the device's token\n"
     "  tray                            the notification icons\n"
     "  wait TEXT [--gone] [--timeout S] wait until TEXT is (or is no longer) on the screen\n"
+    "  shot HWND FILE.png              the window's client area as a PNG file: its pixels, or white where\n"
+    "                                  it has not painted\n"
     "  spy HWND [--children] [--json]  the messages the window (and its children) receives, one a line,\n"
     "                                  until it goes or cectl is interrupted\n"
     "  gremlins [--seed N] [--events N] random taps, tray taps and keys (1000 by default); reports\n"
@@ -558,6 +560,27 @@ int printVersions(const std::string& state) {
 
 }  // namespace
 
+// shot HWND FILE.png: the route's PNG written to the file.
+int runShot(const std::string& state, const Line& line) {
+    if (line.args.size() != 3) fail("shot HWND FILE.png", 2);
+    long long hwnd = number(line.args[1], "HWND");
+    Device d = findDevice(state);
+    cectl::HttpReply r;
+    std::string error;
+    if (!cectl::interfaceRequest(d.port, d.token, "GET", "/api/shot?hwnd=" + std::to_string(hwnd), "", 30, r, error))
+        fail("the device does not answer on port " + std::to_string(d.port) + ": " + error);
+    if (r.status != 200) {
+        json answer = json::parse(r.body, nullptr, false);
+        fail(answer.is_object() && answer.contains("error") ? answer["error"].get<std::string>()
+                                                            : "request failed (" + std::to_string(r.status) + ")");
+    }
+    std::ofstream out(line.args[2], std::ios::binary | std::ios::trunc);
+    out.write(r.body.data(), static_cast<std::streamsize>(r.body.size()));
+    out.close();
+    if (!out) fail("cannot write " + line.args[2]);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const char* home = std::getenv("HOME");
     std::string state = std::string(home ? home : ".") + "/.cedevice";
@@ -599,5 +622,6 @@ int main(int argc, char** argv) {
     if (cmd == "gremlins") return runGremlinsCommand(state, line);
     if (cmd == "wait") return runWait(state, line);
     if (cmd == "spy") return runSpy(state, line);
+    if (cmd == "shot") return runShot(state, line);
     fail("unknown command \"" + cmd + "\" (cectl --help lists the commands)", 2);
 }

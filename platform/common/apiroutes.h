@@ -136,7 +136,8 @@ inline constexpr Route kRoutes[] = {
      nullptr},
     {"launch", Method::Post, "/api/launch", kFieldsOf<LaunchRequest>, "{pid, host_pid}", "start a program; prints its process id",
      "pid"},
-    {"ps", Method::Get, "/api/ps", kFieldsOf<ProcessesRequest>, "{processes: [{pid, host_pid, name, threads, running, exit_code}]}",
+    {"ps", Method::Get, "/api/ps", kFieldsOf<ProcessesRequest>,
+     "{processes: [{pid, host_pid, name, threads, running, exit_code, surface_bytes}]}",
      "the device's processes: id, host id, name, threads, running or exit code", ""},
     {"post", Method::Post, "/api/post", kFieldsOf<PostRequest>, "{ok} or {error, code}",
      "post a message to a window (numbers in decimal or 0x hex)", nullptr},
@@ -175,6 +176,9 @@ inline constexpr Route kRoutes[] = {
     {"", Method::Get, "/api/spy", kFieldsOf<SpyReadRequest>, "{id, hwnd, records, last, lost, ended, received}",
      "a spy's records after SINCE, waiting up to WAIT ms for one", nullptr},
     {"", Method::Post, "/api/spy-stop", kFieldsOf<SpyStopRequest>, "{ok}", "end a spy", nullptr},
+    // cectl's own shot command writes the answer to a file.
+    {"", Method::Get, "/api/shot", kFieldsOf<ShotRequest>, "image/png",
+     "a window's client area as PNG: its pixels, or its background where it has not painted", nullptr},
 };
 
 inline constexpr std::string_view methodName(Method m) { return m == Method::Get ? "GET" : "POST"; }

@@ -53,6 +53,7 @@ bool Device::boot(std::string& error) {
         {folder_.root(), folder_.socketPath(), folder_.logPath(), static_cast<size_t>(std::max(0, opt_.processSlots))});
     if (!openLoop(error)) return false;
     tree_.configure(shell_.workArea(), folder_.profile().name == "ppc");
+    surfaces_.configure(folder_.profile().width, folder_.profile().height);
     shell_.createWindows();
     // The boot programs start now, before the web server's threads: they load
     // while the device finishes starting, and their connections wait in the
@@ -76,6 +77,7 @@ void Device::destroyWindows(const std::vector<uint32_t>& roots) {
     if (going.empty()) return;
     timers_.forgetWindows([&](uint32_t h) { return going.count(h) > 0; });
     spies_.windowsGone(going);
+    surfaces_.windowsGone(going);
 }
 
 void Device::reapChildren() {
@@ -106,6 +108,7 @@ void Device::cleanupProcess(uint32_t pid) {
     shell_.forgetProcess(pid);
     timers_.forgetProcess(pid);
     spies_.forgetProcess(pid);
+    surfaces_.forgetProcess(pid);
     if (Process* p = procs_.find(pid)) p->regKeys.clear();
     sends_.forgetProcess(pid);
     tree_.fixForeground();

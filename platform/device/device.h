@@ -36,6 +36,7 @@
 #include "device/spy.h"
 #include "device/statedir.h"
 #include "device/storagemeter.h"
+#include "device/surfaces.h"
 #include "device/timers.h"
 #include "device/wintree.h"
 #include "protocol/frame.h"
@@ -57,8 +58,29 @@ constexpr uint32_t kMaxPostedPerQueue = 10000, kDeviceInputSlack = 1000;
 // the device tells it only the outcome once it has.
 constexpr uint32_t kMaxForegroundUntaken = 32;
 
+// Descriptors a program passed beside its frames (SCM_RIGHTS), oldest
+// first, each waiting for the request it came with; closed with the client.
+class PassedFds {
+public:
+    PassedFds() = default;
+    PassedFds(const PassedFds&) = delete;
+    PassedFds& operator=(const PassedFds&) = delete;
+    ~PassedFds();
+    void push(int fd) { fds_.push_back(fd); }
+    // The oldest, now the caller's to close; -1 when none came.
+    int take();
+    size_t size() const { return fds_.size(); }
+
+private:
+    std::deque<int> fds_;
+};
+// Descriptors waiting at most: a program that passes more without the
+// requests they go with is dropped.
+constexpr size_t kMaxPassedFds = 4;
+
 struct Client {
     int fd = -1;
+    PassedFds passed;
     uint32_t pid = 0;
     proto::FrameParser parser;
     std::vector<uint8_t> out;  // what the program has yet to read, from outOff
@@ -141,6 +163,8 @@ public:
     Journal& journal() { return journal_; }
     // The message spies (spy.h); on the loop.
     Spies& spies() { return spies_; }
+    // The windows' pixels (surfaces.h); on the loop.
+    Surfaces& surfaces() { return surfaces_; }
 
 private:
     // ---- the loop (loop.cpp) ------------------------------------------
@@ -180,6 +204,9 @@ private:
     // Drops a program that broke the protocol, saying which request and why
     // in the device's log and its journal ("program-dropped" with a reason).
     void misbehaved(Client& c, const std::string& why);
+    // A request refused without dropping its program: the device's log says
+    // which, whose and why; the program gets the request's error.
+    void refused(Client& c, proto::Op op, const std::string& why);
     // The program's connection, if it has one.
     Client* clientOf(uint32_t pid);
     void send(Client& c, proto::Op op, uint32_t seq, const std::vector<uint8_t>& payload);
@@ -280,7 +307,11 @@ private:
                             return postTo(h, m, wp, lp, fromProgram);
                         },
                         [this] { changed(); }}};
-    Screen screen_{tree_, shell_, procs_, folder_.profile(), {[this] { return version_.load(); }}};
+    Screen screen_{tree_,
+                   shell_,
+                   procs_,
+                   folder_.profile(),
+                   {[this] { return version_.load(); }, [this] { return surfaces_.infos(); }}};
     TimerQueue timers_{{[this] {  // and the clock
         fireTimers();
         changed();
@@ -300,6 +331,7 @@ private:
                  {[this](uint32_t pid, const proto::SpyWatchEv& ev) { sendEvent<proto::Op::EvSpy>(pid, ev); },
                   [this] { wakeWaiters(); }}};
     Journal journal_;
+    Surfaces surfaces_{tree_, {[this] { changed(); }}};
 
     // The web server's tasks, and the screen's version they wait on.
     std::mutex tasksMutex_;

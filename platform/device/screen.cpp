@@ -15,6 +15,7 @@ std::shared_ptr<ScreenSnapshot> Screen::snapshot() {
     snap->head = ScreenHead{hooks_.version(), profile_.name, profile_.width, profile_.height,
                             tree_.foreground(), tree_.focus()};
     snap->shell = shell_.view();
+    if (hooks_.surfaces) snap->surfaces = hooks_.surfaces();
     for (auto& [pid, p] : procs_.all()) snap->processNames[pid] = processName(pid);
     snap->processNames[kShellPid] = processName(kShellPid);
     return snap;

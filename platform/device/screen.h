@@ -13,6 +13,7 @@
 #include "device/proctable.h"
 #include "device/profile.h"
 #include "device/shell.h"
+#include "device/surfaces.h"
 #include "device/wintree.h"
 
 namespace dev {
@@ -22,6 +23,7 @@ struct ScreenSnapshot {
     std::map<uint32_t, std::string> processNames;
     ScreenHead head;
     ShellView shell;
+    std::map<uint32_t, SurfaceInfo> surfaces;  // the windows that have painted
 };
 
 class Screen {
@@ -29,6 +31,7 @@ public:
     // What the screen asks of the device around it.
     struct Hooks {
         std::function<uint64_t()> version;  // the screen's version
+        std::function<std::map<uint32_t, SurfaceInfo>()> surfaces;  // the windows' surfaces
     };
     Screen(WindowTree& tree, Shell& shell, ProcessTable& procs, const Profile& profile, Hooks hooks)
         : tree_(tree), shell_(shell), procs_(procs), profile_(profile), hooks_(std::move(hooks)) {}

@@ -30,13 +30,41 @@ static bool readAll(int fd, uint8_t* p, size_t n) {
     return true;
 }
 
-bool writeFrame(int fd, Op op, uint32_t seq, const std::vector<uint8_t>& payload) {
-    if (payload.size() > kMaxPayload) return false;
+static std::vector<uint8_t> frameOf(Op op, uint32_t seq, const std::vector<uint8_t>& payload) {
     std::vector<uint8_t> frame(sizeof(FrameHeader) + payload.size());
     FrameHeader h{static_cast<uint32_t>(payload.size()), static_cast<uint16_t>(op), 0, seq};
     std::memcpy(frame.data(), &h, sizeof h);
     if (!payload.empty()) std::memcpy(frame.data() + sizeof h, payload.data(), payload.size());
+    return frame;
+}
+
+bool writeFrame(int fd, Op op, uint32_t seq, const std::vector<uint8_t>& payload) {
+    if (payload.size() > kMaxPayload) return false;
+    std::vector<uint8_t> frame = frameOf(op, seq, payload);
     return writeAll(fd, frame.data(), frame.size());
+}
+
+bool writeFrameWithFd(int fd, Op op, uint32_t seq, const std::vector<uint8_t>& payload, int passFd) {
+    if (payload.size() > kMaxPayload) return false;
+    std::vector<uint8_t> frame = frameOf(op, seq, payload);
+    iovec iov{frame.data(), frame.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    cmsghdr* cm = CMSG_FIRSTHDR(&msg);
+    cm->cmsg_level = SOL_SOCKET;
+    cm->cmsg_type = SCM_RIGHTS;
+    cm->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(cm), &passFd, sizeof(int));
+    ssize_t w;
+    do w = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
+    while (w < 0 && errno == EINTR);
+    if (w <= 0) return false;
+    // The descriptor went with the first bytes; the rest follows plainly.
+    return writeAll(fd, frame.data() + w, frame.size() - size_t(w));
 }
 
 bool readFrame(int fd, FrameHeader& header, std::vector<uint8_t>& payload) {

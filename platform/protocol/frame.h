@@ -7,6 +7,9 @@ namespace proto {
 // Blocking; false when the peer has gone or the frame is malformed.
 bool writeFrame(int fd, Op op, uint32_t seq, const std::vector<uint8_t>& payload);
 bool readFrame(int fd, FrameHeader& header, std::vector<uint8_t>& payload);
+// writeFrame with a descriptor passed beside the frame's first byte
+// (SCM_RIGHTS): the receiver finds it queued when it reads the frame.
+bool writeFrameWithFd(int fd, Op op, uint32_t seq, const std::vector<uint8_t>& payload, int passFd);
 
 // Incremental parsing of a non-blocking stream: feed bytes, take frames.
 class FrameParser {

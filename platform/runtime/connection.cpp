@@ -122,13 +122,16 @@ bool connected() { return gFd >= 0; }
 uint64_t framesSoFar() { return gFrames; }
 const proto::HelloRep& deviceInfo() { return gInfo; }
 
-bool callRaw(proto::Op op, const std::vector<uint8_t>& payload, std::vector<uint8_t>& reply, bool dispatchSent) {
+bool callRaw(proto::Op op, const std::vector<uint8_t>& payload, std::vector<uint8_t>& reply, bool dispatchSent,
+             int passFd) {
     if (gFd < 0) return false;
     // A request that only asks (ASK in ops.def) changes nothing and nobody
     // else sees it: held-back work need not go before it.
     if (!proto::onlyAsks(op)) sendHeldBack();
     uint32_t seq = ++gSeq;
-    if (!proto::writeFrame(gFd, op, seq, payload)) deviceLost();
+    bool written = passFd >= 0 ? proto::writeFrameWithFd(gFd, op, seq, payload, passFd)
+                               : proto::writeFrame(gFd, op, seq, payload);
+    if (!written) deviceLost();
     ++gFrames;
     for (;;) {
         proto::FrameHeader h{};

@@ -10,6 +10,7 @@ struct DeviceContext {
     HWND window = nullptr;
     WindowPixels pixels;
     gdi::Region clip;
+    gdi::Region drawn;  // reported when the DC closes
     TextAttrs text;
     POINT position{};
 };
@@ -42,6 +43,7 @@ POINT& currentPosition(DeviceContext* dc) { return dc->position; }
 void dcFillRect(DeviceContext* dc, const RECT& r, COLORREF color) {
     gdi::Region area(gdi::Rect{r.left, r.top, r.right, r.bottom});
     area.intersect(dc->clip);
+    dc->drawn.unite(area);
     uint32_t px = ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
     for (const gdi::Rect& b : area.rects())
         for (int y = b.top; y < b.bottom; ++y)
@@ -62,7 +64,12 @@ HDC openWindowDC(HWND h, const gdi::Region* clip) {
     return reinterpret_cast<HDC>(k);
 }
 
-void closeWindowDC(HDC h) { gInterimDcs.erase(reinterpret_cast<uintptr_t>(h)); }
+void closeWindowDC(HDC h) {
+    auto it = gInterimDcs.find(reinterpret_cast<uintptr_t>(h));
+    if (it == gInterimDcs.end()) return;
+    windowPixelsChanged(it->second->window, it->second->drawn);
+    gInterimDcs.erase(it);
+}
 
 }  // namespace rt
 

@@ -30,7 +30,9 @@ uint64_t framesSoFar();
 // Sends a request and waits for its reply. While waiting, events are queued;
 // messages sent to this thread from other processes are dispatched at once
 // when `dispatchSent` is set (cross-process SendMessage waits this way).
-bool callRaw(proto::Op op, const std::vector<uint8_t>& payload, std::vector<uint8_t>& reply, bool dispatchSent = false);
+// A `passFd` of 0 or more goes to the device beside the request (SCM_RIGHTS).
+bool callRaw(proto::Op op, const std::vector<uint8_t>& payload, std::vector<uint8_t>& reply, bool dispatchSent = false,
+             int passFd = -1);
 void notifyRaw(proto::Op op, const std::vector<uint8_t>& payload);
 // Work held back until the program next talks to the device or waits for an
 // event (requests that only ask about windows or the time do not count); a
@@ -51,6 +53,15 @@ requires proto::kHasReply<O> std::optional<proto::ReplyOf<O>> call(const proto::
                                                                    bool dispatchSent = false) {
     std::vector<uint8_t> reply;
     if (!callRaw(O, proto::encode(req), reply, dispatchSent)) return std::nullopt;
+    proto::ReplyOf<O> rep;
+    if (!proto::decode(reply, rep)) return std::nullopt;
+    return rep;
+}
+// A request with a descriptor that the device takes with it.
+template <proto::Op O>
+requires proto::kHasReply<O> std::optional<proto::ReplyOf<O>> callPassing(const proto::RequestOf<O>& req, int fd) {
+    std::vector<uint8_t> reply;
+    if (!callRaw(O, proto::encode(req), reply, false, fd)) return std::nullopt;
     proto::ReplyOf<O> rep;
     if (!proto::decode(reply, rep)) return std::nullopt;
     return rep;

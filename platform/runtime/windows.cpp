@@ -5,6 +5,7 @@
 // state. Creating, destroying, showing, enabling and placing a window tell
 // the device and keep this process's copy in step.
 #include <algorithm>
+#include "gdi_private.h"
 #include "runtime.h"
 
 namespace rt {
@@ -187,6 +188,7 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     SendMessageW(hWnd, WM_DESTROY, 0, 0);
     for (HWND c : localChildren(hWnd)) DestroyWindow(c);
     call<proto::Op::DestroyWindow>({wire(hWnd)});
+    dropWindowPixels(hWnd);
     gWindows.erase(wire(hWnd));
     gCreationOrder.erase(std::remove(gCreationOrder.begin(), gCreationOrder.end(), wire(hWnd)), gCreationOrder.end());
     return TRUE;

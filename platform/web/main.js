@@ -7,6 +7,7 @@ import { listen } from './input.js';
 import { Inspector } from './inspector.js';
 import { isVersionOnly, ScreenFollower } from './patch.js';
 import { Renderer } from './render.js';
+import { Surfaces } from './surfaces.js';
 import { selection } from './selection.js';
 import { resizableColumns, resizableSide } from './resize.js';
 import { MessagesPanel } from './spypanel.js';
@@ -32,12 +33,15 @@ function status(state, text) {
 const message = (text) => { $('message').textContent = text; };
 
 const follower = new ScreenFollower();
-const renderer = new Renderer($('screen-content'), (icon) => follower.icon(icon));
+const surfaces = new Surfaces();
+const renderer = new Renderer($('screen-content'), (icon) => follower.icon(icon), surfaces);
 const zoom = new Zoom($('stage'), screenEl, [$('screen-content'), $('screen-overlay')], $('zoom'));
 let drawn = null;                       // the last screen drawn: {screen, version, clock} (it is patched in place)
 
 function draw(screen) {
   const byHwnd = renderer.render(screen);
+  // The socket brings the painted pixels itself; the long poll fetches them.
+  if (!transport.socketOpen) surfaces.follow(byHwnd, (hwnd) => transport.call(`/api/shot?hwnd=${hwnd}`));
   drawn = { screen, version: screen.version, clock: screen.clock };
   $('profile').textContent = screen.profile || '?';
   document.title = `CE device (${screen.profile || '?'})`;
@@ -66,7 +70,8 @@ function onAnswer(answer) {
   return screen;
 }
 
-const transport = new Transport({ token: TOKEN, onAnswer, baseId: () => follower.id, status, message });
+const transport = new Transport({ token: TOKEN, onAnswer, onPixels: (data) => surfaces.take(data),
+                                  baseId: () => follower.id, status, message });
 const inspector = new Inspector({
   panel: $('inspector'), toggle: $('inspect'), pick: $('inspect-pick'), tree: $('inspect-tree'),
   details: $('inspect-details'), outline: $('inspect-outline'), screenEl,

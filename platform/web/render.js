@@ -97,9 +97,11 @@ function drawCaption(w, win) {
 // Draws screens into `content` (the element laid out in device pixels);
 // icons(given) resolves an icon the screen names to its pixels.
 export class Renderer {
-  constructor(content, icons) {
+  // surfaces: the windows' painted pixels (surfaces.js), or none.
+  constructor(content, icons, surfaces) {
     this.content = content;
     this.icons = icons;
+    this.surfaces = surfaces;
     this.current = null;
     // What each window's drawing was made from, by handle: the window object
     // (patches copy what they change, so an unchanged object means unchanged
@@ -126,6 +128,7 @@ export class Renderer {
     this.drawn = ctx.after;
     nodes.push(...this.leftovers(ctx));
     syncChildren(this.content, nodes, 0);
+    if (this.surfaces) this.surfaces.retain(ctx.byHwnd);
     this.content.style.width = `${screen.width}px`;
     this.content.style.height = `${screen.height}px`;
     return ctx.byHwnd;
@@ -187,6 +190,8 @@ export class Renderer {
     if (w.caption && Array.isArray(w.caption.rect)) drawCaption(w, win);
     const client = el('div', 'client', win);
     placeRect(client, c, r);
+    // What the window painted, beneath what its class draws and its children.
+    if (w.surface && this.surfaces) client.appendChild(this.surfaces.canvasFor(w.hwnd, w.surface));
     const tray = new Set();
     const drawer = DRAWERS[classKey(w)];
     if (drawer) {

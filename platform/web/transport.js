@@ -35,9 +35,10 @@ async function errorText(resp) {
 // screen the page has; status(state, text) shows the connection ('ok';
 // 'lost', no answer; 'down', refused), message(text) a failure ('' clears it).
 export class Transport {
-  constructor({ token, onAnswer, baseId, status, message }) {
+  constructor({ token, onAnswer, onPixels, baseId, status, message }) {
     this.token = token;
     this.onAnswer = onAnswer;
+    this.onPixels = onPixels;
     this.baseId = baseId;
     this.status = status;
     this.message = message;
@@ -107,6 +108,7 @@ export class Transport {
       return;
     }
     this.socket = ws;
+    ws.binaryType = 'arraybuffer';                         // painted pixels come as binary messages
     ws.onopen = () => {
       this.socketOpen = true;
       this.socketRetryMs = 0;
@@ -118,6 +120,10 @@ export class Transport {
   }
 
   socketMessage(ws, data) {
+    if (data instanceof ArrayBuffer) {
+      if (this.onPixels) this.onPixels(data);
+      return;
+    }
     let msg;
     try { msg = JSON.parse(data); } catch (_) { return; }
     if (msg && typeof msg === 'object' && 'input' in msg) {

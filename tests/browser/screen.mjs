@@ -20,7 +20,8 @@ describe('the screen page on a real device', { timeout: 150000 }, () => {
   const onSocket = (ws) => {
     ws.on('framesent', ({ payload }) => sent.push(JSON.parse(String(payload))));
     ws.on('framereceived', ({ payload }) => {
-      received.push(JSON.parse(String(payload)));
+      if (typeof payload !== 'string') return;            // painted pixels, binary: not the screen's answers
+      received.push(JSON.parse(payload));
       for (const w of waiting.splice(0)) w();
     });
   };

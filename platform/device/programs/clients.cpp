@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include "common/utf.h"
@@ -45,6 +46,47 @@ void Device::acceptClient() {
     }
 }
 
+PassedFds::~PassedFds() {
+    for (int fd : fds_) ::close(fd);
+}
+
+int PassedFds::take() {
+    if (fds_.empty()) return -1;
+    int fd = fds_.front();
+    fds_.pop_front();
+    return fd;
+}
+
+namespace {
+
+// A read that also takes the descriptors passed beside the bytes; false
+// (with `why`) when the program passed more than the device keeps.
+ssize_t readWithFds(int fd, uint8_t* buf, size_t size, PassedFds& passed, std::string& why) {
+    iovec iov{buf, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxPassedFds)];
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    ssize_t n = ::recvmsg(fd, &msg, MSG_CMSG_CLOEXEC);
+    if (n < 0) return n;
+    for (cmsghdr* cm = CMSG_FIRSTHDR(&msg); cm; cm = CMSG_NXTHDR(&msg, cm)) {
+        if (cm->cmsg_level != SOL_SOCKET || cm->cmsg_type != SCM_RIGHTS) continue;
+        size_t count = (cm->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < count; ++i) {
+            int passedFd;
+            std::memcpy(&passedFd, CMSG_DATA(cm) + i * sizeof(int), sizeof(int));
+            passed.push(passedFd);
+        }
+    }
+    if ((msg.msg_flags & MSG_CTRUNC) || passed.size() > kMaxPassedFds)
+        why = "it passed more than " + std::to_string(kMaxPassedFds) + " descriptors without their requests";
+    return n;
+}
+
+}  // namespace
+
 void Device::readClient(int fd) {
     auto it = clients_.find(fd);
     if (it == clients_.end()) return;
@@ -52,7 +94,12 @@ void Device::readClient(int fd) {
     uint8_t buf[65536];
     bool closed = false;
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        std::string tooMany;
+        ssize_t n = readWithFds(fd, buf, sizeof buf, c.passed, tooMany);
+        if (!tooMany.empty()) {
+            misbehaved(c, tooMany);
+            break;
+        }
         if (n > 0) {
             c.parser.feed(buf, size_t(n));
             continue;
@@ -64,7 +111,7 @@ void Device::readClient(int fd) {
     }
     proto::FrameHeader h{};
     std::vector<uint8_t> payload;
-    for (;;) {
+    while (!c.dead) {
         int r = c.parser.next(h, payload);
         if (r == 0) break;
         if (r < 0) {
@@ -152,6 +199,13 @@ void Device::misbehaved(Client& c, const std::string& why) {
     std::string name = p ? ce::utf16ToUtf8(p->exeName) : std::string("?");
     std::fprintf(stderr, "cedevice: dropped program %u (%s): %s\n", c.pid, name.c_str(), why.c_str());
     record("program-dropped", 0, c.pid).reason = why;
+}
+
+void Device::refused(Client& c, proto::Op op, const std::string& why) {
+    const Process* p = procs_.find(c.pid);
+    std::string name = p ? ce::utf16ToUtf8(p->exeName) : std::string("?");
+    std::fprintf(stderr, "cedevice: refused %s of program %u (%s): %s\n", proto::opName(op), c.pid, name.c_str(),
+                 why.c_str());
 }
 
 void Device::dropClient(int fd) {

@@ -391,7 +391,15 @@ public:
         return true;
     }
 
-    bool send(std::string_view text) override {
+    bool send(std::string_view text) override { return queue(text, false); }
+    bool sendBinary(std::string_view bytes) override { return queue(bytes, true); }
+
+    void close(int code) override {
+        net::post(s_->ioc, [self = shared_from_this(), code] { self->closeWith(code); });
+    }
+
+private:
+    bool queue(std::string_view text, bool binary) {
         {
             std::lock_guard<std::mutex> lock(mu_);
             if (ended_) return false;
@@ -403,18 +411,13 @@ public:
             }
             outBytes_ += text.size();
         }
-        net::post(s_->ioc, [self = shared_from_this(), t = std::string(text)]() mutable {
-            self->out_.push_back(std::move(t));
+        net::post(s_->ioc, [self = shared_from_this(), t = std::string(text), binary]() mutable {
+            self->out_.push_back({std::move(t), binary});
             if (!self->writing_) self->writeNext();
         });
         return true;
     }
 
-    void close(int code) override {
-        net::post(s_->ioc, [self = shared_from_this(), code] { self->closeWith(code); });
-    }
-
-private:
     // Reads messages ahead of the handler, up to a few waiting.
     void read() {
         if (isEnded()) return;
@@ -449,16 +452,16 @@ private:
             return;
         }
         writing_ = true;
-        ws_.text(true);
+        ws_.binary(out_.front().binary);
         writeTimer_.expires_after(std::chrono::seconds(s_->limits.writeSeconds));
         writeTimer_.async_wait([w = weak_from_this()](error_code ec) {
             if (auto self = w.lock(); self && !ec) self->endNow();  // the client takes nothing
         });
-        ws_.async_write(net::buffer(out_.front()), [self = shared_from_this()](error_code ec, size_t) {
+        ws_.async_write(net::buffer(out_.front().bytes), [self = shared_from_this()](error_code ec, size_t) {
             self->writeTimer_.cancel();
             {
                 std::lock_guard<std::mutex> lock(self->mu_);
-                self->outBytes_ -= self->out_.front().size();
+                self->outBytes_ -= self->out_.front().bytes.size();
             }
             self->out_.pop_front();
             if (ec) return self->endNow();
@@ -513,7 +516,11 @@ private:
     websocket::stream<tcp::socket> ws_;
     net::steady_timer writeTimer_;
     beast::flat_buffer in_;
-    std::deque<std::string> out_;  // to write, the first being written (server's thread)
+    struct Outgoing {
+        std::string bytes;
+        bool binary = false;
+    };
+    std::deque<Outgoing> out_;  // to write, the first being written (server's thread)
     bool opened_ = false, writing_ = false, closing_ = false;
     int pendingClose_ = 0;
     static constexpr size_t kInbox = 16;  // messages read ahead of the handler

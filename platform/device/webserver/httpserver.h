@@ -64,6 +64,8 @@ public:
     // (closed, or the client took nothing for the write timeout, or far less
     // than it was sent).
     virtual bool send(std::string_view text) = 0;
+    // The same, as a binary message.
+    virtual bool sendBinary(std::string_view bytes) = 0;
     // Closes with that code (once).
     virtual void close(int code) = 0;
 };

@@ -14,6 +14,8 @@
 
 namespace dev {
 
+using json = nlohmann::json;
+
 namespace {
 
 // The most UTF-16 units of a window's text the screen carries: a shown
@@ -97,6 +99,13 @@ json windowJson(ScreenSnapshot& snap, const Window& top) {
         json& j = *s.out;
         auto name = snap.processNames.find(w.pid);
         Rect client = describeOwn(tree, w, s.screen, s.shown, name != snap.processNames.end() ? name->second : "", j);
+        // A window that has painted: its pixels' size, which surface and how
+        // often drawn (the page asks for them by these).
+        if (auto sf = snap.surfaces.find(w.hwnd); sf != snap.surfaces.end())
+            j["surface"] = {{"width", sf->second.width},
+                            {"height", sf->second.height},
+                            {"serial", sf->second.serial},
+                            {"drawn", sf->second.drawn}};
         json& kids = j["children"] = json::array();
         auto& slots = kids.get_ref<json::array_t&>();
         slots.reserve(w.children.size());  // the slots below must not move

@@ -13,6 +13,7 @@
 #include <thread>
 #include "common/apifields.h"
 #include "common/casefold.h"
+#include "device/webserver/pixelfeed.h"
 #include "device/webserver/web_files.h"
 #include "device/webserver/webapi.h"
 
@@ -183,9 +184,21 @@ json runSocketInput(Api& a, const std::string& message) {
     return reply;
 }
 
+// The painted pixels the page has not seen of the windows on the screen,
+// one binary message a window (pixelfeed.h); false when the socket ended.
+bool pushPixels(Device& d, http::WebSocket& sock, std::map<uint32_t, SurfaceMark>& marks) {
+    auto updates = d.runOnLoop([&] { return d.surfaces().shownUpdates(marks); });
+    for (auto& [hwnd, u] : updates) {
+        std::string message = pixelMessage(hwnd, u);
+        if (!message.empty() && !sock.sendBinary(message)) return false;
+    }
+    return true;
+}
+
 // An open socket: its reading runs the page's input in order on this
 // thread; a second thread pushes the page's screen answers as the screen
-// changes (the answers of /api/screen?delta=1, each against the one before).
+// changes (the answers of /api/screen?delta=1, each against the one before),
+// each followed by the pixels painted since, of the windows it shows.
 void runSocket(Api& a, http::WebSocket& sock) {
     Device& d = a.d;
     std::atomic<bool> ended{false};
@@ -193,6 +206,7 @@ void runSocket(Api& a, http::WebSocket& sock) {
         // No version is all ones: the first answer is the whole screen at once.
         uint64_t since = ~uint64_t(0);
         std::string base;
+        std::map<uint32_t, SurfaceMark> seen;  // what the page has of each window's pixels
         while (!ended && !d.stopping()) {
             json answer =
                 screenAnswer(a, since, base, Clock::now() + std::chrono::milliseconds(kLongestWaitMs), &ended);
@@ -201,6 +215,7 @@ void runSocket(Api& a, http::WebSocket& sock) {
             if (answer.contains("patch") && answer["patch"].empty()) continue;  // nothing changed
             if (!sock.send(answer.dump(-1, ' ', false, json::error_handler_t::replace))) break;
             base = answer.value("id", std::string());
+            if (!pushPixels(d, sock, seen)) break;
         }
     };
     std::thread pusher;

@@ -8,6 +8,8 @@
 #include <winreg.rh>
 #include "common/utf.h"
 #include "device/webserver/numbers.h"
+#include "common/handletext.h"
+#include "device/webserver/png.h"
 #include "device/webserver/screenjson.h"
 #include "device/webserver/webapi.h"
 
@@ -108,7 +110,12 @@ Answer<Launched> postLaunch(Api& a, const LaunchRequest& r) {
 }
 
 ProcessList getProcesses(Api& a, const ProcessesRequest&) {
-    return a.d.runOnLoop([&] { return a.d.processes().describe(a.d.timers().all()); });
+    return a.d.runOnLoop([&] {
+        ProcessList list = a.d.processes().describe(a.d.timers().all());
+        for (ProcessInfo& p : list.processes)
+            if (p.path) p.surface_bytes = a.d.surfaces().bytesOf(p.pid);
+        return list;
+    });
 }
 
 Answer<Done> postMessage(Api& a, const PostRequest& r) {
@@ -251,6 +258,34 @@ Answer<Done> postSpyStop(Api& a, const SpyStopRequest& r) {
     return a.d.runOnLoop([&] { return a.d.spies().stop(r.id); });
 }
 
+// A window's client area as PNG: the pixels it painted, or where it has not
+// painted (no surface yet) its client area in white, as the page shows it.
+void getShot(Api& a, const ShotRequest& r, const Request& req, Response& res) {
+    Device& d = a.d;
+    SurfaceUpdate shot;
+    std::string missing;
+    d.runOnLoop([&] {
+        Window* w = d.tree().window(r.hwnd);
+        if (!w) {
+            missing = "no such window: " + ce::handleText(r.hwnd);
+            return;
+        }
+        if (d.surfaces().since(r.hwnd, SurfaceMark{}, shot)) return;
+        Rect client = d.tree().clientRect(*w);
+        shot.width = std::max(0, client.width());
+        shot.height = std::max(0, client.height());
+        shot.pixels.assign(size_t(shot.width) * size_t(shot.height), 0xFFFFFFu);
+    });
+    if (!missing.empty()) return sendJson(req, res, json{{"error", missing}});
+    if (shot.width == 0 || shot.height == 0)
+        return sendJson(req, res, json{{"error", "window " + ce::handleText(r.hwnd) + " has no client area"}});
+    std::string png;
+    if (!encodePng(shot.pixels.data(), shot.width, shot.height, png))
+        return sendJson(req, res, json{{"error", "the picture could not be made"}});
+    res.setHeader("Cache-Control", "no-store");
+    res.setBody(std::move(png), "image/png");
+}
+
 // Each route with its request type and function.
 const RouteFunction kFunctions[] = {
     route<ScreenRequest, getScreen>(Method::Get, "/api/screen"),
@@ -274,6 +309,7 @@ const RouteFunction kFunctions[] = {
     route<SpyStartRequest, postSpy>(Method::Post, "/api/spy"),
     route<SpyReadRequest, getSpy>(Method::Get, "/api/spy"),
     route<SpyStopRequest, postSpyStop>(Method::Post, "/api/spy-stop"),
+    route<ShotRequest, getShot>(Method::Get, "/api/shot"),
 };
 
 }  // namespace

@@ -13,9 +13,11 @@ uint64_t freeOf(uint64_t total, uint64_t used) { return total - std::min(used, t
 proto::MemoryRep Device::onMemoryStatus(Caller& c, proto::Empty&) {
     proto::MemoryRep rep;
     rep.totalPhys = folder_.profile().programMemory;
-    rep.availPhys = freeOf(rep.totalPhys, procs_.memoryInUse());
+    // A surface is shared memory, which the host's private figure leaves
+    // out: it is the program's all the same.
+    rep.availPhys = freeOf(rep.totalPhys, procs_.memoryInUse() + surfaces_.totalBytes());
     figures_.apply(rep);
-    rep.processBytes = procs_.memoryOf(c.process);
+    rep.processBytes = procs_.memoryOf(c.process) + surfaces_.bytesOf(c.process.pid);
     return rep;
 }
 
