@@ -40,6 +40,10 @@ T* gdiObjectAs(HGDIOBJ h) {
     return dynamic_cast<T*>(gdiObject(h));
 }
 
+// GetStockObject's font (SYSTEM_FONT), made by the text's files; null when
+// there is none.
+std::unique_ptr<GdiObject> makeStockFont(int index);
+
 // ---- device contexts ---------------------------------------------------------
 
 struct DeviceContext;
