@@ -144,6 +144,7 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** 
     s.width = width;
     s.height = height;
     s.bpp = bpp;
+    s.colorTable = bpp <= 8;
     if (b->topDown) {
         s.row0 = b->storage.data();
         s.stride = static_cast<ptrdiff_t>(stride);

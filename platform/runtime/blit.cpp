@@ -4,9 +4,10 @@
 // ternary raster operation, GradientFill, SetPixel and GetPixel, glyph
 // masks (dcBlendMask) and icons (DrawIconEx, DrawIcon). The operations
 // work on the formats' raw values, as GDI's do; converting between formats
-// follows GDI: a monochrome source takes the destination's text colour for
-// 0 and its background colour for 1, and a colour source becomes 1 in a
-// monochrome destination where it has the source's background colour.
+// follows GDI: a monochrome bitmap as the source takes the destination's
+// text colour for 0 and its background colour for 1, and a colour source
+// becomes 1 in a monochrome bitmap where it has the source's background
+// colour; DIB sections with colour tables convert by colour.
 // Solid fills on 16 and 32 bits go through pixman.
 #include <pixman.h>
 #include <cstring>
@@ -48,11 +49,11 @@ struct Converter {
     Converter(const DeviceContext* sdc, const DeviceContext* ddc) : src(&sdc->surface), dst(&ddc->surface) {
         if (src->sameFormat(*dst)) {
             how = Same;
-        } else if (src->bpp == 1 && dst->bpp != 1) {
+        } else if (src->bpp == 1 && !src->colorTable && dst->bpp != 1) {
             how = FromMono;
             monoRaw[0] = dst->rawOf(ddc->st.text.textColor);
             monoRaw[1] = dst->rawOf(ddc->st.text.bkColor);
-        } else if (dst->bpp == 1 && src->bpp != 1) {
+        } else if (dst->bpp == 1 && !dst->colorTable && src->bpp != 1) {
             how = ToMono;
             srcBk = src->rawOf(sdc->st.text.bkColor);
         } else {

@@ -20,6 +20,10 @@ struct Surface {
     int bpp = 32;
     uint32_t masks[3] = {0xFF0000, 0x00FF00, 0x0000FF};  // red, green, blue
     std::vector<COLORREF> palette;                        // 1 and 8 bits
+    // A DIB's colour table: its pixels are colours. Without one, 1-bit
+    // pixels are GDI's monochrome, which takes a DC's text and background
+    // colours in blits.
+    bool colorTable = false;
 
     bool valid() const { return row0 != nullptr && width > 0 && height > 0; }
     uint32_t get(int x, int y) const;

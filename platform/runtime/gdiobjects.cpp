@@ -126,7 +126,7 @@ COLORREF Surface::colorOf(uint32_t raw) const {
 bool Surface::sameFormat(const Surface& o) const {
     if (bpp != o.bpp) return false;
     if (bpp == 16 || bpp == 32) return std::memcmp(masks, o.masks, sizeof masks) == 0;
-    return palette == o.palette;
+    return palette == o.palette && colorTable == o.colorTable;
 }
 
 int regionComplexity(const gdi::Region& r) {
