@@ -2,6 +2,7 @@
 // memory DCs (CreateCompatibleDC, starting with a 1 × 1 monochrome bitmap),
 // SelectObject, SaveDC and RestoreDC, the origins, the clip, and the
 // drawing state that is not text's.
+#include <utility>
 #include "gdi_objects.h"
 #include "runtime.h"
 
@@ -349,38 +350,27 @@ int WINAPI GetClipRgn(HDC hdc, HRGN hrgn) {
 
 // ---- drawing state ---------------------------------------------------------------------
 
-int WINAPI SetROP2(HDC hdc, int mode) {
+// A mode of the DC's state within its documented range: the old one, or 0.
+static int setMode(HDC hdc, int DcState::*which, int mode, int lowest, int highest) {
     DeviceContext* dc = dcOrError(hdc);
     if (!dc) return 0;
-    if (mode < R2_BLACK || mode > R2_WHITE) {
+    if (mode < lowest || mode > highest) {
         setError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    int old = dc->st.rop2;
-    dc->st.rop2 = mode;
-    return old;
+    return std::exchange(dc->st.*which, mode);
 }
 
-int WINAPI GetROP2(HDC hdc) {
+static int getMode(HDC hdc, int DcState::*which) {
     DeviceContext* dc = dcOrError(hdc);
-    return dc ? dc->st.rop2 : 0;
+    return dc ? dc->st.*which : 0;
 }
 
+int WINAPI SetROP2(HDC hdc, int mode) { return setMode(hdc, &DcState::rop2, mode, R2_BLACK, R2_WHITE); }
+int WINAPI GetROP2(HDC hdc) { return getMode(hdc, &DcState::rop2); }
 int WINAPI SetStretchBltMode(HDC hdc, int mode) {
-    DeviceContext* dc = dcOrError(hdc);
-    if (!dc) return 0;
-    if (mode < BLACKONWHITE || mode > HALFTONE) {
-        setError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    int old = dc->st.stretchMode;
-    dc->st.stretchMode = mode;
-    return old;
+    return setMode(hdc, &DcState::stretchMode, mode, BLACKONWHITE, HALFTONE);
 }
-
-int WINAPI GetStretchBltMode(HDC hdc) {
-    DeviceContext* dc = dcOrError(hdc);
-    return dc ? dc->st.stretchMode : 0;
-}
+int WINAPI GetStretchBltMode(HDC hdc) { return getMode(hdc, &DcState::stretchMode); }
 
 }  // extern "C"

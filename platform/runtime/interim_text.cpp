@@ -1,5 +1,6 @@
 // interim_text.cpp: INTERIM, replaced by the text's fonts: the stock font
 // as a font object that describes nothing yet.
+#include <utility>
 #include "gdi_private.h"
 
 namespace rt {
@@ -16,10 +17,7 @@ extern "C" {
 
 COLORREF WINAPI SetTextColor(HDC hdc, COLORREF c) {
     DeviceContext* dc = dcOf(hdc);
-    if (!dc) return CLR_INVALID;
-    COLORREF old = textAttrs(dc).textColor;
-    textAttrs(dc).textColor = c;
-    return old;
+    return dc ? std::exchange(textAttrs(dc).textColor, c) : CLR_INVALID;
 }
 
 COLORREF WINAPI GetTextColor(HDC hdc) {
@@ -29,10 +27,7 @@ COLORREF WINAPI GetTextColor(HDC hdc) {
 
 COLORREF WINAPI SetBkColor(HDC hdc, COLORREF c) {
     DeviceContext* dc = dcOf(hdc);
-    if (!dc) return CLR_INVALID;
-    COLORREF old = textAttrs(dc).bkColor;
-    textAttrs(dc).bkColor = c;
-    return old;
+    return dc ? std::exchange(textAttrs(dc).bkColor, c) : CLR_INVALID;
 }
 
 COLORREF WINAPI GetBkColor(HDC hdc) {
@@ -43,9 +38,7 @@ COLORREF WINAPI GetBkColor(HDC hdc) {
 int WINAPI SetBkMode(HDC hdc, int mode) {
     DeviceContext* dc = dcOf(hdc);
     if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-    int old = textAttrs(dc).bkMode;
-    textAttrs(dc).bkMode = mode;
-    return old;
+    return std::exchange(textAttrs(dc).bkMode, mode);
 }
 
 int WINAPI GetBkMode(HDC hdc) {
