@@ -154,7 +154,8 @@ static void Formats(void) {
         HDC bdc = Hold(back);
         BitBlt(bdc, 0, 0, 4, 2, ddc, 0, 0, SRCCOPY);
         Dump("  back", back);
-        Put("  GetPixel(1, 0) %x, SetPixel(0, 1, 808080) %x", GetPixel(ddc, 1, 0), SetPixel(ddc, 0, 1, RGB(0x80, 0x80, 0x80)));
+        COLORREF read = GetPixel(ddc, 1, 0);
+        Put("  GetPixel(1, 0) %x, SetPixel(0, 1, 808080) %x", read, SetPixel(ddc, 0, 1, RGB(0x80, 0x80, 0x80)));
         Release(bdc, back);
         Release(ddc, dst);
     }
@@ -411,22 +412,26 @@ static void Objects(void) {
     Put("  %dx%d, %d bits, %d a row, height %d, masks %x %x %x", (int)ds.dsBm.bmWidth, (int)ds.dsBm.bmHeight,
         ds.dsBm.bmBitsPixel, (int)ds.dsBm.bmWidthBytes, (int)ds.dsBmih.biHeight, (unsigned)ds.dsBitfields[0],
         (unsigned)ds.dsBitfields[1], (unsigned)ds.dsBitfields[2]);
-    Put("  as BITMAP %d bytes, bits %d", GetObjectW(dib.bmp, sizeof bm, &bm), bm.bmBits == dib.bits);
+    int got = GetObjectW(dib.bmp, sizeof bm, &bm);
+    Put("  as BITMAP %d bytes, bits %d", got, bm.bmBits == dib.bits);
     DeleteObject(dib.bmp);
     LOGPEN lp;
     HPEN pen = CreatePen(PS_DASH, 3, RGB(1, 2, 3));
-    Put("pen %d bytes: style %u width %d colour %x", GetObjectW(pen, sizeof lp, &lp), lp.lopnStyle, (int)lp.lopnWidth.x,
+    got = GetObjectW(pen, sizeof lp, &lp);
+    Put("pen %d bytes: style %u width %d colour %x", got, lp.lopnStyle, (int)lp.lopnWidth.x,
         (unsigned)lp.lopnColor);
     Put("GetObjectType pen %d", (int)GetObjectType(pen));
     DeleteObject(pen);
     LOGBRUSH lb;
-    Put("stock brush %d bytes: style %u colour %x", GetObjectW(GetStockObject(LTGRAY_BRUSH), sizeof lb, &lb), lb.lbStyle,
+    got = GetObjectW(GetStockObject(LTGRAY_BRUSH), sizeof lb, &lb);
+    Put("stock brush %d bytes: style %u colour %x", got, lb.lbStyle,
         (unsigned)lb.lbColor);
     Put("DeleteObject of a stock object %d", DeleteObject(GetStockObject(BLACK_PEN)));
     Put("GetObjectType of a stock pen after it %d", (int)GetObjectType(GetStockObject(BLACK_PEN)));
     Put("default pen is BLACK_PEN %d, brush WHITE_BRUSH %d", GetCurrentObject(mem, OBJ_PEN) == GetStockObject(BLACK_PEN),
         GetCurrentObject(mem, OBJ_BRUSH) == GetStockObject(WHITE_BRUSH));
-    Put("SetROP2 %d then %d", SetROP2(mem, R2_XORPEN), GetROP2(mem));
+    int was = SetROP2(mem, R2_XORPEN);
+    Put("SetROP2 %d then %d", was, GetROP2(mem));
     DeleteDC(mem);
 }
 
