@@ -79,9 +79,17 @@ gdi::Rect boundsOf(const DeviceContext* dc, int l, int t, int r, int b) {
     return d;
 }
 
-// A closed shape: the brush inside, then the pen.
-void drawShape(DeviceContext* dc, const raster::Shape& s) {
-    paintSpans(dc, s.interior, patternOf(dc, dc->st.brush));
+// A closed shape: the brush inside, then the pen. An ellipse's and a round
+// rectangle's brush runs under their pen too (which a raster operation such
+// as R2_XORPEN shows); a rectangle's stops inside it.
+void drawShape(DeviceContext* dc, const raster::Shape& s, bool brushUnderPen) {
+    if (brushUnderPen && !s.outline.empty()) {
+        gdi::Region all = raster::toRegion(s.interior);
+        all.unite(raster::toRegion(s.outline));
+        paintSpans(dc, raster::fromRegion(all), patternOf(dc, dc->st.brush));
+    } else {
+        paintSpans(dc, s.interior, patternOf(dc, dc->st.brush));
+    }
     PenUse pen = penOf(dc);
     if (!pen.none) paintSpans(dc, s.outline, solidOf(dc, pen.color));
 }
@@ -153,7 +161,7 @@ BOOL WINAPI Rectangle(HDC hdc, int l, int t, int r, int b) {
                true);
         return TRUE;
     }
-    drawShape(dc, raster::rectangle(rc, pen.none ? 0 : pen.width));
+    drawShape(dc, raster::rectangle(rc, pen.none ? 0 : pen.width), false);
     return TRUE;
 }
 
@@ -161,7 +169,7 @@ BOOL WINAPI Ellipse(HDC hdc, int l, int t, int r, int b) {
     DeviceContext* dc = drawingDc(hdc);
     if (!dc) return FALSE;
     PenUse pen = penOf(dc);
-    drawShape(dc, raster::ellipse(boundsOf(dc, l, t, r, b), pen.none ? 0 : pen.width));
+    drawShape(dc, raster::ellipse(boundsOf(dc, l, t, r, b), pen.none ? 0 : pen.width), true);
     return TRUE;
 }
 
@@ -170,7 +178,8 @@ BOOL WINAPI RoundRect(HDC hdc, int l, int t, int r, int b, int ew, int eh) {
     if (!dc) return FALSE;
     PenUse pen = penOf(dc);
     drawShape(dc, raster::roundRect(boundsOf(dc, l, t, r, b), ew < 0 ? -ew : ew, eh < 0 ? -eh : eh,
-                                    pen.none ? 0 : pen.width));
+                                    pen.none ? 0 : pen.width),
+              true);
     return TRUE;
 }
 

@@ -1,4 +1,6 @@
-// gdi.cpp: GDI's pixels: fills and blits with several raster operations,
+// gdi.cpp: GDI's pixels: lines and shapes with pens of several widths and
+// styles and the binary raster operations, fills and blits with several
+// raster operations,
 // conversions between formats, pattern brushes, stretching, masks,
 // transparency, gradients and clipping, drawn into DIB sections whose bytes
 // are written out a row a line (top row first, in hex); and the answers of
@@ -230,6 +232,141 @@ static void Patterns(void) {
     Release(ddc, dst);
 }
 
+// A 32-bit canvas written as letters: '.' white, '#' black, 'o' red, 'b'
+// blue, and the colour in hex for any other.
+static void DumpShape(const char* what, const Dib& d) {
+    for (int y = 0; y < d.height; y++) {
+        char line[512];
+        int n = 0;
+        const DWORD* row = (const DWORD*)(d.bits + y * d.stride);
+        for (int x = 0; x < d.width && n < 480; x++) {
+            DWORD v = row[x] & 0xFFFFFF;
+            char c = v == 0xFFFFFF ? '.' : v == 0 ? '#' : v == 0xFF0000 ? 'o' : v == 0x0000FF ? 'b' : 0;
+            if (c) {
+                line[n++] = c;
+            } else {
+                static const char kHex[] = "0123456789abcdef";
+                line[n++] = '[';
+                for (int k = 20; k >= 0; k -= 4) line[n++] = kHex[(v >> k) & 15];
+                line[n++] = ']';
+            }
+        }
+        line[n] = 0;
+        Put("%s %d: %s", what, y, line);
+    }
+}
+
+enum ShapeKind { kLine, kPolyline, kPolygon, kRectangle, kEllipse, kRoundRect };
+
+static const struct ShapeCase {
+    const char* name;
+    ShapeKind kind;
+    int penStyle, penWidth;
+    int a, b, c, d, e, f;
+} kShapes[] = {
+    {"line 0,0-3,1", kLine, PS_SOLID, 1, 0, 0, 3, 1, 0, 0},
+    {"line 1,1-11,5", kLine, PS_SOLID, 1, 1, 1, 11, 5, 0, 0},
+    {"line 10,8-2,1", kLine, PS_SOLID, 1, 10, 8, 2, 1, 0, 0},
+    {"line steep 2,0-4,9", kLine, PS_SOLID, 1, 2, 0, 4, 9, 0, 0},
+    {"line 45 11,0-2,9", kLine, PS_SOLID, 1, 11, 0, 2, 9, 0, 0},
+    {"line dashed 0,2-16,2", kLine, PS_DASH, 1, 0, 2, 16, 2, 0, 0},
+    {"line wide 3 1,1-10,6", kLine, PS_SOLID, 3, 1, 1, 10, 6, 0, 0},
+    {"line wide 4 2,5-10,5", kLine, PS_SOLID, 4, 2, 5, 10, 5, 0, 0},
+    {"polyline", kPolyline, PS_SOLID, 1, 0, 0, 0, 0, 0, 0},
+    {"polygon", kPolygon, PS_SOLID, 1, 0, 0, 0, 0, 0, 0},
+    {"polygon no pen", kPolygon, PS_NULL, 1, 0, 0, 0, 0, 0, 0},
+    {"rectangle", kRectangle, PS_SOLID, 1, 1, 1, 9, 7, 0, 0},
+    {"rectangle reversed", kRectangle, PS_SOLID, 1, 9, 7, 1, 1, 0, 0},
+    {"rectangle no pen", kRectangle, PS_NULL, 1, 1, 1, 9, 7, 0, 0},
+    {"rectangle pen 3", kRectangle, PS_SOLID, 3, 2, 2, 10, 8, 0, 0},
+    {"ellipse", kEllipse, PS_SOLID, 1, 1, 1, 11, 9, 0, 0},
+    {"ellipse small", kEllipse, PS_SOLID, 1, 2, 2, 6, 5, 0, 0},
+    {"ellipse no pen", kEllipse, PS_NULL, 1, 1, 1, 11, 9, 0, 0},
+    {"roundrect", kRoundRect, PS_SOLID, 1, 0, 0, 12, 9, 6, 4},
+    {"roundrect no pen", kRoundRect, PS_NULL, 1, 1, 1, 11, 8, 4, 4},
+};
+
+static void Shapes(void) {
+    static const POINT kZigzag[] = {{0, 8}, {3, 1}, {6, 8}, {9, 1}, {11, 4}};
+    static const POINT kStar[] = {{6, 0}, {9, 9}, {1, 3}, {11, 3}, {3, 9}};
+    for (int i = 0; i < (int)(sizeof kShapes / sizeof kShapes[0]); i++) {
+        const ShapeCase& c = kShapes[i];
+        Dib dst = MakeDib(c.kind == kLine && c.c == 16 ? 17 : 12, 10, 32);
+        HDC dc = Hold(dst);
+        RECT all = {0, 0, dst.width, dst.height};
+        FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        HPEN pen = CreatePen(c.penStyle, c.penWidth, RGB(0, 0, 0));
+        HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        HGDIOBJ oldBrush = SelectObject(dc, brush);
+        SetBkColor(dc, RGB(0, 0, 255));
+        BOOL ok = FALSE;
+        switch (c.kind) {
+        case kLine:
+            MoveToEx(dc, c.a, c.b, NULL);
+            ok = LineTo(dc, c.c, c.d);
+            break;
+        case kPolyline: ok = Polyline(dc, kZigzag, 5); break;
+        case kPolygon: ok = Polygon(dc, kStar, 5); break;
+        case kRectangle: ok = Rectangle(dc, c.a, c.b, c.c, c.d); break;
+        case kEllipse: ok = Ellipse(dc, c.a, c.b, c.c, c.d); break;
+        case kRoundRect: ok = RoundRect(dc, c.a, c.b, c.c, c.d, c.e, c.f); break;
+        }
+        Put("%s -> %d", c.name, ok);
+        DumpShape(c.name, dst);
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+        DeleteObject(pen);
+        DeleteObject(brush);
+        Release(dc, dst);
+    }
+    // The 16 binary raster operations: a line over four backgrounds.
+    for (int rop = R2_BLACK; rop <= R2_WHITE; rop++) {
+        Dib dst = MakeDib(4, 1, 32);
+        HDC dc = Hold(dst);
+        static const COLORREF kBack[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0x12, 0x34, 0x56), RGB(0xF0, 0x0F, 0xAA)};
+        for (int x = 0; x < 4; x++) SetPixel(dc, x, 0, kBack[x]);
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(0x66, 0xCC, 0x33));
+        HGDIOBJ old = SelectObject(dc, pen);
+        SetROP2(dc, rop);
+        MoveToEx(dc, 0, 0, NULL);
+        LineTo(dc, 4, 0);
+        char name[16] = "rop2 ";
+        name[5] = (char)('0' + rop / 10);
+        name[6] = (char)('0' + rop % 10);
+        name[7] = 0;
+        Dump(name, dst);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+        Release(dc, dst);
+    }
+    // A shape's brush through the raster operation too: XOR twice is nothing.
+    Dib dst = MakeDib(12, 10, 32);
+    HDC dc = Hold(dst);
+    RECT all = {0, 0, 12, 10};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    SetROP2(dc, R2_XORPEN);
+    Ellipse(dc, 1, 1, 9, 8);
+    Ellipse(dc, 3, 2, 11, 9);
+    DumpShape("xor ellipses", dst);
+    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    Rectangle(dc, 1, 1, 9, 8);
+    RoundRect(dc, 3, 2, 11, 9, 4, 4);
+    DumpShape("xor rectangle and round rectangle", dst);
+    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    static const POINT kTriangle[] = {{1, 1}, {10, 2}, {4, 8}};
+    Polygon(dc, kTriangle, 3);
+    DumpShape("xor polygon", dst);
+    // MoveToEx gives back the current position LineTo left.
+    POINT was;
+    MoveToEx(dc, 0, 0, &was);
+    Put("position after the ellipses %d,%d", (int)was.x, (int)was.y);
+    LineTo(dc, 5, 6);
+    MoveToEx(dc, 0, 0, &was);
+    Put("position after LineTo %d,%d", (int)was.x, (int)was.y);
+    Release(dc, dst);
+}
+
 static void Stretch(void) {
     Dib src = MakeDib(4, 4, 32);
     HDC sdc = Hold(src);
@@ -440,6 +577,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     Rops();
     Formats();
     Patterns();
+    Shapes();
     Stretch();
     MaskAndTransparent();
     Gradients();
