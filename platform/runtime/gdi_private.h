@@ -39,9 +39,8 @@ template <class T>
 T* gdiObjectAs(HGDIOBJ h) {
     return dynamic_cast<T*>(gdiObject(h));
 }
-
-// GetStockObject's font (SYSTEM_FONT), made by the text's files; null when
-// there is none.
+// The stock font GetStockObject(index) answers (SYSTEM_FONT); null for an
+// index that is no font.
 std::unique_ptr<GdiObject> makeStockFont(int index);
 
 // ---- device contexts ---------------------------------------------------------
