@@ -228,6 +228,27 @@ static void Patterns(void) {
     SelectObject(ddc, old);
     Dump("colour pattern PATINVERT", dst);
     DeleteObject(colourBrush);
+    // A packed 1-bit DIB as a pattern: its own colour table, not the DC's colours.
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD colors[2];
+        DWORD rows[2];
+    } packed;
+    ZeroMemory(&packed, sizeof packed);
+    packed.h.biSize = sizeof(BITMAPINFOHEADER);
+    packed.h.biWidth = 3;
+    packed.h.biHeight = 2;  // bottom-up: the second row is the top one
+    packed.h.biPlanes = 1;
+    packed.h.biBitCount = 1;
+    packed.colors[0].rgbGreen = 0xFF;
+    packed.colors[1].rgbRed = 0x80;
+    packed.rows[0] = 0x40;  // 010
+    packed.rows[1] = 0xA0;  // 101
+    HBRUSH dibBrush = CreateDIBPatternBrushPt(&packed, DIB_RGB_COLORS);
+    RECT r3 = {0, 0, 8, 4};
+    FillRect(ddc, &r3, dibBrush);
+    Dump("1-bit DIB pattern", dst);
+    DeleteObject(dibBrush);
     DeleteObject(brush);
     Release(ddc, dst);
 }
@@ -270,6 +291,8 @@ static const struct ShapeCase {
     {"line steep 2,0-4,9", kLine, PS_SOLID, 1, 2, 0, 4, 9, 0, 0},
     {"line 45 11,0-2,9", kLine, PS_SOLID, 1, 11, 0, 2, 9, 0, 0},
     {"line dashed 0,2-16,2", kLine, PS_DASH, 1, 0, 2, 16, 2, 0, 0},
+    {"line dashed 0,1-30,4", kLine, PS_DASH, 1, 0, 1, 30, 4, 0, 0},
+    {"line dashed transparent 0,1-30,1", kLine, PS_DASH, 1, 0, 1, 30, 1, 1, 0},
     {"line wide 3 1,1-10,6", kLine, PS_SOLID, 3, 1, 1, 10, 6, 0, 0},
     {"line wide 4 2,5-10,5", kLine, PS_SOLID, 4, 2, 5, 10, 5, 0, 0},
     {"polyline", kPolyline, PS_SOLID, 1, 0, 0, 0, 0, 0, 0},
@@ -291,7 +314,7 @@ static void Shapes(void) {
     static const POINT kStar[] = {{6, 0}, {9, 9}, {1, 3}, {11, 3}, {3, 9}};
     for (int i = 0; i < (int)(sizeof kShapes / sizeof kShapes[0]); i++) {
         const ShapeCase& c = kShapes[i];
-        Dib dst = MakeDib(c.kind == kLine && c.c == 16 ? 17 : 12, 10, 32);
+        Dib dst = MakeDib(c.kind == kLine && c.c >= 16 ? c.c + 1 : 12, c.kind == kLine && c.c >= 16 ? 5 : 10, 32);
         HDC dc = Hold(dst);
         RECT all = {0, 0, dst.width, dst.height};
         FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
@@ -300,6 +323,7 @@ static void Shapes(void) {
         HGDIOBJ oldPen = SelectObject(dc, pen);
         HGDIOBJ oldBrush = SelectObject(dc, brush);
         SetBkColor(dc, RGB(0, 0, 255));
+        if (c.kind == kLine && c.e) SetBkMode(dc, TRANSPARENT);
         BOOL ok = FALSE;
         switch (c.kind) {
         case kLine:
