@@ -119,6 +119,31 @@ TEST(Gdi, SixteenBitPixelsKeepFiveBitsAChannel) {
     EXPECT_EQ(r[2], "pixel ff0000");
 }
 
+// The pixel at (x, y) of a "rows" result, RRGGBB.
+std::string pixelAt(const std::string& rowsResult, int x, int y) {
+    std::istringstream in(rowsResult);
+    std::string word;
+    for (int i = 0; i <= y; ++i) in >> word;
+    in >> word;
+    return word.substr(static_cast<size_t>(x) * 7, 6);
+}
+
+TEST(Gdi, IconsDrawTheirImageWhereTheirMaskLetsThrough) {
+    TestDevice d;
+    Probe p = d.launchProbe("icons");
+    // IDI_HAND: a red disc with a white cross, transparent in its corners;
+    // then at half its size, two pixels in.
+    auto r = d.script(p, {"canvas|34|34", "icon|0|0|32", "rows", "canvas|20|20", "icon|2|2|16", "rows"});
+    EXPECT_EQ(r[1], "icon 1");
+    EXPECT_EQ(pixelAt(r[2], 0, 0), "ffffff");
+    EXPECT_EQ(pixelAt(r[2], 15, 5), "d20000");
+    EXPECT_EQ(pixelAt(r[2], 16, 16), "ffffff");
+    EXPECT_EQ(pixelAt(r[2], 32, 15), "ffffff");
+    EXPECT_EQ(pixelAt(r[5], 2, 2), "ffffff");
+    EXPECT_EQ(pixelAt(r[5], 9, 4), "d20000");
+    EXPECT_EQ(pixelAt(r[5], 18, 10), "ffffff");
+}
+
 TEST(Gdi, AWindowDcDrawsIntoTheWindowsPixels) {
     TestDevice d;
     Probe p = d.launchProbe("windc");

@@ -122,6 +122,12 @@ void cmdPatBlt(Line& l) {
     l.r += " " + std::to_string(PatBlt(gCanvasDc, n(l, 1), n(l, 2), n(l, 3), n(l, 4), rop));
 }
 
+// icon|X|Y|SIZE: DrawIconEx of the system's IDI_HAND.
+void cmdIcon(Line& l) {
+    HICON icon = LoadIconW(nullptr, IDI_HAND);
+    l.r += " " + std::to_string(DrawIconEx(gCanvasDc, n(l, 1), n(l, 2), icon, n(l, 3), n(l, 3), 0, nullptr, DI_NORMAL));
+}
+
 void cmdClip(Line& l) { l.r += " " + std::to_string(IntersectClipRect(gCanvasDc, n(l, 1), n(l, 2), n(l, 3), n(l, 4))); }
 void cmdExclude(Line& l) { l.r += " " + std::to_string(ExcludeClipRect(gCanvasDc, n(l, 1), n(l, 2), n(l, 3), n(l, 4))); }
 void cmdOrigin(Line& l) { l.r += " " + std::to_string(SetViewportOrgEx(gCanvasDc, n(l, 1), n(l, 2), nullptr)); }
@@ -208,6 +214,7 @@ const Command kCommands[] = {
     {"brush", cmdBrush, "brush|RRGGBB: a solid brush for the canvas"},
     {"pen", cmdPen, "pen|STYLE|WIDTH|RRGGBB: a pen for the canvas"},
     {"patblt", cmdPatBlt, "patblt|X|Y|W|H|ROP: PatBlt's answer"},
+    {"icon", cmdIcon, "icon|X|Y|SIZE: DrawIconEx's answer for IDI_HAND"},
     {"clip", cmdClip, "clip|L|T|R|B: IntersectClipRect's answer"},
     {"exclude", cmdExclude, "exclude|L|T|R|B: ExcludeClipRect's answer"},
     {"origin", cmdOrigin, "origin|X|Y: SetViewportOrgEx's answer"},
