@@ -155,9 +155,10 @@ BOOL WINAPI Rectangle(HDC hdc, int l, int t, int r, int b) {
     gdi::Rect rc = boundsOf(dc, l, t, r, b);
     PenUse pen = penOf(dc);
     if (pen.dash != raster::Dash::Solid && !rc.empty()) {
-        // A dashed outline runs as one line around the corners.
+        // A dashed outline runs as one line around the corners, from the top
+        // right corner leftwards (as the dashes' places show under Wine).
         paintSpans(dc, raster::rectangle(rc, 1).interior, patternOf(dc, dc->st.brush));
-        stroke(dc, {{rc.left, rc.top}, {rc.right - 1, rc.top}, {rc.right - 1, rc.bottom - 1}, {rc.left, rc.bottom - 1}},
+        stroke(dc, {{rc.right - 1, rc.top}, {rc.left, rc.top}, {rc.left, rc.bottom - 1}, {rc.right - 1, rc.bottom - 1}},
                true);
         return TRUE;
     }

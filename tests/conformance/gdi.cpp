@@ -303,6 +303,8 @@ static const struct ShapeCase {
     {"rectangle no pen", kRectangle, PS_NULL, 1, 1, 1, 9, 7, 0, 0},
     {"rectangle pen 3", kRectangle, PS_SOLID, 3, 2, 2, 10, 8, 0, 0},
     {"ellipse", kEllipse, PS_SOLID, 1, 1, 1, 11, 9, 0, 0},
+    {"rectangle dashed", kRectangle, PS_DASH, 1, 0, 0, 40, 12, 0, 0},
+    {"rectangle dashed small", kRectangle, PS_DASH, 1, 0, 0, 12, 9, 0, 0},
     {"ellipse small", kEllipse, PS_SOLID, 1, 2, 2, 6, 5, 0, 0},
     {"ellipse no pen", kEllipse, PS_NULL, 1, 1, 1, 11, 9, 0, 0},
     {"roundrect", kRoundRect, PS_SOLID, 1, 0, 0, 12, 9, 6, 4},
@@ -314,7 +316,10 @@ static void Shapes(void) {
     static const POINT kStar[] = {{6, 0}, {9, 9}, {1, 3}, {11, 3}, {3, 9}};
     for (int i = 0; i < (int)(sizeof kShapes / sizeof kShapes[0]); i++) {
         const ShapeCase& c = kShapes[i];
-        Dib dst = MakeDib(c.kind == kLine && c.c >= 16 ? c.c + 1 : 12, c.kind == kLine && c.c >= 16 ? 5 : 10, 32);
+        // Lines and shapes longer than the usual canvas get their own size.
+        int w = c.kind == kLine ? (c.c >= 16 ? c.c + 1 : 12) : (c.c > 12 ? c.c + 1 : 12);
+        int h = c.kind == kLine ? (c.c >= 16 ? 5 : 10) : (c.d > 10 ? c.d + 1 : 10);
+        Dib dst = MakeDib(w, h, 32);
         HDC dc = Hold(dst);
         RECT all = {0, 0, dst.width, dst.height};
         FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
