@@ -125,24 +125,26 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y) {
     return TRUE;
 }
 
-BOOL WINAPI Polyline(HDC hdc, const POINT* pts, int n) {
+// The DC of a call given points, when there are at least two.
+static DeviceContext* pointsDc(HDC hdc, const POINT* pts, int n) {
     DeviceContext* dc = drawingDc(hdc);
-    if (!dc) return FALSE;
-    if (!pts || n < 2) {
+    if (dc && (!pts || n < 2)) {
         setError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        return nullptr;
     }
+    return dc;
+}
+
+BOOL WINAPI Polyline(HDC hdc, const POINT* pts, int n) {
+    DeviceContext* dc = pointsDc(hdc, pts, n);
+    if (!dc) return FALSE;
     stroke(dc, devicePoints(dc, pts, n), false);
     return TRUE;
 }
 
 BOOL WINAPI Polygon(HDC hdc, const POINT* pts, int n) {
-    DeviceContext* dc = drawingDc(hdc);
+    DeviceContext* dc = pointsDc(hdc, pts, n);
     if (!dc) return FALSE;
-    if (!pts || n < 2) {
-        setError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     std::vector<gdi::Point> d = devicePoints(dc, pts, n);
     paintSpans(dc, raster::polygonFill(d.data(), d.size(), false), patternOf(dc, dc->st.brush));
     stroke(dc, d, true);

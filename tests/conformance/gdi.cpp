@@ -101,6 +101,14 @@ static void PaintSource(HDC dc, int w, int h) {
     for (int i = 0; i < 4; i++) DeleteObject(b[i]);
 }
 
+// A 32-bit source painted by PaintSource, in a DC of its own.
+static HDC Source(Dib& d, int w, int h) {
+    d = MakeDib(w, h, 32);
+    HDC dc = Hold(d);
+    PaintSource(dc, w, h);
+    return dc;
+}
+
 static void Rops(void) {
     static const struct {
         const char* name;
@@ -111,9 +119,8 @@ static void Rops(void) {
         {"PATPAINT", PATPAINT},   {"PSDPxax", 0x00B8074A},      {"DSPDxax", 0x00E20746},  {"PATINVERT", PATINVERT},
         {"DSTINVERT", DSTINVERT}, {"BLACKNESS", BLACKNESS},     {"WHITENESS", WHITENESS},
     };
-    Dib src = MakeDib(4, 2, 32);
-    HDC sdc = Hold(src);
-    PaintSource(sdc, 4, 2);
+    Dib src;
+    HDC sdc = Source(src, 4, 2);
     HBRUSH brush = CreateSolidBrush(RGB(0x33, 0x66, 0x99));
     for (int i = 0; i < (int)(sizeof kRops / sizeof kRops[0]); i++) {
         Dib dst = MakeDib(4, 2, 32);
@@ -134,9 +141,8 @@ static void Rops(void) {
 }
 
 static void Formats(void) {
-    Dib src = MakeDib(4, 2, 32);
-    HDC sdc = Hold(src);
-    PaintSource(sdc, 4, 2);
+    Dib src;
+    HDC sdc = Source(src, 4, 2);
     static const struct {
         const char* name;
         int bpp;
@@ -397,9 +403,8 @@ static void Shapes(void) {
 }
 
 static void Stretch(void) {
-    Dib src = MakeDib(4, 4, 32);
-    HDC sdc = Hold(src);
-    PaintSource(sdc, 4, 4);
+    Dib src;
+    HDC sdc = Source(src, 4, 4);
     static const struct {
         const char* name;
         int w, h, sw, sh;
@@ -418,9 +423,8 @@ static void Stretch(void) {
 }
 
 static void MaskAndTransparent(void) {
-    Dib src = MakeDib(4, 2, 32);
-    HDC sdc = Hold(src);
-    PaintSource(sdc, 4, 2);
+    Dib src;
+    HDC sdc = Source(src, 4, 2);
     Dib dst = MakeDib(4, 2, 32);
     HDC ddc = Hold(dst);
     RECT all = {0, 0, 4, 2};
