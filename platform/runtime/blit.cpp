@@ -119,6 +119,38 @@ struct Transfer {
     std::optional<uint32_t> transparent;
 };
 
+// SRCCOPY between surfaces of one format, unstretched: whole rows moved as
+// memory (in the order that keeps an overlapping source intact). False
+// when the transfer is not one of these.
+bool copiesRows(const Transfer& t, const Converter& conv, const gdi::Region& area) {
+    const Surface& ss = t.src->surface;
+    Surface& ds = t.dst->surface;
+    bool plain = t.fore == 0xCC && t.back == 0xCC && !t.mask && !t.transparent && conv.how == Converter::Same &&
+                 ds.bpp >= 8 && t.ax.srcLen == t.ax.dstLen && t.ay.srcLen == t.ay.dstLen && !t.ax.mirror &&
+                 !t.ay.mirror;
+    bool sameSurface = ss.row0 == ds.row0;
+    if (!plain) return false;
+    // Only where the source has pixels.
+    int dx = t.ax.dst0 - t.ax.src0, dy = t.ay.dst0 - t.ay.src0;
+    gdi::Region reach(gdi::Rect{dx, dy, dx + ss.width, dy + ss.height});
+    reach.intersect(area);
+    std::vector<gdi::Rect> rects = reach.rects();
+    if (sameSurface && rects.size() > 1) return false;
+    size_t px = static_cast<size_t>(ds.bpp / 8);
+    for (const gdi::Rect& r : rects) {
+        size_t bytes = static_cast<size_t>(r.width()) * px;
+        bool upwards = sameSurface && dy > 0;  // the destination below: its last row first
+        for (int i = 0; i < r.height(); ++i) {
+            int y = upwards ? r.bottom - 1 - i : r.top + i;
+            std::memmove(ds.row0 + y * ds.stride + static_cast<ptrdiff_t>(r.left) * static_cast<ptrdiff_t>(px),
+                         ss.row0 + (y - dy) * ss.stride + static_cast<ptrdiff_t>(r.left - dx) * static_cast<ptrdiff_t>(px),
+                         bytes);
+        }
+    }
+    t.dst->drew(reach);
+    return true;
+}
+
 void runTransfer(const Transfer& t) {
     DeviceContext* dc = t.dst;
     Surface& ds = dc->surface;
@@ -140,6 +172,8 @@ void runTransfer(const Transfer& t) {
     if (ss) conv.emplace(t.src, dc);
     int mode = dc->st.stretchMode;
     bool combine = ss && (mode == BLACKONWHITE || mode == WHITEONBLACK);
+
+    if (ss && copiesRows(t, *conv, area)) return;
 
     // A source that overlaps the destination is read before anything is written.
     std::vector<uint32_t> snapshot;

@@ -402,6 +402,36 @@ static void Shapes(void) {
     Release(dc, dst);
 }
 
+// BitBlt within one bitmap (as scrolling does), both ways, and a source
+// reaching past its bitmap's edge.
+static void Overlaps(void) {
+    static const struct {
+        const char* name;
+        int x, y, w, h, sx, sy;
+    } kCases[] = {{"down right", 1, 1, 4, 3, 0, 0}, {"up left", 0, 0, 4, 3, 1, 1}, {"left", 0, 0, 5, 4, 1, 0},
+                  {"past the edge", 0, 0, 6, 4, 2, 1}, {"from outside", 0, 0, 3, 3, -2, -1}};
+    for (int i = 0; i < (int)(sizeof kCases / sizeof kCases[0]); i++) {
+        Dib d;
+        HDC dc = Source(d, 6, 4);
+        SetPixel(dc, 0, 0, RGB(0, 0, 0));
+        SetPixel(dc, 5, 3, RGB(0x80, 0x80, 0x80));
+        const char* name = kCases[i].name;
+        BOOL ok = BitBlt(dc, kCases[i].x, kCases[i].y, kCases[i].w, kCases[i].h, dc, kCases[i].sx, kCases[i].sy, SRCCOPY);
+        Put("overlap %s -> %d", name, ok);
+        Dump(name, d);
+        Release(dc, d);
+    }
+    // The same between two 16-bit bitmaps, with a clip of two rectangles.
+    Dib a = MakeDib(6, 3, 16, BI_BITFIELDS), b = MakeDib(6, 3, 16, BI_BITFIELDS);
+    HDC adc = Hold(a), bdc = Hold(b);
+    PaintSource(adc, 6, 3);
+    ExcludeClipRect(bdc, 2, 1, 4, 2);
+    BitBlt(bdc, 0, 0, 6, 3, adc, 0, 0, SRCCOPY);
+    Dump("16-bit copy round a hole", b);
+    Release(adc, a);
+    Release(bdc, b);
+}
+
 static void Stretch(void) {
     Dib src;
     HDC sdc = Source(src, 4, 4);
@@ -612,6 +642,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     Patterns();
     Shapes();
     Stretch();
+    Overlaps();
     MaskAndTransparent();
     Gradients();
     Clipping();
