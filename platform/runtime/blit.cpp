@@ -70,12 +70,15 @@ struct Converter {
     }
 };
 
-// Which source pixel each destination pixel takes: an integer step along
-// each axis, mirrored when the two extents' signs differ.
+// Which source pixel each destination pixel takes, along one axis: the
+// nearest by an integer step, mirrored when the two extents' signs differ.
+// Shrinking keeps, of each run of source pixels that meet in one, the last
+// across a row and the first down a column (the pixels Win32's deleting
+// scans keep, as checked against Wine).
 struct Axis {
     int dst0 = 0, dstLen = 0, src0 = 0, srcLen = 0;
-    bool mirror = false;
-    static Axis of(int d, int dl, int s, int sl) {
+    bool mirror = false, across = false;
+    static Axis of(int d, int dl, int s, int sl, bool across) {
         Axis a;
         a.mirror = (dl < 0) != (sl < 0);
         if (dl < 0) {
@@ -90,18 +93,23 @@ struct Axis {
         a.dstLen = dl;
         a.src0 = s;
         a.srcLen = sl;
+        a.across = across;
         return a;
     }
-    // The first and one past the last source pixel for destination pixel i.
-    int from(int i) const {
-        int k = mirror ? dstLen - 1 - i : i;
-        return src0 + static_cast<int>(static_cast<long long>(k) * srcLen / dstLen);
+    // The source pixel of the k-th destination pixel, counted from the
+    // source's start.
+    int step(int k) const {
+        long long s = srcLen, d = dstLen;
+        long long bias = d >= s ? (s - 1) / 2 : across ? (s - 1) - (d - 1) / 2 : (d - 1) / 2;
+        return static_cast<int>((k * s + bias) / d);
     }
-    int to(int i) const {
+    int at(int i) const { return src0 + step(mirror ? dstLen - 1 - i : i); }
+    // The run of source pixels that meet in destination pixel i when
+    // shrinking across a row: [first, last].
+    int runFirst(int i) const {
         int k = mirror ? dstLen - 1 - i : i;
-        int end = src0 + static_cast<int>(static_cast<long long>(k + 1) * srcLen / dstLen);
-        int start = from(i);
-        return end > start ? end : start + 1;
+        if (dstLen >= srcLen || k == 0) return src0 + (dstLen >= srcLen ? step(k) : 0);
+        return src0 + step(k - 1) + 1;
     }
 };
 
@@ -203,21 +211,21 @@ void runTransfer(const Transfer& t) {
     for (const gdi::Rect& r : area.rects()) {
         for (int y = r.top; y < r.bottom; ++y) {
             int iy = y - t.ay.dst0;
-            int sy0 = t.ay.from(iy), sy1 = combine ? t.ay.to(iy) : sy0 + 1;
-            if (ss && (sy0 < 0 || sy1 > ss->height)) continue;
+            int sy = t.ay.at(iy);
+            if (ss && (sy < 0 || sy >= ss->height)) continue;
             for (int x = r.left; x < r.right; ++x) {
                 int ix = x - t.ax.dst0;
                 uint32_t s = 0, srcRaw = 0;
                 if (ss) {
-                    int sx0 = t.ax.from(ix), sx1 = combine ? t.ax.to(ix) : sx0 + 1;
-                    if (sx0 < 0 || sx1 > ss->width) continue;
-                    srcRaw = sourceRaw(sx0, sy0);
-                    for (int sy = sy0; sy < sy1; ++sy)
-                        for (int sx = sx0; sx < sx1; ++sx) {
-                            if (sx == sx0 && sy == sy0) continue;
-                            uint32_t v = sourceRaw(sx, sy);
-                            srcRaw = mode == BLACKONWHITE ? srcRaw & v : srcRaw | v;
-                        }
+                    // BLACKONWHITE and WHITEONBLACK fold the pixels a row's
+                    // shrinking drops into the one it keeps, by AND and OR.
+                    int sx = t.ax.at(ix), first = combine ? t.ax.runFirst(ix) : sx;
+                    if (first < 0 || sx >= ss->width || sx < 0) continue;
+                    srcRaw = sourceRaw(sx, sy);
+                    for (int ox = first; ox < sx; ++ox) {
+                        uint32_t v = sourceRaw(ox, sy);
+                        srcRaw = mode == BLACKONWHITE ? srcRaw & v : srcRaw | v;
+                    }
                     if (t.transparent && srcRaw == *t.transparent) continue;
                     s = (*conv)(srcRaw);
                 }
@@ -335,8 +343,8 @@ Transfer transferOf(DeviceContext* dst, int x, int y, int w, int h, const Device
     t.src = src;
     POINT d0 = dst->toDevice(x, y);
     POINT s0 = src ? src->toDevice(sx, sy) : POINT{0, 0};
-    t.ax = Axis::of(d0.x, w, s0.x, src ? sw : w);
-    t.ay = Axis::of(d0.y, h, s0.y, src ? sh : h);
+    t.ax = Axis::of(d0.x, w, s0.x, src ? sw : w, true);
+    t.ay = Axis::of(d0.y, h, s0.y, src ? sh : h, false);
     t.fore = t.back = code;
     return t;
 }

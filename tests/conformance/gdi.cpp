@@ -432,6 +432,41 @@ static void Overlaps(void) {
     Release(bdc, b);
 }
 
+// Which source pixel each destination pixel takes when stretching by
+// ratios that are not whole: a source whose pixels say their column and
+// row, read back along the first row and the first column.
+static void AppendSmall(char* line, int& n, int v) {
+    if (v >= 10) line[n++] = (char)('0' + v / 10);
+    line[n++] = (char)('0' + v % 10);
+    line[n++] = ' ';
+}
+
+static void StretchSteps(void) {
+    Dib src = MakeDib(16, 16, 32);
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) ((DWORD*)src.bits)[y * 16 + x] = (DWORD)(x * 16 + y);
+    HDC sdc = Hold(src);
+    static const int kSizes[][4] = {{3, 3, 4, 4},   {5, 5, 7, 7}, {7, 7, 5, 5},
+                                    {10, 10, 16, 16}, {3, 5, 8, 3}, {11, 11, 4, 4}};
+    for (int i = 0; i < (int)(sizeof kSizes / sizeof kSizes[0]); i++) {
+        Dib dst = MakeDib(16, 16, 32);
+        HDC ddc = Hold(dst);
+        SetStretchBltMode(ddc, COLORONCOLOR);
+        StretchBlt(ddc, 0, 0, kSizes[i][0], kSizes[i][1], sdc, 0, 0, kSizes[i][2], kSizes[i][3], SRCCOPY);
+        char line[128];
+        int n = 0;
+        for (int x = 0; x < kSizes[i][0]; x++) AppendSmall(line, n, (int)(((DWORD*)dst.bits)[x] >> 4));
+        line[n] = 0;
+        Put("%d x %d from %d x %d, columns: %s", kSizes[i][0], kSizes[i][1], kSizes[i][2], kSizes[i][3], line);
+        n = 0;
+        for (int y = 0; y < kSizes[i][1]; y++) AppendSmall(line, n, (int)(((DWORD*)dst.bits)[y * 16] & 15));
+        line[n] = 0;
+        Put("  rows: %s", line);
+        Release(ddc, dst);
+    }
+    Release(sdc, src);
+}
+
 static void Stretch(void) {
     Dib src;
     HDC sdc = Source(src, 4, 4);
@@ -449,6 +484,30 @@ static void Stretch(void) {
         Dump(kCases[i].name, dst);
         Release(ddc, dst);
     }
+    // Shrinking by each mode: AND, OR or a pixel kept of each pair.
+    static const int kModes[] = {BLACKONWHITE, WHITEONBLACK, COLORONCOLOR};
+    static const char* const kModeNames[] = {"BLACKONWHITE", "WHITEONBLACK", "COLORONCOLOR"};
+    Dib stripes = MakeDib(4, 2, 32);
+    static const DWORD kStripes[] = {0x00F0F0F0, 0x000F0F0F, 0x00FF0000, 0x000000FF,
+                                     0x00123456, 0x00654321, 0x00000000, 0x00FFFFFF};
+    for (int i = 0; i < 8; i++) ((DWORD*)stripes.bits)[i] = kStripes[i];
+    HDC stripesDc = Hold(stripes);
+    for (int m = 0; m < 3; m++) {
+        Dib dst = MakeDib(2, 1, 32);
+        HDC ddc = Hold(dst);
+        SetStretchBltMode(ddc, kModes[m]);
+        StretchBlt(ddc, 0, 0, 2, 1, stripesDc, 0, 0, 4, 2, SRCCOPY);
+        Dump(kModeNames[m], dst);
+        Release(ddc, dst);
+        // Down a column only.
+        Dib column = MakeDib(4, 1, 32);
+        HDC cdc = Hold(column);
+        SetStretchBltMode(cdc, kModes[m]);
+        StretchBlt(cdc, 0, 0, 4, 1, stripesDc, 0, 0, 4, 2, SRCCOPY);
+        Dump(kModeNames[m], column);
+        Release(cdc, column);
+    }
+    Release(stripesDc, stripes);
     Release(sdc, src);
 }
 
@@ -642,6 +701,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     Patterns();
     Shapes();
     Stretch();
+    StretchSteps();
     Overlaps();
     MaskAndTransparent();
     Gradients();
