@@ -539,8 +539,8 @@ BOOL WINAPI InvertRect(HDC hdc, const RECT* rc) {
 BOOL WINAPI DrawFocusRect(HDC hdc, const RECT* rc) {
     DeviceContext* dc = dcOrFail(hdc);
     if (!dc || !rc) return FALSE;
-    // Every other pixel of the frame inverted, so that a second call
-    // takes it away.
+    // Every other pixel of the frame inverted, in a checker fixed to the
+    // surface, so that a second call takes it away.
     gdi::Rect r = dc->toDevice(*rc);
     if (r.empty()) return TRUE;
     gdi::Region frame(r);
@@ -549,7 +549,7 @@ BOOL WINAPI DrawFocusRect(HDC hdc, const RECT* rc) {
     for (const gdi::Rect& b : frame.rects())
         for (int y = b.top; y < b.bottom; ++y)
             for (int x = b.left; x < b.right; ++x)
-                if (((x - r.left) + (y - r.top)) % 2 == 0) dots.unite(gdi::Rect{x, y, x + 1, y + 1});
+                if ((x + y) & 1) dots.unite(gdi::Rect{x, y, x + 1, y + 1});
     dots.intersect(dc->clipRegion());
     patternOp(dc, dots, PatternSource{}, 0x55);
     return TRUE;

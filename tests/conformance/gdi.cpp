@@ -392,6 +392,21 @@ static void Shapes(void) {
     static const POINT kTriangle[] = {{1, 1}, {10, 2}, {4, 8}};
     Polygon(dc, kTriangle, 3);
     DumpShape("xor polygon", dst);
+    // A focus rectangle, over white and over a colour, and gone when drawn again.
+    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    RECT colour = {0, 5, 12, 10};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &colour, red);
+    DeleteObject(red);
+    SetROP2(dc, R2_COPYPEN);
+    RECT focus = {1, 1, 11, 8};
+    Put("DrawFocusRect %d", DrawFocusRect(dc, &focus));
+    DumpShape("focus rectangle", dst);
+    DrawFocusRect(dc, &focus);
+    DumpShape("focus rectangle twice", dst);
+    RECT shifted = {2, 1, 9, 9};
+    DrawFocusRect(dc, &shifted);
+    DumpShape("focus rectangle from 2,1", dst);
     // MoveToEx gives back the current position LineTo left.
     POINT was;
     MoveToEx(dc, 0, 0, &was);

@@ -104,8 +104,8 @@ TEST(Gdi, AFocusRectangleDrawnTwiceIsGone) {
     auto r = d.script(p, {"canvas|6|5", "focus|0|0|6|5", "rows", "focus|0|0|6|5", "rows"});
     std::vector<std::string> once = picture(r[2]);
     ASSERT_EQ(once.size(), 5u);
-    // Every other pixel of the border, none inside.
-    EXPECT_EQ(once[0], "K.K.K.");
+    // Every other pixel of the border (a checker fixed to the bitmap), none inside.
+    EXPECT_EQ(once[0], ".K.K.K");
     EXPECT_EQ(once[2].substr(1, 4), "....");
     EXPECT_EQ(picture(r[4]), (std::vector<std::string>{"......", "......", "......", "......", "......"}));
 }
