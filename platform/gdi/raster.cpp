@@ -21,7 +21,12 @@ i64 ceilDiv(i64 a, i64 b) { return -floorDiv(-a, b); }  // b > 0
 // Sorts spans by row then column and merges those that overlap or touch.
 void normalize(Spans& s) {
     std::erase_if(s, [](const Span& p) { return p.x1 <= p.x0; });
-    std::sort(s.begin(), s.end(), [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+    auto before = [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; };
+    // A single line's spans come in order, or in reverse when drawn upwards.
+    if (!std::is_sorted(s.begin(), s.end(), before)) {
+        std::reverse(s.begin(), s.end());
+        if (!std::is_sorted(s.begin(), s.end(), before)) std::sort(s.begin(), s.end(), before);
+    }
     size_t out = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         if (out > 0 && s[out - 1].y == s[i].y && s[i].x0 <= s[out - 1].x1)
@@ -133,17 +138,18 @@ Quarter quarter(int w, int h) {
     const i64 A = w - 1, B = h - 1;
     for (int x = 0; x < cols; ++x) {
         const i64 d = 2 * x - A;
-        if (!flat(A, B, d)) continue;
-        const int y = nearest(A, B, d);
-        if (y < rows) mark(x, y);
+        // The first column (the curve's end) always takes its pixel: in a box
+        // two pixels high nothing else reaches it.
+        if (!flat(A, B, d) && x > 0) continue;
+        mark(x, std::min(nearest(A, B, d), rows - 1));
     }
     for (int y = 0; y < rows; ++y) {
         // Near 45 degrees a row can fall between the two: it takes its
         // nearest pixel too, so that every row has one.
         const i64 d = 2 * y - B;
-        if (!flat(B, A, d) && q.inner[static_cast<size_t>(y)] >= 0) continue;
+        if (!flat(B, A, d) && q.inner[static_cast<size_t>(y)] >= 0 && y > 0) continue;
         // Half-way inwards from the middle of a two-pixel box is still the
-        // middle column.
+        // middle column (above: row).
         mark(std::min(nearest(B, A, d), cols - 1), y);
     }
     return q;
@@ -226,6 +232,29 @@ void segmentBody(Spans& out, Point p, Point q, int w) {
     append(out, polygonFill(quad, 4, true));
 }
 
+// The one-pixel outline as a closed polygon: the ends of each row's run in
+// the top left corner (`cornerRows` rows, the corner ellipse's middle column
+// at `midCol` from the left), then the same mirrored round the other three.
+std::vector<Point> outlinePath(const Rect& r, const std::vector<Row>& rows, int cornerRows, int midCol) {
+    std::vector<Point> corner;
+    auto add = [](std::vector<Point>& v, Point p) {
+        if (v.empty() || !(v.back() == p)) v.push_back(p);
+    };
+    for (int i = 0; i < cornerRows; ++i) {
+        const Row& row = rows[static_cast<size_t>(i)];
+        add(corner, {row.full ? r.left + midCol : row.innerL, row.y});
+        add(corner, {row.outerL, row.y});
+    }
+    const int mx = r.left + r.right - 1, my = r.top + r.bottom - 1;
+    std::vector<Point> path;
+    for (const Point& p : corner) add(path, p);
+    for (auto p = corner.rbegin(); p != corner.rend(); ++p) add(path, {p->x, my - p->y});
+    for (const Point& p : corner) add(path, {mx - p.x, my - p.y});
+    for (auto p = corner.rbegin(); p != corner.rend(); ++p) add(path, {mx - p->x, p->y});
+    if (path.size() > 1 && path.back() == path.front()) path.pop_back();
+    return path;
+}
+
 }  // namespace
 
 Spans thinPolyline(const Point* pts, size_t n, Dash dash, Spans* gaps) {
@@ -303,6 +332,9 @@ Shape roundRect(const Rect& rIn, int ew, int eh, int penWidth) {
            std::max(rIn.top, rIn.bottom)};
     Shape out;
     if (r.empty()) return out;
+    // A one-pixel pen round a single pixel draws nothing, nor fills it: its
+    // outline is a closed line that goes nowhere.
+    if (penWidth == 1 && r.width() == 1 && r.height() == 1) return out;
     const std::vector<Row> rows = outlineRows(r, std::abs(ew), std::abs(eh));
     for (const Row& row : rows) {
         if (penWidth <= 0) {
@@ -316,14 +348,11 @@ Shape roundRect(const Rect& rIn, int ew, int eh, int penWidth) {
         }
     }
     if (penWidth > 1) {
-        // A wide pen is centred on the one-pixel outline: its footprint at
-        // every pixel of it.
-        const Spans pen = penFootprint(penWidth);
-        Spans wide;
-        for (const Span& s : out.outline)
-            for (int x = s.x0; x < s.x1; ++x) stamp(wide, pen, x, s.y);
-        normalize(wide);
-        out.outline = std::move(wide);
+        // A wide pen strokes the one-pixel outline as a closed polygon through
+        // the ends of its runs.
+        const std::vector<Point> path = outlinePath(r, rows, (std::clamp(std::abs(eh), 1, r.height()) + 1) / 2,
+                                                    (std::clamp(std::abs(ew), 1, r.width()) - 1) / 2);
+        out.outline = widePolyline(path.data(), path.size(), penWidth, true);
         normalize(out.interior);
         out.interior = subtract(out.interior, out.outline);
     }

@@ -38,9 +38,10 @@ struct Shape {
     Spans outline, interior;
 };
 // A one-pixel pen runs along the shape's edge pixels inside the bounds (the
-// right and bottom edges left out); a wider pen is centred on those pixels
-// (its extra half up and left for even widths), so it reaches outside the
-// bounds. The inside is what lies within the pen.
+// right and bottom edges left out); a wider pen strokes those pixels as a
+// closed polygon through the ends of their runs (its extra half up and left
+// for even widths), so it reaches outside the bounds. The inside is what
+// lies within the pen.
 // Rectangle; without a pen the fill leaves out the right and bottom pixels
 // the pen would have drawn.
 Shape rectangle(const Rect& r, int penWidth);
