@@ -43,6 +43,10 @@ T* gdiObjectAs(HGDIOBJ h) {
 // index that is no font.
 std::unique_ptr<GdiObject> makeStockFont(int index);
 
+// The region a region object (CreateRectRgn and the rest) holds, in its
+// own coordinates; null when h is no region.
+gdi::Region* regionOf(HRGN h);
+
 // ---- device contexts ---------------------------------------------------------
 
 struct DeviceContext;

@@ -129,6 +129,11 @@ bool Surface::sameFormat(const Surface& o) const {
     return palette == o.palette && colorTable == o.colorTable;
 }
 
+gdi::Region* regionOf(HRGN h) {
+    auto* o = gdiObjectAs<RegionObject>(h);
+    return o ? &o->region : nullptr;
+}
+
 int regionComplexity(const gdi::Region& r) {
     if (r.empty()) return NULLREGION;
     return r.rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;

@@ -313,6 +313,7 @@ static const struct ShapeCase {
     {"rectangle dashed small", kRectangle, PS_DASH, 1, 0, 0, 12, 9, 0, 0},
     {"ellipse small", kEllipse, PS_SOLID, 1, 2, 2, 6, 5, 0, 0},
     {"ellipse no pen", kEllipse, PS_NULL, 1, 1, 1, 11, 9, 0, 0},
+    {"ellipse pen 4", kEllipse, PS_SOLID, 4, 1, 1, 11, 9, 0, 0},
     {"roundrect", kRoundRect, PS_SOLID, 1, 0, 0, 12, 9, 6, 4},
     {"roundrect no pen", kRoundRect, PS_NULL, 1, 1, 1, 11, 8, 4, 4},
 };
