@@ -159,6 +159,35 @@ bool copiesRows(const Transfer& t, const Converter& conv, const gdi::Region& are
     return true;
 }
 
+// Reads a transfer's source; a source that is the destination's own
+// surface is read whole before anything is written.
+class SourceReader {
+public:
+    SourceReader(const Surface* ss, const Surface& ds, const Transfer& t) : ss_(ss) {
+        if (!ss || ss->row0 != ds.row0) return;
+        x0_ = t.ax.src0;
+        y0_ = t.ay.src0;
+        w_ = t.ax.srcLen;
+        int h = t.ay.srcLen;
+        copy_.resize(static_cast<size_t>(w_) * static_cast<size_t>(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w_; ++x) {
+                int sx = x0_ + x, sy = y0_ + y;
+                bool in = sx >= 0 && sy >= 0 && sx < ss->width && sy < ss->height;
+                copy_[index(sx, sy)] = in ? ss->get(sx, sy) : 0;
+            }
+    }
+    uint32_t get(int x, int y) const { return copy_.empty() ? ss_->get(x, y) : copy_[index(x, y)]; }
+
+private:
+    size_t index(int x, int y) const {
+        return static_cast<size_t>(y - y0_) * static_cast<size_t>(w_) + static_cast<size_t>(x - x0_);
+    }
+    const Surface* ss_;
+    std::vector<uint32_t> copy_;
+    int x0_ = 0, y0_ = 0, w_ = 0;
+};
+
 void runTransfer(const Transfer& t) {
     DeviceContext* dc = t.dst;
     Surface& ds = dc->surface;
@@ -183,30 +212,7 @@ void runTransfer(const Transfer& t) {
 
     if (ss && copiesRows(t, *conv, area)) return;
 
-    // A source that overlaps the destination is read before anything is written.
-    std::vector<uint32_t> snapshot;
-    int snapX = 0, snapY = 0, snapW = 0, snapH = 0;
-    bool fromSnapshot = ss && ss->row0 == ds.row0;
-    if (fromSnapshot) {
-        snapX = t.ax.src0;
-        snapY = t.ay.src0;
-        snapW = t.ax.srcLen;
-        snapH = t.ay.srcLen;
-        snapshot.resize(static_cast<size_t>(snapW) * static_cast<size_t>(snapH));
-        for (int y = 0; y < snapH; ++y)
-            for (int x = 0; x < snapW; ++x) {
-                int sx = snapX + x, sy = snapY + y;
-                bool in = sx >= 0 && sy >= 0 && sx < ss->width && sy < ss->height;
-                snapshot[static_cast<size_t>(y) * static_cast<size_t>(snapW) + static_cast<size_t>(x)] =
-                    in ? ss->get(sx, sy) : 0;
-            }
-    }
-    auto sourceRaw = [&](int sx, int sy) {
-        if (fromSnapshot)
-            return snapshot[static_cast<size_t>(sy - snapY) * static_cast<size_t>(snapW) + static_cast<size_t>(sx - snapX)];
-        return ss->get(sx, sy);
-    };
-
+    SourceReader source(ss, ds, t);
     gdi::Region drawn;
     for (const gdi::Rect& r : area.rects()) {
         for (int y = r.top; y < r.bottom; ++y) {
@@ -221,9 +227,9 @@ void runTransfer(const Transfer& t) {
                     // shrinking drops into the one it keeps, by AND and OR.
                     int sx = t.ax.at(ix), first = combine ? t.ax.runFirst(ix) : sx;
                     if (first < 0 || sx >= ss->width || sx < 0) continue;
-                    srcRaw = sourceRaw(sx, sy);
+                    srcRaw = source.get(sx, sy);
                     for (int ox = first; ox < sx; ++ox) {
-                        uint32_t v = sourceRaw(ox, sy);
+                        uint32_t v = source.get(ox, sy);
                         srcRaw = mode == BLACKONWHITE ? srcRaw & v : srcRaw | v;
                     }
                     if (t.transparent && srcRaw == *t.transparent) continue;

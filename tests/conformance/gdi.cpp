@@ -356,7 +356,11 @@ static void Shapes(void) {
         DeleteObject(brush);
         Release(dc, dst);
     }
-    // The 16 binary raster operations: a line over four backgrounds.
+}
+
+// The 16 binary raster operations: a line over four backgrounds; shapes
+// XORed over each other; a focus rectangle; the current position.
+static void RasterOperations(void) {
     for (int rop = R2_BLACK; rop <= R2_WHITE; rop++) {
         Dib dst = MakeDib(4, 1, 32);
         HDC dc = Hold(dst);
@@ -716,6 +720,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     Formats();
     Patterns();
     Shapes();
+    RasterOperations();
     Stretch();
     StretchSteps();
     Overlaps();
