@@ -3,12 +3,16 @@
 // the system colours, and the pixel formats the objects draw in.
 #include <cstring>
 #include <map>
+#include <mutex>
 #include "gdi_objects.h"
 #include "runtime.h"
 
 namespace rt {
 
 namespace {
+// The table is the process's, shared by its threads: a worker may make and
+// delete objects while the interface thread draws with others.
+std::mutex gGdiLock;
 std::map<uintptr_t, std::unique_ptr<GdiObject>> gGdiObjects;
 // GDI handles count up from here in steps of 4, apart from USER's.
 uintptr_t gGdiNext = 0x30000;
@@ -47,6 +51,7 @@ uint32_t unpackChannel(uint32_t raw, uint32_t mask) {
 }  // namespace
 
 HGDIOBJ addGdiObject(std::unique_ptr<GdiObject> object) {
+    std::lock_guard<std::mutex> hold(gGdiLock);
     gGdiNext += 4;
     uintptr_t h = gGdiNext;
     gGdiObjects[h] = std::move(object);
@@ -54,11 +59,19 @@ HGDIOBJ addGdiObject(std::unique_ptr<GdiObject> object) {
 }
 
 GdiObject* gdiObject(HGDIOBJ h) {
+    std::lock_guard<std::mutex> hold(gGdiLock);
     auto it = gGdiObjects.find(reinterpret_cast<uintptr_t>(h));
     return it == gGdiObjects.end() ? nullptr : it->second.get();
 }
 
-void dropGdiObject(HGDIOBJ h) { gGdiObjects.erase(reinterpret_cast<uintptr_t>(h)); }
+void dropGdiObject(HGDIOBJ h) {
+    std::unique_ptr<GdiObject> gone;
+    std::lock_guard<std::mutex> hold(gGdiLock);
+    auto it = gGdiObjects.find(reinterpret_cast<uintptr_t>(h));
+    if (it == gGdiObjects.end()) return;
+    gone = std::move(it->second);  // freed after the lock is let go
+    gGdiObjects.erase(it);
+}
 
 // ---- surfaces ---------------------------------------------------------------------
 
@@ -167,6 +180,7 @@ HGDIOBJ makeSolidBrush(COLORREF color, UINT style = BS_SOLID) {
     return addGdiObject(std::move(b));
 }
 
+std::mutex gStockLock;  // the stock objects and the system colours' brushes
 std::map<int, HGDIOBJ> gStock;
 
 HGDIOBJ makeStock(int index) {
@@ -228,6 +242,7 @@ int sysColorIndex(int n) { return n & ~SYS_COLOR_INDEX_FLAG; }
 }  // namespace
 
 HGDIOBJ stockObject(int index) {
+    std::lock_guard<std::mutex> hold(gStockLock);
     auto it = gStock.find(index);
     if (it != gStock.end()) return it->second;
     HGDIOBJ h = makeStock(index);
@@ -317,6 +332,7 @@ DWORD WINAPI GetSysColor(int n) {
 HBRUSH WINAPI GetSysColorBrush(int n) {
     int i = sysColorIndex(n);
     if (i < 0 || i >= kSysColorCount) return nullptr;
+    std::lock_guard<std::mutex> hold(gStockLock);
     auto it = gSysColorBrushes.find(i);
     if (it != gSysColorBrushes.end()) return it->second;
     HBRUSH b = CreateSolidBrush(kSysColors[i]);
