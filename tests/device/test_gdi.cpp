@@ -16,7 +16,7 @@ namespace {
 // The pictures' letters for the colours they show.
 const std::map<std::string, char> kLegend = {
     {"ffffff", '.'}, {"000000", 'K'}, {"ff0000", 'R'}, {"0000ff", 'B'}, {"ff00ff", 'M'},
-    {"808080", 'g'}, {"c0c0c0", 'l'}, {"00ffff", 'C'}, {"ffff00", 'Y'},
+    {"808080", 'g'}, {"c0c0c0", 'l'}, {"00ffff", 'C'}, {"ffff00", 'Y'}, {"00ff00", 'G'},
 };
 
 // The canvas as a picture, one string a row.
@@ -142,6 +142,16 @@ TEST(Gdi, IconsDrawTheirImageWhereTheirMaskLetsThrough) {
     EXPECT_EQ(pixelAt(r[5], 2, 2), "ffffff");
     EXPECT_EQ(pixelAt(r[5], 9, 4), "d20000");
     EXPECT_EQ(pixelAt(r[5], 18, 10), "ffffff");
+}
+
+TEST(Gdi, TransparentImageTakesABitmapOrADcAndLeavesItsKeyOut) {
+    TestDevice d;
+    Probe p = d.launchProbe("transparent");
+    // Windows CE's TransparentImage takes the bitmap itself as its source
+    // too; an empty destination is refused.
+    auto r = d.script(p, {"canvas|6|4", "fill|0|0|6|4|000000", "transparent|00ff00", "rows"});
+    EXPECT_EQ(r[2], "transparent 1 1 0");
+    EXPECT_EQ(picture(r[3]), (std::vector<std::string>{"RRKKRK", "RRKKB.", "BB..KK", "BB..KK"}));
 }
 
 TEST(Gdi, AWindowDcDrawsIntoTheWindowsPixels) {

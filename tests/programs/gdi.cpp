@@ -128,6 +128,23 @@ void cmdIcon(Line& l) {
     l.r += " " + std::to_string(DrawIconEx(gCanvasDc, n(l, 1), n(l, 2), icon, n(l, 3), n(l, 3), 0, nullptr, DI_NORMAL));
 }
 
+// transparent|RRGGBB: a 2 × 2 bitmap (red, green, blue, white) drawn 2× on
+// the canvas by TransparentImage from the bitmap itself, the colour given
+// left out; then from a DC.
+void cmdTransparent(Line& l) {
+    static const DWORD kPixels[] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF};
+    HBITMAP bmp = CreateBitmap(2, 2, 1, 32, kPixels);
+    COLORREF key = color(l.arg(1));
+    l.r += " " + std::to_string(TransparentImage(gCanvasDc, 0, 0, 4, 4, bmp, 0, 0, 2, 2, key));
+    HDC src = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(src, bmp);
+    l.r += " " + std::to_string(TransparentImage(gCanvasDc, 4, 0, 2, 2, src, 0, 0, 2, 2, key));
+    l.r += " " + std::to_string(TransparentImage(gCanvasDc, 0, 0, 0, 2, src, 0, 0, 2, 2, key));
+    SelectObject(src, old);
+    DeleteDC(src);
+    DeleteObject(bmp);
+}
+
 void cmdClip(Line& l) { l.r += " " + std::to_string(IntersectClipRect(gCanvasDc, n(l, 1), n(l, 2), n(l, 3), n(l, 4))); }
 void cmdExclude(Line& l) { l.r += " " + std::to_string(ExcludeClipRect(gCanvasDc, n(l, 1), n(l, 2), n(l, 3), n(l, 4))); }
 void cmdOrigin(Line& l) { l.r += " " + std::to_string(SetViewportOrgEx(gCanvasDc, n(l, 1), n(l, 2), nullptr)); }
@@ -215,6 +232,7 @@ const Command kCommands[] = {
     {"pen", cmdPen, "pen|STYLE|WIDTH|RRGGBB: a pen for the canvas"},
     {"patblt", cmdPatBlt, "patblt|X|Y|W|H|ROP: PatBlt's answer"},
     {"icon", cmdIcon, "icon|X|Y|SIZE: DrawIconEx's answer for IDI_HAND"},
+    {"transparent", cmdTransparent, "transparent|RRGGBB: TransparentImage from a bitmap and from a DC"},
     {"clip", cmdClip, "clip|L|T|R|B: IntersectClipRect's answer"},
     {"exclude", cmdExclude, "exclude|L|T|R|B: ExcludeClipRect's answer"},
     {"origin", cmdOrigin, "origin|X|Y: SetViewportOrgEx's answer"},
