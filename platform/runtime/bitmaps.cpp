@@ -86,10 +86,31 @@ HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bpp, const 
     }
     if (width == 0 || height == 0) return defaultBitmap();
     auto b = makeDdb(width, height, static_cast<int>(bpp));
-    if (bits) {
-        if (bpp == 1 || bpp == 32) {
-            std::memcpy(b->storage.data(), bits, b->storage.size());
-        }
+    if (bits && (bpp == 1 || bpp == 32)) {
+        std::memcpy(b->storage.data(), bits, b->storage.size());
+    } else if (bits) {
+        // Other depths become the display's: 16 bits as 5-6-5, 24 as blue,
+        // green, red, 8 as grey levels (a bitmap has no palette of its own);
+        // rows padded to 16 bits as given.
+        Surface given;
+        given.row0 = static_cast<uint8_t*>(const_cast<void*>(bits));
+        given.width = width;
+        given.height = height;
+        given.stride = ((static_cast<ptrdiff_t>(width) * static_cast<ptrdiff_t>(bpp) + 15) / 16) * 2;
+        given.bpp = bpp == 24 ? 32 : static_cast<int>(bpp);
+        setMasks(given, bpp == 16 ? k565 : k888);
+        for (int i = 0; bpp == 8 && i < 256; ++i) given.palette.push_back(RGB(i, i, i));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                uint32_t raw;
+                if (bpp == 24) {
+                    const uint8_t* p = given.row0 + y * given.stride + 3 * x;
+                    raw = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
+                } else {
+                    raw = b->surface.rawOf(given.colorOf(given.get(x, y)));
+                }
+                b->surface.put(x, y, raw);
+            }
     }
     return static_cast<HBITMAP>(addGdiObject(std::move(b)));
 }

@@ -154,6 +154,15 @@ TEST(Gdi, TransparentImageTakesABitmapOrADcAndLeavesItsKeyOut) {
     EXPECT_EQ(picture(r[3]), (std::vector<std::string>{"RRKKRK", "RRKKB.", "BB..KK", "BB..KK"}));
 }
 
+TEST(Gdi, BitmapsMadeFromBitsOfOtherDepthsKeepTheirColours) {
+    TestDevice d;
+    Probe p = d.launchProbe("depths");
+    auto r = d.script(p, {"canvas|2|1", "ddb|16", "rows", "ddb|24", "rows", "ddb|8", "rows"});
+    EXPECT_EQ(r[2], "rows ff0000,00ffff");
+    EXPECT_EQ(r[4], "rows ff0000,00ffff");
+    EXPECT_EQ(r[6], "rows 000000,808080");
+}
+
 TEST(Gdi, AWindowDcDrawsIntoTheWindowsPixels) {
     TestDevice d;
     Probe p = d.launchProbe("windc");

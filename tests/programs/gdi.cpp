@@ -145,6 +145,24 @@ void cmdTransparent(Line& l) {
     DeleteObject(bmp);
 }
 
+// ddb|BPP: a 2 × 1 bitmap of that depth made from bits (red, then a
+// blue-green: 5-6-5 for 16 bits, blue-green-red bytes for 24, grey
+// levels for 8) copied to the canvas's top left.
+void cmdDdb(Line& l) {
+    static const uint16_t k16[] = {0xF800, 0x07FF};
+    static const uint8_t k24[] = {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0, 0};
+    static const uint8_t k8[] = {0x00, 0x80};
+    int bpp = n(l, 1);
+    const void* bits = bpp == 16 ? static_cast<const void*>(k16) : bpp == 24 ? static_cast<const void*>(k24) : k8;
+    HBITMAP bmp = CreateBitmap(2, 1, 1, static_cast<UINT>(bpp), bits);
+    HDC src = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(src, bmp);
+    l.r += " " + std::to_string(BitBlt(gCanvasDc, 0, 0, 2, 1, src, 0, 0, SRCCOPY));
+    SelectObject(src, old);
+    DeleteDC(src);
+    DeleteObject(bmp);
+}
+
 void cmdClip(Line& l) { l.r += " " + std::to_string(IntersectClipRect(gCanvasDc, n(l, 1), n(l, 2), n(l, 3), n(l, 4))); }
 void cmdExclude(Line& l) { l.r += " " + std::to_string(ExcludeClipRect(gCanvasDc, n(l, 1), n(l, 2), n(l, 3), n(l, 4))); }
 void cmdOrigin(Line& l) { l.r += " " + std::to_string(SetViewportOrgEx(gCanvasDc, n(l, 1), n(l, 2), nullptr)); }
@@ -233,6 +251,7 @@ const Command kCommands[] = {
     {"patblt", cmdPatBlt, "patblt|X|Y|W|H|ROP: PatBlt's answer"},
     {"icon", cmdIcon, "icon|X|Y|SIZE: DrawIconEx's answer for IDI_HAND"},
     {"transparent", cmdTransparent, "transparent|RRGGBB: TransparentImage from a bitmap and from a DC"},
+    {"ddb", cmdDdb, "ddb|BPP: a bitmap of that depth made from bits, copied to the canvas"},
     {"clip", cmdClip, "clip|L|T|R|B: IntersectClipRect's answer"},
     {"exclude", cmdExclude, "exclude|L|T|R|B: ExcludeClipRect's answer"},
     {"origin", cmdOrigin, "origin|X|Y: SetViewportOrgEx's answer"},
