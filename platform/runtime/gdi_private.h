@@ -39,6 +39,13 @@ template <class T>
 T* gdiObjectAs(HGDIOBJ h) {
     return dynamic_cast<T*>(gdiObject(h));
 }
+// The stock font GetStockObject(index) answers (SYSTEM_FONT); null for an
+// index that is no font.
+std::unique_ptr<GdiObject> makeStockFont(int index);
+
+// The region a region object (CreateRectRgn and the rest) holds, in its
+// own coordinates; null when h is no region.
+gdi::Region* regionOf(HRGN h);
 
 // ---- device contexts ---------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <thread>
+#include <windows.h>
 #include <tlhelp32.h>
 #include <unistd.h>
 #include "common/utf.h"

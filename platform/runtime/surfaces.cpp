@@ -19,19 +19,19 @@ namespace {
 
 constexpr uint32_t kSurfaceReportKey = 0x53524600;  // beforeNextSend's key for the windows' reports
 
-struct Surface {
+struct SharedSurface {
     uint32_t* bits = nullptr;
     int width = 0, height = 0;
     size_t stride = 0, bytes = 0;
     gdi::Region changed;  // not yet reported
-    Surface() = default;
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-    ~Surface() {
+    SharedSurface() = default;
+    SharedSurface(const SharedSurface&) = delete;
+    SharedSurface& operator=(const SharedSurface&) = delete;
+    ~SharedSurface() {
         if (bits) ::munmap(bits, bytes);
     }
 };
-std::map<HWND, std::unique_ptr<Surface>> gSurfaces;
+std::map<HWND, std::unique_ptr<SharedSurface>> gSurfaces;
 
 // A sealed memfd of `bytes` bytes mapped for drawing, white; -1 when the
 // host has no memory for it.
@@ -66,7 +66,7 @@ void reportChanged() {
     }
 }
 
-void copyOverlap(const Surface& from, Surface& to) {
+void copyOverlap(const SharedSurface& from, SharedSurface& to) {
     int w = std::min(from.width, to.width), h = std::min(from.height, to.height);
     for (int y = 0; y < h; ++y)
         std::memcpy(reinterpret_cast<uint8_t*>(to.bits) + static_cast<size_t>(y) * to.stride,
@@ -82,7 +82,7 @@ bool windowPixels(HWND h, WindowPixels& out) {
     int w = std::max(0, static_cast<int>(rc.right - rc.left)), ht = std::max(0, static_cast<int>(rc.bottom - rc.top));
     auto it = gSurfaces.find(h);
     if (it != gSurfaces.end() && it->second->width == w && it->second->height == ht) {
-        const Surface& s = *it->second;
+        const SharedSurface& s = *it->second;
         out = WindowPixels{s.bits, s.width, s.height, s.stride};
         return true;
     }
@@ -91,7 +91,7 @@ bool windowPixels(HWND h, WindowPixels& out) {
         out = WindowPixels{};
         return true;
     }
-    auto s = std::make_unique<Surface>();
+    auto s = std::make_unique<SharedSurface>();
     s->width = w;
     s->height = ht;
     s->stride = static_cast<size_t>(w) * 4;
@@ -116,7 +116,7 @@ bool windowPixels(HWND h, WindowPixels& out) {
     } else {
         it = gSurfaces.emplace(h, std::move(s)).first;
     }
-    const Surface& now = *it->second;
+    const SharedSurface& now = *it->second;
     out = WindowPixels{now.bits, now.width, now.height, now.stride};
     return true;
 }
@@ -124,7 +124,7 @@ bool windowPixels(HWND h, WindowPixels& out) {
 void windowPixelsChanged(HWND h, const gdi::Region& changed) {
     auto it = gSurfaces.find(h);
     if (it == gSurfaces.end() || changed.empty()) return;
-    Surface& s = *it->second;
+    SharedSurface& s = *it->second;
     gdi::Region inside = changed;
     inside.intersect(gdi::Rect{0, 0, s.width, s.height});
     if (inside.empty()) return;

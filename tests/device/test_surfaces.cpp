@@ -69,7 +69,7 @@ TEST(Surfaces, PaintedPixelsReachTheDeviceAndAResizeKeepsThem) {
     ASSERT_EQ(blank.width, 100);
     EXPECT_EQ(blank.at(50, 40), 0xFFFFFFu);
 
-    EXPECT_EQ(d.script(p, {"fill|" + h + "|10|10|30|20|0xFF0000"})[0], "fill 1");
+    EXPECT_EQ(d.script(p, {"dcfill|" + h + "|10|10|30|20|0xFF0000"})[0], "dcfill 1");
     json surface = windowOf(d.screen(), h)["surface"];
     ASSERT_TRUE(surface.is_object());
     EXPECT_EQ(surface["width"], 100);
@@ -86,15 +86,15 @@ TEST(Surfaces, PaintedPixelsReachTheDeviceAndAResizeKeepsThem) {
     for (const Case& c : cases) EXPECT_EQ(red.at(c.x, c.y), c.rgb) << c.x << "," << c.y;
 
     // A second paint is one more report; the pixels change in place.
-    EXPECT_EQ(d.script(p, {"fill|" + h + "|0|0|5|5|0x0000FF"})[0], "fill 1");
+    EXPECT_EQ(d.script(p, {"dcfill|" + h + "|0|0|5|5|0x0000FF"})[0], "dcfill 1");
     json again = windowOf(d.screen(), h)["surface"];
     EXPECT_EQ(again["serial"], surface["serial"]);
     EXPECT_EQ(again["drawn"], 2);
     EXPECT_EQ(shot(d, h).at(4, 4), 0x0000FFu);
 
     // A smaller client area is a new surface that keeps what overlaps.
-    auto moved = d.script(p, {"resize|" + h + "|50|40", "fill|" + h + "|40|30|50|40|0x00FF00"});
-    EXPECT_EQ(moved[1], "fill 1");
+    auto moved = d.script(p, {"resize|" + h + "|50|40", "dcfill|" + h + "|40|30|50|40|0x00FF00"});
+    EXPECT_EQ(moved[1], "dcfill 1");
     json resized = windowOf(d.screen(), h)["surface"];
     EXPECT_EQ(resized["width"], 50);
     EXPECT_NE(resized["serial"], surface["serial"]);
@@ -113,16 +113,16 @@ TEST(Surfaces, AProgramsSurfacesStayWithinItsBudget) {
     auto made = d.script(greedy, {"paintwindow|480|640", "paintwindow|480|640", "paintwindow|480|640"});
     std::vector<std::string> h;
     for (auto& m : made) h.push_back(first(m));
-    auto r = d.script(greedy, {"fill|" + h[0] + "|0|0|10|10|0xFF0000", "fill|" + h[1] + "|0|0|10|10|0xFF0000",
-                               "fill|" + h[2] + "|0|0|10|10|0xFF0000"});
-    EXPECT_EQ(r, (std::vector<std::string>{"fill 1", "fill 1", "fill 0 " + std::to_string(ERROR_NOT_ENOUGH_MEMORY)}));
+    auto r = d.script(greedy, {"dcfill|" + h[0] + "|0|0|10|10|0xFF0000", "dcfill|" + h[1] + "|0|0|10|10|0xFF0000",
+                               "dcfill|" + h[2] + "|0|0|10|10|0xFF0000"});
+    EXPECT_EQ(r, (std::vector<std::string>{"dcfill 1", "dcfill 1", "dcfill 0 " + std::to_string(ERROR_NOT_ENOUGH_MEMORY)}));
     EXPECT_EQ(surfaceBytes(d, greedy.pid), 2u * 480 * 640 * 4);
     EXPECT_FALSE(windowOf(d.screen(), h[2]).contains("surface"));
     // A window gone gives its share back; another program has its own.
-    EXPECT_EQ(d.script(greedy, {"destroy|" + h[0], "fill|" + h[2] + "|0|0|10|10|0xFF0000"})[1], "fill 1");
+    EXPECT_EQ(d.script(greedy, {"destroy|" + h[0], "dcfill|" + h[2] + "|0|0|10|10|0xFF0000"})[1], "dcfill 1");
     Probe other = d.launchProbe("other");
     std::string mine = first(d.script(other, {"paintwindow|480|640"})[0]);
-    EXPECT_EQ(d.script(other, {"fill|" + mine + "|0|0|10|10|0x00FF00"})[0], "fill 1");
+    EXPECT_EQ(d.script(other, {"dcfill|" + mine + "|0|0|10|10|0x00FF00"})[0], "dcfill 1");
     EXPECT_EQ(surfaceBytes(d, other.pid), 480u * 640 * 4);
 }
 
@@ -137,11 +137,11 @@ TEST(Surfaces, AllProgramsSurfacesStayWithinTheDevicesBudget) {
         Probe p = d.launchProbe("full" + std::to_string(i));
         std::string a = first(d.script(p, {"paintwindow|480|640"})[0]);
         std::string b = first(d.script(p, {"paintwindow|480|640"})[0]);
-        for (const std::string& h : {a, b}) results.push_back(d.script(p, {"fill|" + h + "|0|0|8|8|0xFF0000"})[0]);
+        for (const std::string& h : {a, b}) results.push_back(d.script(p, {"dcfill|" + h + "|0|0|8|8|0xFF0000"})[0]);
     }
-    std::vector<std::string> want(8, "fill 1");
-    want.push_back("fill 0 " + std::to_string(ERROR_NOT_ENOUGH_MEMORY));
-    want.push_back("fill 0 " + std::to_string(ERROR_NOT_ENOUGH_MEMORY));
+    std::vector<std::string> want(8, "dcfill 1");
+    want.push_back("dcfill 0 " + std::to_string(ERROR_NOT_ENOUGH_MEMORY));
+    want.push_back("dcfill 0 " + std::to_string(ERROR_NOT_ENOUGH_MEMORY));
     EXPECT_EQ(results, want);
     EXPECT_NE(d.errors().find("over the device's budget of " + std::to_string(32u * 240 * 320 * 4)), std::string::npos)
         << d.errors();
@@ -159,8 +159,8 @@ TEST(Surfaces, TheyCountAsTheProgramsMemoryAndGoWhenItEndsOrIsKilled) {
     for (Probe* p : {&quitter, &killed, &dropped}) {
         std::string a = first(d.script(*p, {"paintwindow|480|640"})[0]);
         std::string b = first(d.script(*p, {"paintwindow|480|640"})[0]);
-        EXPECT_EQ(d.script(*p, {"fill|" + a + "|0|0|480|640|0xFF0000", "fill|" + b + "|0|0|480|640|0xFF0000"}),
-                  (std::vector<std::string>{"fill 1", "fill 1"}));
+        EXPECT_EQ(d.script(*p, {"dcfill|" + a + "|0|0|480|640|0xFF0000", "dcfill|" + b + "|0|0|480|640|0xFF0000"}),
+                  (std::vector<std::string>{"dcfill 1", "dcfill 1"}));
         EXPECT_EQ(surfaceBytes(d, p->pid), 2 * big);
     }
     // Shared memory is not in the host's private figure: the device adds it.
@@ -227,7 +227,7 @@ TEST(Surfaces, CectlShotWritesTheWindowsPixels) {
     TestDevice d;
     Probe p = d.launchProbe("shot");
     std::string h = first(d.script(p, {"paintwindow|40|30"})[0]);
-    EXPECT_EQ(d.script(p, {"fill|" + h + "|0|0|20|30|0x123456"})[0], "fill 1");
+    EXPECT_EQ(d.script(p, {"dcfill|" + h + "|0|0|20|30|0x123456"})[0], "dcfill 1");
     TempFolder out;
     std::string file = out.path() + "/w.png", said;
     ASSERT_EQ(runCectl(d, "shot " + h + " " + file, &said), 0) << said;

@@ -1,4 +1,4 @@
-// paint.cpp: the probe's painting commands: windows that paint through a DC,
+// surfaces.cpp: the probe's surface commands: windows that paint through a DC,
 // and surfaces forged on the probe's own connection.
 #include <windows.h>
 #include <fcntl.h>
@@ -86,13 +86,13 @@ void cmdForgeSurface(Line& l) {
 const Command kCommands[] = {
     {"paintwindow", cmdPaintWindow, "paintwindow|W|H: a visible popup window of that size at (0, 0)"},
     {"resize", cmdResize, "resize|HWND|W|H: SetWindowPos without a move"},
-    {"fill", cmdFill, "fill|HWND|L|T|R|B|0xRRGGBB: FillRect through GetDC and ReleaseDC; 0 and the error when no DC"},
+    {"dcfill", cmdFill, "dcfill|HWND|L|T|R|B|0xRRGGBB: FillRect through GetDC and ReleaseDC; 0 and the error when no DC"},
     {"forgesurface", cmdForgeSurface,
      "forgesurface|HWND|none|pipe|unsealed|small|sound|W|H: an AttachSurface written into the connection"},
 };
 
 }  // namespace
 
-std::span<const Command> paintCommands() { return kCommands; }
+std::span<const Command> surfacesCommands() { return kCommands; }
 
 }  // namespace probe
