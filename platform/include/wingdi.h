@@ -13,6 +13,12 @@
 #define NULL_BRUSH 5
 #define SYSTEM_FONT 13
 
+/* what a region is (GetUpdateRgn, ScrollWindowEx, CombineRgn) */
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -89,6 +89,14 @@ int WINAPI FillRect(HDC hdc, const RECT* r, HBRUSH hbr) {
     return 1;
 }
 
+HBRUSH WINAPI GetSysColorBrush(int index) {
+    // Made once each, never deleted, as the system's own brushes are.
+    static std::map<int, HBRUSH> brushes;
+    HBRUSH& b = brushes[index];
+    if (!b) b = CreateSolidBrush(index == COLOR_BTNFACE ? RGB(0xC0, 0xC0, 0xC0) : RGB(0xFF, 0xFF, 0xFF));
+    return b;
+}
+
 HDC WINAPI GetDC(HWND h) { return openWindowDC(h, nullptr); }
 
 int WINAPI ReleaseDC(HWND, HDC hdc) {

@@ -5,6 +5,7 @@
 // state. Creating, destroying, showing, enabling and placing a window tell
 // the device and keep this process's copy in step.
 #include <algorithm>
+#include "gdi/region.h"
 #include "runtime.h"
 
 namespace rt {
@@ -184,9 +185,13 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
         if (shown) sendPosChanged(hWnd, nullptr, SWP_HIDEWINDOW | SWP_NOACTIVATE, proto::kPosHidden);
         if (activeWindow() == hWnd) activateAnotherThan(hWnd);
     }
+    gdi::Rect place;
+    bool placed = (w->style & WS_CHILD) && childPlace(hWnd, place);
     SendMessageW(hWnd, WM_DESTROY, 0, 0);
     for (HWND c : localChildren(hWnd)) DestroyWindow(c);
+    if (placed) childUncovered(hWnd, place);
     call<proto::Op::DestroyWindow>({wire(hWnd)});
+    dropUpdateRegion(hWnd);
     gWindows.erase(wire(hWnd));
     gCreationOrder.erase(std::remove(gCreationOrder.begin(), gCreationOrder.end(), wire(hWnd)), gCreationOrder.end());
     return TRUE;
@@ -199,6 +204,8 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     LocalWindow* w = localWindow(hWnd);
     bool show = nCmdShow != SW_HIDE;
+    gdi::Rect place;
+    bool placed = w && (w->style & WS_CHILD) && childPlace(hWnd, place);
     if (w) {
         bool was = (w->style & WS_VISIBLE) != 0;
         if (!show && !was) return FALSE;
@@ -225,6 +232,12 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
         return was;
     }
     if (child && !shownWithAncestors(w->parent)) return was;
+    // A window that comes into view is painted whole; one that goes leaves
+    // its place in its parent to be painted.
+    if (show)
+        invalidateWindow(hWnd, nullptr, true, true);
+    else if (placed)
+        childUncovered(hWnd, place);
     if (activates) activate(hWnd, false);  // the device made it the foreground window as it showed it
     sendPosChanged(hWnd, nullptr, (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOACTIVATE,
                    show ? proto::kPosShown : proto::kPosHidden);
@@ -263,6 +276,10 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
 // WM_SIZE) when anything did. A shown top-level window is activated unless
 // SWP_NOACTIVATE says not to.
 BOOL WINAPI SetWindowPos(HWND hWnd, HWND after, int X, int Y, int cx, int cy, UINT uFlags) {
+    LocalWindow* before = localWindow(hWnd);
+    gdi::Rect place;
+    bool placed = before && (before->style & WS_CHILD) && childPlace(hWnd, place);
+    RECT oldClient = before ? clientRect(hWnd) : RECT{};
     proto::SetPosReq req;
     req.hwnd = wire(hWnd);
     req.insertAfter = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(after));
@@ -281,6 +298,12 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND after, int X, int Y, int cx, int cy, UI
     if (!w) return TRUE;
     if (changes & proto::kPosShown) w->style |= WS_VISIBLE;
     if (changes & proto::kPosHidden) w->style &= ~WS_VISIBLE;
+    if (changes & proto::kPosShown) {
+        invalidateWindow(hWnd, nullptr, true, true);
+    } else if (changes & proto::kPosSized) {
+        windowResized(hWnd, oldClient.right, oldClient.bottom);
+    }
+    if (placed && (changes & (proto::kPosMoved | proto::kPosSized | proto::kPosHidden))) childUncovered(hWnd, place);
     if (!(uFlags & SWP_NOACTIVATE) && !(w->style & WS_CHILD) && (w->style & WS_VISIBLE) && !w->destroying) {
         // Activation brings the window to the top anyway: that is no change
         // the window hears of.

@@ -1,0 +1,353 @@
+// paint.cpp: each window's update region (client coordinates) and whether
+// its background is to be erased; the invalidation calls; which window
+// WM_PAINT goes to next; BeginPaint, EndPaint and the scrolling calls. The
+// region grows when the program invalidates, when a window is shown, sized
+// or uncovered (the device says which part of a top-level window came into
+// view), and shrinks when it is validated: BeginPaint takes it whole.
+#include <algorithm>
+#include "gdi_private.h"
+#include "runtime.h"
+
+namespace rt {
+namespace {
+
+struct UpdateState {
+    gdi::Region region;
+    bool erase = false;
+};
+// Windows with something to paint; a window validated whole leaves it.
+std::map<HWND, UpdateState> gUpdates;
+// What the device said came into view, not yet invalidated.
+std::vector<std::pair<HWND, gdi::Region>> gExposed;
+
+void applyExposed() {
+    std::vector<std::pair<HWND, gdi::Region>> due;
+    due.swap(gExposed);
+    for (auto& [h, part] : due) invalidateWindow(h, &part, true, true);
+}
+
+gdi::Rect clientBox(HWND h) {
+    RECT rc = clientRect(h);
+    return gdi::Rect{rc.left, rc.top, rc.right, rc.bottom};
+}
+
+gdi::Rect toRect(const RECT& r) { return gdi::Rect{r.left, r.top, r.right, r.bottom}; }
+RECT toRECT(const gdi::Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+// A child's rectangle in its parent's client coordinates.
+bool childBox(HWND child, HWND parent, gdi::Rect& out) {
+    proto::WindowInfoRep c, p;
+    if (!windowInfo(child, c) || !windowInfo(parent, p)) return false;
+    out = gdi::Rect{c.rect.left - p.client.left, c.rect.top - p.client.top, c.rect.right - p.client.left,
+                    c.rect.bottom - p.client.top};
+    return true;
+}
+
+bool needsPaint(HWND h) {
+    auto it = gUpdates.find(h);
+    return it != gUpdates.end() && !it->second.region.empty() && shownWithAncestors(h);
+}
+
+// The window and its descendants, parents before their children, siblings
+// topmost (first made) first: the order Win32 paints a tree in.
+std::vector<HWND> treeOrder(HWND root) {
+    std::vector<HWND> out, stack{root};
+    while (!stack.empty()) {
+        HWND h = stack.back();
+        stack.pop_back();
+        out.push_back(h);
+        std::vector<HWND> kids = localChildren(h);
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+    }
+    return out;
+}
+
+bool within(HWND h, HWND filter) {
+    for (LocalWindow* w = localWindow(h); w; w = localWindow(w->parent))
+        if (w->hwnd == filter) return true;
+    return false;
+}
+
+// Sends WM_ERASEBKGND for the window's update region when erasing is due;
+// whether the background was erased (the procedure answered nonzero).
+bool eraseThrough(HWND h, HDC dc) {
+    return dc && SendMessageW(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
+}
+
+}  // namespace
+
+void invalidateWindow(HWND h, const gdi::Region* part, bool erase, bool allChildren) {
+    if (!localWindow(h)) return;
+    gdi::Rect box = clientBox(h);
+    gdi::Region add = part ? *part : gdi::Region(box);
+    add.intersect(box);
+    if (!add.empty()) {
+        UpdateState& u = gUpdates[h];
+        u.region.unite(add);
+        u.erase = u.erase || erase;
+    }
+    if (!allChildren) return;
+    for (HWND c : localChildren(h)) {
+        LocalWindow* cw = localWindow(c);
+        gdi::Rect cb;
+        if (!cw || !(cw->style & WS_VISIBLE) || !childBox(c, h, cb)) continue;
+        gdi::Region sub = add;
+        sub.intersect(cb);
+        if (sub.empty()) continue;
+        sub.offset(-cb.left, -cb.top);
+        invalidateWindow(c, &sub, erase, true);
+    }
+}
+
+void exposed(HWND h, gdi::Region part) { gExposed.emplace_back(h, std::move(part)); }
+
+void validateWindow(HWND h, const gdi::Region* part) {
+    auto it = gUpdates.find(h);
+    if (it == gUpdates.end()) return;
+    if (part) it->second.region.subtract(*part);
+    if (!part || it->second.region.empty()) gUpdates.erase(it);
+}
+
+void dropUpdateRegion(HWND h) {
+    gUpdates.erase(h);
+    std::erase_if(gExposed, [h](const auto& e) { return e.first == h; });
+}
+
+void windowResized(HWND h, int oldWidth, int oldHeight) {
+    LocalWindow* w = localWindow(h);
+    if (!w || !shownWithAncestors(h)) return;
+    gdi::Rect now = clientBox(h);
+    if (now.width() == oldWidth && now.height() == oldHeight) return;
+    UINT cs = w->cls ? w->cls->wc.style : 0;
+    bool whole = ((cs & CS_HREDRAW) && now.width() != oldWidth) || ((cs & CS_VREDRAW) && now.height() != oldHeight);
+    gdi::Region part(now);
+    if (!whole) part.subtract(gdi::Rect{0, 0, oldWidth, oldHeight});
+    invalidateWindow(h, &part, true, whole);
+}
+
+void childUncovered(HWND child, const gdi::Rect& before) {
+    LocalWindow* w = localWindow(child);
+    if (!w || !w->parent || !shownWithAncestors(w->parent)) return;
+    gdi::Region gone(before);
+    gdi::Rect now;
+    if ((w->style & WS_VISIBLE) && !w->destroying && childBox(child, w->parent, now)) gone.subtract(now);
+    invalidateWindow(w->parent, &gone, true, true);
+}
+
+bool childPlace(HWND child, gdi::Rect& out) {
+    LocalWindow* w = localWindow(child);
+    return w && w->parent && (w->style & WS_VISIBLE) && childBox(child, w->parent, out);
+}
+
+bool nextPaint(HWND filter, HWND& out) {
+    applyExposed();
+    if (gUpdates.empty()) return false;
+    // The top-level windows with something to paint, topmost first.
+    std::vector<HWND> roots;
+    for (auto& [h, u] : gUpdates) {
+        HWND top = h;
+        while (LocalWindow* w = localWindow(top)) {
+            if (!w->parent) break;
+            top = w->parent;
+        }
+        if (std::find(roots.begin(), roots.end(), top) == roots.end()) roots.push_back(top);
+    }
+    if (roots.size() > 1) {
+        std::vector<HWND> ordered;
+        if (auto list = call<proto::Op::EnumWindows>({}))
+            for (uint32_t v : list->hwnds)
+                if (std::find(roots.begin(), roots.end(), hwndOf(v)) != roots.end()) ordered.push_back(hwndOf(v));
+        for (HWND r : roots)
+            if (std::find(ordered.begin(), ordered.end(), r) == ordered.end()) ordered.push_back(r);
+        roots.swap(ordered);
+    }
+    for (HWND r : roots)
+        for (HWND h : treeOrder(r))
+            if (needsPaint(h) && (!filter || within(h, filter))) {
+                out = h;
+                return true;
+            }
+    return false;
+}
+
+// RedrawWindow's work on one window and, as the flags and WS_CLIPCHILDREN
+// say, its children: `part` (client coordinates; null: the whole client
+// area) invalidated or validated, then painted or erased at once when asked.
+void redraw(HWND h, const gdi::Region* part, UINT flags) {
+    applyExposed();
+    LocalWindow* w = localWindow(h);
+    // A window that does not show has nothing to paint.
+    if (!w || !shownWithAncestors(h)) return;
+    bool children = !(flags & RDW_NOCHILDREN) && ((flags & RDW_ALLCHILDREN) || !(w->style & WS_CLIPCHILDREN));
+    gdi::Rect box = clientBox(h);
+    gdi::Region area = part ? *part : gdi::Region(box);
+    area.intersect(box);
+    if (flags & RDW_INVALIDATE) {
+        invalidateWindow(h, &area, (flags & RDW_ERASE) != 0, false);
+    } else if (flags & RDW_VALIDATE) {
+        validateWindow(h, &area);
+    }
+    if (flags & RDW_NOERASE)
+        if (auto it = gUpdates.find(h); it != gUpdates.end()) it->second.erase = false;
+    if (flags & RDW_UPDATENOW) {
+        if (needsPaint(h)) SendMessageW(h, WM_PAINT, 0, 0);
+    } else if (flags & RDW_ERASENOW) {
+        RECT ignored;
+        GetUpdateRect(h, &ignored, TRUE);
+    }
+    if (!children) return;
+    for (HWND c : localChildren(h)) {
+        gdi::Rect cb;
+        if (!childPlace(c, cb)) continue;
+        gdi::Region sub = area;
+        sub.intersect(cb);
+        if (sub.empty()) continue;
+        sub.offset(-cb.left, -cb.top);
+        redraw(c, &sub, flags);
+    }
+}
+
+void scrollRegion(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip, UINT flags, gdi::Region& uncovered) {
+    gdi::Rect box = clientBox(h);
+    gdi::Rect area = scroll ? toRect(*scroll) : box;
+    gdi::Region clipTo(clip ? toRect(*clip) : box);
+    clipTo.intersect(box);
+    // The pixels of `area` move by (dx, dy), within the clip; what they left
+    // and nothing came into is uncovered.
+    gdi::Region moved(area);
+    moved.offset(dx, dy);
+    moved.intersect(clipTo);
+    gdi::Region source(area);
+    source.intersect(clipTo);
+    uncovered = source;
+    uncovered.subtract(moved);
+    // What was waiting to be painted in the area moves with its pixels.
+    auto it = gUpdates.find(h);
+    if (it != gUpdates.end()) {
+        gdi::Region pending = it->second.region;
+        pending.intersect(source);
+        it->second.region.subtract(source);
+        pending.offset(dx, dy);
+        pending.intersect(clipTo);
+        it->second.region.unite(pending);
+        if (it->second.region.empty()) gUpdates.erase(it);
+    }
+    (void)flags;
+}
+
+}  // namespace rt
+
+using namespace rt;
+
+extern "C" {
+
+BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags) {
+    (void)hrgnUpdate;
+    if (!hWnd) {
+        // The desktop: every window of this program.
+        for (HWND h : localChildren(nullptr))
+            if (shownWithAncestors(h)) redraw(h, nullptr, flags | RDW_ALLCHILDREN);
+        return TRUE;
+    }
+    if (!localWindow(hWnd)) {
+        setError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (!lprcUpdate) {
+        redraw(hWnd, nullptr, flags);
+    } else {
+        gdi::Region part(toRect(*lprcUpdate));
+        redraw(hWnd, &part, flags);
+    }
+    return TRUE;
+}
+
+BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
+    return RedrawWindow(hWnd, lpRect, nullptr, RDW_INVALIDATE | (bErase ? RDW_ERASE : 0u));
+}
+
+BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect) { return RedrawWindow(hWnd, lpRect, nullptr, RDW_VALIDATE); }
+
+BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
+    if (!localWindow(hWnd)) {
+        setError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    applyExposed();
+    auto it = gUpdates.find(hWnd);
+    gdi::Rect box;
+    if (it != gUpdates.end()) {
+        box = it->second.region.bounds();
+        if (bErase && it->second.erase) {
+            gdi::Region region = it->second.region;
+            HDC dc = openWindowDC(hWnd, &region);
+            bool erased = eraseThrough(hWnd, dc);
+            if (dc) closeWindowDC(dc);
+            auto again = gUpdates.find(hWnd);
+            if (erased && again != gUpdates.end()) again->second.erase = false;
+        }
+    }
+    if (lpRect) *lpRect = toRECT(box);
+    return !box.empty();
+}
+
+BOOL WINAPI UpdateWindow(HWND hWnd) { return RedrawWindow(hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
+
+// The update region is taken whole (the window is validated); the DC is
+// clipped to it. The background is erased first when an invalidation asked
+// for it: fErase says the procedure did not erase it.
+HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
+    if (!ps || !localWindow(hWnd)) {
+        setError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    applyExposed();
+    UpdateState taken;
+    auto it = gUpdates.find(hWnd);
+    if (it != gUpdates.end()) {
+        taken = std::move(it->second);
+        gUpdates.erase(it);
+    }
+    taken.region.intersect(clientBox(hWnd));
+    *ps = PAINTSTRUCT{};
+    HDC dc = openWindowDC(hWnd, &taken.region);
+    ps->hdc = dc;
+    ps->rcPaint = toRECT(taken.region.bounds());
+    ps->fErase = taken.erase && !eraseThrough(hWnd, dc);
+    return dc;
+}
+
+BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT* ps) {
+    if (ps && ps->hdc && dcOf(ps->hdc)) closeWindowDC(ps->hdc);
+    return TRUE;
+}
+
+// The pixels move through the window's DC (BitBlt); the region they left
+// is invalidated when asked, and its bounds and region answered.
+int WINAPI ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT* prcClip, HRGN hrgnUpdate,
+                          LPRECT prcUpdate, UINT flags) {
+    (void)hrgnUpdate;
+    if (!localWindow(hWnd)) {
+        setError(ERROR_INVALID_WINDOW_HANDLE);
+        return ERROR;
+    }
+    gdi::Region uncovered;
+    scrollRegion(hWnd, dx, dy, prcScroll, prcClip, flags, uncovered);
+    if (flags & SW_SCROLLCHILDREN) {
+        // Children inside the scrolled area move with it.
+        gdi::Rect area = prcScroll ? gdi::Rect{prcScroll->left, prcScroll->top, prcScroll->right, prcScroll->bottom}
+                                   : gdi::Rect{};
+        for (HWND c : localChildren(hWnd)) {
+            gdi::Rect cb;
+            if (!childBox(c, hWnd, cb)) continue;
+            if (prcScroll && !gdi::Region(area).intersects(cb)) continue;
+            SetWindowPos(c, nullptr, cb.left + dx, cb.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    if (flags & SW_INVALIDATE) invalidateWindow(hWnd, &uncovered, (flags & SW_ERASE) != 0, false);
+    if (prcUpdate) *prcUpdate = toRECT(uncovered.bounds());
+    if (uncovered.empty()) return NULLREGION;
+    return uncovered.rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+}  // extern "C"
