@@ -12,8 +12,8 @@ using namespace devtest;
 namespace paint_suite {
 
 struct Case {
-    const char* line;
-    const char* result;
+    std::string line;
+    std::string result;
     Sequence want;
 };
 
@@ -84,6 +84,7 @@ TEST(Paint, BeginPaintAnswersFEraseAndRcPaint) {
     auto c = w["client"].get<std::vector<int>>();
     int cx = c[2] - c[0], cy = c[3] - c[1];
     std::string strip = std::to_string(cy - 10);
+    std::string stripRect = "0 " + strip + " " + std::to_string(cx) + " " + std::to_string(cy);
     size_t from = d.log("self").size();
     const Case cases[] = {
         {"invalidate|10|20|30|40|1", "invalidate 1", SEQUENCE(kNothing)},
@@ -92,26 +93,14 @@ TEST(Paint, BeginPaintAnswersFEraseAndRcPaint) {
         {"invalidate|0|0|10|10|0", "invalidate 1", SEQUENCE(kNothing)},
         {"pump", "pump 1", SEQUENCE(kPainted)},
         // Scrolled up by 10: the strip at the bottom is what the pixels left.
-        {"scroll|0|-10|6", "scroll 2 0 ", SEQUENCE(kNothing)},
+        {"scroll|0|-10|6", "scroll 2 " + stripRect, SEQUENCE(kNothing)},
         {"pump", "pump 1", SEQUENCE(kPaintedErasing)},
         // Beyond the client area: nothing to paint.
         {"invalidate|-50|-50|-1|-1|1", "invalidate 1", SEQUENCE(kNothing)},
         {"pump", "pump 0", SEQUENCE(kNothing)},
     };
-    std::vector<std::string> lines;
-    for (const Case& k : cases) lines.push_back(k.line);
-    auto steps = d.steps(p, lines);
-    ASSERT_EQ(steps.size(), std::size(cases));
-    for (size_t i = 0; i < steps.size(); ++i) {
-        SCOPED_TRACE(cases[i].line);
-        if (i == 5)
-            EXPECT_EQ(steps[i].result, "scroll 2 0 " + strip + " " + std::to_string(cx) + " " + std::to_string(cy));
-        else
-            EXPECT_EQ(steps[i].result, cases[i].result);
-        EXPECT_MESSAGES(steps[i].messages, cases[i].want);
-    }
-    std::vector<std::string> want = {"PAINT 1 10 20 70 80", "PAINT 0 0 0 10 10",
-                                     "PAINT 1 0 " + strip + " " + std::to_string(cx) + " " + std::to_string(cy)};
+    runCases(d, p, cases);
+    std::vector<std::string> want = {"PAINT 1 10 20 70 80", "PAINT 0 0 0 10 10", "PAINT 1 " + stripRect};
     EXPECT_EQ(paints(d, "self", from), want);
 }
 
