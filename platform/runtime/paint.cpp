@@ -13,7 +13,8 @@ namespace {
 
 struct UpdateState {
     gdi::Region region;
-    bool erase = false;
+    bool erase = false;     // BeginPaint is to send WM_ERASEBKGND
+    bool unerased = false;  // it was sent already and erased nothing: fErase says so
 };
 // Windows with something to paint; a window validated whole leaves it.
 std::map<HWND, UpdateState> gUpdates;
@@ -23,7 +24,13 @@ std::vector<std::pair<HWND, gdi::Region>> gExposed;
 void applyExposed() {
     std::vector<std::pair<HWND, gdi::Region>> due;
     due.swap(gExposed);
-    for (auto& [h, part] : due) invalidateWindow(h, &part, true, true);
+    // Only what is not waiting to be painted already: a window that came
+    // into view as it was shown or sized has been invalidated (and erased)
+    // by the call that did it.
+    for (auto& [h, part] : due) {
+        if (auto it = gUpdates.find(h); it != gUpdates.end()) part.subtract(it->second.region);
+        if (!part.empty()) invalidateWindow(h, &part, true, true);
+    }
 }
 
 gdi::Rect clientBox(HWND h) {
@@ -74,7 +81,28 @@ bool eraseThrough(HWND h, HDC dc) {
     return dc && SendMessageW(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
 }
 
+// Sends the window WM_ERASEBKGND now when erasing is due; BeginPaint then
+// sends none and answers whether it erased.
+void eraseOne(HWND h) {
+    LocalWindow* w = localWindow(h);
+    if (!w || w->destroying) return;
+    auto it = gUpdates.find(h);
+    if (it == gUpdates.end() || !it->second.erase) return;
+    gdi::Region region = it->second.region;
+    it->second.erase = false;
+    HDC dc = openWindowDC(h, &region);
+    bool erased = eraseThrough(h, dc);
+    if (dc) closeWindowDC(dc);
+    if (auto again = gUpdates.find(h); again != gUpdates.end()) again->second.unerased = !erased;
+}
+
 }  // namespace
+
+void eraseNow(HWND h, bool children) {
+    if (!children) return eraseOne(h);
+    for (HWND c : treeOrder(h))
+        if (localWindow(c) && shownWithAncestors(c)) eraseOne(c);
+}
 
 void invalidateWindow(HWND h, const gdi::Region* part, bool erase, bool allChildren) {
     if (!localWindow(h)) return;
@@ -127,7 +155,8 @@ void windowResized(HWND h, int oldWidth, int oldHeight) {
 
 void childUncovered(HWND child, const gdi::Rect& before) {
     LocalWindow* w = localWindow(child);
-    if (!w || !w->parent || !shownWithAncestors(w->parent)) return;
+    LocalWindow* parent = w ? localWindow(w->parent) : nullptr;
+    if (!parent || parent->destroying || !shownWithAncestors(w->parent)) return;
     gdi::Region gone(before);
     gdi::Rect now;
     if ((w->style & WS_VISIBLE) && !w->destroying && childBox(child, w->parent, now)) gone.subtract(now);
@@ -192,8 +221,7 @@ void redraw(HWND h, const gdi::Region* part, UINT flags) {
     if (flags & RDW_UPDATENOW) {
         if (needsPaint(h)) SendMessageW(h, WM_PAINT, 0, 0);
     } else if (flags & RDW_ERASENOW) {
-        RECT ignored;
-        GetUpdateRect(h, &ignored, TRUE);
+        eraseOne(h);
     }
     if (!children) return;
     for (HWND c : localChildren(h)) {
@@ -243,12 +271,8 @@ extern "C" {
 
 BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags) {
     (void)hrgnUpdate;
-    if (!hWnd) {
-        // The desktop: every window of this program.
-        for (HWND h : localChildren(nullptr))
-            if (shownWithAncestors(h)) redraw(h, nullptr, flags | RDW_ALLCHILDREN);
-        return TRUE;
-    }
+    // The desktop (null) is the shell's, which the device draws itself.
+    if (!hWnd) return TRUE;
     if (!localWindow(hWnd)) {
         setError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -262,11 +286,17 @@ BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UIN
     return TRUE;
 }
 
+// Windows CE's InvalidateRect and ValidateRect take no null window (the
+// desktop's InvalidateRect redraws every window then): they fail.
 BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
+    if (!hWnd) return FALSE;
     return RedrawWindow(hWnd, lpRect, nullptr, RDW_INVALIDATE | (bErase ? RDW_ERASE : 0u));
 }
 
-BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect) { return RedrawWindow(hWnd, lpRect, nullptr, RDW_VALIDATE); }
+BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect) {
+    if (!hWnd) return FALSE;
+    return RedrawWindow(hWnd, lpRect, nullptr, RDW_VALIDATE);
+}
 
 BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
     if (!localWindow(hWnd)) {
@@ -278,14 +308,7 @@ BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
     gdi::Rect box;
     if (it != gUpdates.end()) {
         box = it->second.region.bounds();
-        if (bErase && it->second.erase) {
-            gdi::Region region = it->second.region;
-            HDC dc = openWindowDC(hWnd, &region);
-            bool erased = eraseThrough(hWnd, dc);
-            if (dc) closeWindowDC(dc);
-            auto again = gUpdates.find(hWnd);
-            if (erased && again != gUpdates.end()) again->second.erase = false;
-        }
+        if (bErase) eraseOne(hWnd);
     }
     if (lpRect) *lpRect = toRECT(box);
     return !box.empty();
@@ -295,7 +318,7 @@ BOOL WINAPI UpdateWindow(HWND hWnd) { return RedrawWindow(hWnd, nullptr, nullptr
 
 // The update region is taken whole (the window is validated); the DC is
 // clipped to it. The background is erased first when an invalidation asked
-// for it: fErase says the procedure did not erase it.
+// for it and it was not tried since: fErase says WM_ERASEBKGND erased nothing.
 HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
     if (!ps || !localWindow(hWnd)) {
         setError(ERROR_INVALID_PARAMETER);
@@ -313,7 +336,7 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
     HDC dc = openWindowDC(hWnd, &taken.region);
     ps->hdc = dc;
     ps->rcPaint = toRECT(taken.region.bounds());
-    ps->fErase = taken.erase && !eraseThrough(hWnd, dc);
+    ps->fErase = taken.erase ? !eraseThrough(hWnd, dc) : taken.unerased;
     return dc;
 }
 

@@ -278,6 +278,10 @@ void invalidateWindow(HWND h, const gdi::Region* part, bool erase, bool allChild
 // program next looks for something to paint (an event's handler must not
 // talk to the device), then invalidated with the children's share.
 void exposed(HWND h, gdi::Region part);
+// Sends WM_ERASEBKGND now to the window (and its shown descendants) where
+// erasing is due, as Win32 does when a window is shown, sized or uncovered
+// by a child: BeginPaint then answers fErase from what it did.
+void eraseNow(HWND h, bool children);
 // Takes `part` (null: all) out of the window's update region.
 void validateWindow(HWND h, const gdi::Region* part);
 // The window is gone: it has nothing to paint.

@@ -189,7 +189,10 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     bool placed = (w->style & WS_CHILD) && childPlace(hWnd, place);
     SendMessageW(hWnd, WM_DESTROY, 0, 0);
     for (HWND c : localChildren(hWnd)) DestroyWindow(c);
-    if (placed) childUncovered(hWnd, place);
+    if (placed) {
+        childUncovered(hWnd, place);
+        eraseNow(w->parent, true);
+    }
     call<proto::Op::DestroyWindow>({wire(hWnd)});
     dropUpdateRegion(hWnd);
     gWindows.erase(wire(hWnd));
@@ -241,6 +244,12 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     if (activates) activate(hWnd, false);  // the device made it the foreground window as it showed it
     sendPosChanged(hWnd, nullptr, (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOACTIVATE,
                    show ? proto::kPosShown : proto::kPosHidden);
+    // Then the background of what came into view is erased at once.
+    if (!(w = localWindow(hWnd))) return was;
+    if (show)
+        eraseNow(hWnd, true);
+    else if (placed)
+        eraseNow(w->parent, true);
     if (!show && !child) activateAnotherThan(hWnd);
     return was;
 }
@@ -312,6 +321,15 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND after, int X, int Y, int cx, int cy, UI
     }
     if (changes && localWindow(hWnd)) sendPosChanged(hWnd, after, uFlags, changes);
     if ((changes & proto::kPosHidden) && !(w->style & WS_CHILD)) activateAnotherThan(hWnd);
+    // Then the background of what came into view is erased at once: the
+    // window shown, or the parent (a top-level window itself) of one sized
+    // or hidden.
+    if (!(w = localWindow(hWnd))) return TRUE;
+    HWND exposed = (w->style & WS_CHILD) && w->parent ? w->parent : hWnd;
+    if (changes & proto::kPosShown)
+        eraseNow(hWnd, true);
+    else if (changes & (proto::kPosSized | proto::kPosHidden))
+        eraseNow(exposed, true);
     return TRUE;
 }
 
