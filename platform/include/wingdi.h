@@ -25,6 +25,8 @@ extern "C" {
 HGDIOBJ WINAPI GetStockObject(int fnObject);
 BOOL WINAPI DeleteObject(HGDIOBJ hObject);
 HBRUSH WINAPI CreateSolidBrush(COLORREF crColor);
+HRGN WINAPI CreateRectRgn(int nLeftRect, int nTopRect, int nRightRect, int nBottomRect);
+int WINAPI GetRgnBox(HRGN hrgn, LPRECT lprc);
 #ifdef __cplusplus
 }
 #endif

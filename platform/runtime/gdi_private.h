@@ -40,6 +40,10 @@ T* gdiObjectAs(HGDIOBJ h) {
     return dynamic_cast<T*>(gdiObject(h));
 }
 
+// The region a region object (CreateRectRgn and the rest) holds, in its
+// own coordinates; null when h is no region.
+gdi::Region* regionOf(HRGN h);
+
 // ---- device contexts ---------------------------------------------------------
 
 struct DeviceContext;

@@ -66,6 +66,20 @@ void closeWindowDC(HDC h) { gInterimDcs.erase(reinterpret_cast<uintptr_t>(h)); }
 
 }  // namespace rt
 
+namespace rt {
+namespace {
+struct InterimRegion : GdiObject {
+    InterimRegion() : GdiObject(GdiKind::Region) {}
+    gdi::Region region;
+};
+}  // namespace
+
+gdi::Region* regionOf(HRGN h) {
+    auto* r = gdiObjectAs<InterimRegion>(h);
+    return r ? &r->region : nullptr;
+}
+}  // namespace rt
+
 namespace {
 struct InterimBrush : rt::GdiObject {
     explicit InterimBrush(COLORREF c) : GdiObject(rt::GdiKind::Brush), color(c) {}
@@ -95,6 +109,20 @@ HBRUSH WINAPI GetSysColorBrush(int index) {
     HBRUSH& b = brushes[index];
     if (!b) b = CreateSolidBrush(index == COLOR_BTNFACE ? RGB(0xC0, 0xC0, 0xC0) : RGB(0xFF, 0xFF, 0xFF));
     return b;
+}
+
+HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom) {
+    auto r = std::make_unique<InterimRegion>();
+    r->region = gdi::Region(gdi::Rect{left, top, right, bottom});
+    return static_cast<HRGN>(addGdiObject(std::move(r)));
+}
+
+int WINAPI GetRgnBox(HRGN h, LPRECT box) {
+    gdi::Region* r = regionOf(h);
+    if (!r || !box) return ERROR;
+    gdi::Rect b = r->bounds();
+    *box = RECT{b.left, b.top, b.right, b.bottom};
+    return r->empty() ? NULLREGION : r->rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 HDC WINAPI GetDC(HWND h) { return openWindowDC(h, nullptr); }
