@@ -81,6 +81,12 @@ bool eraseThrough(HWND h, HDC dc) {
     return dc && SendMessageW(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
 }
 
+// What GetUpdateRgn and the scrolling calls answer about a region.
+int regionType(const gdi::Region& r) {
+    if (r.empty()) return NULLREGION;
+    return r.rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
 // Sends the window WM_ERASEBKGND now when erasing is due; BeginPaint then
 // sends none and answers whether it erased.
 void eraseOne(HWND h) {
@@ -269,21 +275,57 @@ using namespace rt;
 
 extern "C" {
 
+// The region names the part when given, else the rectangle; neither: the
+// whole client area.
 BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags) {
-    (void)hrgnUpdate;
     // The desktop (null) is the shell's, which the device draws itself.
     if (!hWnd) return TRUE;
     if (!localWindow(hWnd)) {
         setError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    if (!lprcUpdate) {
-        redraw(hWnd, nullptr, flags);
-    } else {
+    if (gdi::Region* r = hrgnUpdate ? regionOf(hrgnUpdate) : nullptr) {
+        gdi::Region part = *r;
+        redraw(hWnd, &part, flags);
+    } else if (lprcUpdate) {
         gdi::Region part(toRect(*lprcUpdate));
         redraw(hWnd, &part, flags);
+    } else {
+        redraw(hWnd, nullptr, flags);
     }
     return TRUE;
+}
+
+BOOL WINAPI InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase) {
+    if (!hWnd) return FALSE;
+    if (hRgn && !regionOf(hRgn)) {
+        setError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return RedrawWindow(hWnd, nullptr, hRgn, RDW_INVALIDATE | (bErase ? RDW_ERASE : 0u));
+}
+
+BOOL WINAPI ValidateRgn(HWND hWnd, HRGN hRgn) {
+    if (!hWnd) return FALSE;
+    if (hRgn && !regionOf(hRgn)) {
+        setError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return RedrawWindow(hWnd, nullptr, hRgn, RDW_VALIDATE);
+}
+
+// The update region copied into hRgn (client coordinates); what it is.
+int WINAPI GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase) {
+    gdi::Region* out = regionOf(hRgn);
+    if (!localWindow(hWnd) || !out) {
+        setError(out ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_HANDLE);
+        return ERROR;
+    }
+    applyExposed();
+    auto it = gUpdates.find(hWnd);
+    *out = it != gUpdates.end() ? it->second.region : gdi::Region();
+    if (bErase) eraseOne(hWnd);
+    return regionType(*out);
 }
 
 // Windows CE's InvalidateRect and ValidateRect take no null window (the
@@ -349,7 +391,6 @@ BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT* ps) {
 // is invalidated when asked, and its bounds and region answered.
 int WINAPI ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT* prcClip, HRGN hrgnUpdate,
                           LPRECT prcUpdate, UINT flags) {
-    (void)hrgnUpdate;
     if (!localWindow(hWnd)) {
         setError(ERROR_INVALID_WINDOW_HANDLE);
         return ERROR;
@@ -369,8 +410,8 @@ int WINAPI ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, cons
     }
     if (flags & SW_INVALIDATE) invalidateWindow(hWnd, &uncovered, (flags & SW_ERASE) != 0, false);
     if (prcUpdate) *prcUpdate = toRECT(uncovered.bounds());
-    if (uncovered.empty()) return NULLREGION;
-    return uncovered.rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+    if (gdi::Region* out = hrgnUpdate ? regionOf(hrgnUpdate) : nullptr) *out = uncovered;
+    return regionType(uncovered);
 }
 
 }  // extern "C"

@@ -2,7 +2,7 @@
 // InvalidateRect and ValidateRect, what BeginPaint answers (fErase and
 // rcPaint), GetUpdateRect, UpdateWindow, WM_PAINT's place after posted
 // messages and before WM_TIMER, a parent and its child, a child hidden,
-// a class brush, ScrollWindowEx, and a window uncovered by another.
+// a class brush, ScrollWindowEx, regions, and a window uncovered by another.
 #include "probe.h"
 
 // What the painting windows do with WM_PAINT: paint (BeginPaint and
@@ -163,6 +163,40 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     RECT left;
     int type = ScrollWindowEx(main, 0, -10, NULL, NULL, NULL, &left, SW_INVALIDATE | SW_ERASE);
     Put("ScrollWindowEx %d %d,%d %d,%d", type, (int)left.left, (int)left.top, (int)left.right, (int)left.bottom);
+    Pump();
+
+    Put("-- regions invalidated, read and validated");
+    HRGN part = CreateRectRgn(5, 5, 25, 15);
+    HRGN got = CreateRectRgn(0, 0, 0, 0);
+    RECT box;
+    Put("InvalidateRgn %d", InvalidateRgn(main, part, TRUE) ? 1 : 0);
+    int kind = GetUpdateRgn(main, got, FALSE);
+    GetRgnBox(got, &box);
+    Put("GetUpdateRgn %d box %d,%d %d,%d", kind, (int)box.left, (int)box.top, (int)box.right, (int)box.bottom);
+    Put("ValidateRgn %d", ValidateRgn(main, part) ? 1 : 0);
+    Put("GetUpdateRgn %d", GetUpdateRgn(main, got, FALSE));
+    HRGN second = CreateRectRgn(40, 30, 50, 40);
+    InvalidateRgn(main, part, FALSE);
+    InvalidateRgn(main, second, FALSE);
+    kind = GetUpdateRgn(main, got, FALSE);
+    GetRgnBox(got, &box);
+    Put("two parts: GetUpdateRgn %d box %d,%d %d,%d", kind, (int)box.left, (int)box.top, (int)box.right,
+        (int)box.bottom);
+    Pump();
+    DeleteObject(part);
+    DeleteObject(second);
+    DeleteObject(got);
+
+    Put("-- scrolled with its children");
+    HWND scrolled = Make(instance, TEXT("PaintWindow"), "scrolled", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, main);
+    Pump();
+    ScrollWindowEx(main, 5, 0, NULL, NULL, NULL, NULL, SW_SCROLLCHILDREN);
+    RECT outer, inner;
+    GetWindowRect(main, &outer);
+    GetWindowRect(scrolled, &inner);
+    Put("child at %d,%d", (int)(inner.left - outer.left), (int)(inner.top - outer.top));
+    DestroyWindow(scrolled);
+    ValidateRect(main, NULL);
     Pump();
 
     Put("-- a window above hidden: the part it covered");
