@@ -123,9 +123,9 @@ TEST(Paint, WmPaintComesAfterPostedMessagesAndBeforeTimers) {
     EXPECT_MESSAGES(steps[4].messages, kPaintBeforeTimer);
 }
 
-// Another program's window that moves away or is hidden uncovers the
-// window beneath: the device says which part, and it is painted, erased,
-// in its own client coordinates.
+// Another program's window that moves away, is hidden or ends uncovers
+// the window beneath, as does bringing that one forward: the device says
+// which part, and it is painted, erased, in its own client coordinates.
 TEST(Paint, AWindowUncoveredByAnotherProgramIsPainted) {
     TestDevice d;
     Probe below = d.launchProbe("below");
@@ -150,6 +150,14 @@ TEST(Paint, AWindowUncoveredByAnotherProgramIsPainted) {
     ASSERT_EQ(d.script(above, {"move|70|40|100|80"})[0], "move 1");
     d.waitLog("below", "PAINT", from);
     EXPECT_EQ(paints(d, "below", from), std::vector<std::string>{uncovered(20, 40, 70, 120)});
+
+    // Brought forward from beneath it (by another program): the part that
+    // was covered comes into view.
+    from = d.log("below").size();
+    ASSERT_EQ(d.script(above, {"foreground|" + hex(below.hwnd)})[0], "foreground 1");
+    d.waitLog("below", "PAINT", from);
+    EXPECT_EQ(paints(d, "below", from), std::vector<std::string>{uncovered(70, 40, 170, 120)});
+    d.script(above, {"foreground|" + hex(above.hwnd)});
 
     // A program that ends uncovers what its window covered.
     from = d.log("below").size();
