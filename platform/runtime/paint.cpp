@@ -15,9 +15,17 @@ struct UpdateState {
     gdi::Region region;
     bool erase = false;     // BeginPaint is to send WM_ERASEBKGND
     bool unerased = false;  // it was sent already and erased nothing: fErase says so
+    bool internal = false;  // RDW_INTERNALPAINT: one WM_PAINT even with nothing to paint
 };
-// Windows with something to paint; a window validated whole leaves it.
+
+// Windows with something to paint.
 std::map<HWND, UpdateState> gUpdates;
+
+// A window leaves the table once it has nothing left to paint.
+void forgetIfDone(std::map<HWND, UpdateState>::iterator it) {
+    if (it->second.region.empty() && !it->second.internal) gUpdates.erase(it);
+}
+
 // What the device said came into view, not yet invalidated.
 std::vector<std::pair<HWND, gdi::Region>> gExposed;
 
@@ -52,7 +60,7 @@ bool childBox(HWND child, HWND parent, gdi::Rect& out) {
 
 bool needsPaint(HWND h) {
     auto it = gUpdates.find(h);
-    return it != gUpdates.end() && !it->second.region.empty() && shownWithAncestors(h);
+    return it != gUpdates.end() && (!it->second.region.empty() || it->second.internal) && shownWithAncestors(h);
 }
 
 // The window and its descendants, parents before their children, siblings
@@ -138,8 +146,13 @@ void exposed(HWND h, gdi::Region part) { gExposed.emplace_back(h, std::move(part
 void validateWindow(HWND h, const gdi::Region* part) {
     auto it = gUpdates.find(h);
     if (it == gUpdates.end()) return;
-    if (part) it->second.region.subtract(*part);
-    if (!part || it->second.region.empty()) gUpdates.erase(it);
+    // The internal paint stays: validating does not take it away.
+    if (part)
+        it->second.region.subtract(*part);
+    else
+        it->second.region.clear();
+    if (it->second.region.empty()) it->second.erase = it->second.unerased = false;
+    forgetIfDone(it);
 }
 
 void dropUpdateRegion(HWND h) {
@@ -199,6 +212,10 @@ bool nextPaint(HWND filter, HWND& out) {
     for (HWND r : roots)
         for (HWND h : treeOrder(r))
             if (needsPaint(h) && (!filter || within(h, filter))) {
+                // An internal paint is handed out once.
+                auto it = gUpdates.find(h);
+                it->second.internal = false;
+                forgetIfDone(it);
                 out = h;
                 return true;
             }
@@ -222,8 +239,12 @@ void redraw(HWND h, const gdi::Region* part, UINT flags) {
     } else if (flags & RDW_VALIDATE) {
         validateWindow(h, &area);
     }
-    if (flags & RDW_NOERASE)
-        if (auto it = gUpdates.find(h); it != gUpdates.end()) it->second.erase = false;
+    if (flags & RDW_INTERNALPAINT) gUpdates[h].internal = true;
+    if (auto it = gUpdates.find(h); it != gUpdates.end()) {
+        if (flags & RDW_NOERASE) it->second.erase = false;
+        if (flags & RDW_NOINTERNALPAINT) it->second.internal = false;
+        forgetIfDone(it);
+    }
     if (flags & RDW_UPDATENOW) {
         if (needsPaint(h)) SendMessageW(h, WM_PAINT, 0, 0);
     } else if (flags & RDW_ERASENOW) {
@@ -241,7 +262,7 @@ void redraw(HWND h, const gdi::Region* part, UINT flags) {
     }
 }
 
-void scrollRegion(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip, UINT flags, gdi::Region& uncovered) {
+void scrollRegion(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip, gdi::Region& uncovered) {
     gdi::Rect box = clientBox(h);
     gdi::Rect area = scroll ? toRect(*scroll) : box;
     gdi::Region clipTo(clip ? toRect(*clip) : box);
@@ -264,9 +285,8 @@ void scrollRegion(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip, 
         pending.offset(dx, dy);
         pending.intersect(clipTo);
         it->second.region.unite(pending);
-        if (it->second.region.empty()) gUpdates.erase(it);
+        forgetIfDone(it);
     }
-    (void)flags;
 }
 
 }  // namespace rt
@@ -396,7 +416,7 @@ int WINAPI ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, cons
         return ERROR;
     }
     gdi::Region uncovered;
-    scrollRegion(hWnd, dx, dy, prcScroll, prcClip, flags, uncovered);
+    scrollRegion(hWnd, dx, dy, prcScroll, prcClip, uncovered);
     if (flags & SW_SCROLLCHILDREN) {
         // Children inside the scrolled area move with it.
         gdi::Rect area = prcScroll ? gdi::Rect{prcScroll->left, prcScroll->top, prcScroll->right, prcScroll->bottom}

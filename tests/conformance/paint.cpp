@@ -118,6 +118,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     KillTimer(main, 5);
     Pump();
 
+    Put("-- an internal paint: one WM_PAINT with nothing to paint, which validating keeps");
+    RedrawWindow(main, NULL, NULL, RDW_INTERNALPAINT);
+    ValidateRect(main, NULL);
+    PutUpdateRect(main);
+    Pump();
+    Pump();
+    RedrawWindow(main, NULL, NULL, RDW_INTERNALPAINT);
+    RedrawWindow(main, NULL, NULL, RDW_NOINTERNALPAINT);
+    Pump();
+
     Put("-- a procedure that leaves WM_PAINT gets it again");
     gLeavePaint = true;
     InvalidateRect(main, &a, FALSE);
