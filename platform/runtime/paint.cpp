@@ -189,10 +189,10 @@ bool childPlace(HWND child, gdi::Rect& out) {
 
 bool nextPaint(HWND filter, HWND& out) {
     applyExposed();
-    if (gUpdates.empty()) return false;
-    // The top-level windows with something to paint, topmost first.
+    // The top-level windows above the windows that have something to paint.
     std::vector<HWND> roots;
     for (auto& [h, u] : gUpdates) {
+        if (!needsPaint(h) || (filter && !within(h, filter))) continue;
         HWND top = h;
         while (LocalWindow* w = localWindow(top)) {
             if (!w->parent) break;
@@ -200,7 +200,9 @@ bool nextPaint(HWND filter, HWND& out) {
         }
         if (std::find(roots.begin(), roots.end(), top) == roots.end()) roots.push_back(top);
     }
+    if (roots.empty()) return false;
     if (roots.size() > 1) {
+        // Topmost first, as the device orders them.
         std::vector<HWND> ordered;
         if (auto list = call<proto::Op::EnumWindows>({}))
             for (uint32_t v : list->hwnds)
