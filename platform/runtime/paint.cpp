@@ -137,7 +137,8 @@ void invalidateWindow(HWND h, const gdi::Region* part, bool erase, bool allChild
         sub.intersect(cb);
         if (sub.empty()) continue;
         sub.offset(-cb.left, -cb.top);
-        invalidateWindow(c, &sub, erase, true);
+        // A child invalidated through its parent is erased too.
+        invalidateWindow(c, &sub, true, true);
     }
 }
 
@@ -153,6 +154,10 @@ void validateWindow(HWND h, const gdi::Region* part) {
         it->second.region.clear();
     if (it->second.region.empty()) it->second.erase = it->second.unerased = false;
     forgetIfDone(it);
+}
+
+void windowHidden(HWND h) {
+    for (HWND c : treeOrder(h)) dropUpdateRegion(c);
 }
 
 void dropUpdateRegion(HWND h) {
@@ -192,7 +197,7 @@ bool nextPaint(HWND filter, HWND& out) {
     // The top-level windows above the windows that have something to paint.
     std::vector<HWND> roots;
     for (auto& [h, u] : gUpdates) {
-        if (!needsPaint(h) || (filter && !within(h, filter))) continue;
+        if (!needsPaint(h)) continue;
         HWND top = h;
         while (LocalWindow* w = localWindow(top)) {
             if (!w->parent) break;
@@ -211,9 +216,12 @@ bool nextPaint(HWND filter, HWND& out) {
             if (std::find(ordered.begin(), ordered.end(), r) == ordered.end()) ordered.push_back(r);
         roots.swap(ordered);
     }
+    // The first window in that order goes first: a filter that leaves it
+    // out gets no WM_PAINT (its own windows wait until that one is painted).
     for (HWND r : roots)
         for (HWND h : treeOrder(r))
-            if (needsPaint(h) && (!filter || within(h, filter))) {
+            if (needsPaint(h)) {
+                if (filter && !within(h, filter)) return false;
                 // An internal paint is handed out once.
                 auto it = gUpdates.find(h);
                 it->second.internal = false;
@@ -253,6 +261,8 @@ void redraw(HWND h, const gdi::Region* part, UINT flags) {
         eraseOne(h);
     }
     if (!children) return;
+    // Children invalidated through their parent are erased too.
+    if (flags & RDW_INVALIDATE) flags |= RDW_ERASE;
     for (HWND c : localChildren(h)) {
         gdi::Rect cb;
         if (!childPlace(c, cb)) continue;

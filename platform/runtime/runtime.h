@@ -286,6 +286,8 @@ void eraseNow(HWND h, bool children);
 void validateWindow(HWND h, const gdi::Region* part);
 // The window is gone: it has nothing to paint.
 void dropUpdateRegion(HWND h);
+// The window was hidden: it and its children have nothing to paint.
+void windowHidden(HWND h);
 // The window's client area was oldWidth x oldHeight: the new part, or the
 // whole of it for a class with CS_HREDRAW or CS_VREDRAW, is invalidated.
 void windowResized(HWND h, int oldWidth, int oldHeight);
@@ -294,9 +296,9 @@ bool childPlace(HWND child, gdi::Rect& out);
 // The child was at `before` (its parent's client coordinates) and has been
 // hidden, moved or destroyed: what it covered there is the parent's to paint.
 void childUncovered(HWND child, const gdi::Rect& before);
-// The window WM_PAINT goes to next (filter: it or one of its descendants),
-// in Win32's order: top-level windows topmost first, a parent before its
-// children; false when none has anything to paint.
+// The window WM_PAINT goes to next, in Win32's order: top-level windows
+// topmost first, a parent before its children; false when none has
+// anything to paint, or when that window is not the filter or below it.
 bool nextPaint(HWND filter, HWND& out);
 
 // ---- modules and resources -------------------------------------------------

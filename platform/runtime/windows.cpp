@@ -237,10 +237,12 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     if (child && !shownWithAncestors(w->parent)) return was;
     // A window that comes into view is painted whole; one that goes leaves
     // its place in its parent to be painted.
-    if (show)
+    if (show) {
         invalidateWindow(hWnd, nullptr, true, true);
-    else if (placed)
-        childUncovered(hWnd, place);
+    } else {
+        windowHidden(hWnd);
+        if (placed) childUncovered(hWnd, place);
+    }
     if (activates) activate(hWnd, false);  // the device made it the foreground window as it showed it
     sendPosChanged(hWnd, nullptr, (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOACTIVATE,
                    show ? proto::kPosShown : proto::kPosHidden);
@@ -309,6 +311,8 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND after, int X, int Y, int cx, int cy, UI
     if (changes & proto::kPosHidden) w->style &= ~WS_VISIBLE;
     if (changes & proto::kPosShown) {
         invalidateWindow(hWnd, nullptr, true, true);
+    } else if (changes & proto::kPosHidden) {
+        windowHidden(hWnd);
     } else if (changes & proto::kPosSized) {
         windowResized(hWnd, oldClient.right, oldClient.bottom);
     }

@@ -135,6 +135,20 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     gLeavePaint = false;
     Pump();
 
+    Put("-- a hidden window: invalidated, it has nothing to paint until shown");
+    HWND hidden = Make(instance, TEXT("PaintWindow"), "hidden", WS_POPUP, 130, 140, 30, 20, NULL);
+    Put("InvalidateRect(hidden) %d", InvalidateRect(hidden, NULL, TRUE) ? 1 : 0);
+    PutUpdateRect(hidden);
+    Pump();
+    ShowWindow(hidden, SW_SHOWNOACTIVATE);
+    PutUpdateRect(hidden);
+    Pump();
+    InvalidateRect(hidden, NULL, FALSE);
+    ShowWindow(hidden, SW_HIDE);
+    PutUpdateRect(hidden);
+    Pump();
+    DestroyWindow(hidden);
+
     Put("-- a class brush erases");
     HWND brushed = Make(instance, TEXT("BrushWindow"), "brushed", WS_POPUP | WS_VISIBLE, 130, 40, 60, 60, NULL);
     Pump();
@@ -147,6 +161,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     HWND child = Make(instance, TEXT("PaintWindow"), "child", WS_CHILD | WS_VISIBLE, 10, 10, 30, 30, main);
     Pump();
     InvalidateRect(main, NULL, TRUE);
+    Pump();
+    Put("-- a filter for the child takes its WM_PAINT alone, and leaves it when peeking");
+    InvalidateRect(main, NULL, FALSE);
+    InvalidateRect(child, NULL, FALSE);
+    MSG peeked;
+    BOOL taken = PeekMessageW(&peeked, child, WM_PAINT, WM_PAINT, PM_NOREMOVE);
+    Put("PeekMessage(child, PM_NOREMOVE) %d %w %m", taken ? 1 : 0, taken ? peeked.hwnd : NULL, taken ? peeked.message : 0);
+    taken = PeekMessageW(&peeked, child, WM_PAINT, WM_PAINT, PM_REMOVE);
+    Put("PeekMessage(child, PM_REMOVE) %d %w %m", taken ? 1 : 0, taken ? peeked.hwnd : NULL, taken ? peeked.message : 0);
+    if (taken) DispatchMessageW(&peeked);
+    taken = PeekMessageW(&peeked, NULL, WM_TIMER, WM_TIMER, PM_REMOVE);
+    Put("PeekMessage(WM_TIMER only) %d", taken ? 1 : 0);
     Pump();
     Put("-- the child hidden: its place is the parent's");
     ShowWindow(child, SW_HIDE);
