@@ -75,6 +75,8 @@ void dcBlendMask(DeviceContext* dc, int x, int y, const uint8_t* coverage, int w
 // BeginPaint hand these out. Closing it reports what it drew.
 HDC openWindowDC(HWND h, const gdi::Region* clip);
 void closeWindowDC(HDC dc);
+// The window a window DC draws into; null for any other DC.
+HWND dcWindow(HDC dc);
 
 // ---- window surfaces -----------------------------------------------------------
 

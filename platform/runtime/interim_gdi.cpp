@@ -64,6 +64,11 @@ HDC openWindowDC(HWND h, const gdi::Region* clip) {
 
 void closeWindowDC(HDC h) { gInterimDcs.erase(reinterpret_cast<uintptr_t>(h)); }
 
+HWND dcWindow(HDC h) {
+    DeviceContext* dc = dcOf(h);
+    return dc ? dc->window : nullptr;
+}
+
 }  // namespace rt
 
 namespace rt {
