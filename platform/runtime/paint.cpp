@@ -89,6 +89,23 @@ bool eraseThrough(HWND h, HDC dc) {
     return dc && SendMessageW(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
 }
 
+// The pixels of `area` move by (dx, dy) within `clip` (both inside
+// `bounds`): what they left and nothing moved into. `source` is the part of
+// the area that moves, `clipTo` the clip within the bounds.
+gdi::Region scrolledAway(const gdi::Rect& area, const gdi::Rect& clip, const gdi::Rect& bounds, int dx, int dy,
+                         gdi::Region& source, gdi::Region& clipTo) {
+    clipTo = gdi::Region(clip);
+    clipTo.intersect(bounds);
+    source = gdi::Region(area);
+    source.intersect(clipTo);
+    gdi::Region moved = source;
+    moved.offset(dx, dy);
+    moved.intersect(clipTo);
+    gdi::Region left = source;
+    left.subtract(moved);
+    return left;
+}
+
 // What GetUpdateRgn and the scrolling calls answer about a region.
 int regionType(const gdi::Region& r) {
     if (r.empty()) return NULLREGION;
@@ -276,18 +293,8 @@ void redraw(HWND h, const gdi::Region* part, UINT flags) {
 
 void scrollRegion(HWND h, int dx, int dy, const RECT* scroll, const RECT* clip, gdi::Region& uncovered) {
     gdi::Rect box = clientBox(h);
-    gdi::Rect area = scroll ? toRect(*scroll) : box;
-    gdi::Region clipTo(clip ? toRect(*clip) : box);
-    clipTo.intersect(box);
-    // The pixels of `area` move by (dx, dy), within the clip; what they left
-    // and nothing came into is uncovered.
-    gdi::Region moved(area);
-    moved.offset(dx, dy);
-    moved.intersect(clipTo);
-    gdi::Region source(area);
-    source.intersect(clipTo);
-    uncovered = source;
-    uncovered.subtract(moved);
+    gdi::Region source, clipTo;
+    uncovered = scrolledAway(scroll ? toRect(*scroll) : box, clip ? toRect(*clip) : box, box, dx, dy, source, clipTo);
     // What was waiting to be painted in the area moves with its pixels.
     auto it = gUpdates.find(h);
     if (it != gUpdates.end()) {
@@ -444,6 +451,33 @@ int WINAPI ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, cons
     if (prcUpdate) *prcUpdate = toRECT(uncovered.bounds());
     if (gdi::Region* out = hrgnUpdate ? regionOf(hrgnUpdate) : nullptr) *out = uncovered;
     return regionType(uncovered);
+}
+
+// The pixels move through the DC (BitBlt); what they left is answered, as
+// a region and its bounds, and nothing is invalidated. Without a scroll or
+// a clip rectangle, the DC's window's client area stands in for it.
+BOOL WINAPI ScrollDC(HDC hDC, int dx, int dy, const RECT* lprcScroll, const RECT* lprcClip, HRGN hrgnUpdate,
+                     LPRECT lprcUpdate) {
+    if (!dcOf(hDC)) {
+        setError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    gdi::Rect area = lprcScroll ? toRect(*lprcScroll) : gdi::Rect{};
+    gdi::Rect clip = lprcClip ? toRect(*lprcClip) : gdi::Rect{};
+    gdi::Region bounds;
+    if (HWND h = dcWindow(hDC)) {
+        bounds = gdi::Region(clientBox(h));
+    } else {
+        bounds.unite(area);
+        bounds.unite(clip);
+    }
+    if (!lprcScroll) area = bounds.bounds();
+    if (!lprcClip) clip = bounds.bounds();
+    gdi::Region source, clipTo;
+    gdi::Region left = scrolledAway(area, clip, bounds.bounds(), dx, dy, source, clipTo);
+    if (gdi::Region* out = hrgnUpdate ? regionOf(hrgnUpdate) : nullptr) *out = left;
+    if (lprcUpdate) *lprcUpdate = toRECT(left.bounds());
+    return TRUE;
 }
 
 }  // extern "C"

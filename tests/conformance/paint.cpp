@@ -235,6 +235,21 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     ValidateRect(main, NULL);
     Pump();
 
+    Put("-- ScrollDC answers what the scroll left and invalidates nothing");
+    HDC dc = GetDC(main);
+    RECT scroll = {0, 0, 50, 50}, clip = {0, 0, 60, 40};
+    HRGN leftRgn = CreateRectRgn(0, 0, 0, 0);
+    RECT leftBox;
+    Put("ScrollDC %d", ScrollDC(dc, 5, 0, &scroll, NULL, leftRgn, &leftBox) ? 1 : 0);
+    Put("left %d,%d %d,%d", (int)leftBox.left, (int)leftBox.top, (int)leftBox.right, (int)leftBox.bottom);
+    ScrollDC(dc, 0, -10, &scroll, &clip, leftRgn, &leftBox);
+    Put("clipped: left %d,%d %d,%d", (int)leftBox.left, (int)leftBox.top, (int)leftBox.right, (int)leftBox.bottom);
+    ScrollDC(dc, 0, -10, NULL, NULL, leftRgn, &leftBox);
+    Put("whole: left %d,%d %d,%d", (int)leftBox.left, (int)leftBox.top, (int)leftBox.right, (int)leftBox.bottom);
+    ReleaseDC(main, dc);
+    DeleteObject(leftRgn);
+    PutUpdateRect(main);
+
     Put("-- a window above hidden: the part it covered");
     HWND beneath = Make(instance, TEXT("PaintWindow"), "beneath", WS_POPUP | WS_VISIBLE, 20, 140, 100, 80, NULL);
     Pump();
