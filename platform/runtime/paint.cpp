@@ -426,8 +426,9 @@ BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT* ps) {
     return TRUE;
 }
 
-// The pixels move through the window's DC (BitBlt); the region they left
-// is invalidated when asked, and its bounds and region answered.
+// The region the scroll leaves is invalidated when asked, and its bounds
+// and region answered; the update region moves with the scroll. The
+// pixels themselves are not moved here: that is BitBlt's on the window DC.
 int WINAPI ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT* prcClip, HRGN hrgnUpdate,
                           LPRECT prcUpdate, UINT flags) {
     if (!localWindow(hWnd)) {
@@ -453,9 +454,10 @@ int WINAPI ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, cons
     return regionType(uncovered);
 }
 
-// The pixels move through the DC (BitBlt); what they left is answered, as
-// a region and its bounds, and nothing is invalidated. Without a scroll or
-// a clip rectangle, the DC's window's client area stands in for it.
+// What a scroll of the DC's bits leaves, answered as a region and its
+// bounds; nothing is invalidated. Without a scroll or a clip rectangle,
+// the DC's window's client area stands in for it. The bits themselves are
+// not moved here: that is BitBlt's on the same DC.
 BOOL WINAPI ScrollDC(HDC hDC, int dx, int dy, const RECT* lprcScroll, const RECT* lprcClip, HRGN hrgnUpdate,
                      LPRECT lprcUpdate) {
     if (!dcOf(hDC)) {
