@@ -181,8 +181,10 @@ private:
     void runTasks();
     // Ends every program, then lets the waiting web requests go.
     void shutdown();
-    // The screen is different now: waiters look again.
+    // The screen is different now: waiters look again, and programs hear
+    // what of their windows came into view (exposeShown).
     void changed();
+    void exposeShown();
     // Posts a message to a program's window (never to the shell's): 0, or
     // ERROR_NOT_ENOUGH_QUOTA when its queue is full (a program's post) or
     // beyond the slack (the device's own input), or the window's error.
@@ -280,6 +282,8 @@ private:
     uint32_t notifiedForeground_ = 0;  // the foreground window the programs were last told of
     std::atomic<bool> stopping_{false};
     std::map<int, std::unique_ptr<Client>> clients_;
+    // What of each program window showed when the screen last changed.
+    std::map<uint32_t, gdi::Region> shown_;
 
     // The nouns. Each owns its state; those that need more of the device see
     // the tree (and the process table) and reach the rest only through the

@@ -32,11 +32,29 @@ sigset_t deviceSignals() {
 }
 
 void Device::changed() {
+    exposeShown();
     {
         std::lock_guard<std::mutex> lk(versionMutex_);
         ++version_;
     }
     versionCv_.notify_all();
+}
+
+void Device::exposeShown() {
+    // Each program hears, before the answer to what it asked, which parts of
+    // its windows came into view since the screen last changed.
+    std::map<uint32_t, gdi::Region> now = tree_.shownClientParts();
+    for (auto& [hwnd, part] : now) {
+        gdi::Region fresh = part;
+        if (auto was = shown_.find(hwnd); was != shown_.end()) fresh.subtract(was->second);
+        if (fresh.empty()) continue;
+        const Window* w = tree_.window(hwnd);
+        if (!w) continue;
+        proto::ExposeEv ev{hwnd, {}};
+        for (const gdi::Rect& r : fresh.rects()) ev.rects.push_back({r.left, r.top, r.right, r.bottom});
+        sendEvent<proto::Op::EvExpose>(w->pid, ev);
+    }
+    shown_ = std::move(now);
 }
 
 void Device::waitForChange(uint64_t seen, int timeoutMs, const std::atomic<bool>* cancel,

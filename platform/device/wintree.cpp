@@ -121,6 +121,26 @@ bool WindowTree::isVisibleOnScreen(const Window& w) {
     return false;
 }
 
+std::map<uint32_t, gdi::Region> WindowTree::shownClientParts() {
+    std::map<uint32_t, gdi::Region> out;
+    gdi::Region covered;
+    for (uint32_t h : zorder_) {
+        const Window* w = window(h);
+        if (!w || !w->visible) continue;
+        Rect sr = screenRect(*w);
+        gdi::Rect whole{sr.left, sr.top, sr.right, sr.bottom};
+        if (w->pid != kShellPid) {
+            Rect cr = clientOf(*w, sr);
+            gdi::Region shown(gdi::Rect{cr.left, cr.top, cr.right, cr.bottom});
+            shown.subtract(covered);
+            shown.offset(-cr.left, -cr.top);
+            if (!shown.empty()) out.emplace(h, std::move(shown));
+        }
+        covered.unite(whole);
+    }
+    return out;
+}
+
 std::vector<uint32_t>& WindowTree::siblingsOf(const Window& w) {
     if ((w.style & WS_CHILD) && w.parent)
         if (Window* p = window(w.parent)) return p->children;

@@ -13,6 +13,7 @@
 #include <vector>
 #include "common/metrics.h"
 #include "device/rect.h"
+#include "gdi/region.h"
 #include "protocol/protocol.h"
 
 namespace dev {
@@ -125,6 +126,11 @@ public:
     CaptionParts captionOf(const Window& w);
     static CaptionParts captionOf(const Window& w, const Rect& screen);
     bool isVisibleOnScreen(const Window& w);
+    // What of each shown program window's client area no window above it
+    // covers (its client coordinates, by handle): top-level windows only,
+    // since children are their own programs' to clip. One walk down the Z
+    // order.
+    std::map<uint32_t, gdi::Region> shownClientParts();
     uint32_t rootOf(uint32_t hwnd);
     // When the foreground window has gone, the topmost visible program
     // window (or the desktop) takes its place.

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include "gdi/region.h"
 #include "protocol/frame.h"
 #include "protocol/messages.h"
 #include "runtime.h"
@@ -53,6 +54,12 @@ void onEvSend(proto::MessageReq& m) { sentQueue().push_back(std::move(m)); }
 void onEvForeground(proto::ForegroundEv& ev) { foregroundEvent(hwndOf(ev.hwnd), ev.gained); }
 
 void onEvSpy(proto::SpyWatchEv& ev) { spyWatch(std::move(ev.windows)); }
+
+void onEvExpose(proto::ExposeEv& ev) {
+    std::vector<gdi::Rect> rects;
+    for (const proto::Rect& r : ev.rects) rects.push_back(gdi::Rect{r.left, r.top, r.right, r.bottom});
+    exposed(hwndOf(ev.hwnd), gdi::Region::fromRects(rects));
+}
 
 template <proto::Op E>
 void takeEventOf(const std::vector<uint8_t>& payload, void (*handle)(proto::EventOf<E>&)) {

@@ -66,7 +66,21 @@ void attachBitmap(DeviceContext* dc, HBITMAP h) {
     dc->surface = b ? b->surface : Surface{};
 }
 
-DeviceContext* dcOf(HDC h) { return gdiObjectAs<DeviceContext>(h); }
+DeviceContext* dcOf(HDC h) {
+    DeviceContext* dc = gdiObjectAs<DeviceContext>(h);
+    if (dc && dc->pending) {
+        // Used at last: the window's pixels, or (over the program's budget,
+        // the last error set) a DC that draws nothing.
+        dc->pending = false;
+        WindowPixels px;
+        if (windowPixels(dc->window, px)) dc->surface = surfaceOf(px);
+    }
+    return dc;
+}
+HWND dcWindow(HDC h) {
+    DeviceContext* dc = gdiObjectAs<DeviceContext>(h);
+    return dc ? dc->window : nullptr;
+}
 TextAttrs& textAttrs(DeviceContext* dc) { return dc->st.text; }
 POINT& currentPosition(DeviceContext* dc) { return dc->st.position; }
 
@@ -78,19 +92,19 @@ gdi::Region DeviceContext::clipRegion() const {
 }
 
 HDC openWindowDC(HWND h, const gdi::Region* clip) {
-    WindowPixels px;
-    if (!windowPixels(h, px)) return nullptr;
+    RECT rc{};
+    if (!GetClientRect(h, &rc)) return nullptr;
     DeviceContext* dc = newDc();
     dc->window = h;
-    dc->surface = surfaceOf(px);
-    dc->visible = gdi::Region(gdi::Rect{0, 0, px.width, px.height});
+    dc->pending = true;
+    dc->visible = gdi::Region(gdi::Rect{0, 0, rc.right - rc.left, rc.bottom - rc.top});
     if (clip) dc->visible.intersect(*clip);
     holdState(dc->st, +1);
     return dc->handle;
 }
 
 void closeWindowDC(HDC h) {
-    DeviceContext* dc = dcOf(h);
+    DeviceContext* dc = gdiObjectAs<DeviceContext>(h);
     if (!dc) return;
     if (dc->window && !dc->changed.empty()) windowPixelsChanged(dc->window, dc->changed);
     dropDc(dc);
@@ -103,9 +117,21 @@ using namespace rt;
 extern "C" {
 
 HDC WINAPI GetDC(HWND h) {
-    HDC dc = openWindowDC(h, nullptr);
-    if (!dc && !IsWindow(h)) setError(ERROR_INVALID_WINDOW_HANDLE);
-    return dc;
+    HDC hdc = openWindowDC(h, nullptr);
+    if (!hdc) {
+        if (!IsWindow(h)) setError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    // A program asks for a DC to draw: the surface is made now, and a
+    // window over the program's budget gets none.
+    DeviceContext* dc = dcOf(hdc);
+    if (dc->surface.width == 0 && dc->visible.bounds().width() > 0) {
+        DWORD error = GetLastError();
+        closeWindowDC(hdc);
+        setError(error);
+        return nullptr;
+    }
+    return hdc;
 }
 
 // Windows CE draws no non-client area through GDI: the window DC is the
@@ -113,7 +139,7 @@ HDC WINAPI GetDC(HWND h) {
 HDC WINAPI GetWindowDC(HWND h) { return GetDC(h); }
 
 int WINAPI ReleaseDC(HWND, HDC hdc) {
-    DeviceContext* dc = dcOf(hdc);
+    DeviceContext* dc = gdiObjectAs<DeviceContext>(hdc);
     if (!dc || !dc->window) return 0;
     closeWindowDC(hdc);
     return 1;

@@ -1,13 +1,20 @@
 // defwindowproc.cpp: what a window does with the messages its procedure
 // leaves alone: WM_CLOSE destroys it, the text messages keep its text (and
-// the screen's copy), SC_CLOSE asks it to close, WM_WINDOWPOSCHANGED tells it
+// the screen's copy), SC_CLOSE asks it to close, WM_PAINT validates,
+// WM_ERASEBKGND fills with the class brush, WM_WINDOWPOSCHANGED tells it
 // of its move and size (WM_MOVE, WM_SIZE), and an activated window takes the
 // focus.
 #include <algorithm>
 #include <climits>
+#include "gdi_private.h"
 #include "runtime.h"
 
 using namespace rt;
+
+namespace {
+// The highest COLOR_ number a class brush may name.
+constexpr uintptr_t kLastSysColor = 30;
+}  // namespace
 
 extern "C" {
 
@@ -54,6 +61,28 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
             SendMessageW(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cx, cy));
         }
         return 0;
+    }
+    case WM_PAINT: {
+        // A window that draws nothing is painted: validated, its background erased.
+        PAINTSTRUCT ps;
+        if (BeginPaint(hWnd, &ps)) EndPaint(hWnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        // The class brush: a brush, or a system colour's number plus one.
+        HBRUSH brush = w && w->cls ? w->cls->wc.hbrBackground : nullptr;
+        if (!brush || !wParam) return 0;
+        auto value = reinterpret_cast<uintptr_t>(brush);
+        if (value <= kLastSysColor + 1) brush = GetSysColorBrush(static_cast<int>(value - 1));
+        // A window without pixels yet shows white, and its surface starts
+        // white: erasing it white draws nothing, and makes no surface.
+        LOGBRUSH lb{};
+        if (!windowHasPixels(hWnd) && GetObjectW(brush, sizeof lb, &lb) && lb.lbStyle == BS_SOLID &&
+            (lb.lbColor & 0xFFFFFF) == 0xFFFFFF)
+            return 1;
+        RECT rc = clientRect(hWnd);
+        FillRect(reinterpret_cast<HDC>(wParam), &rc, brush);
+        return 1;
     }
     case WM_ACTIVATE:
         // An activated window takes the keyboard focus.

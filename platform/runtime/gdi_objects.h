@@ -112,6 +112,9 @@ struct DeviceContext : GdiObject {
     DeviceContext() : GdiObject(GdiKind::Dc) {}
     HDC handle = nullptr;
     HWND window = nullptr;  // window DCs
+    // A paint's DC takes its window's surface when it is first used: a
+    // window that paints nothing (DefWindowProc's WM_PAINT) makes none.
+    bool pending = false;
     bool memory = false;
     Surface surface;
     gdi::Region visible;  // where a window DC may draw (device coordinates)

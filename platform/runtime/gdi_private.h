@@ -78,6 +78,8 @@ void dcBlendMask(DeviceContext* dc, int x, int y, const uint8_t* coverage, int w
 // BeginPaint hand these out. Closing it reports what it drew.
 HDC openWindowDC(HWND h, const gdi::Region* clip);
 void closeWindowDC(HDC dc);
+// The window a window DC draws into; null for any other DC.
+HWND dcWindow(HDC dc);
 
 // ---- window surfaces -----------------------------------------------------------
 
@@ -92,6 +94,8 @@ struct WindowPixels {
 // area on first use after a change; false (the last error set) when the
 // window has none and cannot have one (over the program's budget).
 bool windowPixels(HWND h, WindowPixels& out);
+// Whether the window has a surface yet; one it gets starts white.
+bool windowHasPixels(HWND h);
 // These pixels (client coordinates) of the window's surface have changed.
 void windowPixelsChanged(HWND h, const gdi::Region& changed);
 // The window is gone: its surface is freed.

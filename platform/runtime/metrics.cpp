@@ -1,7 +1,5 @@
 // metrics.cpp: the system's metrics and parameters (from the screen the
-// device reported and the sizes the screen is laid out with), painting,
-// which draws nothing since the screen is drawn from the windows'
-// descriptions.
+// device reported and the sizes the screen is laid out with).
 #include "runtime.h"
 
 using namespace rt;
@@ -37,19 +35,5 @@ BOOL WINAPI SystemParametersInfoW(UINT uiAction, UINT, PVOID pvParam, UINT) {
     return FALSE;
 }
 
-BOOL WINAPI UpdateWindow(HWND hWnd) { return IsWindow(hWnd); }
-
-BOOL WINAPI InvalidateRect(HWND hWnd, const RECT*, BOOL) { return IsWindow(hWnd); }
-
-HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
-    // The screen is drawn from the windows' descriptions; painting draws nothing.
-    if (ps) {
-        *ps = PAINTSTRUCT{};
-        GetClientRect(hWnd, &ps->rcPaint);
-    }
-    return reinterpret_cast<HDC>(hWnd);
-}
-
-BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
 
 }  // extern "C"

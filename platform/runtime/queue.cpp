@@ -2,7 +2,9 @@
 // messages sent from other processes are dispatched inside GetMessageW,
 // PeekMessageW and while this thread waits for its own SendMessageW. Timers
 // run on the device's clock and arrive as posted WM_TIMER, never more than
-// one pending per timer. The device counts what it posted here against the
+// one pending per timer; they come after WM_PAINT, which is made for the
+// window with something to paint when no other message waits (paint.cpp).
+// The device counts what it posted here against the
 // queue's quota until the thread reports it taken: as it retrieves it, and
 // (for timers folded into one and foreground events) before it waits.
 #include <algorithm>
@@ -50,9 +52,10 @@ bool matches(const MSG& m, HWND filter, UINT lo, UINT hi) {
     return m.message >= lo && m.message <= hi;
 }
 
-bool takePosted(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
+// The first posted message that matches, timers (timers) or the others.
+bool takePosted(MSG* out, HWND filter, UINT lo, UINT hi, bool remove, bool timers) {
     for (auto it = gPosted.begin(); it != gPosted.end(); ++it) {
-        if (!matches(it->msg, filter, lo, hi)) continue;
+        if ((it->msg.message == WM_TIMER) != timers || !matches(it->msg, filter, lo, hi)) continue;
         *out = it->msg;
         if (remove) {
             bool fromDevice = it->fromDevice;
@@ -65,6 +68,36 @@ bool takePosted(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
         return true;
     }
     return false;
+}
+
+// A WM_PAINT for the next window with something to paint, when the filter
+// takes WM_PAINT: made, never queued, so it comes while the window needs it.
+bool takePaint(MSG* out, HWND filter, UINT lo, UINT hi) {
+    if (!(lo == 0 && hi == 0) && (WM_PAINT < lo || WM_PAINT > hi)) return false;
+    HWND h = nullptr;
+    if (!nextPaint(filter, h)) return false;
+    *out = MSG{};
+    out->hwnd = h;
+    out->message = WM_PAINT;
+    return true;
+}
+
+// What the queue hands out next, in Win32's order: posted and input
+// messages, then WM_PAINT, then WM_TIMER (sent messages were dispatched
+// before). WM_QUIT comes between the posted messages and WM_PAINT;
+// PeekMessageW gives it only to an unfiltered call.
+bool takeNext(MSG* out, HWND filter, UINT lo, UINT hi, bool remove, bool peek, bool& quit) {
+    quit = false;
+    if (takePosted(out, filter, lo, hi, remove, false)) return true;
+    if (gQuit && !(peek && filter)) {
+        *out = MSG{};
+        out->message = WM_QUIT;
+        out->wParam = static_cast<WPARAM>(gQuitCode);
+        if (remove) gQuit = false;
+        quit = true;
+        return true;
+    }
+    return takePaint(out, filter, lo, hi) || takePosted(out, filter, lo, hi, remove, true);
 }
 
 }  // namespace
@@ -129,16 +162,10 @@ BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT lo, UINT hi, UINT remove) 
     pollEvents();
     dispatchSentMessages();
     applyForegroundEvents();
-    if (takePosted(lpMsg, hWnd, lo, hi, remove & PM_REMOVE)) return TRUE;
-    reportTaken();  // nothing more for this thread now
-    if (gQuit && !hWnd) {
-        *lpMsg = MSG{};
-        lpMsg->message = WM_QUIT;
-        lpMsg->wParam = static_cast<WPARAM>(gQuitCode);
-        if (remove & PM_REMOVE) gQuit = false;
-        return TRUE;
-    }
-    return FALSE;
+    bool quit = false;
+    bool got = takeNext(lpMsg, hWnd, lo, hi, remove & PM_REMOVE, true, quit);
+    if (!got) reportTaken();  // nothing more for this thread now
+    return got;
 }
 
 BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT lo, UINT hi) {
@@ -149,14 +176,8 @@ BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT lo, UINT hi) {
     for (;;) {
         dispatchSentMessages();
         applyForegroundEvents();
-        if (takePosted(lpMsg, hWnd, lo, hi, true)) return lpMsg->message != WM_QUIT;
-        if (gQuit) {
-            gQuit = false;
-            *lpMsg = MSG{};
-            lpMsg->message = WM_QUIT;
-            lpMsg->wParam = static_cast<WPARAM>(gQuitCode);
-            return FALSE;
-        }
+        bool quit = false;
+        if (takeNext(lpMsg, hWnd, lo, hi, true, false, quit)) return !quit && lpMsg->message != WM_QUIT;
         reportTaken();
         if (!waitForEvent()) return -1;
     }

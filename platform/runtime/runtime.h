@@ -14,6 +14,11 @@
 #include "common/resources.h"
 #include "protocol/protocol.h"
 
+namespace gdi {
+class Region;
+struct Rect;
+}  // namespace gdi
+
 namespace rt {
 
 // The host folder that holds the device's root file system, from the
@@ -271,6 +276,41 @@ int scrollPosAfter(int code, int thumbPos, const ScrollRange& r, int line);
 void tapScrollBar(HWND control, int y, int height, const ScrollRange& r);
 // The bar for the screen, not shown when every item fits.
 proto::ScrollBarState scrollBarState(int height, const ScrollRange& r);
+
+// ---- painting (paint.cpp) ----------------------------------------------------
+
+// Whether the window and every parent above it are shown (windows.cpp).
+bool shownWithAncestors(HWND h);
+// Adds `part` (client coordinates; null: the whole client area) to the
+// window's update region, with its children's share when allChildren; with
+// `erase`, BeginPaint sends WM_ERASEBKGND first.
+void invalidateWindow(HWND h, const gdi::Region* part, bool erase, bool allChildren);
+// The device says `part` of a window came into view. Kept until the
+// program next looks for something to paint (an event's handler must not
+// talk to the device), then invalidated with the children's share.
+void exposed(HWND h, gdi::Region part);
+// Sends WM_ERASEBKGND now to the window (and its shown descendants) where
+// erasing is due, as Win32 does when a window is shown, sized or uncovered
+// by a child: BeginPaint then answers fErase from what it did.
+void eraseNow(HWND h, bool children);
+// Takes `part` (null: all) out of the window's update region.
+void validateWindow(HWND h, const gdi::Region* part);
+// The window is gone: it has nothing to paint.
+void dropUpdateRegion(HWND h);
+// The window was hidden: it and its children have nothing to paint.
+void windowHidden(HWND h);
+// The window's client area was oldWidth x oldHeight: the new part, or the
+// whole of it for a class with CS_HREDRAW or CS_VREDRAW, is invalidated.
+void windowResized(HWND h, int oldWidth, int oldHeight);
+// A shown child's rectangle in its parent's client coordinates.
+bool childPlace(HWND child, gdi::Rect& out);
+// The child was at `before` (its parent's client coordinates) and has been
+// hidden, moved or destroyed: what it covered there is the parent's to paint.
+void childUncovered(HWND child, const gdi::Rect& before);
+// The window WM_PAINT goes to next, in Win32's order: top-level windows
+// topmost first, a parent before its children; false when none has
+// anything to paint, or when that window is not the filter or below it.
+bool nextPaint(HWND filter, HWND& out);
 
 // ---- modules and resources -------------------------------------------------
 

@@ -121,6 +121,8 @@ bool windowPixels(HWND h, WindowPixels& out) {
     return true;
 }
 
+bool windowHasPixels(HWND h) { return gSurfaces.count(h) != 0; }
+
 void windowPixelsChanged(HWND h, const gdi::Region& changed) {
     auto it = gSurfaces.find(h);
     if (it == gSurfaces.end() || changed.empty()) return;

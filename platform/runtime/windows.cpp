@@ -6,6 +6,7 @@
 // the device and keep this process's copy in step.
 #include <algorithm>
 #include "gdi_private.h"
+#include "gdi/region.h"
 #include "runtime.h"
 
 namespace rt {
@@ -185,10 +186,17 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
         if (shown) sendPosChanged(hWnd, nullptr, SWP_HIDEWINDOW | SWP_NOACTIVATE, proto::kPosHidden);
         if (activeWindow() == hWnd) activateAnotherThan(hWnd);
     }
+    gdi::Rect place;
+    bool placed = (w->style & WS_CHILD) && childPlace(hWnd, place);
     SendMessageW(hWnd, WM_DESTROY, 0, 0);
     for (HWND c : localChildren(hWnd)) DestroyWindow(c);
+    if (placed) {
+        childUncovered(hWnd, place);
+        eraseNow(w->parent, true);
+    }
     call<proto::Op::DestroyWindow>({wire(hWnd)});
     dropWindowPixels(hWnd);
+    dropUpdateRegion(hWnd);
     gWindows.erase(wire(hWnd));
     gCreationOrder.erase(std::remove(gCreationOrder.begin(), gCreationOrder.end(), wire(hWnd)), gCreationOrder.end());
     return TRUE;
@@ -201,6 +209,8 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     LocalWindow* w = localWindow(hWnd);
     bool show = nCmdShow != SW_HIDE;
+    gdi::Rect place;
+    bool placed = w && (w->style & WS_CHILD) && childPlace(hWnd, place);
     if (w) {
         bool was = (w->style & WS_VISIBLE) != 0;
         if (!show && !was) return FALSE;
@@ -227,9 +237,23 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
         return was;
     }
     if (child && !shownWithAncestors(w->parent)) return was;
+    // A window that comes into view is painted whole; one that goes leaves
+    // its place in its parent to be painted.
+    if (show) {
+        invalidateWindow(hWnd, nullptr, true, true);
+    } else {
+        windowHidden(hWnd);
+        if (placed) childUncovered(hWnd, place);
+    }
     if (activates) activate(hWnd, false);  // the device made it the foreground window as it showed it
     sendPosChanged(hWnd, nullptr, (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOACTIVATE,
                    show ? proto::kPosShown : proto::kPosHidden);
+    // Then the background of what came into view is erased at once.
+    if (!(w = localWindow(hWnd))) return was;
+    if (show)
+        eraseNow(hWnd, true);
+    else if (placed)
+        eraseNow(w->parent, true);
     if (!show && !child) activateAnotherThan(hWnd);
     return was;
 }
@@ -265,6 +289,10 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
 // WM_SIZE) when anything did. A shown top-level window is activated unless
 // SWP_NOACTIVATE says not to.
 BOOL WINAPI SetWindowPos(HWND hWnd, HWND after, int X, int Y, int cx, int cy, UINT uFlags) {
+    LocalWindow* before = localWindow(hWnd);
+    gdi::Rect place;
+    bool placed = before && (before->style & WS_CHILD) && childPlace(hWnd, place);
+    RECT oldClient = before ? clientRect(hWnd) : RECT{};
     proto::SetPosReq req;
     req.hwnd = wire(hWnd);
     req.insertAfter = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(after));
@@ -283,6 +311,14 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND after, int X, int Y, int cx, int cy, UI
     if (!w) return TRUE;
     if (changes & proto::kPosShown) w->style |= WS_VISIBLE;
     if (changes & proto::kPosHidden) w->style &= ~WS_VISIBLE;
+    if (changes & proto::kPosShown) {
+        invalidateWindow(hWnd, nullptr, true, true);
+    } else if (changes & proto::kPosHidden) {
+        windowHidden(hWnd);
+    } else if (changes & proto::kPosSized) {
+        windowResized(hWnd, oldClient.right, oldClient.bottom);
+    }
+    if (placed && (changes & (proto::kPosMoved | proto::kPosSized | proto::kPosHidden))) childUncovered(hWnd, place);
     if (!(uFlags & SWP_NOACTIVATE) && !(w->style & WS_CHILD) && (w->style & WS_VISIBLE) && !w->destroying) {
         // Activation brings the window to the top anyway: that is no change
         // the window hears of.
@@ -291,6 +327,15 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND after, int X, int Y, int cx, int cy, UI
     }
     if (changes && localWindow(hWnd)) sendPosChanged(hWnd, after, uFlags, changes);
     if ((changes & proto::kPosHidden) && !(w->style & WS_CHILD)) activateAnotherThan(hWnd);
+    // Then the background of what came into view is erased at once: the
+    // window shown, or the parent (a top-level window itself) of one sized
+    // or hidden.
+    if (!(w = localWindow(hWnd))) return TRUE;
+    HWND exposed = (w->style & WS_CHILD) && w->parent ? w->parent : hWnd;
+    if (changes & proto::kPosShown)
+        eraseNow(hWnd, true);
+    else if (changes & (proto::kPosSized | proto::kPosHidden))
+        eraseNow(exposed, true);
     return TRUE;
 }
 

@@ -1,8 +1,8 @@
 // sequences.h: the message sequences that more than one suite expects:
 // what the owner of a notification icon put up by Quillet hears of taps
 // on it (WM_COMMAND with the icon's id and the mouse message, posted by
-// the shell, or sent on by a relay window), and what a window hears when
-// it is made, moved and sized.
+// the shell, or sent on by a relay window), what a window hears when
+// it is made, moved and sized, and when it is painted.
 #pragma once
 #include <winuser.rh>
 #include "Quillet.h"
@@ -47,14 +47,26 @@ constexpr Msg kCreatedHidden[] = {
     {WM_MOVE, sent | wparam, 0},
 };
 
+// WM_PAINT as GetMessageW makes it, and as UpdateWindow sends it.
+constexpr Msg kPaint = {WM_PAINT, posted | wparam | lparam, 0, 0};
+constexpr Msg kPaintSent = {WM_PAINT, sent | wparam | lparam, 0, 0};
+// WM_ERASEBKGND from BeginPaint (its DC is not compared): inside
+// DefWindowProcW's WM_PAINT, or from the window's own BeginPaint.
+constexpr Msg kEraseByDefault = {WM_ERASEBKGND, sent | defwinproc | lparam, 0, 0};
+constexpr Msg kErase = {WM_ERASEBKGND, sent | lparam, 0, 0};
+// A window whose procedure leaves WM_PAINT to DefWindowProcW, painted
+// with its background erased.
+constexpr Msg kPaintedByDefault[] = {kPaint, kEraseByDefault};
+
 // SetWindowPos sends WM_WINDOWPOSCHANGED (its WINDOWPOS pointer is not
 // compared); the default handling of that sends WM_MOVE when the window
-// moved, and then WM_SIZE when its size changed. These are a window
-// without a frame (its client area is the whole window) placed at (30,40)
-// 100x80, then moved to (15,25), then sized to 120x90.
+// moved, and then WM_SIZE when its size changed; a window that grew has
+// its new part erased at once. These are a window without a frame (its
+// client area is the whole window) placed at (30,40) 100x80 (smaller than
+// it was), then moved to (15,25), then sized to 120x90.
 constexpr Msg kPosChanged = {WM_WINDOWPOSCHANGED, sent | wparam, 0};
 constexpr Msg kMovedAndSized[] = {kPosChanged, movedTo(30, 40, sent | defwinproc), sizedTo(100, 80, sent | defwinproc)};
 constexpr Msg kMoved[] = {kPosChanged, movedTo(15, 25, sent | defwinproc)};
-constexpr Msg kSized[] = {kPosChanged, sizedTo(120, 90, sent | defwinproc)};
+constexpr Msg kSized[] = {kPosChanged, sizedTo(120, 90, sent | defwinproc), kErase};
 
 }  // namespace devtest

@@ -78,13 +78,17 @@ TEST(Windows, QueriesAcrossProcesses) {
     EXPECT_EQ(r[6], "getforeground " + popup);
 }
 
-// A window made and then closed while it is the active one: WM_CLOSE is
+// A window made and then closed while it is the active one: it is painted
+// first when it waits for the WM_CLOSE (optional: the post may come
+// before its first GetMessageW); WM_CLOSE is
 // left to DefWindowProcW, which destroys the window; that hides it first
 // (WM_WINDOWPOSCHANGED, whose WINDOWPOS pointer is not compared),
 // deactivates it and takes its focus away (no other window of the program
 // is left), then destroys it.
 constexpr Msg kCreateThenClose[] = {
     kCreate,
+    {WM_PAINT, posted | optional},
+    {WM_ERASEBKGND, sent | defwinproc | optional},
     {WM_CLOSE, posted | wparam | lparam, 0, 0},
     {WM_WINDOWPOSCHANGED, sent | defwinproc | wparam, 0},
     {WM_ACTIVATE, sent | defwinproc | wparam | lparam, WA_INACTIVE, 0},
@@ -100,8 +104,9 @@ TEST(Windows, CreationAndClosingMessagesInOrder) {
     auto got = d.messages("closer");
     ASSERT_FALSE(got.empty());
     EXPECT_NE(got[0].lParam, 0);  // WM_CREATE carries its CREATESTRUCT
-    ASSERT_GE(got.size(), 3u);
-    EXPECT_NE(got[2].lParam, 0);  // and WM_WINDOWPOSCHANGED its WINDOWPOS
+    auto pos = std::find_if(got.begin(), got.end(), [](const Msg& m) { return m.message == WM_WINDOWPOSCHANGED; });
+    ASSERT_NE(pos, got.end());
+    EXPECT_NE(pos->lParam, 0);  // and WM_WINDOWPOSCHANGED its WINDOWPOS
     EXPECT_MESSAGES(got, kCreateThenClose);
     EXPECT_TRUE(windowByTitle(d.screen(), "closer").is_null());
 }

@@ -66,6 +66,7 @@ std::span<const Command> (*const kFamilies[])() = {
     windowsCommands,  messagesCommands, inputCommands,   timersCommands,  dialogsCommands,   menusCommands,
     controlsCommands, trayCommands,     libraryCommands, modulesCommands, processesCommands, registryCommands,
     filesCommands,    systemCommands,   limitsCommands,  faultsCommands,  surfacesCommands,  gdiCommands,
+    paintCommands,
 };
 
 void cmdHelp(Line&) {
@@ -155,6 +156,7 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     // option "logcreation" what the main window hears while it is made is
     // logged too (only WM_CREATE otherwise).
     if (hwnd == Main || msg == WM_CREATE || (LogCreation && !Main)) logMessage(hwnd, msg, wParam, lParam);
+    if (paintedMessage(hwnd, msg)) return 0;
     switch (msg) {
     case WM_PROBE_SCRIPT: runScript(wParam); return 0;
     case WM_PROBE_ECHO: return static_cast<LRESULT>(wParam * 2 + 1);

@@ -47,6 +47,7 @@ std::span<const Command> limitsCommands();
 std::span<const Command> faultsCommands();
 std::span<const Command> surfacesCommands();
 std::span<const Command> gdiCommands();
+std::span<const Command> paintCommands();
 
 // The probe's instance and main window (the window the tests read).
 extern HINSTANCE Instance;
@@ -60,6 +61,9 @@ std::string deviceRoot();
 // The messages family's part of the window procedure: whether this message
 // is the one "countmsg" counts (and so counted, not logged).
 bool countedMessage(HWND hwnd, UINT msg, WPARAM wParam);
+// The paint family's part: whether the main window painted itself and
+// logged it (after the message itself was logged).
+bool paintedMessage(HWND hwnd, UINT msg);
 
 inline std::string hex(uintptr_t v) {
     char b[32];
