@@ -155,6 +155,38 @@ Quarter quarter(int w, int h) {
     return q;
 }
 
+// The same quarter for boxes at least three pixels each way, walked with
+// integer error terms: from the middle of the left edge up to the middle
+// of the top, each step goes up, right or both, whichever keeps the error
+// against the curve through the edge pixels' centres smallest (in units
+// scaled so that everything stays integer). In a box only a row or two
+// high the walk stops short of the ends, which the rule above reaches.
+Quarter quarterWalk(int w, int h) {
+    if (w < 3 || h < 3) return quarter(w, h);
+    Quarter q;
+    const int rows = (h + 1) / 2, cols = (w + 1) / 2;
+    q.outer.assign(static_cast<size_t>(rows), cols);
+    q.inner.assign(static_cast<size_t>(rows), -1);
+    const i64 a = w - 1, b = h - 1, odd = b & 1;
+    i64 dx = 4 * (1 - a) * b * b, dy = 4 * (odd + 1) * a * a, err = dx + dy + odd * a * a;
+    const i64 stepY = 8 * a * a, stepX = 8 * b * b;
+    auto mark = [&](int x, int y) {
+        q.outer[static_cast<size_t>(y)] = std::min(q.outer[static_cast<size_t>(y)], x);
+        q.inner[static_cast<size_t>(y)] = std::max(q.inner[static_cast<size_t>(y)], x);
+    };
+    int x = 0, y = rows - 1;
+    while (x < cols && y >= 0) {
+        mark(x, y);
+        const i64 e2 = 2 * err;
+        if (e2 <= dy) --y, err += dy += stepY;
+        if (e2 >= dx) ++x, err += dx += stepX;
+    }
+    // Rows the walk left short of the top (a box much taller than wide)
+    // continue straight up from its last column; the top row stays open.
+    for (int i = y; i > 0; --i) mark(x - 1, i);
+    return q;
+}
+
 // A round rectangle's one-pixel outline, row by row: the left run
 // [outerL, innerL] and the right run [innerR, outerR], inclusive; `full` when
 // the whole row is outline (the flat top and bottom of the corners).
@@ -167,7 +199,7 @@ std::vector<Row> outlineRows(const Rect& r, int ew, int eh) {
     const int W = r.width(), H = r.height();
     ew = std::clamp(ew, 1, W);
     eh = std::clamp(eh, 1, H);
-    const Quarter q = quarter(ew, eh);
+    const Quarter q = quarterWalk(ew, eh);
     // The corners take (eh + 1) / 2 rows each; an odd corner's middle row
     // belongs to both the top and the bottom corner.
     const int top = (eh + 1) / 2, bottom = (eh + 1) / 2, midCol = (ew - 1) / 2;
@@ -179,7 +211,10 @@ std::vector<Row> outlineRows(const Rect& r, int ew, int eh) {
         else if (i >= H - bottom) qi = H - 1 - i;
         Row row{r.top + i, r.left, r.left, r.right - 1, r.right - 1, false};
         if (qi >= 0) {
-            const int outer = q.outer[static_cast<size_t>(qi)], inner = q.inner[static_cast<size_t>(qi)];
+            int outer = q.outer[static_cast<size_t>(qi)], inner = q.inner[static_cast<size_t>(qi)];
+            // A corner row the curve leaves open starts past its middle:
+            // an ellipse's row is then empty.
+            if (inner < 0) outer = inner = (ew + 1) / 2;
             row.outerL = r.left + outer;
             row.innerL = r.left + inner;
             row.outerR = r.right - 1 - outer;
@@ -242,6 +277,7 @@ std::vector<Point> outlinePath(const Rect& r, const std::vector<Row>& rows, int 
     };
     for (int i = 0; i < cornerRows; ++i) {
         const Row& row = rows[static_cast<size_t>(i)];
+        if (row.outerL > row.outerR) continue;
         add(corner, {row.full ? r.left + midCol : row.innerL, row.y});
         add(corner, {row.outerL, row.y});
     }
