@@ -363,6 +363,8 @@ Spans polygonFill(const Point* pts, size_t n, bool winding) {
     return out;
 }
 
+Shape rectangle(const Rect& r, int penWidth);
+
 Shape roundRect(const Rect& rIn, int ew, int eh, int penWidth) {
     Rect r{std::min(rIn.left, rIn.right), std::min(rIn.top, rIn.bottom), std::max(rIn.left, rIn.right),
            std::max(rIn.top, rIn.bottom)};
@@ -371,6 +373,9 @@ Shape roundRect(const Rect& rIn, int ew, int eh, int penWidth) {
     // A one-pixel pen round a single pixel draws nothing, nor fills it: its
     // outline is a closed line that goes nowhere.
     if (penWidth == 1 && r.width() == 1 && r.height() == 1) return out;
+    // Without a pen, a box under three pixels either way fills as a
+    // rectangle does: its right and bottom pixels left out.
+    if (penWidth <= 0 && (r.width() < 3 || r.height() < 3)) return rectangle(r, 0);
     const std::vector<Row> rows = outlineRows(r, std::abs(ew), std::abs(eh));
     for (const Row& row : rows) {
         if (penWidth <= 0) {
@@ -403,8 +408,10 @@ Shape rectangle(const Rect& r, int penWidth) {
     // the pen would have drawn.
     const Rect n{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right) - 1,
                  std::max(r.top, r.bottom) - 1};
-    if (n.empty()) return {};
-    return roundRect(n, 0, 0, 0);
+    Shape out;
+    if (n.empty()) return out;
+    for (int y = n.top; y < n.bottom; ++y) out.interior.push_back({y, n.left, n.right});
+    return out;
 }
 
 Shape ellipse(const Rect& r, int penWidth) {

@@ -46,7 +46,8 @@ struct Shape {
 // the pen would have drawn.
 Shape rectangle(const Rect& r, int penWidth);
 // Ellipse inscribed in the bounding rectangle; without a pen the outline's
-// pixels are filled too.
+// pixels are filled too, except that a box under three pixels either way
+// (ellipse or round rectangle) fills as a rectangle without a pen does.
 Shape ellipse(const Rect& r, int penWidth);
 // RoundRect with the corners' ellipse `ew` × `eh` (at most the rectangle's
 // size).

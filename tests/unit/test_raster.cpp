@@ -953,6 +953,16 @@ TEST(RasterShape, PenAndInside) {
       ".#o#..",
       "..#...",
       "......"}},
+    {"without a pen a box two pixels wide fills as a rectangle does", {ellipse({1, 1, 3, 3}, 0), roundRect({1, 1, 3, 3}, 2, 2, 0), ellipse({3, 3, 1, 1}, 0)},
+     {"...",
+      ".o.",
+      "..."}},
+    {"without a pen, two by four", {ellipse({1, 1, 3, 5}, 0)},
+     {"...",
+      ".o.",
+      ".o.",
+      ".o.",
+      "..."}},
     };
     for (const ShapeCase& c : cases)
         for (const Shape& shape : c.shapes) {
