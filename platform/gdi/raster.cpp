@@ -240,12 +240,10 @@ void stamp(Spans& out, const Spans& pen, int x, int y) {
     for (const Span& s : pen) out.push_back({y + s.y, x + s.x0, x + s.x1});
 }
 
-int roundHalfUp(double v) { return static_cast<int>(std::floor(v + 0.5)); }
-
 // The body of a wide segment (without its round ends): a band of the pen's
 // width. Level bands take the pen footprint's rows (or columns) exactly;
-// slanted ones are the polygon between the two sides, each side the segment
-// moved by the rounded half-width across it.
+// slanted ones are the parallelogram between the two sides, filled as a
+// polygon.
 void segmentBody(Spans& out, Point p, Point q, int w) {
     if (p == q) return;
     if (p.y == q.y) {
@@ -259,10 +257,19 @@ void segmentBody(Spans& out, Point p, Point q, int w) {
         return;
     }
     if (q.y < p.y) std::swap(p, q);  // the same pixels whichever way it is drawn
-    const double dx = q.x - p.x, dy = q.y - p.y, len = std::hypot(dx, dy);
-    const double nx = -dy / len, ny = dx / len;
-    const Point a{roundHalfUp(nx * w / 2.0), roundHalfUp(ny * w / 2.0)};
-    const Point b{roundHalfUp(-nx * (w + 1) / 2.0), roundHalfUp(-ny * (w + 1) / 2.0)};
+    // The pen's width across the segment, split into its x and y parts,
+    // each rounded up to whole pixels; one side of the band takes half of
+    // each part (rounded towards zero), the other side the rest.
+    const i64 dx = q.x - p.x, dy = q.y - p.y, len2 = dx * dx + dy * dy;
+    auto part = [&](i64 d) {  // ceil(w |d| / len)
+        i64 n = static_cast<i64>(std::ceil(w * std::sqrt(double(d * d) / double(len2))));
+        while (n > 0 && (n - 1) * (n - 1) * len2 >= i64(w) * w * d * d) --n;
+        while (n * n * len2 < i64(w) * w * d * d) ++n;
+        return n;
+    };
+    const i64 fx = -part(dy), fy = dx > 0 ? part(dx) : -part(dx);
+    const Point a{static_cast<int>(fx / 2), static_cast<int>(fy / 2)};
+    const Point b{static_cast<int>(fx / 2 - fx), static_cast<int>(fy / 2 - fy)};
     const Point quad[4] = {{p.x + a.x, p.y + a.y}, {q.x + a.x, q.y + a.y}, {q.x + b.x, q.y + b.y}, {p.x + b.x, p.y + b.y}};
     append(out, polygonFill(quad, 4, true));
 }
