@@ -383,6 +383,12 @@ Shape roundRect(const Rect& rIn, int ew, int eh, int penWidth) {
     // Without a pen, a box under three pixels either way fills as a
     // rectangle does: its right and bottom pixels left out.
     if (penWidth <= 0 && (r.width() < 3 || r.height() < 3)) return rectangle(r, 0);
+    // Corners without width or without height are square ones; without a
+    // pen that is a rectangle's fill.
+    if (ew == 0 || eh == 0) {
+        if (penWidth <= 0) return rectangle(r, 0);
+        ew = eh = 0;
+    }
     const std::vector<Row> rows = outlineRows(r, std::abs(ew), std::abs(eh));
     for (const Row& row : rows) {
         if (penWidth <= 0) {
@@ -397,11 +403,12 @@ Shape roundRect(const Rect& rIn, int ew, int eh, int penWidth) {
     }
     if (penWidth > 1) {
         // A wide pen strokes the one-pixel outline as a closed polygon through
-        // the ends of its runs.
+        // the ends of its runs; the inside is what that polygon encloses and
+        // the pen leaves.
         const std::vector<Point> path = outlinePath(r, rows, (std::clamp(std::abs(eh), 1, r.height()) + 1) / 2,
                                                     (std::clamp(std::abs(ew), 1, r.width()) - 1) / 2);
         out.outline = widePolyline(path.data(), path.size(), penWidth, true);
-        normalize(out.interior);
+        out.interior = polygonFill(path.data(), path.size(), false);
         out.interior = subtract(out.interior, out.outline);
     }
     normalize(out.outline);
