@@ -103,6 +103,7 @@ void walkLine(Point a, Point b, Visit&& visit) {
 // it is steep.
 struct Quarter {
     std::vector<int> outer, inner;  // per row of the top half
+    int top = 0;                    // the first row the curve reaches
 };
 
 Quarter quarter(int w, int h) {
@@ -177,22 +178,24 @@ Quarter quarterWalk(int w, int h) {
     int x = 0, y = rows - 1;
     while (x < cols && y >= 0) {
         mark(x, y);
+        q.top = y;
         const i64 e2 = 2 * err;
         if (e2 <= dy) --y, err += dy += stepY;
         if (e2 >= dx) ++x, err += dx += stepX;
     }
-    // Rows the walk left short of the top (a box much taller than wide)
-    // continue straight up from its last column; the top row stays open.
-    for (int i = y; i > 0; --i) mark(x - 1, i);
+    // Rows above where the walk ended (a box much taller than wide) stay
+    // open: the curve reaches the middle column before the top.
     return q;
 }
 
 // A round rectangle's one-pixel outline, row by row: the left run
 // [outerL, innerL] and the right run [innerR, outerR], inclusive; `full` when
-// the whole row is outline (the flat top and bottom of the corners).
+// the whole row is outline (the flat top and bottom of the corners);
+// `open` when the corners' curve leaves the row out (a corner much taller
+// than wide), so that only the inside reaches it.
 struct Row {
     int y, outerL, innerL, innerR, outerR;
-    bool full;
+    bool full, open = false;
 };
 
 std::vector<Row> outlineRows(const Rect& r, int ew, int eh) {
@@ -202,7 +205,7 @@ std::vector<Row> outlineRows(const Rect& r, int ew, int eh) {
     const Quarter q = quarterWalk(ew, eh);
     // The corners take (eh + 1) / 2 rows each; an odd corner's middle row
     // belongs to both the top and the bottom corner.
-    const int top = (eh + 1) / 2, bottom = (eh + 1) / 2, midCol = (ew - 1) / 2;
+    const int top = (eh + 1) / 2, bottom = (eh + 1) / 2;
     std::vector<Row> rows;
     rows.reserve(static_cast<size_t>(H));
     for (int i = 0; i < H; ++i) {
@@ -214,12 +217,16 @@ std::vector<Row> outlineRows(const Rect& r, int ew, int eh) {
             int outer = q.outer[static_cast<size_t>(qi)], inner = q.inner[static_cast<size_t>(qi)];
             // A corner row the curve leaves open starts past its middle:
             // an ellipse's row is then empty.
-            if (inner < 0) outer = inner = (ew + 1) / 2;
+            // Only the first row the curve reaches runs flat to the other
+            // corner. Rows above it are open: only the inside reaches the
+            // one next to it, and only between corners of even width.
+            row.open = qi < q.top;
+            if (row.open) outer = inner = ew % 2 == 0 && qi == q.top - 1 ? ew / 2 : W;
             row.outerL = r.left + outer;
             row.innerL = r.left + inner;
             row.outerR = r.right - 1 - outer;
             row.innerR = r.right - 1 - inner;
-            row.full = inner >= midCol;
+            row.full = row.open || qi == q.top;
         }
         if (row.innerL + 1 >= row.innerR) row.full = true;
         rows.push_back(row);
@@ -284,7 +291,7 @@ std::vector<Point> outlinePath(const Rect& r, const std::vector<Row>& rows, int 
     };
     for (int i = 0; i < cornerRows; ++i) {
         const Row& row = rows[static_cast<size_t>(i)];
-        if (row.outerL > row.outerR) continue;
+        if (row.open) continue;
         add(corner, {row.full ? r.left + midCol : row.innerL, row.y});
         add(corner, {row.outerL, row.y});
     }
@@ -380,18 +387,16 @@ Shape roundRect(const Rect& rIn, int ew, int eh, int penWidth) {
     // A one-pixel pen round a single pixel draws nothing, nor fills it: its
     // outline is a closed line that goes nowhere.
     if (penWidth == 1 && r.width() == 1 && r.height() == 1) return out;
-    // Without a pen, a box under three pixels either way fills as a
-    // rectangle does: its right and bottom pixels left out.
-    if (penWidth <= 0 && (r.width() < 3 || r.height() < 3)) return rectangle(r, 0);
-    // Corners without width or without height are square ones; without a
-    // pen that is a rectangle's fill.
-    if (ew == 0 || eh == 0) {
-        if (penWidth <= 0) return rectangle(r, 0);
-        ew = eh = 0;
-    }
+    // Without a pen, corners under three pixels either way (so also a box
+    // that small) fill as a rectangle does: its right and bottom pixels
+    // left out.
+    if (penWidth <= 0 && (std::min(std::abs(ew), r.width()) < 3 || std::min(std::abs(eh), r.height()) < 3))
+        return rectangle(r, 0);
+    // Corners without width or without height are square ones.
+    if (ew == 0 || eh == 0) ew = eh = 0;
     const std::vector<Row> rows = outlineRows(r, std::abs(ew), std::abs(eh));
     for (const Row& row : rows) {
-        if (penWidth <= 0) {
+        if (penWidth <= 0 || row.open) {
             out.interior.push_back({row.y, row.outerL, row.outerR + 1});
         } else if (row.full) {
             out.outline.push_back({row.y, row.outerL, row.outerR + 1});
