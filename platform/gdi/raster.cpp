@@ -103,6 +103,7 @@ void walkLine(Point a, Point b, Visit&& visit) {
 // it is steep.
 struct Quarter {
     std::vector<int> outer, inner;  // per row of the top half
+    int top = 0;                    // the first row the curve reaches
 };
 
 Quarter quarter(int w, int h) {
@@ -155,22 +156,56 @@ Quarter quarter(int w, int h) {
     return q;
 }
 
+// The same quarter for boxes at least three pixels each way, walked with
+// integer error terms: from the middle of the left edge up to the middle
+// of the top, each step goes up, right or both, whichever keeps the error
+// against the curve through the edge pixels' centres smallest (in units
+// scaled so that everything stays integer). In a box only a row or two
+// high the walk stops short of the ends, which the rule above reaches.
+Quarter quarterWalk(int w, int h) {
+    if (w < 3 || h < 3) return quarter(w, h);
+    Quarter q;
+    const int rows = (h + 1) / 2, cols = (w + 1) / 2;
+    q.outer.assign(static_cast<size_t>(rows), cols);
+    q.inner.assign(static_cast<size_t>(rows), -1);
+    const i64 a = w - 1, b = h - 1, odd = b & 1;
+    i64 dx = 4 * (1 - a) * b * b, dy = 4 * (odd + 1) * a * a, err = dx + dy + odd * a * a;
+    const i64 stepY = 8 * a * a, stepX = 8 * b * b;
+    auto mark = [&](int x, int y) {
+        q.outer[static_cast<size_t>(y)] = std::min(q.outer[static_cast<size_t>(y)], x);
+        q.inner[static_cast<size_t>(y)] = std::max(q.inner[static_cast<size_t>(y)], x);
+    };
+    int x = 0, y = rows - 1;
+    while (x < cols && y >= 0) {
+        mark(x, y);
+        q.top = y;
+        const i64 e2 = 2 * err;
+        if (e2 <= dy) --y, err += dy += stepY;
+        if (e2 >= dx) ++x, err += dx += stepX;
+    }
+    // Rows above where the walk ended (a box much taller than wide) stay
+    // open: the curve reaches the middle column before the top.
+    return q;
+}
+
 // A round rectangle's one-pixel outline, row by row: the left run
 // [outerL, innerL] and the right run [innerR, outerR], inclusive; `full` when
-// the whole row is outline (the flat top and bottom of the corners).
+// the whole row is outline (the flat top and bottom of the corners);
+// `open` when the corners' curve leaves the row out (a corner much taller
+// than wide), so that only the inside reaches it.
 struct Row {
     int y, outerL, innerL, innerR, outerR;
-    bool full;
+    bool full, open = false;
 };
 
 std::vector<Row> outlineRows(const Rect& r, int ew, int eh) {
     const int W = r.width(), H = r.height();
     ew = std::clamp(ew, 1, W);
     eh = std::clamp(eh, 1, H);
-    const Quarter q = quarter(ew, eh);
+    const Quarter q = quarterWalk(ew, eh);
     // The corners take (eh + 1) / 2 rows each; an odd corner's middle row
     // belongs to both the top and the bottom corner.
-    const int top = (eh + 1) / 2, bottom = (eh + 1) / 2, midCol = (ew - 1) / 2;
+    const int top = (eh + 1) / 2, bottom = (eh + 1) / 2;
     std::vector<Row> rows;
     rows.reserve(static_cast<size_t>(H));
     for (int i = 0; i < H; ++i) {
@@ -179,12 +214,19 @@ std::vector<Row> outlineRows(const Rect& r, int ew, int eh) {
         else if (i >= H - bottom) qi = H - 1 - i;
         Row row{r.top + i, r.left, r.left, r.right - 1, r.right - 1, false};
         if (qi >= 0) {
-            const int outer = q.outer[static_cast<size_t>(qi)], inner = q.inner[static_cast<size_t>(qi)];
+            int outer = q.outer[static_cast<size_t>(qi)], inner = q.inner[static_cast<size_t>(qi)];
+            // A corner row the curve leaves open starts past its middle:
+            // an ellipse's row is then empty.
+            // Only the first row the curve reaches runs flat to the other
+            // corner. Rows above it are open: only the inside reaches the
+            // one next to it, and only between corners of even width.
+            row.open = qi < q.top;
+            if (row.open) outer = inner = ew % 2 == 0 && qi == q.top - 1 ? ew / 2 : W;
             row.outerL = r.left + outer;
             row.innerL = r.left + inner;
             row.outerR = r.right - 1 - outer;
             row.innerR = r.right - 1 - inner;
-            row.full = inner >= midCol;
+            row.full = row.open || qi == q.top;
         }
         if (row.innerL + 1 >= row.innerR) row.full = true;
         rows.push_back(row);
@@ -205,12 +247,10 @@ void stamp(Spans& out, const Spans& pen, int x, int y) {
     for (const Span& s : pen) out.push_back({y + s.y, x + s.x0, x + s.x1});
 }
 
-int roundHalfUp(double v) { return static_cast<int>(std::floor(v + 0.5)); }
-
 // The body of a wide segment (without its round ends): a band of the pen's
 // width. Level bands take the pen footprint's rows (or columns) exactly;
-// slanted ones are the polygon between the two sides, each side the segment
-// moved by the rounded half-width across it.
+// slanted ones are the parallelogram between the two sides, filled as a
+// polygon.
 void segmentBody(Spans& out, Point p, Point q, int w) {
     if (p == q) return;
     if (p.y == q.y) {
@@ -224,10 +264,19 @@ void segmentBody(Spans& out, Point p, Point q, int w) {
         return;
     }
     if (q.y < p.y) std::swap(p, q);  // the same pixels whichever way it is drawn
-    const double dx = q.x - p.x, dy = q.y - p.y, len = std::hypot(dx, dy);
-    const double nx = -dy / len, ny = dx / len;
-    const Point a{roundHalfUp(nx * w / 2.0), roundHalfUp(ny * w / 2.0)};
-    const Point b{roundHalfUp(-nx * (w + 1) / 2.0), roundHalfUp(-ny * (w + 1) / 2.0)};
+    // The pen's width across the segment, split into its x and y parts,
+    // each rounded up to whole pixels; one side of the band takes half of
+    // each part (rounded towards zero), the other side the rest.
+    const i64 dx = q.x - p.x, dy = q.y - p.y, len2 = dx * dx + dy * dy;
+    auto part = [&](i64 d) {  // ceil(w |d| / len)
+        i64 n = static_cast<i64>(std::ceil(w * std::sqrt(double(d * d) / double(len2))));
+        while (n > 0 && (n - 1) * (n - 1) * len2 >= i64(w) * w * d * d) --n;
+        while (n * n * len2 < i64(w) * w * d * d) ++n;
+        return n;
+    };
+    const i64 fx = -part(dy), fy = dx > 0 ? part(dx) : -part(dx);
+    const Point a{static_cast<int>(fx / 2), static_cast<int>(fy / 2)};
+    const Point b{static_cast<int>(fx / 2 - fx), static_cast<int>(fy / 2 - fy)};
     const Point quad[4] = {{p.x + a.x, p.y + a.y}, {q.x + a.x, q.y + a.y}, {q.x + b.x, q.y + b.y}, {p.x + b.x, p.y + b.y}};
     append(out, polygonFill(quad, 4, true));
 }
@@ -242,6 +291,7 @@ std::vector<Point> outlinePath(const Rect& r, const std::vector<Row>& rows, int 
     };
     for (int i = 0; i < cornerRows; ++i) {
         const Row& row = rows[static_cast<size_t>(i)];
+        if (row.open) continue;
         add(corner, {row.full ? r.left + midCol : row.innerL, row.y});
         add(corner, {row.outerL, row.y});
     }
@@ -327,6 +377,8 @@ Spans polygonFill(const Point* pts, size_t n, bool winding) {
     return out;
 }
 
+Shape rectangle(const Rect& r, int penWidth);
+
 Shape roundRect(const Rect& rIn, int ew, int eh, int penWidth) {
     Rect r{std::min(rIn.left, rIn.right), std::min(rIn.top, rIn.bottom), std::max(rIn.left, rIn.right),
            std::max(rIn.top, rIn.bottom)};
@@ -335,9 +387,16 @@ Shape roundRect(const Rect& rIn, int ew, int eh, int penWidth) {
     // A one-pixel pen round a single pixel draws nothing, nor fills it: its
     // outline is a closed line that goes nowhere.
     if (penWidth == 1 && r.width() == 1 && r.height() == 1) return out;
+    // Without a pen, corners under three pixels either way (so also a box
+    // that small) fill as a rectangle does: its right and bottom pixels
+    // left out.
+    if (penWidth <= 0 && (std::min(std::abs(ew), r.width()) < 3 || std::min(std::abs(eh), r.height()) < 3))
+        return rectangle(r, 0);
+    // Corners without width or without height are square ones.
+    if (ew == 0 || eh == 0) ew = eh = 0;
     const std::vector<Row> rows = outlineRows(r, std::abs(ew), std::abs(eh));
     for (const Row& row : rows) {
-        if (penWidth <= 0) {
+        if (penWidth <= 0 || row.open) {
             out.interior.push_back({row.y, row.outerL, row.outerR + 1});
         } else if (row.full) {
             out.outline.push_back({row.y, row.outerL, row.outerR + 1});
@@ -349,11 +408,12 @@ Shape roundRect(const Rect& rIn, int ew, int eh, int penWidth) {
     }
     if (penWidth > 1) {
         // A wide pen strokes the one-pixel outline as a closed polygon through
-        // the ends of its runs.
+        // the ends of its runs; the inside is what that polygon encloses and
+        // the pen leaves.
         const std::vector<Point> path = outlinePath(r, rows, (std::clamp(std::abs(eh), 1, r.height()) + 1) / 2,
                                                     (std::clamp(std::abs(ew), 1, r.width()) - 1) / 2);
         out.outline = widePolyline(path.data(), path.size(), penWidth, true);
-        normalize(out.interior);
+        out.interior = polygonFill(path.data(), path.size(), false);
         out.interior = subtract(out.interior, out.outline);
     }
     normalize(out.outline);
@@ -367,8 +427,10 @@ Shape rectangle(const Rect& r, int penWidth) {
     // the pen would have drawn.
     const Rect n{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right) - 1,
                  std::max(r.top, r.bottom) - 1};
-    if (n.empty()) return {};
-    return roundRect(n, 0, 0, 0);
+    Shape out;
+    if (n.empty()) return out;
+    for (int y = n.top; y < n.bottom; ++y) out.interior.push_back({y, n.left, n.right});
+    return out;
 }
 
 Shape ellipse(const Rect& r, int penWidth) {

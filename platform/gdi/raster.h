@@ -46,10 +46,12 @@ struct Shape {
 // the pen would have drawn.
 Shape rectangle(const Rect& r, int penWidth);
 // Ellipse inscribed in the bounding rectangle; without a pen the outline's
-// pixels are filled too.
+// pixels are filled too, except that a box under three pixels either way
+// fills as a rectangle without a pen does.
 Shape ellipse(const Rect& r, int penWidth);
 // RoundRect with the corners' ellipse `ew` × `eh` (at most the rectangle's
-// size).
+// size); without a pen, corners under three pixels either way fill as a
+// rectangle without a pen does.
 Shape roundRect(const Rect& r, int ew, int eh, int penWidth);
 
 // Spans as a region (for clipping) and a region as spans.
