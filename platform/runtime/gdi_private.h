@@ -39,6 +39,9 @@ template <class T>
 T* gdiObjectAs(HGDIOBJ h) {
     return dynamic_cast<T*>(gdiObject(h));
 }
+// The stock font GetStockObject(index) answers (SYSTEM_FONT); null for an
+// index that is no font.
+std::unique_ptr<GdiObject> makeStockFont(int index);
 
 // ---- device contexts ---------------------------------------------------------
 
