@@ -91,6 +91,17 @@ int WINAPI FillRect(HDC hdc, const RECT* r, HBRUSH hbr) {
 
 HDC WINAPI GetDC(HWND h) { return openWindowDC(h, nullptr); }
 
+// Fonts only: enough for the text calls to be tried.
+HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
+    DeviceContext* dc = dcOf(hdc);
+    GdiObject* o = gdiObject(h);
+    bool stockFont = h == GetStockObject(SYSTEM_FONT);
+    if (!dc || (!stockFont && (!o || o->kind != GdiKind::Font))) return nullptr;
+    HFONT old = dc->text.font ? dc->text.font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    dc->text.font = static_cast<HFONT>(h);
+    return old;
+}
+
 int WINAPI ReleaseDC(HWND, HDC hdc) {
     if (!dcOf(hdc)) return 0;
     closeWindowDC(hdc);
