@@ -152,6 +152,15 @@ std::shared_ptr<const gdi::fonts::Face> fontFace(HFONT font) {
     return system;
 }
 
+ce::metrics::DialogBaseUnits fontBaseUnits(HFONT font) {
+    auto face = fontFace(font);
+    if (!face) return {ce::metrics::kHalfWidthChar, 2 * ce::metrics::kHalfWidthChar};
+    gdi::fonts::BaseUnits b = gdi::fonts::baseUnits(*face);
+    return {b.cx, b.cy};
+}
+
+ce::metrics::DialogBaseUnits systemBaseUnits() { return fontBaseUnits(nullptr); }
+
 std::unique_ptr<GdiObject> makeStockFont(int index) {
     if (index != SYSTEM_FONT) return nullptr;
     auto font = std::make_unique<FontObject>(systemLogFont());

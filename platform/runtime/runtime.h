@@ -164,6 +164,12 @@ struct DialogInfo {
     int defId = 0;                 // DM_SETDEFID's id; 0: the BS_DEFPUSHBUTTON's, if any
     HWND focus = nullptr;          // the control that had the focus when the dialog was last deactivated
     HWND disabledOwner = nullptr;  // the owner its modal loop disabled, until EndDialog enables it again
+    HFONT font = nullptr;          // WM_SETFONT's, which WM_GETFONT answers
+    HFONT ownFont = nullptr;       // the template's font, made for the dialog and deleted with it
+    ce::metrics::DialogBaseUnits units;  // from the template's font, or the system font's
+    ~DialogInfo() {
+        if (ownFont) DeleteObject(ownFont);
+    }
 };
 
 struct LocalWindow {
@@ -178,6 +184,7 @@ struct LocalWindow {
     HWND owner = nullptr;
     std::vector<uint8_t> extra;
     std::u16string text;
+    HFONT font = nullptr;  // a system control's WM_SETFONT, which WM_GETFONT answers
     bool destroying = false;
     std::unique_ptr<DialogInfo> dialog;  // dialogs only
     // The state of a control, owned by the control's implementation; see
@@ -289,6 +296,11 @@ HICON systemIcon(uintptr_t id);
 // `skipMnemonic`, "&" markers take no room.
 int charWidth(char16_t c);
 int textWidth(const std::u16string& s, bool skipMnemonic = false);
+
+// The dialog base units of the system font (GetDialogBaseUnits) and of a
+// font (gditext.cpp).
+ce::metrics::DialogBaseUnits systemBaseUnits();
+ce::metrics::DialogBaseUnits fontBaseUnits(HFONT font);
 
 // Small helpers.
 std::u16string fromW(LPCWSTR s);

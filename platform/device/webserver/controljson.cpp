@@ -158,7 +158,6 @@ nlohmann::json metricsJson() {
             {"listColumnMinWidth", kListColumnMinWidth},
             {"menuItemHeight", kMenuItemHeight},
             {"clockWidth", kClockWidth},
-            {"dialogBaseUnits", {kDialogBaseUnitX, kDialogBaseUnitY}},
             {"charWidths", {{"half", kHalfWidthChar}, {"full", kFullWidthChar}}}};
 }
 
