@@ -37,11 +37,18 @@ Spans polygonFill(const Point* pts, size_t n, bool winding);
 struct Shape {
     Spans outline, interior;
 };
-// Rectangle: the pen inside the rectangle's bounds.
+// A one-pixel pen runs along the shape's edge pixels inside the bounds (the
+// right and bottom edges left out); a wider pen is centred on those pixels
+// (its extra half up and left for even widths), so it reaches outside the
+// bounds. The inside is what lies within the pen.
+// Rectangle; without a pen the fill leaves out the right and bottom pixels
+// the pen would have drawn.
 Shape rectangle(const Rect& r, int penWidth);
-// Ellipse inscribed in the bounding rectangle.
+// Ellipse inscribed in the bounding rectangle; without a pen the outline's
+// pixels are filled too.
 Shape ellipse(const Rect& r, int penWidth);
-// RoundRect with the corners' ellipse `ew` × `eh`.
+// RoundRect with the corners' ellipse `ew` × `eh` (at most the rectangle's
+// size).
 Shape roundRect(const Rect& r, int ew, int eh, int penWidth);
 
 // Spans as a region (for clipping) and a region as spans.

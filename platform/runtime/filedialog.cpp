@@ -2,6 +2,7 @@
 // folder tree of the device's file system, the files of the chosen folder
 // (filtered by the caller's pattern), a file name field, the chosen filter's
 // name, and OK and キャンセル. It is a modal dialog of the calling thread.
+#include <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>
 #include <algorithm>

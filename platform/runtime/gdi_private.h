@@ -43,6 +43,10 @@ T* gdiObjectAs(HGDIOBJ h) {
 // index that is no font.
 std::unique_ptr<GdiObject> makeStockFont(int index);
 
+// GetStockObject's font (SYSTEM_FONT), made by the text's files; null when
+// there is none.
+std::unique_ptr<GdiObject> makeStockFont(int index);
+
 // ---- device contexts ---------------------------------------------------------
 
 struct DeviceContext;

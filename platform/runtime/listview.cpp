@@ -8,6 +8,7 @@
 // and LVN_DELETEALLITEMS, after which the parent hears of each item unless
 // it answers TRUE). LVS_SORTASCENDING and LVS_SORTDESCENDING keep the items
 // in lstrcmpW's order.
+#include <windows.h>
 #include <commctrl.h>
 #include <algorithm>
 #include <cstring>

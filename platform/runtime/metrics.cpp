@@ -1,7 +1,7 @@
 // metrics.cpp: the system's metrics and parameters (from the screen the
 // device reported and the sizes the screen is laid out with), painting,
 // which draws nothing since the screen is drawn from the windows'
-// descriptions, and the stock drawing objects.
+// descriptions.
 #include "runtime.h"
 
 using namespace rt;
@@ -51,12 +51,5 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
 }
 
 BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
-
-HGDIOBJ WINAPI GetStockObject(int fnObject) {
-    // Stock objects are small constant handles; the screen draws windows white.
-    return reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(0x100 + fnObject));
-}
-
-BOOL WINAPI DeleteObject(HGDIOBJ) { return TRUE; }
 
 }  // extern "C"

@@ -249,8 +249,6 @@ BOOL WINAPI GetIconInfo(HICON hIcon, PICONINFO info) {
     return TRUE;
 }
 
-BOOL WINAPI DrawIcon(HDC, int, int, HICON hIcon) { return iconOf(hIcon) != nullptr; }
-
 // For test programs: how many icons this process holds.
 __attribute__((visibility("default"))) int CeDiagIconCount(void) {
     return static_cast<int>(gIcons.size() - gSystemIcons.size());

@@ -8,6 +8,7 @@
 // item opens. Each item deleted, children first, is told as TVN_DELETEITEMW.
 // Rows that do not fit scroll with a vertical bar (WM_VSCROLL, taps on the
 // bar).
+#include <windows.h>
 #include <commctrl.h>
 #include <algorithm>
 #include <cstring>

@@ -65,7 +65,7 @@ namespace {
 std::span<const Command> (*const kFamilies[])() = {
     windowsCommands,  messagesCommands, inputCommands,   timersCommands,  dialogsCommands,   menusCommands,
     controlsCommands, trayCommands,     libraryCommands, modulesCommands, processesCommands, registryCommands,
-    filesCommands,    systemCommands,   limitsCommands,  faultsCommands,
+    filesCommands,    systemCommands,   limitsCommands,  faultsCommands,  gdiCommands,
 };
 
 void cmdHelp(Line&) {

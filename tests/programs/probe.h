@@ -45,6 +45,7 @@ std::span<const Command> filesCommands();
 std::span<const Command> systemCommands();
 std::span<const Command> limitsCommands();
 std::span<const Command> faultsCommands();
+std::span<const Command> gdiCommands();
 
 // The probe's instance and main window (the window the tests read).
 extern HINSTANCE Instance;

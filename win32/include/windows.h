@@ -25,6 +25,11 @@ typedef struct STORE_INFORMATION {
     DWORD dwFreeSize;
 } STORE_INFORMATION, *LPSTORE_INFORMATION;
 
+/* Windows CE's TransparentImage is the desktop's TransparentBlt (a DC
+ * as its source). */
+#define TransparentImage(d, x, y, w, h, src, sx, sy, sw, sh, key) \
+    TransparentBlt((d), (x), (y), (w), (h), (HDC)(src), (sx), (sy), (sw), (sh), (UINT)(key))
+
 #ifdef __cplusplus
 extern "C" {
 #endif
