@@ -244,7 +244,8 @@ private:
             if (fakeBold_) FT_Outline_Embolden(&slot->outline, 1 << 6);
         }
         if (fakeBold_ && g.advance > 0) ++g.advance;
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+        bool mono = !request_.antialiased;
+        if (FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return g;
         const FT_Bitmap& bm = slot->bitmap;
         g.left = slot->bitmap_left;
         g.top = -slot->bitmap_top;
@@ -253,7 +254,9 @@ private:
         g.coverage.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.height));
         for (int y = 0; y < g.height; ++y) {
             const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
-            std::copy(row, row + g.width, g.coverage.begin() + static_cast<ptrdiff_t>(y) * g.width);
+            uint8_t* out = g.coverage.data() + static_cast<ptrdiff_t>(y) * g.width;
+            for (int x = 0; x < g.width; ++x)
+                out[x] = mono ? ((row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0) : row[x];
         }
         return g;
     }
@@ -271,10 +274,10 @@ private:
 struct RequestKey {
     std::u16string face;
     int height, weight;
-    bool italic, underline, strikeout;
+    bool italic, underline, strikeout, antialiased;
     bool operator<(const RequestKey& o) const {
-        return std::tie(face, height, weight, italic, underline, strikeout) <
-               std::tie(o.face, o.height, o.weight, o.italic, o.underline, o.strikeout);
+        return std::tie(face, height, weight, italic, underline, strikeout, antialiased) <
+               std::tie(o.face, o.height, o.weight, o.italic, o.underline, o.strikeout, o.antialiased);
     }
 };
 
@@ -291,7 +294,8 @@ std::shared_ptr<const Face> face(const Request& request) {
     Library& lib = library();
     std::lock_guard<std::mutex> hold(lib.lock);
     static std::map<RequestKey, std::shared_ptr<const Face>> cache;
-    RequestKey key{request.face, request.height, request.weight, request.italic, request.underline, request.strikeout};
+    RequestKey key{request.face,      request.height,    request.weight,     request.italic,
+                   request.underline, request.strikeout, request.antialiased};
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     Match m = matchFile(matchFamily(request.face), request.weight, request.italic);

@@ -19,6 +19,10 @@ struct Request {
     int height = 0;       // lfHeight: < 0 character height, > 0 cell height, 0 default
     int weight = 0;       // lfWeight: 0 default (400), 700 bold
     bool italic = false, underline = false, strikeout = false;
+    // lfQuality ANTIALIASED_QUALITY or CLEARTYPE_QUALITY: grey levels at
+    // the glyphs' edges; otherwise each pixel is in or out, as GDI draws
+    // without font smoothing.
+    bool antialiased = false;
     bool operator==(const Request&) const = default;
 };
 
@@ -36,8 +40,9 @@ struct Metrics {
     int strikeoutTop = 0, strikeoutSize = 1;
 };
 
-// One glyph: its advance and its coverage mask (antialiased, 0..255), the
-// mask's top left at (left, top) from the pen position on the baseline.
+// One glyph: its advance and its coverage mask (0..255; only 0 and 255 when
+// not antialiased), the mask's top left at (left, top) from the pen
+// position on the baseline.
 struct Glyph {
     int advance = 0;
     int left = 0, top = 0;

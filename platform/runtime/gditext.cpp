@@ -26,6 +26,7 @@ gdi::fonts::Request requestOf(const LOGFONTW& lf) {
     r.italic = lf.lfItalic != 0;
     r.underline = lf.lfUnderline != 0;
     r.strikeout = lf.lfStrikeOut != 0;
+    r.antialiased = lf.lfQuality == ANTIALIASED_QUALITY || lf.lfQuality == CLEARTYPE_QUALITY;
     return r;
 }
 

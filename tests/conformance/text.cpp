@@ -1,6 +1,9 @@
 // text.cpp: text metrics and extents of the faces dialogs name, DrawTextW's
-// layout (DT_CALCRECT), and the dialog base units a template's font gives
-// (MapDialogRect, the dialog's and its controls' pixel rectangles).
+// layout (DT_CALCRECT), the dialog base units a template's font gives
+// (MapDialogRect, the dialog's and its controls' pixel rectangles), and
+// text drawn into a DIB section: where its ink and backgrounds fall, and
+// its glyphs' grey levels a row a line (which antialiasing may shade
+// differently).
 #include "probe.h"
 
 #define IDD_GOTHIC 200
@@ -120,6 +123,118 @@ static void PutDialog(HINSTANCE instance, int id, const char* label) {
     DestroyWindow(dlg);
 }
 
+// A 32-bit top-down DIB section, white, in a memory DC.
+struct Canvas {
+    HDC dc;
+    HBITMAP bmp;
+    DWORD* bits;
+    int width, height;
+};
+
+static Canvas MakeCanvas(int width, int height) {
+    BITMAPINFO info;
+    ZeroMemory(&info, sizeof info);
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    Canvas c;
+    void* bits = NULL;
+    c.bmp = CreateDIBSection(NULL, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    c.bits = (DWORD*)bits;
+    c.width = width;
+    c.height = height;
+    c.dc = CreateCompatibleDC(NULL);
+    SelectObject(c.dc, c.bmp);
+    for (int i = 0; i < width * height; i++) c.bits[i] = 0xFFFFFF;
+    return c;
+}
+
+static void FreeCanvas(Canvas& c) {
+    DeleteDC(c.dc);
+    DeleteObject(c.bmp);
+}
+
+// The smallest rectangle of the pixels `keep` holds, or "none".
+static void PutBox(const char* what, const Canvas& c, bool (*keep)(DWORD)) {
+    int l = c.width, t = c.height, r = 0, b = 0;
+    for (int y = 0; y < c.height; y++)
+        for (int x = 0; x < c.width; x++)
+            if (keep(c.bits[y * c.width + x])) {
+                if (x < l) l = x;
+                if (y < t) t = y;
+                if (x + 1 > r) r = x + 1;
+                if (y + 1 > b) b = y + 1;
+            }
+    if (r == 0)
+        Put("%s none", what);
+    else
+        Put("%s %d,%d,%d,%d", what, l, t, r, b);
+}
+
+static bool Inked(DWORD p) { return (p & 0xFFFFFF) != 0xFFFFFF; }
+static bool Red(DWORD p) { return (p & 0xFFFFFF) == 0xFF0000; }
+
+// Each pixel's darkness (255 - green), two hex digits, a row a line.
+static void PutLevels(const char* what, const Canvas& c) {
+    static const char kHex[] = "0123456789abcdef";
+    for (int y = 0; y < c.height; y++) {
+        char line[2 * 128 + 1];
+        int n = 0;
+        for (int x = 0; x < c.width && x < 128; x++) {
+            unsigned v = 255 - ((c.bits[y * c.width + x] >> 8) & 0xFF);
+            line[n++] = kHex[v >> 4];
+            line[n++] = kHex[v & 15];
+        }
+        line[n] = 0;
+        Put("%s row %d: %s", what, y, line);
+    }
+}
+
+static void PutDrawn(void) {
+    static const WCHAR* const texts[] = {TEXT("Hello, World"), TEXT("残り実行ﾒﾓﾘ")};
+    for (const WCHAR* text : texts) {
+        Canvas c = MakeCanvas(80, 16);
+        HFONT font = MakeFont(kFaces[0]);
+        HGDIOBJ old = SelectObject(c.dc, font);
+        SetBkMode(c.dc, TRANSPARENT);
+        ExtTextOutW(c.dc, 2, 1, 0, NULL, text, lstrlenW(text), NULL);
+        char what[64];
+        int n = 0;
+        for (const char* p = "drawn "; *p; p++) what[n++] = *p;
+        n = AppendWide(what, n, (int)sizeof what, text);
+        what[n] = 0;
+        PutBox(what, c, Inked);
+        PutLevels(what, c);
+        SelectObject(c.dc, old);
+        DeleteObject(font);
+        FreeCanvas(c);
+    }
+    // The background: ETO_OPAQUE fills its rectangle, OPAQUE mode the text's
+    // cells; an underlined font's line under the whole run.
+    Canvas c = MakeCanvas(80, 40);
+    HFONT font = MakeFont(kFaces[0]);
+    HGDIOBJ old = SelectObject(c.dc, font);
+    SetBkColor(c.dc, RGB(255, 0, 0));
+    RECT r = {5, 3, 30, 10};
+    ExtTextOutW(c.dc, 0, 0, ETO_OPAQUE, &r, TEXT(""), 0, NULL);
+    PutBox("ETO_OPAQUE red", c, Red);
+    for (int i = 0; i < c.width * c.height; i++) c.bits[i] = 0xFFFFFF;
+    SetBkMode(c.dc, OPAQUE);
+    ExtTextOutW(c.dc, 10, 12, 0, NULL, TEXT("ab"), 2, NULL);
+    PutBox("OPAQUE cells red", c, Red);
+    for (int i = 0; i < c.width * c.height; i++) c.bits[i] = 0xFFFFFF;
+    SetTextAlign(c.dc, TA_BASELINE | TA_RIGHT);
+    SetBkMode(c.dc, TRANSPARENT);
+    ExtTextOutW(c.dc, 60, 30, 0, NULL, TEXT("ab"), 2, NULL);
+    PutBox("baseline right ink", c, Inked);
+    SelectObject(c.dc, old);
+    DeleteObject(font);
+    FreeCanvas(c);
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\text.txt"));
     WNDCLASSW wc;
@@ -148,6 +263,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     Put("GetDialogBaseUnits %dx%d", (int)LOWORD(units), (int)HIWORD(units));
     PutDialog(instance, IDD_GOTHIC, "gothic dialog");
     PutDialog(instance, IDD_TAHOMA, "tahoma dialog");
+    PutDrawn();
     DestroyWindow(window);
     CloseTranscript();
     return 0;

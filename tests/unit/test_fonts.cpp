@@ -116,6 +116,16 @@ TEST(Fonts, GlyphsAreCoverageMasksOnTheBaseline) {
     EXPECT_GT(space.advance, 0);
     EXPECT_TRUE(space.coverage.empty() || *std::max_element(space.coverage.begin(), space.coverage.end()) == 0);
     EXPECT_EQ(&f->glyph(U'l'), &l);
+    // Without smoothing a pixel is in or out; antialiased, the edges are grey.
+    auto levels = [](const gdi::fonts::Glyph& g) {
+        int grey = 0;
+        for (uint8_t c : g.coverage) grey += c != 0 && c != 255;
+        return grey;
+    };
+    EXPECT_EQ(levels(f->glyph(U'o')), 0);
+    Request smooth{u"ＭＳ Ｐゴシック", -12};
+    smooth.antialiased = true;
+    EXPECT_GT(levels(gdi::fonts::face(smooth)->glyph(U'o')), 4);
     // Synthetic bold covers more than the regular weight.
     auto bold = open(u"ＭＳ Ｐゴシック", -12, 700);
     auto ink = [](const gdi::fonts::Glyph& g) {
