@@ -117,6 +117,19 @@ DeviceContext* needDc(HDC hdc) {
     return dc;
 }
 
+// One of the DC's text attributes, or `invalid` for a handle that is no DC;
+// swapAttr sets it and answers the old value.
+template <class T>
+T readAttr(HDC hdc, T TextAttrs::*field, T invalid) {
+    DeviceContext* dc = needDc(hdc);
+    return dc ? textAttrs(dc).*field : invalid;
+}
+template <class T>
+T swapAttr(HDC hdc, T TextAttrs::*field, T value, T invalid) {
+    DeviceContext* dc = needDc(hdc);
+    return dc ? std::exchange(textAttrs(dc).*field, value) : invalid;
+}
+
 std::shared_ptr<const gdi::fonts::Face> dcFace(DeviceContext* dc) {
     auto face = fontFace(textAttrs(dc).font);
     if (!face) setError(ERROR_INVALID_HANDLE);
@@ -350,52 +363,20 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR s, int n, LPRECT rect, UINT format) {
     return textHeight;
 }
 
-COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
-    DeviceContext* dc = needDc(hdc);
-    if (!dc) return CLR_INVALID;
-    return std::exchange(textAttrs(dc).textColor, color);
-}
-
-COLORREF WINAPI GetTextColor(HDC hdc) {
-    DeviceContext* dc = needDc(hdc);
-    return dc ? textAttrs(dc).textColor : CLR_INVALID;
-}
-
-COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
-    DeviceContext* dc = needDc(hdc);
-    if (!dc) return CLR_INVALID;
-    return std::exchange(textAttrs(dc).bkColor, color);
-}
-
-COLORREF WINAPI GetBkColor(HDC hdc) {
-    DeviceContext* dc = needDc(hdc);
-    return dc ? textAttrs(dc).bkColor : CLR_INVALID;
-}
+COLORREF WINAPI SetTextColor(HDC hdc, COLORREF c) { return swapAttr(hdc, &TextAttrs::textColor, c, CLR_INVALID); }
+COLORREF WINAPI GetTextColor(HDC hdc) { return readAttr(hdc, &TextAttrs::textColor, CLR_INVALID); }
+COLORREF WINAPI SetBkColor(HDC hdc, COLORREF c) { return swapAttr(hdc, &TextAttrs::bkColor, c, CLR_INVALID); }
+COLORREF WINAPI GetBkColor(HDC hdc) { return readAttr(hdc, &TextAttrs::bkColor, CLR_INVALID); }
+UINT WINAPI SetTextAlign(HDC hdc, UINT align) { return swapAttr(hdc, &TextAttrs::align, align, UINT(GDI_ERROR)); }
+UINT WINAPI GetTextAlign(HDC hdc) { return readAttr(hdc, &TextAttrs::align, UINT(GDI_ERROR)); }
+int WINAPI GetBkMode(HDC hdc) { return readAttr(hdc, &TextAttrs::bkMode, 0); }
 
 int WINAPI SetBkMode(HDC hdc, int mode) {
-    DeviceContext* dc = needDc(hdc);
-    if (!dc) return 0;
     if (mode != TRANSPARENT && mode != OPAQUE) {
         setError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    return std::exchange(textAttrs(dc).bkMode, mode);
-}
-
-int WINAPI GetBkMode(HDC hdc) {
-    DeviceContext* dc = needDc(hdc);
-    return dc ? textAttrs(dc).bkMode : 0;
-}
-
-UINT WINAPI SetTextAlign(HDC hdc, UINT align) {
-    DeviceContext* dc = needDc(hdc);
-    if (!dc) return GDI_ERROR;
-    return std::exchange(textAttrs(dc).align, align);
-}
-
-UINT WINAPI GetTextAlign(HDC hdc) {
-    DeviceContext* dc = needDc(hdc);
-    return dc ? textAttrs(dc).align : GDI_ERROR;
+    return swapAttr(hdc, &TextAttrs::bkMode, mode, 0);
 }
 
 }  // extern "C"
