@@ -17,10 +17,6 @@ constexpr int kListColumnMinWidth = 60;  // a list-mode list view column, at the
 constexpr int kMenuItemHeight = 18, kMenuSeparatorHeight = 7;
 constexpr int kClockWidth = 36;  // the taskbar's clock, right of the notification icons
 
-// The 9-point face: half-width characters (ASCII, half-width katakana) are
-// 6 pixels wide, the others 12.
-constexpr int kHalfWidthChar = 6, kFullWidthChar = 12;
-
 // a * b / c rounded half away from zero, as Win32's MulDiv; -1 when c is 0.
 constexpr int mulDiv(int a, int b, int c) {
     if (c == 0) return -1;

@@ -168,7 +168,7 @@ std::shared_ptr<const gdi::fonts::Face> fontFace(HFONT font) {
 
 ce::metrics::DialogBaseUnits fontBaseUnits(HFONT font) {
     auto face = fontFace(font);
-    if (!face) return {ce::metrics::kHalfWidthChar, 2 * ce::metrics::kHalfWidthChar};
+    if (!face) return {4, 8};  // no face installed at all: a pixel a unit
     gdi::fonts::BaseUnits b = gdi::fonts::baseUnits(*face);
     return {b.cx, b.cy};
 }

@@ -291,8 +291,7 @@ const ce::IconImage* iconImageForSize(const Icon& icon, int size);
 // A system icon (IDI_HAND and the rest), drawn by the runtime.
 HICON systemIcon(uintptr_t id);
 
-// Width in pixels of a text in the 9-point face: half-width characters
-// (ASCII, half-width katakana) are 6 pixels, the others 12. With
+// Width in pixels of a text in the system font (the 9-point face). With
 // `skipMnemonic`, "&" markers take no room.
 int charWidth(char16_t c);
 int textWidth(const std::u16string& s, bool skipMnemonic = false);
