@@ -72,10 +72,14 @@ std::u16string utf16(std::string_view s) {
         unsigned char b = static_cast<unsigned char>(s[i]);
         char32_t c;
         int n;
-        if (b < 0x80) c = b, n = 1;
-        else if (b < 0xE0) c = b & 0x1F, n = 2;
-        else if (b < 0xF0) c = b & 0x0F, n = 3;
-        else c = b & 0x07, n = 4;
+        if (b < 0x80)
+            c = b, n = 1;
+        else if (b < 0xE0)
+            c = b & 0x1F, n = 2;
+        else if (b < 0xF0)
+            c = b & 0x0F, n = 3;
+        else
+            c = b & 0x07, n = 4;
         for (int k = 1; k < n && i + k < s.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         i += n;
         if (c >= 0x10000) {
@@ -177,8 +181,10 @@ private:
         auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
         auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face_, FT_SFNT_HHEA));
         long cell = 0;
-        if (os2 && os2->usWinAscent + os2->usWinDescent) cell = os2->usWinAscent + os2->usWinDescent;
-        else if (hhea) cell = hhea->Ascender - hhea->Descender;
+        if (os2 && os2->usWinAscent + os2->usWinDescent)
+            cell = os2->usWinAscent + os2->usWinDescent;
+        else if (hhea)
+            cell = hhea->Ascender - hhea->Descender;
         int h = request_.height == 0 ? -12 : request_.height;
         int ppem = h < 0 ? -h : (cell ? static_cast<int>((long(face_->units_per_EM) * h + cell / 2) / cell) : h);
         ppem_ = std::max(ppem, 1);
@@ -191,8 +197,10 @@ private:
         auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(face_, FT_SFNT_POST));
         FT_Fixed ys = face_->size->metrics.y_scale, xs = face_->size->metrics.x_scale;
         long asc = 0, desc = 0;
-        if (os2 && os2->usWinAscent + os2->usWinDescent) asc = os2->usWinAscent, desc = os2->usWinDescent;
-        else if (hhea) asc = hhea->Ascender, desc = -hhea->Descender;
+        if (os2 && os2->usWinAscent + os2->usWinDescent)
+            asc = os2->usWinAscent, desc = os2->usWinDescent;
+        else if (hhea)
+            asc = hhea->Ascender, desc = -hhea->Descender;
         Metrics& m = metrics_;
         m.ascent = scaled(asc, ys);
         m.descent = scaled(desc, ys);
@@ -255,8 +263,7 @@ private:
         for (int y = 0; y < g.height; ++y) {
             const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
             uint8_t* out = g.coverage.data() + static_cast<ptrdiff_t>(y) * g.width;
-            for (int x = 0; x < g.width; ++x)
-                out[x] = mono ? ((row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0) : row[x];
+            for (int x = 0; x < g.width; ++x) out[x] = mono ? ((row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0) : row[x];
         }
         return g;
     }

@@ -116,11 +116,14 @@ std::vector<Line> layout(const fonts::Face& face, std::u16string_view text, cons
     const size_t n = m.text.size();
     while (true) {
         size_t end = start;
-        if (options.singleLine) end = n;
+        if (options.singleLine)
+            end = n;
         else
             while (end < n && m.text[end] != u'\n' && m.text[end] != u'\r') ++end;
-        if (options.wordBreak && !options.singleLine && end > start) breakParagraph(ms, m, start, end, options.width, lines);
-        else lines.push_back(ms.place(m, start, end));
+        if (options.wordBreak && !options.singleLine && end > start)
+            breakParagraph(ms, m, start, end, options.width, lines);
+        else
+            lines.push_back(ms.place(m, start, end));
         if (end >= n) break;
         // "\r\n", "\n" and "\r" each end a line.
         start = end + ((m.text[end] == u'\r' && end + 1 < n && m.text[end + 1] == u'\n') ? 2 : 1);

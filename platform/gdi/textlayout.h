@@ -21,10 +21,10 @@ struct LayoutOptions {
 };
 
 struct Line {
-    std::u16string text;       // the characters drawn
-    std::vector<int> x;        // each character's left, from the line's start
-    int width = 0;             // the line's extent
-    std::vector<int> prefixed; // indexes into text of the characters "&" underlines
+    std::u16string text;        // the characters drawn
+    std::vector<int> x;         // each character's left, from the line's start
+    int width = 0;              // the line's extent
+    std::vector<int> prefixed;  // indexes into text of the characters "&" underlines
 };
 
 std::vector<Line> layout(const fonts::Face& face, std::u16string_view text, const LayoutOptions& options);

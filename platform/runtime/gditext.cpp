@@ -89,8 +89,7 @@ struct Run {
 void drawRun(DeviceContext* dc, const gdi::fonts::Face& face, int left, int top, const Run& run, const Clip& clip) {
     const TextAttrs& ta = textAttrs(dc);
     const gdi::fonts::Metrics& m = face.metrics();
-    if (ta.bkMode == OPAQUE)
-        fillClipped(dc, RECT{left, top, left + run.width, top + m.height}, clip, ta.bkColor);
+    if (ta.bkMode == OPAQUE) fillClipped(dc, RECT{left, top, left + run.width, top + m.height}, clip, ta.bkColor);
     int baseline = top + m.ascent;
     for (size_t i = 0; i < run.length; ++i) {
         if (isLowSurrogate(run.text[i]) && i > 0) continue;
@@ -346,15 +345,19 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR s, int n, LPRECT rect, UINT format) {
         return textHeight;
     }
     int y = rect->top;
-    if (o.singleLine && (format & DT_VCENTER)) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
-    else if (o.singleLine && (format & DT_BOTTOM)) y = rect->bottom - lineHeight;
+    if (o.singleLine && (format & DT_VCENTER))
+        y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+    else if (o.singleLine && (format & DT_BOTTOM))
+        y = rect->bottom - lineHeight;
     Clip clip;
     if (!(format & DT_NOCLIP)) clip = Clip{true, *rect};
     int drawnTop = y;
     for (const auto& l : lines) {
         int x = rect->left;
-        if (format & DT_CENTER) x += (o.width - l.width) / 2;
-        else if (format & DT_RIGHT) x += o.width - l.width;
+        if (format & DT_CENTER)
+            x += (o.width - l.width) / 2;
+        else if (format & DT_RIGHT)
+            x += o.width - l.width;
         Run run{l.text.data(), l.text.size(), l.x.data(), l.width, l.prefixed};
         drawRun(dc, *face, x, y, run, clip);
         y += lineHeight;

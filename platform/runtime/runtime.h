@@ -166,7 +166,9 @@ struct DialogInfo {
     HWND disabledOwner = nullptr;  // the owner its modal loop disabled, until EndDialog enables it again
     HFONT font = nullptr;          // WM_SETFONT's, which WM_GETFONT answers
     HFONT ownFont = nullptr;       // the template's font, made for the dialog and deleted with it
-    ce::metrics::DialogBaseUnits units;  // from the template's font, or the system font's
+    // The base units dialog units become pixels by: the template font's, or
+    // the system font's.
+    ce::metrics::DialogBaseUnits units;
     ~DialogInfo() {
         if (ownFont) DeleteObject(ownFont);
     }

@@ -28,8 +28,8 @@ static const FaceCase kFaces[] = {
 };
 
 static const WCHAR* const kStrings[] = {
-    TEXT("A"), TEXT("Hello, World"), TEXT("iiii"), TEXT("WWWW"), TEXT("残り実行ﾒﾓﾘ"), TEXT("システム情報"),
-    TEXT("1234567890"), TEXT("a b"),
+    TEXT("A"),           TEXT("Hello, World"), TEXT("iiii"),       TEXT("WWWW"),
+    TEXT("残り実行ﾒﾓﾘ"), TEXT("システム情報"), TEXT("1234567890"), TEXT("a b"),
 };
 
 static HFONT MakeFont(const FaceCase& f) {
@@ -96,8 +96,7 @@ static void PutDialog(HINSTANCE instance, int id, const char* label) {
     Put("%s: MapDialogRect 4x8 %dx%d", label, (int)units.right, (int)units.bottom);
     RECT odd = {7, 9, 57, 17};
     MapDialogRect(dlg, &odd);
-    Put("%s: MapDialogRect 7,9,57,17 %d,%d,%d,%d", label, (int)odd.left, (int)odd.top, (int)odd.right,
-        (int)odd.bottom);
+    Put("%s: MapDialogRect 7,9,57,17 %d,%d,%d,%d", label, (int)odd.left, (int)odd.top, (int)odd.right, (int)odd.bottom);
     RECT client;
     GetClientRect(dlg, &client);
     Put("%s: client %dx%d", label, (int)client.right, (int)client.bottom);
@@ -243,8 +242,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     wc.hInstance = instance;
     wc.lpszClassName = TEXT("TextProbe");
     RegisterClassW(&wc);
-    HWND window = CreateWindowExW(0, TEXT("TextProbe"), TEXT("Text"), WS_POPUP, 0, 0, 200, 100, NULL, NULL,
-                                  instance, NULL);
+    HWND window =
+        CreateWindowExW(0, TEXT("TextProbe"), TEXT("Text"), WS_POPUP, 0, 0, 200, 100, NULL, NULL, instance, NULL);
     HDC dc = GetDC(window);
     for (const FaceCase& f : kFaces) {
         HFONT font = MakeFont(f);
