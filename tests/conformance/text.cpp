@@ -248,6 +248,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     for (const FaceCase& f : kFaces) {
         HFONT font = MakeFont(f);
         HGDIOBJ old = SelectObject(dc, font);
+        LOGFONTW back;
+        int size = GetObjectW(font, sizeof back, &back);
+        Put("%s: GetObjectW %d %d, height %d weight %d face \"%S\"", f.label, GetObjectW(font, 0, NULL), size,
+            (int)back.lfHeight, (int)back.lfWeight, back.lfFaceName);
         WCHAR face[LF_FACESIZE];
         int n = GetTextFaceW(dc, LF_FACESIZE, face);
         Put("%s: face \"%S\" %d", f.label, face, n);
