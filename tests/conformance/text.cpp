@@ -231,6 +231,31 @@ static void PutDrawn(void) {
     PutBox("baseline right ink", c, Inked);
     SelectObject(c.dc, old);
     DeleteObject(font);
+    // Underline and strikeout: where each line lies under a run of spaces.
+    static const struct {
+        const char* what;
+        BYTE underline, strikeout;
+    } lines[] = {{"underline", 1, 0}, {"strikeout", 0, 1}};
+    for (const auto& l : lines) {
+        for (int i = 0; i < c.width * c.height; i++) c.bits[i] = 0xFFFFFF;
+        LOGFONTW lf;
+        ZeroMemory(&lf, sizeof lf);
+        lf.lfHeight = -12;
+        lf.lfUnderline = l.underline;
+        lf.lfStrikeOut = l.strikeout;
+        lstrcpyW(lf.lfFaceName, TEXT("ＭＳ Ｐゴシック"));
+        font = CreateFontIndirectW(&lf);
+        old = SelectObject(c.dc, font);
+        SetTextAlign(c.dc, TA_TOP | TA_LEFT);
+        ExtTextOutW(c.dc, 4, 5, 0, NULL, TEXT("    "), 4, NULL);
+        PutBox(l.what, c, Inked);
+        SelectObject(c.dc, old);
+        DeleteObject(font);
+    }
+    font = MakeFont(kFaces[0]);
+    old = SelectObject(c.dc, font);
+    SelectObject(c.dc, old);
+    DeleteObject(font);
     FreeCanvas(c);
 }
 
