@@ -345,8 +345,9 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR s, int n, LPRECT rect, UINT format) {
         return textHeight;
     }
     int y = rect->top;
+    // A centred line's odd pixel goes above it, as Win32 places it.
     if (o.singleLine && (format & DT_VCENTER))
-        y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+        y = rect->top + (rect->bottom - rect->top - lineHeight + 1) / 2;
     else if (o.singleLine && (format & DT_BOTTOM))
         y = rect->bottom - lineHeight;
     Clip clip;

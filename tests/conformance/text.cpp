@@ -252,8 +252,27 @@ static void PutDrawn(void) {
         SelectObject(c.dc, old);
         DeleteObject(font);
     }
+    // DrawTextW's placements: where the ink of one word lands in a box.
+    static const struct {
+        const char* what;
+        const WCHAR* text;
+        UINT flags;
+    } placed[] = {
+        {"drawtext center vcenter", TEXT("Hello"), DT_CENTER | DT_VCENTER | DT_SINGLELINE},
+        {"drawtext right bottom", TEXT("Hello"), DT_RIGHT | DT_BOTTOM | DT_SINGLELINE},
+        {"drawtext wordbreak", TEXT("one two three"), DT_WORDBREAK},
+        {"drawtext clipped", TEXT("Hello, World"), DT_SINGLELINE},
+        {"drawtext prefix", TEXT("&File"), DT_SINGLELINE},
+    };
     font = MakeFont(kFaces[0]);
     old = SelectObject(c.dc, font);
+    for (const auto& p : placed) {
+        for (int i = 0; i < c.width * c.height; i++) c.bits[i] = 0xFFFFFF;
+        RECT box = {6, 4, 56, 36};
+        int height = DrawTextW(c.dc, p.text, -1, &box, p.flags);
+        Put("%s: height %d", p.what, height);
+        PutBox(p.what, c, Inked);
+    }
     SelectObject(c.dc, old);
     DeleteObject(font);
     FreeCanvas(c);
