@@ -23,9 +23,10 @@ bool parseTemplate(LPCDLGTEMPLATEW tmpl, ce::DialogTemplate& t) {
 }
 
 // DS_SETFONT: the template's font, in points at the screen's 96 dots an
-// inch; null without it (the dialog's units are the system font's).
+// inch; null without it, or with the point size 0x7FFF that asks for the
+// system's own (the dialog's units are then the system font's).
 HFONT templateFont(const ce::DialogTemplate& t) {
-    if (!(t.style & DS_SETFONT)) return nullptr;
+    if (!(t.style & DS_SETFONT) || t.pointSize == 0x7FFF) return nullptr;
     LOGFONTW lf{};
     lf.lfHeight = -ce::metrics::mulDiv(t.pointSize, 96, 72);
     lf.lfWeight = t.weight ? t.weight : FW_NORMAL;
