@@ -17,15 +17,22 @@ constexpr int kListColumnMinWidth = 60;  // a list-mode list view column, at the
 constexpr int kMenuItemHeight = 18, kMenuSeparatorHeight = 7;
 constexpr int kClockWidth = 36;  // the taskbar's clock, right of the notification icons
 
-// The 9-point face: half-width characters (ASCII, half-width katakana) are
-// 6 pixels wide, the others 12; its average character is 6 x 12 pixels,
-// which makes the dialog base units.
-constexpr int kHalfWidthChar = 6, kFullWidthChar = 12;
-constexpr int kDialogBaseUnitX = 6, kDialogBaseUnitY = 12;
+// a * b / c rounded half away from zero, as Win32's MulDiv; -1 when c is 0.
+constexpr int mulDiv(int a, int b, int c) {
+    if (c == 0) return -1;
+    long long p = static_cast<long long>(a) * b;
+    bool negative = (p < 0) != (c < 0);
+    long long q = ((p < 0 ? -p : p) + (c < 0 ? -c : c) / 2) / (c < 0 ? -c : c);
+    return static_cast<int>(negative ? -q : q);
+}
 
-// Dialog units to pixels: a horizontal unit is a quarter of the base width,
-// a vertical unit an eighth of the base height.
-constexpr int dialogUnitsToPixelsX(int v) { return v * kDialogBaseUnitX / 4; }
-constexpr int dialogUnitsToPixelsY(int v) { return v * kDialogBaseUnitY / 8; }
+// Dialog units to pixels by a dialog's base units (from its font): a
+// horizontal unit is a quarter of the base width, a vertical unit an eighth
+// of the base height, rounded as MapDialogRect rounds.
+struct DialogBaseUnits {
+    int cx = 0, cy = 0;
+    constexpr int x(int v) const { return mulDiv(v, cx, 4); }
+    constexpr int y(int v) const { return mulDiv(v, cy, 8); }
+};
 
 }  // namespace ce::metrics

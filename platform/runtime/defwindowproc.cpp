@@ -2,8 +2,9 @@
 // leaves alone: WM_CLOSE destroys it, the text messages keep its text (and
 // the screen's copy), SC_CLOSE asks it to close, WM_PAINT validates,
 // WM_ERASEBKGND fills with the class brush, WM_WINDOWPOSCHANGED tells it
-// of its move and size (WM_MOVE, WM_SIZE), and an activated window takes the
-// focus.
+// of its move and size (WM_MOVE, WM_SIZE), an activated window takes the
+// focus, and the system's controls keep the font WM_SETFONT gives them
+// (their procedures leave it here; a program's own window keeps none).
 #include <algorithm>
 #include <climits>
 #include "gdi_private.h"
@@ -41,6 +42,10 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return static_cast<LRESULT>(copyText(w->text, reinterpret_cast<LPWSTR>(lParam), max));
     }
     case WM_GETTEXTLENGTH: return w ? static_cast<LRESULT>(w->text.size()) : 0;
+    case WM_SETFONT:
+        if (w && w->cls && w->cls->system) w->font = reinterpret_cast<HFONT>(wParam);
+        return 0;
+    case WM_GETFONT: return w && w->cls && w->cls->system ? reinterpret_cast<LRESULT>(w->font) : 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE) PostMessageW(hWnd, WM_CLOSE, 0, 0);
         return 0;

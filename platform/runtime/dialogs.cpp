@@ -16,6 +16,7 @@ DialogInfo& attachDialog(LocalWindow* w, DLGPROC proc, LONG_PTR user) {
     w->dialog = std::make_unique<DialogInfo>();
     w->dialog->proc = proc;
     w->dialog->user = user;
+    w->dialog->units = systemBaseUnits();
     return *w->dialog;
 }
 
@@ -215,6 +216,13 @@ LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
             if (HWND to = focusToRestore(hDlg, d)) SetFocus(to);
         return 0;
     case WM_GETDLGCODE: return 0;
+    case WM_SETFONT:
+        if (DialogInfo* d = dialogInfo(hDlg)) d->font = reinterpret_cast<HFONT>(wp);
+        return 0;
+    case WM_GETFONT: {
+        DialogInfo* d = dialogInfo(hDlg);
+        return d ? reinterpret_cast<LRESULT>(d->font) : 0;
+    }
     default: return DefWindowProcW(hDlg, msg, wp, lp);
     }
 }
@@ -331,7 +339,10 @@ LRESULT WINAPI SendDlgItemMessageW(HWND hDlg, int id, UINT msg, WPARAM wp, LPARA
     return c ? SendMessageW(c, msg, wp, lp) : 0;
 }
 
-LONG WINAPI GetDialogBaseUnits(void) { return MAKELONG(ce::metrics::kDialogBaseUnitX, ce::metrics::kDialogBaseUnitY); }
+LONG WINAPI GetDialogBaseUnits(void) {
+    ce::metrics::DialogBaseUnits u = systemBaseUnits();
+    return MAKELONG(u.cx, u.cy);
+}
 
 BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT r) {
     if (!dialogInfo(hDlg)) {
@@ -339,11 +350,11 @@ BOOL WINAPI MapDialogRect(HWND hDlg, LPRECT r) {
         return FALSE;
     }
     if (!r) return FALSE;
-    using namespace ce::metrics;
-    r->left = dialogUnitsToPixelsX(r->left);
-    r->right = dialogUnitsToPixelsX(r->right);
-    r->top = dialogUnitsToPixelsY(r->top);
-    r->bottom = dialogUnitsToPixelsY(r->bottom);
+    const ce::metrics::DialogBaseUnits& u = dialogInfo(hDlg)->units;
+    r->left = u.x(r->left);
+    r->right = u.x(r->right);
+    r->top = u.y(r->top);
+    r->bottom = u.y(r->bottom);
     return TRUE;
 }
 

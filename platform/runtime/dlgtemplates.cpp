@@ -9,8 +9,7 @@
 namespace rt {
 namespace {
 
-using ce::metrics::dialogUnitsToPixelsX;
-using ce::metrics::dialogUnitsToPixelsY;
+using ce::metrics::DialogBaseUnits;
 
 constexpr size_t kUnknownTemplateBound = 64 * 1024;
 
@@ -23,14 +22,29 @@ bool parseTemplate(LPCDLGTEMPLATEW tmpl, ce::DialogTemplate& t) {
     return ce::parseDialogTemplate(reinterpret_cast<const uint8_t*>(tmpl), bound, t);
 }
 
+// DS_SETFONT: the template's font, in points at the screen's 96 dots an
+// inch; null without it, or with the point size 0x7FFF that asks for the
+// system's own (the dialog's units are then the system font's).
+HFONT templateFont(const ce::DialogTemplate& t) {
+    if (!(t.style & DS_SETFONT) || t.pointSize == 0x7FFF) return nullptr;
+    LOGFONTW lf{};
+    lf.lfHeight = -ce::metrics::mulDiv(t.pointSize, 96, 72);
+    lf.lfWeight = t.weight ? t.weight : FW_NORMAL;
+    lf.lfItalic = t.italic ? 1 : 0;
+    lf.lfCharSet = t.charset ? t.charset : DEFAULT_CHARSET;
+    copyText(t.faceName, lf.lfFaceName, LF_FACESIZE);
+    return CreateFontIndirectW(&lf);
+}
+
 // The dialog window itself, hidden, sized from the template's dialog units
-// plus its frame and caption, and placed in the work area's centre
-// (DS_CENTER) or relative to its owner's client area.
-HWND createDialogWindow(HINSTANCE inst, const ce::DialogTemplate& t, HWND owner, DLGPROC proc) {
+// (by the base units of its font) plus its frame and caption, and placed in
+// the work area's centre (DS_CENTER) or relative to its owner's client area.
+HWND createDialogWindow(HINSTANCE inst, const ce::DialogTemplate& t, HWND owner, DLGPROC proc, HFONT font) {
     uint32_t style = t.style & ~(WS_VISIBLE | WS_CHILD);
     uint32_t exStyle = t.exStyle | ((t.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0);
-    SIZE size = dialogWindowSize(dialogUnitsToPixelsX(t.cx), dialogUnitsToPixelsY(t.cy), style, exStyle);
-    int x = dialogUnitsToPixelsX(t.x), y = dialogUnitsToPixelsY(t.y);
+    DialogBaseUnits u = font ? fontBaseUnits(font) : systemBaseUnits();
+    SIZE size = dialogWindowSize(u.x(t.cx), u.y(t.cy), style, exStyle);
+    int x = u.x(t.x), y = u.y(t.y);
     if (t.style & DS_CENTER) {
         RECT work;
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -46,7 +60,13 @@ HWND createDialogWindow(HINSTANCE inst, const ce::DialogTemplate& t, HWND owner,
     if (!t.windowClass.isInt) cls = t.windowClass.name;
     HWND dlg = CreateWindowExW(exStyle, cls.c_str(), t.title.c_str(), style, x, y, size.cx, size.cy, owner, nullptr,
                                inst, nullptr);
-    if (dlg) attachDialog(localWindow(dlg), proc);
+    if (!dlg) {
+        if (font) DeleteObject(font);
+        return nullptr;
+    }
+    DialogInfo& d = attachDialog(localWindow(dlg), proc);
+    d.units = u;
+    d.ownFont = font;
     return dlg;
 }
 
@@ -62,12 +82,12 @@ std::u16string itemText(const ce::DialogItem& item) {
 // The controls, in template order. False when one cannot be made and the
 // template does not say DS_NOFAILCREATE; `firstTab` gets the first enabled
 // tab stop.
-bool createControls(HINSTANCE inst, const ce::DialogTemplate& t, HWND dlg, HWND& firstTab, HFONT font) {
+bool createControls(HINSTANCE inst, const ce::DialogTemplate& t, HWND dlg, HWND& firstTab, HFONT font,
+                    const DialogBaseUnits& u) {
     firstTab = nullptr;
     for (const ce::DialogItem& item : t.items) {
         HWND c = CreateWindowExW(item.exStyle, item.className.c_str(), itemText(item).c_str(), item.style | WS_CHILD,
-                                 dialogUnitsToPixelsX(item.x), dialogUnitsToPixelsY(item.y),
-                                 dialogUnitsToPixelsX(item.cx), dialogUnitsToPixelsY(item.cy), dlg,
+                                 u.x(item.x), u.y(item.y), u.x(item.cx), u.y(item.cy), dlg,
                                  reinterpret_cast<HMENU>(static_cast<intptr_t>(item.id)), inst, nullptr);
         if (!c && !(t.style & DS_NOFAILCREATE)) return false;
         if (c && font) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -86,16 +106,17 @@ HWND createFromTemplate(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND owner, DLGPRO
         return nullptr;
     }
     if (visible) *visible = (t.style & WS_VISIBLE) != 0;
-    HWND dlg = createDialogWindow(inst, t, owner, proc);
+    HFONT font = templateFont(t);
+    HWND dlg = createDialogWindow(inst, t, owner, proc, font);
     if (!dlg) return nullptr;
     // DS_SETFONT: the dialog hears of its font before its controls are made,
-    // and each control as it is made. The device draws every dialog in its
-    // one face, which the stock font handle stands for.
-    HFONT font = (t.style & DS_SETFONT) ? static_cast<HFONT>(GetStockObject(SYSTEM_FONT)) : nullptr;
+    // and each control as it is made.
     if (font) SendMessageW(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (!localWindow(dlg)) return nullptr;
+    DialogInfo* made = dialogInfo(dlg);
+    if (!made) return nullptr;
+    DialogBaseUnits units = made->units;
     HWND firstTab = nullptr;
-    if (!createControls(inst, t, dlg, firstTab, font)) {
+    if (!createControls(inst, t, dlg, firstTab, font, units)) {
         DWORD e = GetLastError();
         DestroyWindow(dlg);
         setError(e ? e : ERROR_CANNOT_FIND_WND_CLASS);

@@ -180,6 +180,14 @@ struct DialogInfo {
     int defId = 0;                 // DM_SETDEFID's id; 0: the BS_DEFPUSHBUTTON's, if any
     HWND focus = nullptr;          // the control that had the focus when the dialog was last deactivated
     HWND disabledOwner = nullptr;  // the owner its modal loop disabled, until EndDialog enables it again
+    HFONT font = nullptr;          // WM_SETFONT's, which WM_GETFONT answers
+    HFONT ownFont = nullptr;       // the template's font, made for the dialog and deleted with it
+    // The base units dialog units become pixels by: the template font's, or
+    // the system font's.
+    ce::metrics::DialogBaseUnits units;
+    ~DialogInfo() {
+        if (ownFont) DeleteObject(ownFont);
+    }
 };
 
 struct LocalWindow {
@@ -194,6 +202,7 @@ struct LocalWindow {
     HWND owner = nullptr;
     std::vector<uint8_t> extra;
     std::u16string text;
+    HFONT font = nullptr;  // a system control's WM_SETFONT, which WM_GETFONT answers
     bool destroying = false;
     std::unique_ptr<DialogInfo> dialog;  // dialogs only
     // The state of a control, owned by the control's implementation; see
@@ -335,11 +344,15 @@ const ce::IconImage* iconImageForSize(const Icon& icon, int size);
 // A system icon (IDI_HAND and the rest), drawn by the runtime.
 HICON systemIcon(uintptr_t id);
 
-// Width in pixels of a text in the 9-point face: half-width characters
-// (ASCII, half-width katakana) are 6 pixels, the others 12. With
+// Width in pixels of a text in the system font (the 9-point face). With
 // `skipMnemonic`, "&" markers take no room.
 int charWidth(char16_t c);
 int textWidth(const std::u16string& s, bool skipMnemonic = false);
+
+// The dialog base units of the system font (GetDialogBaseUnits) and of a
+// font (gditext.cpp).
+ce::metrics::DialogBaseUnits systemBaseUnits();
+ce::metrics::DialogBaseUnits fontBaseUnits(HFONT font);
 
 // Small helpers.
 std::u16string fromW(LPCWSTR s);

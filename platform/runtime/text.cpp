@@ -1,8 +1,9 @@
 // text.cpp: the runtime's text helpers: strings from the program, copies
-// into its bounded buffers, and widths in the screen's face.
+// into its bounded buffers, and widths in the system font's face.
 #include <algorithm>
 #include <cstring>
 #include "common/utf.h"
+#include "gditext.h"
 #include "runtime.h"
 
 namespace rt {
@@ -21,15 +22,18 @@ size_t copyText(const std::u16string& s, LPWSTR buf, int max) {
 }
 
 int charWidth(char16_t c) {
-    bool half = c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F);
-    return half ? ce::metrics::kHalfWidthChar : ce::metrics::kFullWidthChar;
+    auto face = fontFace(nullptr);
+    return face ? face->advance(c) : 0;
 }
 
 int textWidth(const std::u16string& s, bool skipMnemonic) {
-    int w = 0;
+    auto face = fontFace(nullptr);
+    if (!face) return 0;
+    if (!skipMnemonic) return gdi::fonts::textWidth(*face, s);
+    std::u16string shown;
     for (char16_t c : s)
-        if (!skipMnemonic || c != u'&') w += charWidth(c);
-    return w;
+        if (c != u'&') shown += c;
+    return gdi::fonts::textWidth(*face, shown);
 }
 
 }  // namespace rt

@@ -1,7 +1,8 @@
 // Korvo's three dialogs on the page, on each device class, opened through
 // the tray icon's menu: the Japanese
 // texts, the group boxes, the right-aligned figures, the process list's
-// columns and its selection, the OK (Done) button in the caption.
+// columns and its selection, the OK (Done) button in the caption, and every
+// label fitting its control.
 // Screenshots of each dialog go into $CE_BUILD_DIR/test-artifacts/.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -37,6 +38,28 @@ describe("Korvo's dialogs on the page", { timeout: 170000, concurrency: true }, 
           return [(text.left - box.left) / z, (box.right - text.right) / z];
         }, hwnd);
         const shoot = (name) => shootScreen(page, path.join(artifacts, `korvo-${name}-${profile}.png`));
+        // Every label of a dialog (static texts, buttons, group box titles)
+        // fits its control on the page: how far its drawn text (every line of
+        // it) reaches past the control's box, in device pixels. The device
+        // advances glyphs by whole pixels, the browser by fractions: half a
+        // pixel is the same text.
+        const labelsFit = async (dlg) => {
+          const labels = dlg.children.filter((c) => c.title && (c.class === 'Button' ||
+            (c.class === 'Static' && !['icon', 'rect', 'frame', 'bitmap'].includes(c.look.kind))));
+          assert.ok(labels.length > 0, `${profile}: ${dlg.title} has labels`);
+          for (const c of labels) {
+            const past = await page.evaluate((h) => {
+              const e = document.querySelector(`[data-hwnd="${h}"]`);
+              const box = document.querySelector(`[data-win="${h}"]`).getBoundingClientRect();
+              const range = document.createRange();
+              range.selectNodeContents(e);
+              const text = range.getBoundingClientRect();
+              const z = Number(document.getElementById('screen').dataset.zoom);
+              return Math.max(text.right - box.right, box.left - text.left, text.bottom - box.bottom) / z;
+            }, c.hwnd);
+            assert.ok(past <= 0.5, `${profile}: "${c.title}" reaches ${past} pixels past its control`);
+          }
+        };
 
         let screen = await waitScreen(device, (s) => s.tray.length >= 1 && find(s, (w) => w.class === 'KorvoWClass'),
           "Korvo's icon");
@@ -76,6 +99,7 @@ describe("Korvo's dialogs on the page", { timeout: 170000, concurrency: true }, 
           assert.equal(shown.replace(/\s+/g, ''), w.title.replace(/\s+/g, ''), `${profile}: ${w.title}`);
         }
         assert.ok(about.children.some((c) => /3\.00/.test(c.title)), 'the version line');
+        await labelsFit(about);
         await shoot('about');
         await close(ABOUT);
 
@@ -86,6 +110,7 @@ describe("Korvo's dialogs on the page", { timeout: 170000, concurrency: true }, 
         screen = await waitScreen(device, (s) => find(s, (w) => w.id === 211 && w.title === '29 %'), 'the figures');
         await pageAt(page, screen);
         const info = dialog(screen, SYSINFO);
+        await labelsFit(info);
         for (const text of ['機器名称', 'ﾘｾｯﾄから', '全実行ﾒﾓﾘ', '残り実行ﾒﾓﾘ', '全ﾌｧｲﾙﾒﾓﾘ', '残りﾌｧｲﾙﾒﾓﾘ',
           '2時間 5分 9秒', '16384 ｷﾛﾊﾞｲﾄ', '4882 ｷﾛﾊﾞｲﾄ', '29 %']) {
           assert.equal(await visibleText(text), true, `${profile}: ${text}`);
@@ -113,6 +138,7 @@ describe("Korvo's dialogs on the page", { timeout: 170000, concurrency: true }, 
         assert.equal(await visibleText('ｽﾚｯﾄﾞ数'), true);
         assert.equal(await visibleText('強制終了'), true);
         assert.equal(await visibleText('NK.EXE'), true);
+        await labelsFit(dialog(screen, PROCESSES));
         const lv = list();
         const korvoRow = lv.state.items.findIndex((i) => i.texts[0] === 'Korvo.exe');
         assert.ok(korvoRow > 0);

@@ -187,9 +187,10 @@ TEST(PocketDialog, FullScreenWithDoneAndPanelLoweredOnPocketPcOnly) {
             auto ok = s["taskbar"]["ok"].get<std::vector<int>>();
             d->post("/api/tap", {{"x", (ok[0] + ok[2]) / 2}, {"y", (ok[1] + ok[3]) / 2}});
         } else {
-            // The template's own place and size: 120 x 80 units at (10, 20).
+            // The template's own place and size: 120 x 80 units at (10, 20),
+            // 7 pixels to 4 units across in its 9-point face, and the frame.
             auto r = rectOf(dlg);
-            EXPECT_EQ(r[2] - r[0], 120 * 3 / 2 + 2) << profile;
+            EXPECT_EQ(r[2] - r[0], 210 + 2) << profile;
             EXPECT_TRUE(s["taskbar"]["ok"].is_null());
             press(*d, "OK");
         }
@@ -352,7 +353,7 @@ TEST(FileChooser, HandheldPcUsesTheSystemDialogForSetFileName) {
     n = d->startScript(p, {"setfilenamepspc"});
     ASSERT_TRUE(shown(*d, "ファイル選択"));
     auto r = rectOf(shownWindow(d->screen(), "ファイル選択"));
-    EXPECT_EQ(r[2] - r[0], 134 * 3 / 2 + 2);
+    EXPECT_EQ(r[2] - r[0], 235 + 2);  // 134 units, 7 pixels to 4, and the frame
     press(*d, "ﾏｲ ﾊﾟｰﾑｻｲｽﾞPC");
     ASSERT_TRUE(listed(*d, "x.txt"));
     press(*d, "x.txt");

@@ -19,15 +19,17 @@ TEST(Dialogs, FromATemplateWithControlsInDialogUnits) {
     json dlg = shownWindow(d.screen(), "テスト");
     EXPECT_EQ(dlg["class"], "Dialog");
     EXPECT_EQ(dlg["owner"].get<uint32_t>(), p.hwnd);
-    // 10,20 120x80 units: 1.5 pixels a unit, placed in the owner's client area
+    // 10,20 120x80 units by the base units of the template's font (7 x 13
+    // for 9-point ＭＳ Ｐゴシック, as under Wine with the same face), rounded
+    // as MulDiv rounds: 18,33 210x130, placed in the owner's client area
     // (which starts below the 26-pixel taskbar), with a frame and a caption.
-    EXPECT_EQ(dlg["rect"], json::array({15, 56, 15 + 182, 56 + 142}));
+    EXPECT_EQ(dlg["rect"], json::array({18, 59, 18 + 212, 59 + 152}));
     EXPECT_FALSE(dlg["caption"]["ok"].is_null());  // WS_EX_CAPTIONOKBTN
     json edit = findWindow(dlg, [](const json& w) { return w["class"] == "Edit"; });
     ASSERT_FALSE(edit.is_null());
     EXPECT_EQ(edit["id"], 201);
-    EXPECT_EQ(edit["rect"][0].get<int>() - dlg["client"][0].get<int>(), 7);
-    EXPECT_EQ(edit["rect"][1].get<int>() - dlg["client"][1].get<int>(), 30);
+    EXPECT_EQ(edit["rect"][0].get<int>() - dlg["client"][0].get<int>(), 9);   // 5 units
+    EXPECT_EQ(edit["rect"][1].get<int>() - dlg["client"][1].get<int>(), 33);  // 20 units
     json icon = findWindow(dlg, [](const json& w) { return w["class"] == "Static" && !w["state"].is_null(); });
     ASSERT_FALSE(icon.is_null());
     EXPECT_EQ(icon["state"]["icon"]["width"], 32);

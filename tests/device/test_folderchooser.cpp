@@ -210,13 +210,14 @@ TEST(FolderChooser, CancelAndOkWithNothingChosenLeaveTheBuffer) {
 }
 
 TEST(FolderChooser, TemplatePerDeviceClass) {
-    // The tree's size in pixels (dialog units x 1.5): 260 x 90 in the
-    // landscape template 104, 125 x 140 in the portrait template 120.
+    // The tree's size in pixels, by the base units of 9-point ＭＳ Ｐゴシック
+    // (7 x 13, rounded as MulDiv): 260 x 90 units in the landscape template
+    // 104, 125 x 140 in the portrait template 120.
     struct Case {
         const char* profile;
         int width, height;
     };
-    for (const Case& c : {Case{"hpc", 390, 135}, Case{"pspc", 187, 210}, Case{"ppc", 187, 210}}) {
+    for (const Case& c : {Case{"hpc", 455, 146}, Case{"pspc", 219, 228}, Case{"ppc", 219, 228}}) {
         std::unique_ptr<TestDevice> d(new TestDevice(withProfile(c.profile)));
         Probe p = d->launchProbe("shape");
         int n = openChooser(*d, p);
@@ -224,8 +225,8 @@ TEST(FolderChooser, TemplatePerDeviceClass) {
         json tree = chooserTree(s);
         ASSERT_FALSE(tree.is_null()) << c.profile;
         auto r = tree["rect"];
-        EXPECT_NEAR(r[2].get<int>() - r[0].get<int>(), c.width, 1) << c.profile;
-        EXPECT_NEAR(r[3].get<int>() - r[1].get<int>(), c.height, 1) << c.profile;
+        EXPECT_EQ(r[2].get<int>() - r[0].get<int>(), c.width) << c.profile;
+        EXPECT_EQ(r[3].get<int>() - r[1].get<int>(), c.height) << c.profile;
         json dlg = shownWindow(s, kCaption);
         EXPECT_EQ(dlg["owner"].get<uint32_t>(), p.hwnd) << c.profile;
         EXPECT_FALSE(

@@ -16,8 +16,6 @@ TEST(Metrics, TheScreenSendsTheSizesItsControlsAreLaidOutWith) {
     json screen = d.screen();
     ASSERT_TRUE(screen.contains("metrics")) << screen.dump();
     const json& m = screen["metrics"];
-    EXPECT_EQ(m["dialogBaseUnits"], json::array({6, 12}));
-    EXPECT_EQ(m["charWidths"], json({{"half", 6}, {"full", 12}}));
 
     json dlg = shownWindow(screen, "一覧");
     auto cap = dlg["caption"]["rect"];

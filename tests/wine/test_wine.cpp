@@ -2,9 +2,10 @@
 // import tables, and the programs run under Wine, driven as a person would
 // (real clicks and keys), beside the same steps on a Pocket PC device. Wine
 // is an independent Win32: where the two show the same menus and dialogs
-// (texts, ids, order, layout in dialog units), the device behaves as Win32
-// does. Wine's Korvo decides it runs on a Pocket PC (no Handheld PC taskbar,
-// system version not 2), so the device side is a Pocket PC too.
+// (texts, ids, order, places in dialog units and in pixels), the device
+// behaves as Win32 does. Wine's Korvo decides it runs on a Pocket PC (no
+// Handheld PC taskbar, system version not 2), so the device side is a
+// Pocket PC too.
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
 #include <algorithm>
@@ -78,6 +79,7 @@ struct Control {
     std::string text;
     uint32_t style = 0;
     double dlu[4] = {0, 0, 0, 0};  // left, top, right, bottom in dialog units from the client's corner
+    int px[4] = {0, 0, 0, 0};      // the same in pixels
     // An icon static takes its icon's size in pixels, whatever the template says.
     bool sizedByContent() const { return cls == "STATIC" && (style & 0x1F) == 3 /* SS_ICON */; }
 };
@@ -118,27 +120,46 @@ std::vector<Item> deviceMenu(const json& menu) {
     return out;
 }
 
-// Wine's window answer: pixels to dialog units through the dialog's own base units.
+// A dialog's base units: the pixels of 4 x 8 dialog units (MapDialogRect).
+struct BaseUnits {
+    double x = 0, y = 0;
+};
+
+// Pixels from the client's corner to dialog units.
+void toDialogUnits(Control& k, const BaseUnits& u) {
+    for (int i = 0; i < 4; ++i) k.dlu[i] = k.px[i] * (i % 2 ? 8.0 / u.y : 4.0 / u.x);
+}
+
+// Wine's window answer, with the dialog's own base units.
+BaseUnits wineUnits(const json& dialog) {
+    BaseUnits u{dialog["units"][0].get<double>(), dialog["units"][1].get<double>()};
+    EXPECT_GT(u.x, 0);
+    EXPECT_GT(u.y, 0);
+    return u;
+}
+
 std::vector<Control> wineControls(const json& dialog) {
-    double bx = dialog["units"][0].get<double>(), by = dialog["units"][1].get<double>();
-    EXPECT_GT(bx, 0);
-    EXPECT_GT(by, 0);
+    BaseUnits u = wineUnits(dialog);
     std::vector<Control> out;
     for (auto& c : dialog["controls"]) {
         Control k{upper(c["class"]), c["id"].get<int>(), resourceName(c["text"]), c["style"].get<uint32_t>()};
-        for (int i = 0; i < 4; ++i) k.dlu[i] = c["rect"][i].get<double>() * (i % 2 ? 8.0 / by : 4.0 / bx);
+        for (int i = 0; i < 4; ++i) k.px[i] = c["rect"][i].get<int>();
+        toDialogUnits(k, u);
         out.push_back(k);
     }
     return out;
 }
 
-// The device's window: its children topmost first, 1.5 pixels a dialog unit.
-std::vector<Control> deviceControls(const json& dialog) {
+// The device's window: its children topmost first, in dialog units by the
+// base units the same template and font give under Wine (their pixels are
+// compared apart).
+std::vector<Control> deviceControls(const json& dialog, const BaseUnits& u) {
     int cx = dialog["client"][0].get<int>(), cy = dialog["client"][1].get<int>();
     std::vector<Control> out;
     for (auto& c : dialog["children"]) {
         Control k{upper(c["class"]), c["id"].get<int>(), c["title"], c["style"].get<uint32_t>()};
-        for (int i = 0; i < 4; ++i) k.dlu[i] = (c["rect"][i].get<int>() - (i % 2 ? cy : cx)) / 1.5;
+        for (int i = 0; i < 4; ++i) k.px[i] = c["rect"][i].get<int>() - (i % 2 ? cy : cx);
+        toDialogUnits(k, u);
         out.push_back(k);
     }
     return out;
@@ -146,7 +167,8 @@ std::vector<Control> deviceControls(const json& dialog) {
 
 // The same controls in the same order, with the same classes, ids and texts
 // (but those of ids in `varying`, whose figures differ between the two
-// machines), each within a dialog unit and a half of the other's place.
+// machines), each within a dialog unit and a half of the other's place, and
+// in the same pixels: the same template and font give the same base units.
 void expectSameControls(const std::vector<Control>& onWine, const std::vector<Control>& onDevice,
                         const std::set<int>& varying = {}) {
     ASSERT_EQ(onWine.size(), onDevice.size());
@@ -159,7 +181,10 @@ void expectSameControls(const std::vector<Control>& onWine, const std::vector<Co
         if (!varying.count(w.id)) {
             EXPECT_EQ(w.text, d.text);
         }
-        for (int k = 0; k < (w.sizedByContent() ? 2 : 4); ++k) EXPECT_NEAR(w.dlu[k], d.dlu[k], 1.5) << "edge " << k;
+        for (int k = 0; k < (w.sizedByContent() ? 2 : 4); ++k) {
+            EXPECT_NEAR(w.dlu[k], d.dlu[k], 1.5) << "edge " << k;
+            EXPECT_EQ(w.px[k], d.px[k]) << "edge " << k << " in pixels";
+        }
     }
 }
 
@@ -438,7 +463,7 @@ TEST_P(WineKorvo, DialogsShowTheDevicesControls) {
         deviceChoose(k.d(), c.command);
         json onDevice = waitShown(k.d(), c.caption);
         EXPECT_EQ(onWine["title"], onDevice["title"]);
-        expectSameControls(wineControls(onWine), deviceControls(onDevice), c.figures);
+        expectSameControls(wineControls(onWine), deviceControls(onDevice, wineUnits(onWine)), c.figures);
 
         wine().driver({"key", "Escape"});
         wine().driver({"wait-gone", c.caption, "20000"});
@@ -558,7 +583,7 @@ TEST_P(WineKorvo, FileChooserStartsTheChosenProgram) {
     openDeviceMenu(k.d());
     deviceChoose(k.d(), "新しいﾌﾟﾛｾｽ(&N)");
     json onDevice = waitShown(k.d(), "ファイル選択");
-    expectSameControls(wineControls(onWine), deviceControls(onDevice));
+    expectSameControls(wineControls(onWine), deviceControls(onDevice, wineUnits(onWine)));
     k.d().post("/api/press", {{"text", "Windows"}});
     EXPECT_TRUE(k.d().waitScreen([](const json& s) {
         json l = findWindow(s, [](const json& w) { return w["class"] == "SysListView32" && w["visible"].get<bool>(); });
@@ -609,7 +634,7 @@ TEST_P(WinePicker, FolderChooserShowsItsTree) {
     ASSERT_TRUE(d.waitScreen([](const json& s) { return s["tray"].size() == 1; }));
     EXPECT_EQ(menuOnWine, deviceMenu(openDeviceMenu(d, 0, true)));
     deviceChoose(d, "フォルダを選ぶ...");
-    expectSameControls(wineControls(onWine), deviceControls(waitShown(d, "フォルダ選択")));
+    expectSameControls(wineControls(onWine), deviceControls(waitShown(d, "フォルダ選択"), wineUnits(onWine)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Arch, WindowsBuild, ::testing::ValuesIn(architectures()),

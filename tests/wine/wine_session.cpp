@@ -24,7 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Bumped whenever the prefix's settings change: an older prefix is made anew.
-const char kPrefixVersion[] = "korvo-wine-prefix 3";
+const char kPrefixVersion[] = "korvo-wine-prefix 4";
 
 void fail(const std::string& why) { throw std::runtime_error(why); }
 

@@ -157,9 +157,7 @@ nlohmann::json metricsJson() {
             {"scrollBarWidth", kScrollBarWidth},
             {"listColumnMinWidth", kListColumnMinWidth},
             {"menuItemHeight", kMenuItemHeight},
-            {"clockWidth", kClockWidth},
-            {"dialogBaseUnits", {kDialogBaseUnitX, kDialogBaseUnitY}},
-            {"charWidths", {{"half", kHalfWidthChar}, {"full", kFullWidthChar}}}};
+            {"clockWidth", kClockWidth}};
 }
 
 nlohmann::json controlStateJson(const proto::ControlState& state) {
