@@ -67,10 +67,13 @@ public:
         }
     }
 
+    // The creation text takes the control's case and counts as a change
+    // (EM_GETMODIFY answers 1, as it does in Wine's edit control); the caret
+    // starts at 0.
     LRESULT onCreate() {
-        // The creation text takes the control's case; the caret starts at 0.
         std::u16string t = cased(w_->text);
         if (t != w_->text) DefWindowProcW(h_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()));
+        s_.modified = !t.empty();
         return 0;
     }
 
@@ -106,7 +109,7 @@ public:
         case 0x08:
             if (readOnly()) return 0;
             if (s_.anchor == s_.caret) select(s_.caret, backward(s_.caret));
-            return replaceSelection(u"", true, false);
+            return replaceSelection(u"", true, true);
         case u'\t':
             if (multiline() && !readOnly() && !s_.dialogMode) return replaceSelection(u"\t", true, true);
             return 0;
@@ -150,7 +153,7 @@ public:
             if (readOnly()) break;
             if (s_.anchor != s_.caret) return SendMessageW(h_, sh ? WM_CUT : WM_CLEAR, 0, 0);
             select(c, forward(c));
-            return replaceSelection(u"", true, false);
+            return replaceSelection(u"", true, true);
         case VK_TAB:
             // In a dialog a multiline edit, which takes every key, passes Tab on.
             if (multiline() && s_.dialogMode && w_->parent)
@@ -190,7 +193,7 @@ public:
     LRESULT onReplaceSel(WPARAM canUndo, LPARAM lp) {
         return replaceSelection(fromW(reinterpret_cast<LPCWSTR>(lp)), canUndo != 0, true), 0;
     }
-    LRESULT onClear() { return readOnly() ? 0 : replaceSelection(u"", true, false); }
+    LRESULT onClear() { return readOnly() ? 0 : replaceSelection(u"", true, true); }
     LRESULT onCopy() {
         std::u16string sel = selected();
         if (sel.empty() || !OpenClipboard(h_)) return 0;
@@ -545,7 +548,8 @@ private:
     }
     // Replaces the selection with `ins` (in the control's case), the caret
     // after it; within the limit when `honorLimit` (EN_MAXTEXT first when
-    // the insertion does not fit: what fits goes in). Answers 0.
+    // the text would be longer than the limit, even by a deletion that
+    // leaves it so: what fits goes in). Answers 0.
     LRESULT replaceSelection(std::u16string ins, bool canUndo, bool honorLimit) {
         size_t a = std::min(s_.anchor, s_.caret), b = std::max(s_.anchor, s_.caret);
         if (a == b && ins.empty()) return 0;

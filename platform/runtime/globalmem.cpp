@@ -24,9 +24,12 @@ std::map<uintptr_t, Block>& blocks() {
 }
 uintptr_t gNextMoveable = 0x7A000004;
 
+// The block, or null with ERROR_INVALID_HANDLE.
 Block* findBlock(HANDLE h) {
     auto it = blocks().find(reinterpret_cast<uintptr_t>(h));
-    return it == blocks().end() ? nullptr : &it->second;
+    if (it != blocks().end()) return &it->second;
+    setError(ERROR_INVALID_HANDLE);
+    return nullptr;
 }
 
 HANDLE allocBlock(UINT flags, size_t size) {
@@ -56,10 +59,7 @@ HANDLE freeBlock(HANDLE h) {
 LPVOID lockBlock(HANDLE h) {
     std::lock_guard<std::mutex> lock(gMemoryMutex);
     Block* b = findBlock(h);
-    if (!b) {
-        setError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
+    if (!b) return nullptr;
     if (b->moveable) ++b->locks;
     return b->bytes.get();
 }
@@ -69,10 +69,7 @@ LPVOID lockBlock(HANDLE h) {
 BOOL unlockBlock(HANDLE h) {
     std::lock_guard<std::mutex> lock(gMemoryMutex);
     Block* b = findBlock(h);
-    if (!b) {
-        setError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    if (!b) return FALSE;
     if (!b->moveable || !b->locks) {
         setError(ERROR_NOT_LOCKED);
         return FALSE;
@@ -85,11 +82,7 @@ BOOL unlockBlock(HANDLE h) {
 SIZE_T sizeOfBlock(HANDLE h) {
     std::lock_guard<std::mutex> lock(gMemoryMutex);
     Block* b = findBlock(h);
-    if (!b) {
-        setError(ERROR_INVALID_HANDLE);
-        return 0;
-    }
-    return b->size;
+    return b ? b->size : 0;
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 #define IDD_KEYS 300
 
 static HWND gDialog;
-static const char* const kNames[] = {"edit", "multiline", "one", "two", "three", "check", "off"};
+static const char* const kNames[] = {"edit", "multiline", "one", "two", "three", "check", "off", "wants return"};
 
 static INT_PTR CALLBACK KeysDialog(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG:
-        for (int i = 0; i < 7; i++) NameWindow(GetDlgItem(dialog, 101 + i), kNames[i]);
+        for (int i = 0; i < 8; i++) NameWindow(GetDlgItem(dialog, 101 + i), kNames[i]);
         NameWindow(GetDlgItem(dialog, IDOK), "ok");
         NameWindow(GetDlgItem(dialog, IDCANCEL), "cancel");
         SetDlgItemTextW(dialog, 101, TEXT("single"));
@@ -23,6 +23,7 @@ static INT_PTR CALLBACK KeysDialog(HWND dialog, UINT msg, WPARAM wParam, LPARAM 
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) Put("  dialog: WM_COMMAND %u from %w", (unsigned)LOWORD(wParam), (HWND)lParam);
         return TRUE;
+    case WM_CLOSE: Put("  dialog: WM_CLOSE"); return FALSE;
     default: return FALSE;
     }
 }
@@ -66,7 +67,7 @@ static void Walks(void) {
         GetNextDlgGroupItem(gDialog, NULL, TRUE));
     Put("  from the dialog itself: tab %w, group %w", GetNextDlgTabItem(gDialog, gDialog, FALSE),
         GetNextDlgGroupItem(gDialog, gDialog, FALSE));
-    static const int ids[] = {101, 102, 103, 104, 105, 106, 107, IDOK, IDCANCEL};
+    static const int ids[] = {101, 102, 103, 104, 105, 106, 107, 108, IDOK, IDCANCEL};
     for (int id : ids) {
         HWND c = GetDlgItem(gDialog, id);
         Put("  from %w: tab %w back %w, group %w back %w", c, GetNextDlgTabItem(gDialog, c, FALSE),
@@ -109,6 +110,20 @@ static void Keys(void) {
     SendMessageW(gDialog, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(gDialog, 102), TRUE);
     State();
     Selection(GetDlgItem(gDialog, 102));
+    // The character Enter types, as the edits of a dialog take it (they have
+    // been asked WM_GETDLGCODE with a message by now): a new line only with
+    // ES_WANTRETURN.
+    Put("-- Enter and Escape in multiline edits");
+    SendMessageW(gDialog, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(gDialog, 108), TRUE);
+    Press(VK_ESCAPE, "Escape");
+    SendDlgItemMessageW(gDialog, 108, EM_SETSEL, 0, 0);
+    SendDlgItemMessageW(gDialog, 108, WM_CHAR, '\r', 1);
+    SendDlgItemMessageW(gDialog, 102, WM_CHAR, '\r', 1);
+    Put("    ES_WANTRETURN: lines %d; without: lines %d", (int)SendDlgItemMessageW(gDialog, 108, EM_GETLINECOUNT, 0, 0),
+        (int)SendDlgItemMessageW(gDialog, 102, EM_GETLINECOUNT, 0, 0));
+    SendMessageW(gDialog, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(gDialog, 101), TRUE);
+    Press(VK_ESCAPE, "Escape");
+    Press(VK_RETURN, "Enter");
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {

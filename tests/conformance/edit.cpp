@@ -94,49 +94,53 @@ static void Selection(void) {
     DestroyWindow(e);
 }
 
+// One step at the caret: the selection set first (from -1: left as it is),
+// the characters typed or the key pressed, and what the step is.
+static const struct {
+    int from, to;
+    const char* chars;
+    WPARAM key;
+    const char* what;
+} kTyping[] = {
+    {3, 3, "XY", 0, "typed XY at 3"},
+    {-1, 0, "\b", 0, "Backspace"},
+    {1, 3, "\b", 0, "Backspace over 1-3"},
+    {0, 0, "\b", 0, "Backspace at 0"},
+    {-1, 0, NULL, VK_DELETE, "Delete at 0"},
+    {1, 3, NULL, VK_DELETE, "Delete over 1-3"},
+};
+static const struct {
+    int from, to;
+    WPARAM key;
+    const char* what;
+} kMoves[] = {
+    {4, 4, VK_RIGHT, "Right"},
+    {-1, 0, VK_LEFT, "Left"},
+    {-1, 0, VK_END, "End"},
+    {-1, 0, VK_HOME, "Home"},
+    {-1, 0, VK_LEFT, "Left at 0"},
+    {-1, 0, VK_DOWN, "Down in a single line"},
+    {-1, 0, VK_UP, "Up in a single line"},
+    {2, 6, VK_RIGHT, "Right from the selection 2-6"},
+    {6, 2, VK_LEFT, "Left from the selection 6-2"},
+};
+
 static void Typing(void) {
     Put("-- typing and keys at the caret");
     HWND e = Make("typing", ES_AUTOHSCROLL, 20);
     SetWindowTextW(e, TEXT("abcdef"));
-    SendMessageW(e, EM_SETSEL, 3, 3);
-    Chars(e, "XY");
-    Show(e, "typed XY at 3");
-    Chars(e, "\b");
-    Show(e, "Backspace");
-    SendMessageW(e, EM_SETSEL, 1, 3);
-    Chars(e, "\b");
-    Show(e, "Backspace over 1-3");
-    SendMessageW(e, EM_SETSEL, 0, 0);
-    Chars(e, "\b");
-    Show(e, "Backspace at 0");
-    Key(e, VK_DELETE);
-    Show(e, "Delete at 0");
-    SendMessageW(e, EM_SETSEL, 1, 3);
-    Key(e, VK_DELETE);
-    Show(e, "Delete over 1-3");
+    for (const auto& t : kTyping) {
+        if (t.from != -1) SendMessageW(e, EM_SETSEL, (WPARAM)t.from, (LPARAM)t.to);
+        if (t.chars) Chars(e, t.chars);
+        if (t.key) Key(e, t.key);
+        Show(e, t.what);
+    }
     SetWindowTextW(e, TEXT("0123456789"));
-    SendMessageW(e, EM_SETSEL, 4, 4);
-    Key(e, VK_RIGHT);
-    Show(e, "Right");
-    Key(e, VK_LEFT);
-    Key(e, VK_LEFT);
-    Show(e, "Left twice");
-    Key(e, VK_END);
-    Show(e, "End");
-    Key(e, VK_HOME);
-    Show(e, "Home");
-    Key(e, VK_LEFT);
-    Show(e, "Left at 0");
-    Key(e, VK_DOWN);
-    Show(e, "Down in a single line");
-    Key(e, VK_UP);
-    Show(e, "Up in a single line");
-    SendMessageW(e, EM_SETSEL, 2, 6);
-    Key(e, VK_RIGHT);
-    Show(e, "Right from the selection 2-6");
-    SendMessageW(e, EM_SETSEL, 6, 2);
-    Key(e, VK_LEFT);
-    Show(e, "Left from the selection 6-2");
+    for (const auto& m : kMoves) {
+        if (m.from != -1) SendMessageW(e, EM_SETSEL, (WPARAM)m.from, (LPARAM)m.to);
+        Key(e, m.key);
+        Show(e, m.what);
+    }
     Chars(e, "\r\t");
     Show(e, "Enter and Tab in a single line");
     SendMessageW(e, EM_SETSEL, 0, -1);
@@ -162,6 +166,16 @@ static void Limit(void) {
     SendMessageW(e, EM_SETSEL, 0, 16);
     Chars(e, "x");
     Show(e, "typed over the whole text");
+    SetWindowTextW(e, TEXT("abcdefgh"));
+    SendMessageW(e, EM_SETSEL, 8, 8);
+    Chars(e, "\b");
+    Show(e, "Backspace above the limit");
+    SendMessageW(e, EM_SETSEL, 0, 5);
+    Chars(e, "z");
+    Show(e, "typed over 0-5, which brings it within");
+    SendMessageW(e, EM_SETSEL, 1, 1);
+    SendMessageW(e, WM_CLEAR, 0, 0);
+    Show(e, "WM_CLEAR of no selection");
     DestroyWindow(e);
 }
 
@@ -198,6 +212,12 @@ static void Styles(void) {
     SendMessageW(up, EM_REPLACESEL, FALSE, (LPARAM)TEXT("rep"));
     Show(up, "EM_REPLACESEL");
     DestroyWindow(up);
+    HWND made = CreateWindowExW(0, TEXT("EDIT"), TEXT("MiXed"), WS_CHILD | WS_VISIBLE | ES_UPPERCASE, 10, 10, 150, 20,
+                                gParent, (HMENU)(INT_PTR)100, GetModuleHandleW(NULL), NULL);
+    NameWindow(made, "made upper");
+    Show(made, "created with MiXed");
+    Put("  modified %d", (int)SendMessageW(made, EM_GETMODIFY, 0, 0));
+    DestroyWindow(made);
     HWND low = Make("lower", ES_AUTOHSCROLL | ES_LOWERCASE, 20);
     Chars(low, "AbC");
     Show(low, "typed AbC");
@@ -268,6 +288,8 @@ static void Lines(void) {
     ZeroMemory(small, sizeof(small));
     small[0] = 2;
     Put("  EM_GETLINE 3 into 2: %d", (int)SendMessageW(e, EM_GETLINE, 3, (LPARAM)small));
+    small[0] = 0;
+    Put("  EM_GETLINE 3 into 0: %d", (int)SendMessageW(e, EM_GETLINE, 3, (LPARAM)small));
     SendMessageW(e, EM_SETSEL, 6, 13);
     Put("  selection 6-13: line %d, index %d, unselected %d", (int)SendMessageW(e, EM_LINEFROMCHAR, (WPARAM)-1, 0),
         (int)SendMessageW(e, EM_LINEINDEX, (WPARAM)-1, 0), (int)SendMessageW(e, EM_LINELENGTH, (WPARAM)-1, 0));
