@@ -239,10 +239,17 @@ bool dialogKey(HWND dlg, const MSG* m) {
         SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                      reinterpret_cast<LPARAM>(dialogItem(dlg, IDCANCEL)));
         return true;
-    case VK_TAB:
+    case VK_TAB: {
         if (code & DLGC_WANTTAB) return false;
-        SendMessageW(dlg, WM_NEXTDLGCTL, (GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0, 0);
+        // A dialog moves on by WM_NEXTDLGCTL; another window that
+        // IsDialogMessage is given has its next tab stop focused directly.
+        WPARAM back = (GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0;
+        if (dialogInfo(dlg))
+            SendMessageW(dlg, WM_NEXTDLGCTL, back, 0);
+        else
+            nextDialogControl(dlg, back, 0);
         return true;
+    }
     case VK_LEFT:
     case VK_UP:
     case VK_RIGHT:

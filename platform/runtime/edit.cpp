@@ -151,8 +151,9 @@ public:
         }
         case VK_DELETE:
             if (readOnly()) break;
+            // Shift+Delete cuts a selection, else erases backwards.
             if (s_.anchor != s_.caret) return SendMessageW(h_, sh ? WM_CUT : WM_CLEAR, 0, 0);
-            select(c, forward(c));
+            select(c, sh ? backward(c) : forward(c));
             return replaceSelection(u"", true, true);
         case VK_TAB:
             // In a dialog a multiline edit, which takes every key, passes Tab on.

@@ -126,6 +126,35 @@ static void Keys(void) {
     Press(VK_RETURN, "Enter");
 }
 
+// IsDialogMessage given a window that is no dialog: Tab still moves from
+// tab stop to tab stop, an edit's text selected as it arrives.
+static void Plain(HINSTANCE instance) {
+    Put("-- a window that is no dialog");
+    RegisterProbeClass(instance);
+    gLogAll = false;
+    HWND plain = CreateWindowExW(0, TEXT("ProbeWindow"), TEXT("plain"), WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, NULL,
+                                 NULL, instance, NULL);
+    HWND a = CreateWindowExW(0, TEXT("EDIT"), TEXT("first"), WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 90, 20, plain,
+                             (HMENU)1, instance, NULL);
+    HWND b = CreateWindowExW(0, TEXT("EDIT"), TEXT("second"), WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 30, 90, 20, plain,
+                             (HMENU)2, instance, NULL);
+    NameWindow(plain, "plain");
+    NameWindow(a, "plain first");
+    NameWindow(b, "plain second");
+    SetForegroundWindow(plain);
+    SetFocus(a);
+    gDialog = plain;
+    for (int i = 0; i < 2; i++) {
+        HWND to = GetFocus();
+        Put("  Tab on %w", to);
+        PostMessageW(to, WM_KEYDOWN, VK_TAB, 1);
+        Loop();
+        Put("    focus %w", GetFocus());
+        Selection(GetFocus());
+    }
+    DestroyWindow(plain);
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\dialogkeys.txt"));
     Expect("dialog");
@@ -136,6 +165,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     Walks();
     Keys();
     DestroyWindow(gDialog);
+    Loop();
+    Plain(instance);
     Loop();
     CloseTranscript();
     return 0;
