@@ -30,6 +30,7 @@ struct EditData {
     bool dialogMode = false;  // WM_GETDLGCODE came with a message: a dialog drives the control
     bool selecting = false;   // the pen is down in it
     size_t firstLine = 0;
+    size_t firstChar = 0;  // a single line with ES_AUTOHSCROLL: the first character in view
     // The one undo step: the text deleted at undoPos, and how many
     // characters were inserted there since.
     std::u16string undoText;
@@ -364,7 +365,11 @@ public:
         std::copy_n(w_->text.begin() + static_cast<std::ptrdiff_t>(ls[n].start), count, buf);
         return static_cast<LRESULT>(count);
     }
-    LRESULT onGetFirstVisibleLine() const { return multiline() ? static_cast<LRESULT>(s_.firstLine) : 0; }
+    // A multiline control's first visible line; a single line's first
+    // visible character.
+    LRESULT onGetFirstVisibleLine() const {
+        return static_cast<LRESULT>(multiline() ? s_.firstLine : s_.firstChar);
+    }
     LRESULT onLineScroll(LPARAM lines) {
         if (!multiline()) return FALSE;
         scrollTo(static_cast<long long>(s_.firstLine) + static_cast<int>(lines));
@@ -395,7 +400,7 @@ public:
     LRESULT onPosFromChar(WPARAM index) const {
         if (index > w_->text.size()) return -1;
         Line l = lineAt(index);
-        int x = marginX() + widthOf(l.start, index);
+        int x = marginX() + widthOf(l.start, index) - scrolledBy();
         int y = ce::metrics::kEditMarginY +
                 (static_cast<int>(lineNumber(index)) - static_cast<int>(s_.firstLine)) * ce::metrics::kEditLineHeight;
         return MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y));
@@ -470,8 +475,10 @@ private:
         long long row = static_cast<long long>(s_.firstLine) +
                         std::max(0, y - ce::metrics::kEditMarginY) / ce::metrics::kEditLineHeight;
         size_t n = static_cast<size_t>(std::clamp<long long>(row, 0, static_cast<long long>(ls.size()) - 1));
-        return boundaryAt(ls[n], x - marginX());
+        return boundaryAt(ls[n], x - marginX() + scrolledBy());
     }
+    // How far a single line is scrolled to the left, in pixels.
+    int scrolledBy() const { return multiline() ? 0 : widthOf(0, s_.firstChar); }
     void moveToLine(int by, bool sh) {
         std::vector<Line> ls = lines();
         size_t n = lineNumber(s_.caret);
@@ -500,12 +507,30 @@ private:
         reported();
     }
     void scrollToCaret() {
-        if (!multiline()) return;
+        if (!multiline()) return scrollSideways();
         long long line = static_cast<long long>(lineNumber(s_.caret)), top = static_cast<long long>(s_.firstLine);
         if (line < top)
             scrollTo(line);
         else if (line >= top + visibleLines())
             scrollTo(line - visibleLines() + 1);
+    }
+    // A single line with ES_AUTOHSCROLL keeps the caret in view: back to it
+    // when it went left of the first character shown, on until it fits when
+    // it went past the right edge.
+    void scrollSideways() {
+        size_t first = std::min(s_.firstChar, w_->text.size());
+        if (!(w_->style & ES_AUTOHSCROLL)) {
+            first = 0;
+        } else if (s_.caret < first) {
+            first = s_.caret;
+        } else {
+            RECT r = clientRect(h_);
+            int room = std::max(1, static_cast<int>(r.right - r.left) - 2 * marginX() - 1);
+            while (first < s_.caret && widthOf(first, s_.caret) > room) ++first;
+        }
+        if (first == s_.firstChar) return;
+        s_.firstChar = first;
+        reported();
     }
     // The first visible line, kept within the text: no further than where
     // the last line shows at the bottom.
@@ -600,6 +625,7 @@ void reportEdit(LocalWindow* w) {
     st.selEnd = static_cast<uint32_t>(std::max(s->anchor, s->caret));
     st.caret = static_cast<uint32_t>(s->caret);
     st.firstLine = static_cast<uint32_t>(s->firstLine);
+    st.firstChar = static_cast<uint32_t>(s->firstChar);
     st.passwordChar = s->password;
     setControlState(w->hwnd, {st});
 }

@@ -93,7 +93,7 @@ export function drawEdit(w, client, ctx) {
   const selStart = s.selStart | 0, selEnd = s.selEnd | 0, caret = s.caret | 0;
   const lineH = m.lineHeight || 12;
   const rows = Math.max(1, Math.ceil(rh(w.client) / lineH));
-  const lines = editLines(text, l.multiline);
+  const lines = editLines(text, l.multiline, s.firstChar | 0);
   const first = l.multiline ? Math.min(s.firstLine | 0, lines.length - 1) : 0;
   for (const line of lines.slice(first, first + rows)) {
     const row = el('div', 'edit-line', t);
@@ -105,7 +105,7 @@ export function drawEdit(w, client, ctx) {
       cell.style.width = `${isHalfWidth(c) ? widths.half : widths.full}px`;
       cell.textContent = c;
       if (focused && i >= selStart && i < selEnd) cell.classList.add('sel');
-      if (i < caret) x += isHalfWidth(c) ? widths.half : widths.full;
+      if (i < caret) x += isHalfWidth(c) ? widths.half : widths.full;  // from the line's first character shown
     }
     if (focused && caret >= line.start && caret <= line.end) {
       const mark = el('span', 'caret', row);
@@ -115,9 +115,9 @@ export function drawEdit(w, client, ctx) {
 }
 
 // The lines of an edit's text, as character ranges: a multiline field's are
-// ended by CR LF; a single line is the whole text.
-function editLines(text, multiline) {
-  if (!multiline) return [{ start: 0, end: text.length }];
+// ended by CR LF; a single line is the text from its first visible character.
+function editLines(text, multiline, firstChar) {
+  if (!multiline) return [{ start: Math.min(firstChar, text.length), end: text.length }];
   const lines = [];
   let start = 0;
   for (let i = 0; i + 1 < text.length; i++) {

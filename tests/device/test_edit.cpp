@@ -1,7 +1,7 @@
 // The edit control as a person drives it on the screen: the pen places the
 // caret and a drag selects (by the character cells the page draws), keys
-// type and erase at the caret and Shift extends the selection, Enter makes
-// a line outside a dialog, the limit refuses a typed character with
+// type and erase at the caret and Shift extends the selection, a long line
+// scrolls to keep the caret in view, Enter makes a line outside a dialog, the limit refuses a typed character with
 // EN_MAXTEXT; the selection and the caret are in the screen's description;
 // and the clipboard carries text from one program to another, even after
 // the first has ended.
@@ -86,6 +86,25 @@ TEST(Edit, ThePenPlacesTheCaretADragSelectsAndKeysActThere) {
     // Past the text's end, the pen is at its end.
     tap(d, at(e, 20));
     ASSERT_TRUE(shows(d, "adefg", 5, 5, 5));
+}
+
+TEST(Edit, ALongLineScrollsToKeepTheCaretInView) {
+    TestDevice d;
+    Probe p = d.launchProbe("long");
+    const std::string text = "0123456789abcdefghijklmnopqrstuvwxyzABCD";  // 40 cells; the field shows 31
+    d.script(p, {"control|Edit|" + std::to_string(kBordered), "ctl|12|" + text});
+    ASSERT_TRUE(shows(d, text, 0, 0, 0));
+    json e = editOf(d.screen());
+    tap(d, at(e, 2));
+    key(d, "End");
+    ASSERT_TRUE(shows(d, text, 40, 40, 40));
+    EXPECT_EQ(editOf(d.screen())["state"]["firstChar"], 9) << "scrolled just far enough for the caret";
+    EXPECT_EQ(d.script(p, {"ctl|206"}), std::vector<std::string>{"ctl 9"}) << "EM_GETFIRSTVISIBLELINE";
+    tap(d, at(e, 1));
+    ASSERT_TRUE(shows(d, text, 10, 10, 10)) << "the pen maps to the characters shown";
+    key(d, "Home");
+    ASSERT_TRUE(shows(d, text, 0, 0, 0));
+    EXPECT_EQ(editOf(d.screen())["state"]["firstChar"], 0);
 }
 
 TEST(Edit, AMultilineEditTakesThePenByLineAndEnterMakesALine) {
