@@ -218,7 +218,8 @@ public:
     }
     LRESULT onPaste() {
         if (readOnly() || !OpenClipboard(h_)) return 0;
-        std::u16string text;
+        // No text on the clipboard: the selection stays.
+        std::optional<std::u16string> text;
         if (HANDLE mem = GetClipboardData(CF_UNICODETEXT)) {
             if (auto* p = static_cast<const WCHAR*>(GlobalLock(mem))) {
                 text = p;
@@ -226,13 +227,14 @@ public:
             }
         }
         CloseClipboard();
+        if (!text) return 0;
         // A single-line edit takes the text up to its first line's end.
         if (!multiline()) {
-            size_t nl = text.find(u'\n');
-            if (nl != std::u16string::npos) text.resize(nl && text[nl - 1] == u'\r' ? nl - 1 : nl);
+            size_t nl = text->find(u'\n');
+            if (nl != std::u16string::npos) text->resize(nl && (*text)[nl - 1] == u'\r' ? nl - 1 : nl);
         }
         if (!alive()) return 0;
-        return replaceSelection(text, true, true);
+        return replaceSelection(*text, true, true);
     }
     LRESULT onUndo() {
         // Undo of a single-line edit answers TRUE even when read-only.

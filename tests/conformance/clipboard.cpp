@@ -115,6 +115,10 @@ static void Edits(void) {
     SendMessageW(a, WM_CUT, 0, 0);
     ShowEdit(a, "WM_CUT of 4-7");
     ShowClipboard("after WM_CUT");
+    SendMessageW(a, EM_SETSEL, 1, 1);
+    SendMessageW(a, WM_CUT, 0, 0);
+    ShowEdit(a, "WM_CUT of no selection");
+    ShowClipboard("after it");
     SendMessageW(a, EM_SETSEL, 0, 1);
     SendMessageW(a, WM_CLEAR, 0, 0);
     ShowEdit(a, "WM_CLEAR of 0-1");
@@ -140,6 +144,14 @@ static void Edits(void) {
     SendMessageW(b, WM_CUT, 0, 0);
     ShowEdit(b, "WM_PASTE and WM_CUT on a read-only edit");
     ShowClipboard("after them");
+    if (OpenClipboard(gSecond)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    SendMessageW(b, EM_SETREADONLY, FALSE, 0);
+    SendMessageW(b, WM_PASTE, 0, 0);
+    ShowEdit(b, "WM_PASTE of an empty clipboard");
+    ShowClipboard("emptied by the second window");
     DestroyWindow(a);
     DestroyWindow(b);
     DestroyWindow(m);

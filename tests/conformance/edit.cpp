@@ -262,6 +262,13 @@ static void Undo(void) {
     Show(e, "WM_UNDO");
     SendMessageW(e, EM_EMPTYUNDOBUFFER, 0, 0);
     Put("  EM_EMPTYUNDOBUFFER: can undo %d", (int)SendMessageW(e, EM_CANUNDO, 0, 0));
+    SendMessageW(e, EM_SETSEL, 0, 2);
+    SendMessageW(e, EM_REPLACESEL, FALSE, (LPARAM)TEXT("no undo"));
+    Put("  EM_REPLACESEL without undo: can undo %d", (int)SendMessageW(e, EM_CANUNDO, 0, 0));
+    SendMessageW(e, EM_REPLACESEL, TRUE, (LPARAM)TEXT("+"));
+    Put("  EM_REPLACESEL with undo: can undo %d", (int)SendMessageW(e, EM_CANUNDO, 0, 0));
+    SendMessageW(e, EM_UNDO, 0, 0);
+    Show(e, "undone");
     SendMessageW(e, EM_SETMODIFY, FALSE, 0);
     Put("  EM_SETMODIFY FALSE: modified %d", (int)SendMessageW(e, EM_GETMODIFY, 0, 0));
     DestroyWindow(e);
@@ -331,6 +338,10 @@ static void Lines(void) {
         (int)SendMessageW(s, EM_LINELENGTH, 0, 0), (int)n);
     int scrolled = (int)SendMessageW(s, EM_LINESCROLL, 0, 1);
     Put("  EM_LINESCROLL %d EM_SCROLL %d", scrolled, (int)SendMessageW(s, EM_SCROLL, SB_LINEDOWN, 0));
+    SendMessageW(s, EM_SETSEL, 0, -1);
+    SendMessageW(s, EM_REPLACESEL, FALSE, (LPARAM)TEXT("x\r\ny\r\nz"));
+    Put("  two line breaks replaced in: lines %d length %d", (int)SendMessageW(s, EM_GETLINECOUNT, 0, 0),
+        (int)SendMessageW(s, WM_GETTEXTLENGTH, 0, 0));
     DestroyWindow(s);
 }
 
