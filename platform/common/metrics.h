@@ -35,4 +35,15 @@ struct DialogBaseUnits {
     constexpr int y(int v) const { return mulDiv(v, cy, 8); }
 };
 
+// An edit control's text: its margin from the client's left (one pixel more
+// with WS_BORDER) and top, and the height of each of its lines. The page
+// draws each character of an edit in a cell of the 9-point face's width
+// (half-width characters, ASCII and half-width katakana, 6 pixels; the
+// others 12), and the edit maps the pen to characters by the same cells.
+constexpr int kEditMarginX = 2, kEditMarginY = 1, kEditLineHeight = 12;
+constexpr int kHalfWidthChar = 6, kFullWidthChar = 12;
+constexpr int editCharWidth(char16_t c) {
+    return c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F) ? kHalfWidthChar : kFullWidthChar;
+}
+
 }  // namespace ce::metrics

@@ -111,6 +111,7 @@ void Device::cleanupProcess(uint32_t pid) {
     surfaces_.forgetProcess(pid);
     if (Process* p = procs_.find(pid)) p->regKeys.clear();
     sends_.forgetProcess(pid);
+    clipboard_.forgetProcess(pid);
     tree_.fixForeground();
     changed();
 }

@@ -27,7 +27,7 @@ struct SurfaceFixture : ::testing::Test {
     uint32_t* pixels = nullptr;  // the program's side of the surface
 
     void SetUp() override {
-        tree.configure(Rect{0, 0, 240, 320}, false);
+        tree.configure(dev::Rect{0, 0, 240, 320}, false);
         surfaces.configure(240, 320);
         proto::CreateWindowReq r;
         r.className = u"Painter";

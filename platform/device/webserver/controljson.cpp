@@ -82,6 +82,8 @@ json toJson(const proto::TreeViewState& s) {
     return j;
 }
 
+json toJson(const proto::EditState& s) { return web::toJson(s); }
+
 json toJson(const proto::MenuState& s) {
     json j = web::toJson(s);
     for (size_t i = 0; i < s.items.size(); ++i)
@@ -157,7 +159,9 @@ nlohmann::json metricsJson() {
             {"scrollBarWidth", kScrollBarWidth},
             {"listColumnMinWidth", kListColumnMinWidth},
             {"menuItemHeight", kMenuItemHeight},
-            {"clockWidth", kClockWidth}};
+            {"clockWidth", kClockWidth},
+            {"charWidths", {{"half", kHalfWidthChar}, {"full", kFullWidthChar}}},
+            {"edit", {{"marginX", kEditMarginX}, {"marginY", kEditMarginY}, {"lineHeight", kEditLineHeight}}}};
 }
 
 nlohmann::json controlStateJson(const proto::ControlState& state) {
