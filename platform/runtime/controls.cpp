@@ -12,6 +12,8 @@ void registerEditClass();
 void registerMenuClass();
 void registerListViewClass();
 void registerTreeViewClass();
+void registerListBoxClass();
+void registerComboBoxClass();
 
 void setControlState(HWND h, proto::ControlState state) {
     proto::SetStateReq req;
@@ -38,6 +40,8 @@ void registerBuiltinClasses() {
     registerButtonClass();
     registerStaticClass();
     registerEditClass();
+    registerListBoxClass();
+    registerComboBoxClass();
     registerDialogClass();
 }
 

@@ -224,6 +224,9 @@ template <class T>
 T* findControlState(LocalWindow* w) {
     return w && w->control && w->controlType == &typeid(T) ? static_cast<T*>(w->control.get()) : nullptr;
 }
+// A combo box's dropped list was tapped: on an item (chosen, now its
+// selection) or outside it (combobox.cpp).
+void comboListClosed(HWND combo, bool chosen);
 // Whether the window is a BUTTON control (button.cpp).
 bool isButton(const LocalWindow* w);
 // Sends the control's parent WM_COMMAND with the control's id and `code`.
