@@ -90,9 +90,10 @@ public:
         showSelection();
         return TRUE;
     }
+    // The field keeps what it shows; a drop-down list's shows the selection.
     LRESULT onDeleteString(WPARAM index) {
         LRESULT r = toList(LB_DELETESTRING, index, 0);
-        if (r != CB_ERR) showSelection();
+        if (r != CB_ERR && !s_.edit) showSelection();
         return r;
     }
     // Selects without notifying; the field shows the item (or nothing for -1).
@@ -126,11 +127,7 @@ public:
                      static_cast<LPARAM>(static_cast<short>(HIWORD(lp))));
         return TRUE;
     }
-    LRESULT onLimitText(WPARAM limit) {
-        if (!s_.edit) return TRUE;
-        SendMessageW(s_.edit, EM_LIMITTEXT, limit, 0);
-        return TRUE;
-    }
+    LRESULT onLimitText(WPARAM limit) { return s_.edit ? SendMessageW(s_.edit, EM_LIMITTEXT, limit, 0) : TRUE; }
     LRESULT onGetDroppedRect(RECT* r) const {
         if (!r) return CB_ERR;
         GetWindowRect(w_->hwnd, r);
@@ -154,17 +151,14 @@ public:
     }
 
     // ---- text -----------------------------------------------------------
-    // With a field to type in, the field's text; else the selected item's.
+    // With a field to type in, the field's text (no CBN_EDIT* for it); a
+    // drop-down list shows only its selection and refuses a text.
     LRESULT onSetText(WPARAM wp, LPARAM lp) {
-        if (s_.edit) return SendMessageW(s_.edit, WM_SETTEXT, wp, lp);
-        if (!hasEdit()) {
-            // A drop-down list shows only its items: the text must be one.
-            LRESULT i = toList(LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), lp);
-            if (i == CB_ERR) return CB_ERR;
-            onSetCurSel(static_cast<WPARAM>(i));
-            return TRUE;
-        }
-        return DefWindowProcW(w_->hwnd, WM_SETTEXT, wp, lp);
+        if (!s_.edit) return CB_ERR;
+        s_.quietEdit = true;
+        LRESULT r = SendMessageW(s_.edit, WM_SETTEXT, wp, lp);
+        if (localWindow(w_->hwnd)) s_.quietEdit = false;
+        return r;
     }
     LRESULT onGetText(WPARAM max, LPARAM buf) {
         if (s_.edit) return SendMessageW(s_.edit, WM_GETTEXT, max, buf);

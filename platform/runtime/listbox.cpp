@@ -58,7 +58,8 @@ public:
     LRESULT onDeleteString(int index) {
         if (!valid(index)) return invalidIndex();
         s_.items.erase(s_.items.begin() + index);
-        if (s_.caret > index || s_.caret >= count()) s_.caret = std::max(0, s_.caret - 1);
+        // The caret keeps its number while there is an item of that number.
+        if (s_.caret >= count()) s_.caret = std::max(0, count() - 1);
         if (s_.anchor >= count()) s_.anchor = count() - 1;
         clampTop();
         push();
@@ -68,7 +69,7 @@ public:
         s_.items.clear();
         s_.caret = 0, s_.anchor = -1, s_.top = 0;
         push();
-        return TRUE;
+        return LB_OKAY;
     }
     LRESULT onGetCount() const { return count(); }
     LRESULT onGetText(int index, LPWSTR buf) const {
@@ -114,7 +115,8 @@ public:
     }
 
     // ---- selection ------------------------------------------------------
-    // Single selection only; -1 clears it and answers LB_ERR, as Win32 does.
+    // Not for multiple selection; -1 clears it and answers LB_ERR, as Win32
+    // does.
     LRESULT onSetCurSel(int index) {
         if (multiple()) return LB_ERR;
         if (index < -1 || index >= count()) return LB_ERR;
@@ -128,9 +130,19 @@ public:
         if (multiple()) return s_.items.empty() ? LB_ERR : s_.caret;
         return current();
     }
-    // Multiple selection only; -1 is every item.
+    // -1 is every item (multiple selection only); a single-selection list
+    // selects or deselects the one item.
     LRESULT onSetSel(bool on, int index) {
-        if (!multiple() || index < -1 || index >= count()) return LB_ERR;
+        if (index < -1 || index >= count()) return LB_ERR;
+        if (!multiple()) {
+            if (index < 0) return LB_ERR;
+            if (on)
+                selectOnly(index);
+            else
+                s_.items[size_t(index)].selected = false;
+            push();
+            return LB_OKAY;
+        }
         if (index < 0) {
             for (ListBoxItem& it : s_.items) it.selected = on;
         } else {
@@ -168,8 +180,9 @@ public:
         return LB_OKAY;
     }
     LRESULT onGetAnchorIndex() const { return s_.anchor; }
+    // A single-selection list with an item selected keeps its caret there.
     LRESULT onSetCaretIndex(int index, bool partly) {
-        if (!valid(index)) return LB_ERR;
+        if (!valid(index) || (!multiple() && current() >= 0)) return LB_ERR;
         setCaret(index, partly);
         push();
         return LB_OKAY;
@@ -177,8 +190,8 @@ public:
     LRESULT onGetCaretIndex() const { return s_.caret; }
 
     // ---- scrolling and geometry -----------------------------------------
+    // Kept within the items, as far as a whole page shows.
     LRESULT onSetTopIndex(int index) {
-        if (index < 0 || (index >= count() && index > 0)) return LB_ERR;
         s_.top = index;
         clampTop();
         push();
@@ -243,19 +256,17 @@ public:
             tapScrollBar(w_->hwnd, y, static_cast<int>(client().bottom), range());
             return 0;
         }
+        s_.penDownInside = true;
         int index = itemAt(y);
         if (index < 0) return 0;
-        bool changed;
         if (w_->style & LBS_MULTIPLESEL) {
             setSelected(index, !s_.items[size_t(index)].selected);
-            changed = true;
         } else {
-            changed = selectOnly(index);
+            selectOnly(index);
             s_.anchor = index;
         }
         setCaret(index, false);
         push();
-        if (changed) notifySelChange();
         return 0;
     }
     LRESULT onDoubleTap(int x, int y) {
@@ -266,9 +277,15 @@ public:
             notifyParent(w, LBN_DBLCLK);
         return 0;
     }
+    // A tap that went down in the list tells LBN_SELCHANGE as the pen
+    // lifts, whether or not the selection changed (as Win32 does).
     LRESULT onPenUp(int x, int y) {
-        if (!isComboList() || !s_.penDownInside) return 0;
+        if (!s_.penDownInside) return 0;
         s_.penDownInside = false;
+        if (!isComboList()) {
+            if (!s_.items.empty()) notifySelChange();
+            return 0;
+        }
         int index = inside(x, y) ? itemAt(y) : -1;
         if (index >= 0) {
             selectOnly(index);
@@ -280,7 +297,8 @@ public:
     }
     // Up, Down, Home, End, Page Up and Page Down move the caret; with single
     // or extended selection the selection follows it, with multiple
-    // selection Space toggles the caret's item.
+    // selection Space toggles the caret's item. Each such key tells
+    // LBN_SELCHANGE, even where nothing moved.
     LRESULT onKeyDown(WPARAM key) {
         if (s_.items.empty()) return 0;
         int page = std::max(1, rowsInView() - 1), last = count() - 1, to = s_.caret;
@@ -351,8 +369,8 @@ private:
     LRESULT insert(size_t at, ListBoxItem it) {
         s_.items.insert(s_.items.begin() + static_cast<long>(at), std::move(it));
         int i = static_cast<int>(at);
-        if (s_.caret > i && s_.caret < count() - 1) ++s_.caret;
-        if (s_.anchor >= i) ++s_.anchor;
+        // The caret keeps its number (the first item takes it in an empty list).
+        if (count() == 1) s_.caret = 0;
         push();
         return i;
     }
@@ -365,29 +383,22 @@ private:
     }
 
     void setSelected(int index, bool on) { s_.items[size_t(index)].selected = on; }
-    // Selects the item alone (-1: none); whether anything changed.
-    bool selectOnly(int index) {
-        bool changed = false;
-        for (int i = 0; i < count(); ++i) {
-            bool on = i == index;
-            changed |= s_.items[size_t(i)].selected != on;
-            s_.items[size_t(i)].selected = on;
-        }
-        return changed;
+    // Selects the item alone (-1: none).
+    void selectOnly(int index) {
+        for (int i = 0; i < count(); ++i) s_.items[size_t(i)].selected = i == index;
     }
     void setCaret(int index, bool partly) {
         s_.caret = index;
         ensureVisible(index, partly);
     }
     LRESULT moveTo(int to) {
-        bool changed = false;
         if (!(w_->style & LBS_MULTIPLESEL)) {
-            changed = selectOnly(to);
+            selectOnly(to);
             s_.anchor = to;
         }
         setCaret(to, false);
         push();
-        if (changed) notifySelChange();
+        notifySelChange();
         return 0;
     }
     void notifySelChange() {

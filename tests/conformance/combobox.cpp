@@ -141,11 +141,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     DWORD start = 0, end = 0;
     SendMessageW(box, CB_GETEDITSEL, (WPARAM)&start, (LPARAM)&end);
     Put("CB_GETEDITSEL %u %u", (unsigned)start, (unsigned)end);
-    CALL(box, CB_LIMITTEXT, 4, 0);
     Put("-- typing into the field");
+    SetWindowTextW(box, TEXT(""));
     SetFocus(edit);
     SendMessageW(edit, WM_CHAR, 'x', 0);
     Text(box);
+    CALL(box, CB_LIMITTEXT, 4, 0);
     SendMessageW(box, CB_SETCURSEL, 0, 0);
     Text(box);
     SetFocus(parent);

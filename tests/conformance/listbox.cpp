@@ -130,8 +130,11 @@ static void Single(HWND parent, HINSTANCE instance) {
     SendMessageW(list, LB_SETCURSEL, count - 2, 0);
     Put("LB_SETCURSEL brings the item into view %d", (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0) == count - 1 - page);
     SendMessageW(list, LB_SETTOPINDEX, 0, 0);
-    SendMessageW(list, LB_SETCARETINDEX, count - 1, FALSE);
-    Put("LB_SETCARETINDEX brings the item into view %d", (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0) == count - page);
+    Put("LB_SETCARETINDEX with a selection -> %d", (int)SendMessageW(list, LB_SETCARETINDEX, count - 1, FALSE));
+    SendMessageW(list, LB_SETCURSEL, (WPARAM)-1, 0);
+    Put("LB_SETCARETINDEX -> %d", (int)SendMessageW(list, LB_SETCARETINDEX, count - 1, FALSE));
+    Put("LB_SETCARETINDEX: top is the last page's, off by %d", (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0) - (count - page));
+    Put("  caret is the last %d", (int)SendMessageW(list, LB_GETCARETINDEX, 0, 0) == count - 1);
     CALL(list, LB_SETCARETINDEX, 99, 0);
     CALL(list, LB_SETITEMHEIGHT, 0, MAKELPARAM(20, 0));
     CALL(list, LB_GETITEMHEIGHT, 0, 0);
