@@ -242,15 +242,20 @@ public:
         return 0;
     }
     // Up and Down choose the item before or after (the list need not be
-    // down); F4, or with the extended interface Down, drops it down; Enter
+    // down); F4 drops the list down or closes it, except with the extended
+    // interface, where F4 does nothing and Down drops the list down; Enter
     // and Escape close it, choosing or not.
     LRESULT onKeyDown(WPARAM key) {
-        if (key == VK_F4 || (key == VK_DOWN && s_.extendedUI && !s_.dropped)) {
-            onShowDropDown(!s_.dropped);
+        if (key == VK_F4) {
+            if (!s_.extendedUI) onShowDropDown(!s_.dropped);
+            return 0;
+        }
+        if (key == VK_DOWN && s_.extendedUI && !s_.dropped) {
+            dropDown();
             return 0;
         }
         if (s_.dropped && (key == VK_RETURN || key == VK_ESCAPE)) {
-            listClosed(key == VK_RETURN);
+            rollUp(key == VK_RETURN);
             return 0;
         }
         if (key == VK_UP || key == VK_DOWN || key == VK_HOME || key == VK_END || key == VK_PRIOR || key == VK_NEXT) {
@@ -258,9 +263,12 @@ public:
         }
         return 0;
     }
-    // The list's selection moved by the keys.
+    // The list's selection moved by the keys: with the list up, that is a
+    // choice made (CBN_SELENDOK first).
     LRESULT onListSelChange() {
         HWND self = w_->hwnd;
+        if (!s_.dropped) notifyParent(w_, CBN_SELENDOK);
+        if (!localWindow(self)) return 0;
         showSelection();
         if (localWindow(self)) notifyParent(w_, CBN_SELCHANGE);
         return 0;
@@ -388,21 +396,16 @@ private:
     ComboData& s_;
 };
 
-// The field of a drop-down combo box: the arrows, F4, Enter and Escape
-// work the combo box.
+// The field of a drop-down combo box: Up, Down and F4 work the combo box.
 LRESULT CALLBACK ComboEditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     LocalWindow* w = localWindow(h);
     LocalWindow* combo = w ? localWindow(w->parent) : nullptr;
     ComboData* s = findControlState<ComboData>(combo);
     if (!s || !s->editProc) return DefWindowProcW(h, msg, wp, lp);
     WNDPROC base = s->editProc;
-    if (msg == WM_KEYDOWN &&
-        (wp == VK_UP || wp == VK_DOWN || wp == VK_F4 || (s->dropped && (wp == VK_RETURN || wp == VK_ESCAPE))))
+    if (msg == WM_KEYDOWN && (wp == VK_UP || wp == VK_DOWN || wp == VK_F4))
         return SendMessageW(combo->hwnd, WM_KEYDOWN, wp, lp);
-    if (msg == WM_GETDLGCODE) {
-        LRESULT code = CallWindowProcW(base, h, msg, wp, lp) | DLGC_WANTARROWS;
-        return code | SendMessageW(combo->hwnd, WM_GETDLGCODE, wp, lp);
-    }
+    if (msg == WM_GETDLGCODE) return CallWindowProcW(base, h, msg, wp, lp) | DLGC_WANTARROWS;
     return CallWindowProcW(base, h, msg, wp, lp);
 }
 

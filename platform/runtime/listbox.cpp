@@ -295,10 +295,11 @@ public:
         comboListClosed(s_.combo, index >= 0);
         return 0;
     }
-    // Up, Down, Home, End, Page Up and Page Down move the caret; with single
-    // or extended selection the selection follows it, with multiple
-    // selection Space toggles the caret's item. Each such key tells
-    // LBN_SELCHANGE, even where nothing moved.
+    // Up, Down, Home, End, Page Up and Page Down move the caret, and with
+    // single or extended selection the selection with it; each such key
+    // tells LBN_SELCHANGE, even where nothing moved. Space selects the
+    // caret's item alone (extended selection, telling it too) or toggles
+    // it (multiple selection, quietly).
     LRESULT onKeyDown(WPARAM key) {
         if (s_.items.empty()) return 0;
         int page = std::max(1, rowsInView() - 1), last = count() - 1, to = s_.caret;
@@ -310,10 +311,10 @@ public:
         case VK_HOME: to = 0; break;
         case VK_END: to = last; break;
         case VK_SPACE:
+            if (w_->style & LBS_EXTENDEDSEL) return moveTo(s_.caret);
             if (!(w_->style & LBS_MULTIPLESEL)) return 0;
             setSelected(s_.caret, !s_.items[size_t(s_.caret)].selected);
             push();
-            notifySelChange();
             return 0;
         default: return 0;
         }
@@ -392,7 +393,8 @@ private:
         ensureVisible(index, partly);
     }
     LRESULT moveTo(int to) {
-        if (!(w_->style & LBS_MULTIPLESEL)) {
+        bool toggles = (w_->style & LBS_MULTIPLESEL) != 0;
+        if (!toggles) {
             selectOnly(to);
             s_.anchor = to;
         }

@@ -93,6 +93,63 @@ static void Common(HWND box, HWND parent) {
     Text(box);
 }
 
+// The arrows choose the item after or before, the list up or down.
+static void Keys(HWND box, HWND to) {
+    Put("-- keys");
+    SendMessageW(box, CB_SETEXTENDEDUI, FALSE, 0);
+    SendMessageW(box, CB_SETCURSEL, 1, 0);
+    SendMessageW(to, WM_KEYDOWN, VK_DOWN, 0);
+    Text(box);
+    SendMessageW(to, WM_KEYDOWN, VK_UP, 0);
+    SendMessageW(to, WM_KEYDOWN, VK_UP, 0);
+    Text(box);
+    SendMessageW(to, WM_KEYDOWN, VK_UP, 0);
+    Text(box);
+    SendMessageW(to, WM_KEYDOWN, VK_F4, 0);
+    Put("  F4: dropped %d", (int)SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0));
+    SendMessageW(to, WM_KEYDOWN, VK_F4, 0);
+    Put("  F4 again: dropped %d", (int)SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0));
+    SendMessageW(box, CB_SETEXTENDEDUI, TRUE, 0);
+    SendMessageW(to, WM_KEYDOWN, VK_F4, 0);
+    Put("  extended F4: dropped %d", (int)SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0));
+    SendMessageW(to, WM_KEYDOWN, VK_DOWN, 0);
+    Put("  extended Down: dropped %d", (int)SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0));
+    SendMessageW(to, WM_KEYDOWN, VK_DOWN, 0);
+    Text(box);
+    SendMessageW(to, WM_KEYDOWN, VK_RETURN, 0);
+    Put("  Enter: dropped %d", (int)SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0));
+    SendMessageW(to, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageW(to, WM_KEYDOWN, VK_ESCAPE, 0);
+    Put("  Escape: dropped %d", (int)SendMessageW(box, CB_GETDROPPEDSTATE, 0, 0));
+    Text(box);
+    SendMessageW(box, CB_SHOWDROPDOWN, FALSE, 0);
+    SendMessageW(box, CB_SETEXTENDEDUI, FALSE, 0);
+}
+
+// A dialog template's LISTBOX and COMBOBOX: their classes and kinds.
+static INT_PTR CALLBACK ListsDialog(HWND dialog, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
+static void Template(HINSTANCE instance) {
+    Put("-- a dialog template's list box and combo boxes");
+    HWND dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(300), NULL, ListsDialog, 0);
+    Put("dialog %d", dialog != NULL);
+    for (int id = 101; id <= 103; id++) {
+        HWND c = GetDlgItem(dialog, id);
+        WCHAR cls[32] = {0};
+        GetClassNameW(c, cls, 32);
+        LONG style = GetWindowLongW(c, GWL_STYLE);
+        Put("  %d class %S kind %x sort %d child %d", id, cls, (unsigned)(style & 3), (style & CBS_SORT) != 0,
+            GetWindow(c, GW_CHILD) != NULL);
+    }
+    HWND box = GetDlgItem(dialog, 103);
+    SendMessageW(box, CB_ADDSTRING, 0, (LPARAM)TEXT("b"));
+    SendMessageW(box, CB_ADDSTRING, 0, (LPARAM)TEXT("a"));
+    WCHAR first[8] = {0};
+    SendMessageW(box, CB_GETLBTEXT, 0, (LPARAM)first);
+    Put("  sorted first \"%S\"", first);
+    DestroyWindow(dialog);
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\combobox.txt"));
     WNDCLASSW wc;
@@ -114,6 +171,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     CALL(list, CB_GETEDITSEL, 0, 0);
     CALL(list, CB_SETEDITSEL, 0, MAKELPARAM(0, 1));
     Common(list, parent);
+    Fill(list);
+    Keys(list, list);
+    SendMessageW(list, CB_RESETCONTENT, 0, 0);
     Put("-- the text of a drop-down list");
     Fill(list);
     Put("SetWindowText item %d", SetWindowTextW(list, TEXT("blue")));
@@ -130,6 +190,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     NameWindow(edit, "field");
     Put("created %d field id %d", box != NULL, GetDlgCtrlID(edit));
     Common(box, parent);
+    Fill(box);
+    Keys(box, edit);
+    SendMessageW(box, CB_RESETCONTENT, 0, 0);
     Put("-- the text of a drop-down combo box");
     Fill(box);
     Put("SetWindowText %d", SetWindowTextW(box, TEXT("purple")));
@@ -152,6 +215,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     SetFocus(parent);
     DestroyWindow(box);
     DestroyWindow(parent);
+    Template(instance);
     Pump();
     CloseTranscript();
     return 0;

@@ -203,6 +203,15 @@ static void Multiple(HWND parent, HINSTANCE instance, DWORD style, const char* n
     CALL(list, LB_SETANCHORINDEX, 4, 0);
     CALL(list, LB_GETANCHORINDEX, 0, 0);
     Dump(list);
+    Put("-- keys");
+    SendMessageW(list, LB_SETSEL, FALSE, -1);
+    SendMessageW(list, LB_SETCARETINDEX, 1, 0);
+    Key(list, VK_DOWN, "down");
+    Key(list, VK_SPACE, "space");
+    Key(list, VK_HOME, "home");
+    Key(list, VK_SPACE, "space");
+    Put("  selected %d", (int)SendMessageW(list, LB_GETSELCOUNT, 0, 0));
+    Put("WM_GETDLGCODE -> %x", (unsigned)SendMessageW(list, WM_GETDLGCODE, 0, 0));
     DestroyWindow(list);
 }
 
