@@ -27,7 +27,7 @@ struct ComboData {
     bool extendedUI = false;
     bool quietEdit = false;  // the combo box sets the field's text: no CBN_EDIT*
     bool sizing = false;
-    int droppedHeight = 0;   // the whole height with the list down
+    int droppedHeight = 0;  // the whole height with the list down
     int droppedWidth = 0;
 };
 
@@ -186,7 +186,9 @@ public:
         if (s_.edit) {
             // The field's text chooses the item shown selected.
             std::u16string text = editText();
-            LRESULT i = text.empty() ? CB_ERR : toList(LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+            LRESULT i = text.empty()
+                            ? CB_ERR
+                            : toList(LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
             toList(LB_SETCURSEL, static_cast<WPARAM>(i), 0);
         }
         LRESULT sel = toList(LB_GETCURSEL, 0, 0);

@@ -24,13 +24,13 @@ struct ListBoxItem {
 
 struct ListBoxData {
     std::vector<ListBoxItem> items;
-    int caret = 0;     // the item with the focus rectangle
-    int anchor = -1;   // where an extended selection is made from
+    int caret = 0;    // the item with the focus rectangle
+    int anchor = -1;  // where an extended selection is made from
     int top = 0;
     int itemHeight = kListBoxRowHeight;
     int horizontalExtent = 0;
-    bool sizing = false;  // making the height whole rows
-    HWND combo = nullptr; // a combo box's list: the combo box
+    bool sizing = false;   // making the height whole rows
+    HWND combo = nullptr;  // a combo box's list: the combo box
     bool penDownInside = false;
 };
 
@@ -343,9 +343,7 @@ private:
     bool isComboList() const { return s_.combo != nullptr; }
     bool multiple() const { return (w_->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
     bool sorted() const { return (w_->style & LBS_SORT) != 0; }
-    bool ownerDataOnly() const {
-        return (w_->style & LBS_OWNERDRAWFIXED) && !(w_->style & LBS_HASSTRINGS);
-    }
+    bool ownerDataOnly() const { return (w_->style & LBS_OWNERDRAWFIXED) && !(w_->style & LBS_HASSTRINGS); }
     int count() const { return static_cast<int>(s_.items.size()); }
     bool valid(int index) const { return index >= 0 && index < count(); }
     LRESULT invalidIndex() const {
@@ -377,9 +375,9 @@ private:
     }
     // Before the first item that sorts after it, without regard to case.
     size_t sortedPlace(const std::u16string& text) const {
-        auto it = std::lower_bound(s_.items.begin(), s_.items.end(), text, [](const ListBoxItem& a, const std::u16string& t) {
-            return lstrcmpiW(a.text.c_str(), t.c_str()) < 0;
-        });
+        auto it = std::lower_bound(
+            s_.items.begin(), s_.items.end(), text,
+            [](const ListBoxItem& a, const std::u16string& t) { return lstrcmpiW(a.text.c_str(), t.c_str()) < 0; });
         return static_cast<size_t>(it - s_.items.begin());
     }
 
@@ -413,7 +411,9 @@ private:
     // The rows wholly in view, at least one.
     int rowsInView() const { return std::max(1, static_cast<int>(client().bottom) / s_.itemHeight); }
     ScrollRange range() const { return ScrollRange{s_.top, rowsInView(), count()}; }
-    bool onBar(int x) const { return (w_->style & WS_VSCROLL) && scrollBarShown(range()) && x >= client().right - kScrollBarWidth; }
+    bool onBar(int x) const {
+        return (w_->style & WS_VSCROLL) && scrollBarShown(range()) && x >= client().right - kScrollBarWidth;
+    }
     int itemAt(int y) const {
         if (y < 0 || y >= client().bottom) return -1;
         int index = s_.top + y / s_.itemHeight;

@@ -71,7 +71,8 @@ static void Common(HWND box, HWND parent) {
     GetWindowRect(box, &window);
     SendMessageW(box, CB_GETDROPPEDCONTROLRECT, 0, (LPARAM)&dropped);
     Put("dropped rect: left %d, top %d, as wide %d, taller %d", dropped.left == window.left, dropped.top == window.top,
-        dropped.right - dropped.left == window.right - window.left, dropped.bottom - dropped.top > window.bottom - window.top);
+        dropped.right - dropped.left == window.right - window.left,
+        dropped.bottom - dropped.top > window.bottom - window.top);
     Put("window shorter than made %d", window.bottom - window.top < 100);
     CALL(box, CB_GETEXTENDEDUI, 0, 0);
     CALL(box, CB_SETEXTENDEDUI, TRUE, 0);

@@ -118,13 +118,13 @@ static void Single(HWND parent, HINSTANCE instance) {
     LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(5, itemHeight * 2 + 1));
     Put("LB_ITEMFROMPOINT row 2 -> %d outside %d", (int)LOWORD(hit), (int)HIWORD(hit));
     hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(5, r.bottom + 40));
-    Put("LB_ITEMFROMPOINT below -> is the last in view %d outside %d", (int)LOWORD(hit) == page - 1,
-        (int)HIWORD(hit));
+    Put("LB_ITEMFROMPOINT below -> is the last in view %d outside %d", (int)LOWORD(hit) == page - 1, (int)HIWORD(hit));
     Put("-- the top index");
     CALL(list, LB_SETTOPINDEX, 3, 0);
     CALL(list, LB_GETTOPINDEX, 0, 0);
     SendMessageW(list, LB_SETTOPINDEX, count - 1, 0);
-    Put("LB_SETTOPINDEX last: top is the last page's %d", (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0) == count - page);
+    Put("LB_SETTOPINDEX last: top is the last page's %d",
+        (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0) == count - page);
     CALL(list, LB_SETTOPINDEX, 99, 0);
     CALL(list, LB_SETTOPINDEX, 0, 0);
     SendMessageW(list, LB_SETCURSEL, count - 2, 0);
@@ -133,7 +133,8 @@ static void Single(HWND parent, HINSTANCE instance) {
     Put("LB_SETCARETINDEX with a selection -> %d", (int)SendMessageW(list, LB_SETCARETINDEX, count - 1, FALSE));
     SendMessageW(list, LB_SETCURSEL, (WPARAM)-1, 0);
     Put("LB_SETCARETINDEX -> %d", (int)SendMessageW(list, LB_SETCARETINDEX, count - 1, FALSE));
-    Put("LB_SETCARETINDEX: top is the last page's, off by %d", (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0) - (count - page));
+    Put("LB_SETCARETINDEX: top is the last page's, off by %d",
+        (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0) - (count - page));
     Put("  caret is the last %d", (int)SendMessageW(list, LB_GETCARETINDEX, 0, 0) == count - 1);
     CALL(list, LB_SETCARETINDEX, 99, 0);
     CALL(list, LB_SETITEMHEIGHT, 0, MAKELPARAM(20, 0));
@@ -223,8 +224,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     wc.hInstance = instance;
     wc.lpszClassName = TEXT("ListBoxParent");
     RegisterClassW(&wc);
-    HWND parent = CreateWindowExW(0, TEXT("ListBoxParent"), TEXT("parent"), WS_POPUP | WS_VISIBLE, 0, 0, 200, 200,
-                                  NULL, NULL, instance, NULL);
+    HWND parent = CreateWindowExW(0, TEXT("ListBoxParent"), TEXT("parent"), WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, NULL,
+                                  NULL, instance, NULL);
     NameWindow(parent, "parent");
     Single(parent, instance);
     Sorted(parent, instance);

@@ -2,7 +2,7 @@
 // as a child of the main window (which so hears its notifications), and
 // each message sent to it with its parameters made from the line's words
 // as that message takes them (a list view's LVITEMW, a tree view's items
-// by their text, a button's plain numbers).
+// by their text, a list or combo box's texts, a button's plain numbers).
 #include <windows.h>
 #include <commctrl.h>
 #include <utility>
@@ -146,17 +146,39 @@ void treeSetItem(Line& l) {  // ITEM|TEXT
     l.r += " " + std::to_string(send(TVM_SETITEMW, 0, &it));
 }
 
+// ---- list box and combo box: texts in lParam ------------------------------
+
+void textInLParam(Line& l) {  // WPARAM|TEXT: LB_ADDSTRING, LB_FINDSTRING, CB_SELECTSTRING, ...
+    std::u16string text = wide(l.arg(3));
+    l.r +=
+        " " + std::to_string(send(static_cast<UINT>(num(l.arg(1))), static_cast<WPARAM>(num(l.arg(2))), text.c_str()));
+}
+
+void textOut(Line& l) {  // INDEX: LB_GETTEXT or CB_GETLBTEXT; the result and the text
+    WCHAR text[64] = {};
+    LRESULT r = send(static_cast<UINT>(num(l.arg(1))), static_cast<WPARAM>(num(l.arg(2))), text);
+    l.r += " " + std::to_string(r) + " " + narrow(text);
+}
+
 // The messages whose parameters are made from words; any other message
 // takes its words as wParam and lParam.
 const struct {
     UINT message;
     void (*send)(Line&);
 } kBuilders[] = {
-    {LVM_INSERTITEMW, listInsertItem},     {LVM_SETITEMW, listSetItem},        {LVM_SETITEMTEXTW, listSetItem},
-    {LVM_GETITEMW, listGetItem},           {LVM_GETITEMTEXTW, listGetItem},    {LVM_SETITEMSTATE, listSetItemState},
-    {LVM_INSERTCOLUMNW, listInsertColumn}, {TVM_INSERTITEMW, treeInsertItem},  {TVM_EXPAND, treeItemInLParam},
-    {TVM_SELECTITEM, treeItemInLParam},    {TVM_DELETEITEM, treeItemInLParam}, {TVM_GETNEXTITEM, treeGetNextItem},
+    {LVM_INSERTITEMW, listInsertItem},     {LVM_SETITEMW, listSetItem},
+    {LVM_SETITEMTEXTW, listSetItem},       {LVM_GETITEMW, listGetItem},
+    {LVM_GETITEMTEXTW, listGetItem},       {LVM_SETITEMSTATE, listSetItemState},
+    {LVM_INSERTCOLUMNW, listInsertColumn}, {TVM_INSERTITEMW, treeInsertItem},
+    {TVM_EXPAND, treeItemInLParam},        {TVM_SELECTITEM, treeItemInLParam},
+    {TVM_DELETEITEM, treeItemInLParam},    {TVM_GETNEXTITEM, treeGetNextItem},
     {TVM_GETITEMW, treeGetItem},           {TVM_SETITEMW, treeSetItem},
+    {LB_ADDSTRING, textInLParam},          {LB_INSERTSTRING, textInLParam},
+    {LB_FINDSTRING, textInLParam},         {LB_FINDSTRINGEXACT, textInLParam},
+    {LB_SELECTSTRING, textInLParam},       {LB_GETTEXT, textOut},
+    {CB_ADDSTRING, textInLParam},          {CB_INSERTSTRING, textInLParam},
+    {CB_FINDSTRING, textInLParam},         {CB_FINDSTRINGEXACT, textInLParam},
+    {CB_SELECTSTRING, textInLParam},       {CB_GETLBTEXT, textOut},
 };
 
 void cmdControl(Line& l) {

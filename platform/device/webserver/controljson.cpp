@@ -154,9 +154,7 @@ json editLook(uint32_t style) {
 }
 
 // A combo box's kind: a field to type in, or one that shows the selection.
-json comboLook(uint32_t style) {
-    return {{"kind", (style & 3) == CBS_DROPDOWNLIST ? "dropdownlist" : "dropdown"}};
-}
+json comboLook(uint32_t style) { return {{"kind", (style & 3) == CBS_DROPDOWNLIST ? "dropdownlist" : "dropdown"}}; }
 
 }  // namespace
 

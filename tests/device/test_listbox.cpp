@@ -1,0 +1,243 @@
+// The list box and the combo box on a device: what the screen says of them,
+// taps, keys and cectl's press on their rows, and a combo box's list
+// dropping down over the windows below it and closing on a choice or a tap
+// elsewhere. Their messages' answers are held to Win32 by the conformance
+// probes (tests/conformance/listbox.cpp, combobox.cpp).
+#include <gtest/gtest.h>
+#include <windows.h>
+#include "harness.h"
+
+using namespace devtest;
+
+namespace listbox_suite {
+
+namespace {
+
+constexpr int kList = 1030, kFruits = 1031, kColours = 1032;
+
+json byId(const json& screen, int id) {
+    return findWindow(screen, [id](const json& w) { return w["id"] == id && w["visible"] == true; });
+}
+
+// The dropped list of a combo box: a shown popup of that class.
+json droppedList(const json& screen) {
+    return findWindow(screen, [](const json& w) { return w["class"] == "ComboLBox" && w["visible"] == true; });
+}
+
+// The centre of a rectangle given as [left, top, right, bottom].
+json centreOf(const json& r) {
+    return {{"x", (r[0].get<int>() + r[2].get<int>()) / 2}, {"y", (r[1].get<int>() + r[3].get<int>()) / 2}};
+}
+
+std::string choice(int id, int code) { return "CHOICE " + std::to_string(id) + " " + std::to_string(code); }
+
+// The CHOICE lines logged since `mark` by the control `id`.
+std::vector<std::string> choicesSince(TestDevice& d, size_t mark, int id) {
+    std::vector<std::string> out;
+    auto log = d.log("lists");
+    std::string from = "CHOICE " + std::to_string(id) + " ";
+    for (size_t i = mark; i < log.size(); ++i)
+        if (log[i].rfind(from, 0) == 0) out.push_back(log[i]);
+    return out;
+}
+
+class ListBoxDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        p_ = d_.launchProbe("lists");
+        script_ = d_.startScript(p_, {"choices"});
+        ASSERT_TRUE(d_.waitScreen([](const json& s) { return !byId(s, kColours).is_null(); }));
+    }
+    // Waits until the screen shows what `pred` asks of the window `id`.
+    bool waitFor(int id, const std::function<bool(const json&)>& pred) {
+        return d_.waitScreen([&](const json& s) {
+            json w = byId(s, id);
+            return !w.is_null() && pred(w);
+        });
+    }
+    // Waits for the log to hold exactly these CHOICE lines of the control
+    // `id` since `mark`.
+    void expectChoices(size_t mark, int id, const std::vector<std::string>& want) {
+        if (!want.empty()) d_.waitLog("lists", want.back(), mark);
+        EXPECT_EQ(choicesSince(d_, mark, id), want);
+    }
+
+    TestDevice d_;
+    Probe p_;
+    int script_ = 0;
+};
+
+}  // namespace
+
+// The list box's rows on the screen: each with its text and, while in view,
+// its place; the scroll bar while they do not fit.
+TEST_F(ListBoxDialog, ScreenDescribesTheRowsInView) {
+    json list = byId(d_.screen(), kList);
+    ASSERT_FALSE(list.is_null());
+    EXPECT_EQ(list["class"], "ListBox");
+    const json& st = list["state"];
+    ASSERT_EQ(st["items"].size(), 20u) << st.dump();
+    EXPECT_EQ(st["items"][0]["text"], "row 0");
+    EXPECT_EQ(st["items"][10]["text"], "row 10");  // in the order added: no LBS_SORT
+    EXPECT_EQ(st["top"], 0);
+    int h = st["itemHeight"].get<int>();
+    ASSERT_GT(h, 0);
+    // The height is a whole number of rows (no LBS_NOINTEGRALHEIGHT).
+    const json& c = list["client"];
+    int rows = (c[3].get<int>() - c[1].get<int>()) / h;
+    EXPECT_EQ((c[3].get<int>() - c[1].get<int>()) % h, 0);
+    EXPECT_EQ(st["items"][0]["rect"], json::array({c[0], c[1], c[2].get<int>() - 13, c[1].get<int>() + h}));
+    EXPECT_TRUE(st["items"][rows - 1].contains("rect"));
+    EXPECT_FALSE(st["items"][rows].contains("rect"));  // out of view
+    EXPECT_TRUE(st.contains("vscroll"));
+    // The drop-down list shows its selection as its text; its list is up.
+    json fruits = byId(d_.screen(), kFruits);
+    EXPECT_EQ(fruits["look"]["kind"], "dropdownlist");
+    EXPECT_EQ(fruits["title"], "banana");
+    EXPECT_EQ(fruits["state"]["dropped"], false);
+    EXPECT_EQ(fruits["state"]["selected"], 1);
+    json colours = byId(d_.screen(), kColours);
+    EXPECT_EQ(colours["look"]["kind"], "dropdown");
+    ASSERT_EQ(colours["children"].size(), 1u);
+    EXPECT_EQ(colours["children"][0]["class"], "Edit");
+    EXPECT_TRUE(droppedList(d_.screen()).is_null());
+    d_.post("/api/press", {{"text", "OK"}});
+    EXPECT_EQ(d_.finishScript(p_, script_), std::vector<std::string>{"choices 1"});
+}
+
+// A tap selects a row and tells LBN_SELCHANGE (the list box has the focus
+// from the dialog's start, and a tap elsewhere takes it: LBN_KILLFOCUS);
+// press finds a row in view by its text; keys move the selection and
+// scroll it into view.
+TEST_F(ListBoxDialog, TapsPressAndKeysSelectRows) {
+    json list = byId(d_.screen(), kList);
+    ASSERT_FALSE(list.is_null());
+    size_t mark = d_.log("lists").size();
+    d_.post("/api/tap", centreOf(list["state"]["items"][2]["rect"]));
+    expectChoices(mark, kList, {choice(kList, LBN_SELCHANGE)});
+    EXPECT_TRUE(waitFor(kList, [](const json& w) { return w["state"]["items"][2]["selected"] == true; }));
+
+    mark = d_.log("lists").size();
+    d_.post("/api/press", {{"text", "row 1"}});
+    expectChoices(mark, kList, {choice(kList, LBN_SELCHANGE)});
+    EXPECT_TRUE(waitFor(kList, [](const json& w) {
+        return w["state"]["items"][1]["selected"] == true && w["state"]["items"][2]["selected"] == false;
+    }));
+    EXPECT_FALSE(d_.post("/api/press", {{"text", "row 19"}}).contains("hwnd"));  // not in view
+
+    mark = d_.log("lists").size();
+    d_.post("/api/key", {{"key", "End"}});
+    expectChoices(mark, kList, {choice(kList, LBN_SELCHANGE)});
+    EXPECT_TRUE(waitFor(kList, [](const json& w) {
+        const json& s = w["state"];
+        return s["items"][19]["selected"] == true && s["top"].get<int>() > 0 && s["items"][19].contains("rect") &&
+               !s["items"][0].contains("rect");
+    }));
+    d_.post("/api/key", {{"key", "Up"}});
+    d_.post("/api/key", {{"key", "Up"}});
+    EXPECT_TRUE(waitFor(kList, [](const json& w) { return w["state"]["items"][17]["selected"] == true; }));
+    mark = d_.log("lists").size();
+    d_.post("/api/press", {{"text", "row 19"}});  // now in view
+    expectChoices(mark, kList, {choice(kList, LBN_SELCHANGE)});
+    d_.post("/api/press", {{"text", "OK"}});
+    d_.waitLog("lists", "CHOICES 19 1 ");
+    EXPECT_EQ(d_.finishScript(p_, script_), std::vector<std::string>{"choices 1"});
+}
+
+// A tap on the drop-down list drops its list over the dialog's edge, on
+// top; a tap on an item chooses it (CBN_SELENDOK, CBN_CLOSEUP, then
+// CBN_SELCHANGE), and the field shows it.
+TEST_F(ListBoxDialog, ComboListDropsOverOtherWindowsAndChooses) {
+    json screen = d_.screen();
+    json fruits = byId(screen, kFruits);
+    json dialog = shownWindow(screen, "選択");
+    ASSERT_FALSE(fruits.is_null());
+    size_t mark = d_.log("lists").size();
+    d_.post("/api/tap", centreOf(fruits["rect"]));
+    d_.waitLog("lists", choice(kFruits, CBN_DROPDOWN), mark);
+    ASSERT_TRUE(d_.waitScreen([](const json& s) { return !droppedList(s).is_null(); }));
+    screen = d_.screen();
+    json dropped = droppedList(screen);
+    EXPECT_EQ(byId(screen, kFruits)["state"]["dropped"], true);
+    // Below the field, as wide, past the dialog's bottom, and the topmost window.
+    EXPECT_EQ(dropped["rect"][1], fruits["rect"][3]);
+    EXPECT_EQ(dropped["rect"][0], fruits["rect"][0]);
+    EXPECT_GT(dropped["rect"][3].get<int>(), dialog["rect"][3].get<int>());
+    EXPECT_EQ(topLevelOrder(screen).front(), dropped["hwnd"].get<uint32_t>());
+    // Sorted, the selection shown.
+    const json& items = dropped["state"]["items"];
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[0]["text"], "apple");
+    EXPECT_EQ(items[4]["text"], "りんご");
+    EXPECT_EQ(items[1]["selected"], true);
+
+    mark = d_.log("lists").size();
+    d_.post("/api/press", {{"text", "grape"}});
+    expectChoices(mark, kFruits,
+                  {choice(kFruits, CBN_SELENDOK), choice(kFruits, CBN_CLOSEUP), choice(kFruits, CBN_SELCHANGE)});
+    EXPECT_TRUE(
+        waitFor(kFruits, [](const json& w) { return w["title"] == "grape" && w["state"]["dropped"] == false; }));
+    EXPECT_TRUE(droppedList(d_.screen()).is_null());
+    d_.post("/api/press", {{"text", "OK"}});
+    d_.waitLog("lists", "CHOICES -1 3 ");
+    EXPECT_EQ(d_.finishScript(p_, script_), std::vector<std::string>{"choices 1"});
+}
+
+// A tap elsewhere closes the list unchosen (CBN_SELENDCANCEL, CBN_CLOSEUP)
+// and reaches nothing else: the list box under it keeps its selection.
+TEST_F(ListBoxDialog, TapElsewhereClosesTheListUnchosen) {
+    json screen = d_.screen();
+    json fruits = byId(screen, kFruits);
+    json list = byId(screen, kList);
+    d_.post("/api/tap", centreOf(fruits["rect"]));
+    ASSERT_TRUE(d_.waitScreen([](const json& s) { return !droppedList(s).is_null(); }));
+    size_t mark = d_.log("lists").size();
+    d_.post("/api/tap", centreOf(list["state"]["items"][0]["rect"]));
+    expectChoices(mark, kFruits, {choice(kFruits, CBN_SELENDCANCEL), choice(kFruits, CBN_CLOSEUP)});
+    EXPECT_TRUE(d_.waitScreen([](const json& s) { return droppedList(s).is_null(); }));
+    json after = d_.screen();
+    EXPECT_EQ(byId(after, kFruits)["title"], "banana");
+    EXPECT_EQ(byId(after, kList)["state"]["items"][0]["selected"], false);
+    // Keys on the focused drop-down list move its choice without dropping it.
+    mark = d_.log("lists").size();
+    d_.post("/api/key", {{"key", "Down"}});
+    expectChoices(mark, kFruits, {choice(kFruits, CBN_SELENDOK), choice(kFruits, CBN_SELCHANGE)});
+    EXPECT_TRUE(waitFor(kFruits, [](const json& w) { return w["title"] == "cherry"; }));
+    d_.post("/api/press", {{"text", "OK"}});
+    EXPECT_EQ(d_.finishScript(p_, script_), std::vector<std::string>{"choices 1"});
+}
+
+// The drop-down combo box: its field takes typed text (CBN_EDITUPDATE,
+// CBN_EDITCHANGE), a tap on its button drops the list, a row chosen
+// replaces the text.
+TEST_F(ListBoxDialog, DropDownFieldTypesAndChooses) {
+    json colours = byId(d_.screen(), kColours);
+    ASSERT_FALSE(colours.is_null());
+    json field = colours["children"][0];
+    size_t mark = d_.log("lists").size();
+    d_.post("/api/tap", centreOf(field["rect"]));
+    expectChoices(mark, kColours, {choice(kColours, CBN_SETFOCUS)});
+    EXPECT_EQ(choicesSince(d_, mark, kList), std::vector<std::string>{choice(kList, LBN_KILLFOCUS)});
+    mark = d_.log("lists").size();
+    d_.post("/api/key", {{"key", "g"}});
+    expectChoices(mark, kColours, {choice(kColours, CBN_EDITUPDATE), choice(kColours, CBN_EDITCHANGE)});
+    EXPECT_TRUE(waitFor(kColours, [](const json& w) { return w["title"] == "g"; }));
+    // The button at the right edge drops the list, with the typed text's item selected.
+    const json& r = colours["rect"];
+    d_.post("/api/tap", {{"x", r[2].get<int>() - 4}, {"y", (r[1].get<int>() + r[3].get<int>()) / 2}});
+    ASSERT_TRUE(d_.waitScreen([](const json& s) { return !droppedList(s).is_null(); }));
+    json dropped = droppedList(d_.screen());
+    EXPECT_EQ(dropped["state"]["items"][1]["text"], "green");
+    EXPECT_EQ(dropped["state"]["items"][1]["selected"], true);
+    mark = d_.log("lists").size();
+    d_.post("/api/press", {{"text", "blue"}});
+    expectChoices(mark, kColours,
+                  {choice(kColours, CBN_SELENDOK), choice(kColours, CBN_CLOSEUP), choice(kColours, CBN_SELCHANGE)});
+    EXPECT_TRUE(
+        waitFor(kColours, [](const json& w) { return w["title"] == "blue" && w["children"][0]["title"] == "blue"; }));
+    d_.post("/api/press", {{"text", "OK"}});
+    d_.waitLog("lists", "CHOICES -1 1 blue");
+    EXPECT_EQ(d_.finishScript(p_, script_), std::vector<std::string>{"choices 1"});
+}
+
+}  // namespace listbox_suite
