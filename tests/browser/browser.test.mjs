@@ -14,5 +14,6 @@ import './crossorigin.mjs';
 import './readmepictures.mjs';
 import './inspector-device.mjs';
 import './messages-device.mjs';
+import './lists-device.mjs';
 
 startEarly(['ppc', 'pspc', 'hpc']);
