@@ -240,4 +240,34 @@ TEST_F(ListBoxDialog, DropDownFieldTypesAndChooses) {
     EXPECT_EQ(d_.finishScript(p_, script_), std::vector<std::string>{"choices 1"});
 }
 
+// Another program's list box takes texts (the text crosses with the
+// message) and answers by index; what would write into the sender's memory
+// is refused across processes, and the receiver stays whole.
+TEST(ListBoxAcrossProcesses, TextsCrossAndPointersOutAreRefused) {
+    TestDevice d;
+    Probe owner = d.launchProbe("owner");
+    Probe other = d.launchProbe("other");
+    ASSERT_EQ(d.script(owner, {"control|ListBox|" + std::to_string(LBS_SORT)}), std::vector<std::string>{"control 1"});
+    json list = findWindow(d.screen(), [](const json& w) { return w["class"] == "ListBox"; });
+    ASSERT_FALSE(list.is_null());
+    std::string h = hex(list["hwnd"].get<uint32_t>());
+    auto sendText = [&](int msg, int wp, const std::string& text) {
+        return "sendtext|" + h + "|" + std::to_string(msg) + "|" + std::to_string(wp) + "|" + text;
+    };
+    auto results = d.script(other, {
+                                       sendText(LB_ADDSTRING, 0, "pear"),
+                                       sendText(LB_ADDSTRING, 0, "りんご"),
+                                       sendText(LB_ADDSTRING, 0, "apple"),
+                                       sendText(LB_FINDSTRINGEXACT, -1, "PEAR"),
+                                       sendText(LB_SELECTSTRING, -1, "ap"),
+                                       "send|" + h + "|" + std::to_string(LB_GETCOUNT) + "|0|0",
+                                       "rawsend|" + h + "|" + std::to_string(LB_GETTEXT) + "|0|4096",
+                                   });
+    EXPECT_EQ(results, (std::vector<std::string>{"sendtext 0 0", "sendtext 1 0", "sendtext 0 0", "sendtext 1 0",
+                                                 "sendtext 0 0", "send 3", "rawsend 0 87"}));
+    // The owner reads what came: sorted, "apple" selected.
+    EXPECT_EQ(d.script(owner, {"ctl|" + std::to_string(LB_GETTEXT) + "|2", "ctl|" + std::to_string(LB_GETCURSEL)}),
+              (std::vector<std::string>{"ctl 3 りんご", "ctl 0"}));
+}
+
 }  // namespace listbox_suite
