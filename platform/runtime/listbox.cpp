@@ -38,8 +38,21 @@ class ListBox {
 public:
     explicit ListBox(LocalWindow* w) : w_(w), s_(controlState<ListBoxData>(w)) {}
 
+    // An owner-drawn list asks its owner how high its rows are.
     LRESULT onCreate(const CREATESTRUCTW* cs) {
         if (comboClass() && cs) s_.combo = static_cast<HWND>(cs->lpCreateParams);
+        if ((w_->style & LBS_OWNERDRAWFIXED) && !isComboList() && w_->parent) {
+            MEASUREITEMSTRUCT mis{};
+            mis.CtlType = ODT_LISTBOX;
+            mis.CtlID = static_cast<UINT>(w_->id);
+            mis.itemID = static_cast<UINT>(-1);
+            mis.itemWidth = static_cast<UINT>(std::max<LONG>(0, client().right));
+            mis.itemHeight = static_cast<UINT>(s_.itemHeight);
+            HWND self = w_->hwnd;
+            SendMessageW(w_->parent, WM_MEASUREITEM, static_cast<WPARAM>(w_->id), reinterpret_cast<LPARAM>(&mis));
+            if (!localWindow(self)) return -1;
+            s_.itemHeight = std::clamp(static_cast<int>(mis.itemHeight), 1, 255);
+        }
         push();
         return 0;
     }
@@ -57,6 +70,9 @@ public:
     }
     LRESULT onDeleteString(int index) {
         if (!valid(index)) return invalidIndex();
+        HWND self = w_->hwnd;
+        tellDeleted(index);
+        if (!localWindow(self) || !valid(index)) return LB_ERR;
         s_.items.erase(s_.items.begin() + index);
         // The caret keeps its number while there is an item of that number.
         if (s_.caret >= count()) s_.caret = std::max(0, count() - 1);
@@ -65,7 +81,14 @@ public:
         push();
         return count();
     }
+    // Each item goes from the last, its owner told.
     LRESULT onResetContent() {
+        HWND self = w_->hwnd;
+        for (int i = count(); i-- > 0;) {
+            tellDeleted(i);
+            if (!localWindow(self)) return LB_OKAY;
+            if (i < count()) s_.items.erase(s_.items.begin() + i);
+        }
         s_.items.clear();
         s_.caret = 0, s_.anchor = -1, s_.top = 0;
         push();
@@ -340,6 +363,22 @@ public:
 
 private:
     bool comboClass() const { return w_->cls && w_->cls->name == u"ComboLBox"; }
+    // WM_DELETEITEM to the owner for an item going that is owner-drawn or
+    // has data; a combo box's list speaks as its combo box, to that one's
+    // parent.
+    void tellDeleted(int index) {
+        const ListBoxItem& it = s_.items[size_t(index)];
+        if (!(w_->style & LBS_OWNERDRAWFIXED) && !it.data) return;
+        LocalWindow* as = isComboList() ? localWindow(s_.combo) : w_;
+        if (!as || !as->parent) return;
+        DELETEITEMSTRUCT dis{};
+        dis.CtlType = isComboList() ? ODT_COMBOBOX : ODT_LISTBOX;
+        dis.CtlID = static_cast<UINT>(as->id);
+        dis.itemID = static_cast<UINT>(index);
+        dis.hwndItem = as->hwnd;
+        dis.itemData = static_cast<ULONG_PTR>(it.data);
+        SendMessageW(as->parent, WM_DELETEITEM, static_cast<WPARAM>(as->id), reinterpret_cast<LPARAM>(&dis));
+    }
     bool isComboList() const { return s_.combo != nullptr; }
     bool multiple() const { return (w_->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
     bool sorted() const { return (w_->style & LBS_SORT) != 0; }
@@ -504,6 +543,7 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
     switch (msg) {
     case WM_CREATE: return lb.onCreate(reinterpret_cast<const CREATESTRUCTW*>(lp));
+    case WM_DESTROY: return lb.onResetContent();
     case WM_SIZE: return lb.onSize();
     case LB_ADDSTRING: return lb.onAddString(lp);
     case LB_INSERTSTRING: return lb.onInsertString(index, lp);

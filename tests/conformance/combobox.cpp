@@ -10,6 +10,18 @@ static LRESULT CALLBACK Parent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     if (msg == WM_COMMAND)
         Put("parent: WM_COMMAND id=%u code=%u from=%w", (unsigned)LOWORD(wParam), (unsigned)HIWORD(wParam),
             (HWND)lParam);
+    if (msg == WM_DELETEITEM) {
+        const DELETEITEMSTRUCT* del = (const DELETEITEMSTRUCT*)lParam;
+        Put("parent: WM_DELETEITEM %u type %u id %u item %u data %u from=%w", (unsigned)wParam, del->CtlType,
+            del->CtlID, del->itemID, (unsigned)del->itemData, del->hwndItem);
+        return TRUE;
+    }
+    if (msg == WM_MEASUREITEM) {
+        MEASUREITEMSTRUCT* m = (MEASUREITEMSTRUCT*)lParam;
+        Put("parent: WM_MEASUREITEM %u type %u id %u item %u", (unsigned)wParam, m->CtlType, m->CtlID, m->itemID);
+        m->itemHeight = 20;
+        return TRUE;
+    }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
@@ -133,7 +145,7 @@ static INT_PTR CALLBACK ListsDialog(HWND dialog, UINT msg, WPARAM, LPARAM) { ret
 static void Template(HINSTANCE instance) {
     Put("-- a dialog template's list box and combo boxes");
     HWND dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(300), NULL, ListsDialog, 0);
-    Put("dialog %d", dialog != NULL);
+    Put("dialog %d error %u", dialog != NULL, dialog != NULL ? 0u : (unsigned)GetLastError());
     for (int id = 101; id <= 103; id++) {
         HWND c = GetDlgItem(dialog, id);
         WCHAR cls[32] = {0};
@@ -205,6 +217,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     DWORD start = 0, end = 0;
     SendMessageW(box, CB_GETEDITSEL, (WPARAM)&start, (LPARAM)&end);
     Put("CB_GETEDITSEL %u %u", (unsigned)start, (unsigned)end);
+    Put("-- items with data");
+    SendMessageW(box, CB_SETITEMDATA, 0, 5);
+    CALL(box, CB_DELETESTRING, 0, 0);
+    SendMessageW(box, CB_SETITEMDATA, 0, 4);
+    CALL(box, CB_RESETCONTENT, 0, 0);
     Put("-- typing into the field");
     SetWindowTextW(box, TEXT(""));
     SetFocus(edit);

@@ -22,6 +22,18 @@ static LRESULT CALLBACK Parent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     if (msg == WM_COMMAND)
         Put("parent: WM_COMMAND id=%u code=%u from=%w", (unsigned)LOWORD(wParam), (unsigned)HIWORD(wParam),
             (HWND)lParam);
+    if (msg == WM_DELETEITEM) {
+        const DELETEITEMSTRUCT* del = (const DELETEITEMSTRUCT*)lParam;
+        Put("parent: WM_DELETEITEM %u type %u id %u item %u data %u from=%w", (unsigned)wParam, del->CtlType,
+            del->CtlID, del->itemID, (unsigned)del->itemData, del->hwndItem);
+        return TRUE;
+    }
+    if (msg == WM_MEASUREITEM) {
+        MEASUREITEMSTRUCT* m = (MEASUREITEMSTRUCT*)lParam;
+        Put("parent: WM_MEASUREITEM %u type %u id %u item %u", (unsigned)wParam, m->CtlType, m->CtlID, m->itemID);
+        m->itemHeight = 20;
+        return TRUE;
+    }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
@@ -216,6 +228,44 @@ static void Multiple(HWND parent, HINSTANCE instance, DWORD style, const char* n
     DestroyWindow(list);
 }
 
+// An owner-drawn list without strings keeps each value as its data; the
+// owner is asked the item height, and told of each item with data that
+// goes (deleted, reset, destroyed).
+static void OwnerDrawn(HWND parent, HINSTANCE instance) {
+    Put("-- an owner-drawn list");
+    HWND list = CreateWindowExW(0, TEXT("ListBox"), TEXT(""), WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED, 0, 0, 100,
+                                100, parent, (HMENU)23, instance, NULL);
+    NameWindow(list, "owner-drawn");
+    CALL(list, LB_GETITEMHEIGHT, 0, 0);
+    CALL(list, LB_ADDSTRING, 0, 0x51);
+    CALL(list, LB_ADDSTRING, 0, 0x52);
+    CALL(list, LB_ADDSTRING, 0, 0);
+    CALL(list, LB_ADDSTRING, 0, 0x54);
+    CALL(list, LB_GETITEMDATA, 1, 0);
+    CALL(list, LB_DELETESTRING, 1, 0);
+    CALL(list, LB_DELETESTRING, 1, 0);
+    CALL(list, LB_GETCOUNT, 0, 0);
+    DestroyWindow(list);
+    Put("-- items with data in a list of texts");
+    list = CreateWindowExW(0, TEXT("ListBox"), TEXT(""), WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, parent, (HMENU)24,
+                           instance, NULL);
+    NameWindow(list, "texts");
+    SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)TEXT("a"));
+    SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)TEXT("b"));
+    SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)TEXT("c"));
+    SendMessageW(list, LB_SETITEMDATA, 1, 9);
+    SendMessageW(list, LB_SETITEMDATA, 2, 8);
+    CALL(list, LB_DELETESTRING, 0, 0);
+    CALL(list, LB_DELETESTRING, 0, 0);
+    SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)TEXT("d"));
+    SendMessageW(list, LB_SETITEMDATA, 1, 7);
+    CALL(list, LB_RESETCONTENT, 0, 0);
+    SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)TEXT("e"));
+    SendMessageW(list, LB_SETITEMDATA, 0, 6);
+    Put("destroy");
+    DestroyWindow(list);
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\listbox.txt"));
     WNDCLASSW wc;
@@ -231,6 +281,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     Sorted(parent, instance);
     Multiple(parent, instance, LBS_MULTIPLESEL, "multiple");
     Multiple(parent, instance, LBS_EXTENDEDSEL, "extended");
+    OwnerDrawn(parent, instance);
     DestroyWindow(parent);
     Pump();
     CloseTranscript();
