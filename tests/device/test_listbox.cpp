@@ -139,8 +139,15 @@ TEST_F(ListBoxDialog, TapsPressAndKeysSelectRows) {
     mark = d_.log("lists").size();
     d_.post("/api/press", {{"text", "row 19"}});  // now in view
     expectChoices(mark, kList, {choice(kList, LBN_SELCHANGE)});
+    // The second press of a double tap (the device's tap is one press, so it
+    // is posted here): LBN_DBLCLK, then LBN_SELCHANGE as the pen lifts.
+    mark = d_.log("lists").size();
+    uint32_t h = list["hwnd"].get<uint32_t>();
+    d_.post(h, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+    d_.post(h, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    expectChoices(mark, kList, {choice(kList, LBN_DBLCLK), choice(kList, LBN_SELCHANGE)});
     d_.post("/api/press", {{"text", "OK"}});
-    d_.waitLog("lists", "CHOICES 19 1 ");
+    d_.waitLog("lists", "CHOICES 16 1 ");
     EXPECT_EQ(d_.finishScript(p_, script_), std::vector<std::string>{"choices 1"});
 }
 
