@@ -480,7 +480,7 @@ private:
         s_.sizing = true;
         SetWindowPos(w_->hwnd, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top - extra,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        if (localWindow(w_->hwnd)) s_.sizing = false, client_.reset();
+        if (localWindow(w_->hwnd)) s_.sizing = false, client.forget();
     }
 
     // The dropped list holds the pen: a tap outside it closes it unchosen.
@@ -525,14 +525,9 @@ private:
         setControlState(w_->hwnd, {std::move(st)});
     }
 
-    const RECT& client() const {
-        if (!client_) client_ = clientRect(w_->hwnd);
-        return *client_;
-    }
-
     LocalWindow* w_;
     ListBoxData& s_;
-    mutable std::optional<RECT> client_;
+    ClientOnce client{w_->hwnd};
 };
 
 LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {

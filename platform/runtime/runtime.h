@@ -242,6 +242,21 @@ void notifyParent(LocalWindow* w, UINT code, NM& nm) {
 }
 // The window's client rectangle; empty when it has none.
 RECT clientRect(HWND h);
+// A control's client rectangle, asked of the device at most once for the
+// message it handles (again after forget(), when the control resized itself).
+class ClientOnce {
+public:
+    explicit ClientOnce(HWND h) : h_(h) {}
+    const RECT& operator()() const {
+        if (!r_) r_ = clientRect(h_);
+        return *r_;
+    }
+    void forget() { r_.reset(); }
+
+private:
+    HWND h_;
+    mutable std::optional<RECT> r_;
+};
 
 // The vertical scroll bar of list and tree views: positions in the control's
 // own units (rows, or items), the bar kScrollBarWidth pixels wide at the

@@ -6,25 +6,6 @@
 
 #define CALL(box, msg, wp, lp) Put("%s(%s, %s) -> %d", #msg, #wp, #lp, (int)SendMessageW(box, msg, wp, lp))
 
-static LRESULT CALLBACK Parent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_COMMAND)
-        Put("parent: WM_COMMAND id=%u code=%u from=%w", (unsigned)LOWORD(wParam), (unsigned)HIWORD(wParam),
-            (HWND)lParam);
-    if (msg == WM_DELETEITEM) {
-        const DELETEITEMSTRUCT* del = (const DELETEITEMSTRUCT*)lParam;
-        Put("parent: WM_DELETEITEM %u type %u id %u item %u data %u from=%w", (unsigned)wParam, del->CtlType,
-            del->CtlID, del->itemID, (unsigned)del->itemData, del->hwndItem);
-        return TRUE;
-    }
-    if (msg == WM_MEASUREITEM) {
-        MEASUREITEMSTRUCT* m = (MEASUREITEMSTRUCT*)lParam;
-        Put("parent: WM_MEASUREITEM %u type %u id %u item %u", (unsigned)wParam, m->CtlType, m->CtlID, m->itemID);
-        m->itemHeight = 20;
-        return TRUE;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
 static void Text(HWND box) {
     WCHAR text[64] = {0};
     int n = GetWindowTextW(box, text, 64);
@@ -165,15 +146,7 @@ static void Template(HINSTANCE instance) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\combobox.txt"));
-    WNDCLASSW wc;
-    ZeroMemory(&wc, sizeof(wc));
-    wc.lpfnWndProc = Parent;
-    wc.hInstance = instance;
-    wc.lpszClassName = TEXT("ComboParent");
-    RegisterClassW(&wc);
-    HWND parent = CreateWindowExW(0, TEXT("ComboParent"), TEXT("parent"), WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, NULL,
-                                  NULL, instance, NULL);
-    NameWindow(parent, "parent");
+    HWND parent = CreateControlOwner(instance);
 
     Put("-- a drop-down list");
     HWND list = CreateWindowExW(0, TEXT("ComboBox"), TEXT(""), WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 120,

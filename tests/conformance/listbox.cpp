@@ -18,25 +18,6 @@ static void Dump(HWND list) {
         (int)SendMessageW(list, LB_GETCARETINDEX, 0, 0), (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0));
 }
 
-static LRESULT CALLBACK Parent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_COMMAND)
-        Put("parent: WM_COMMAND id=%u code=%u from=%w", (unsigned)LOWORD(wParam), (unsigned)HIWORD(wParam),
-            (HWND)lParam);
-    if (msg == WM_DELETEITEM) {
-        const DELETEITEMSTRUCT* del = (const DELETEITEMSTRUCT*)lParam;
-        Put("parent: WM_DELETEITEM %u type %u id %u item %u data %u from=%w", (unsigned)wParam, del->CtlType,
-            del->CtlID, del->itemID, (unsigned)del->itemData, del->hwndItem);
-        return TRUE;
-    }
-    if (msg == WM_MEASUREITEM) {
-        MEASUREITEMSTRUCT* m = (MEASUREITEMSTRUCT*)lParam;
-        Put("parent: WM_MEASUREITEM %u type %u id %u item %u", (unsigned)wParam, m->CtlType, m->CtlID, m->itemID);
-        m->itemHeight = 20;
-        return TRUE;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
 static void Key(HWND list, UINT key, const char* name) {
     Put("-- key %s", name);
     SendMessageW(list, WM_KEYDOWN, key, 0);
@@ -268,15 +249,7 @@ static void OwnerDrawn(HWND parent, HINSTANCE instance) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\listbox.txt"));
-    WNDCLASSW wc;
-    ZeroMemory(&wc, sizeof(wc));
-    wc.lpfnWndProc = Parent;
-    wc.hInstance = instance;
-    wc.lpszClassName = TEXT("ListBoxParent");
-    RegisterClassW(&wc);
-    HWND parent = CreateWindowExW(0, TEXT("ListBoxParent"), TEXT("parent"), WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, NULL,
-                                  NULL, instance, NULL);
-    NameWindow(parent, "parent");
+    HWND parent = CreateControlOwner(instance);
     Single(parent, instance);
     Sorted(parent, instance);
     Multiple(parent, instance, LBS_MULTIPLESEL, "multiple");
