@@ -141,6 +141,51 @@ static void Single(HWND parent, HINSTANCE instance) {
     DestroyWindow(list);
 }
 
+// What the list box answers of itself: its text, its default row height
+// (the same for every item), the pages the keys move by; Japanese texts
+// sorted and found.
+static void Itself(HWND parent, HINSTANCE instance) {
+    Put("-- the list box itself");
+    HWND list = CreateWindowExW(0, TEXT("ListBox"), TEXT("title"), WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 0, 0, 100, 100,
+                                parent, (HMENU)25, instance, NULL);
+    NameWindow(list, "itself");
+    WCHAR text[16] = {0};
+    Put("GetWindowText %d \"%S\"", GetWindowTextW(list, text, 16), text);
+    CALL(list, LB_GETITEMHEIGHT, 0, 0);
+    CALL(list, LB_GETITEMHEIGHT, 5, 0);
+    for (int i = 0; i < 30; i++) {
+        WCHAR item[16];
+        wsprintfW(item, TEXT("p%d"), i);
+        SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)item);
+    }
+    RECT r;
+    GetClientRect(list, &r);
+    int page = r.bottom / (int)SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+    SendMessageW(list, LB_SETCURSEL, 0, 0);
+    SendMessageW(list, WM_KEYDOWN, VK_NEXT, 0);
+    Put("page down: cursel is a page less one on %d", (int)SendMessageW(list, LB_GETCURSEL, 0, 0) == page - 1);
+    SendMessageW(list, WM_KEYDOWN, VK_NEXT, 0);
+    Put("page down again: %d pages less one", (int)SendMessageW(list, LB_GETCURSEL, 0, 0) == 2 * (page - 1));
+    SendMessageW(list, WM_KEYDOWN, VK_PRIOR, 0);
+    Put("page up: back %d", (int)SendMessageW(list, LB_GETCURSEL, 0, 0) == page - 1);
+    Put("top %d", (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0) == 2 * (page - 1) - page + 1);
+    Put("-- Japanese texts, sorted");
+    DestroyWindow(list);
+    list = CreateWindowExW(0, TEXT("ListBox"), TEXT(""), WS_CHILD | WS_VISIBLE | LBS_SORT, 0, 0, 100, 100, parent,
+                           (HMENU)26, instance, NULL);
+    NameWindow(list, "japanese");
+    CALL(list, LB_ADDSTRING, 0, (LPARAM)TEXT("りんご"));
+    CALL(list, LB_ADDSTRING, 0, (LPARAM)TEXT("ﾊﾞﾅﾅ"));
+    CALL(list, LB_ADDSTRING, 0, (LPARAM)TEXT("apple"));
+    CALL(list, LB_ADDSTRING, 0, (LPARAM)TEXT("ぶどう"));
+    CALL(list, LB_ADDSTRING, 0, (LPARAM)TEXT("Zebra"));
+    CALL(list, LB_ADDSTRING, 0, (LPARAM)TEXT("10"));
+    CALL(list, LB_ADDSTRING, 0, (LPARAM)TEXT("9"));
+    Dump(list);
+    CALL(list, LB_FINDSTRING, -1, (LPARAM)TEXT("ぶ"));
+    DestroyWindow(list);
+}
+
 static void Sorted(HWND parent, HINSTANCE instance) {
     Put("-- a sorted list (LBS_STANDARD)");
     HWND list = CreateWindowExW(0, TEXT("ListBox"), TEXT(""), WS_CHILD | WS_VISIBLE | LBS_STANDARD, 0, 0, 100, 100,
@@ -252,6 +297,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     HWND parent = CreateControlOwner(instance);
     Single(parent, instance);
     Sorted(parent, instance);
+    Itself(parent, instance);
     Multiple(parent, instance, LBS_MULTIPLESEL, "multiple");
     Multiple(parent, instance, LBS_EXTENDEDSEL, "extended");
     OwnerDrawn(parent, instance);
