@@ -325,11 +325,15 @@ private:
         RECT c = clientRect(w_->hwnd);
         return std::max(0, static_cast<int>(c.right) - kButtonWidth);
     }
-    // The list's height when down: what the combo box was made with below
-    // its field, at least a row.
+    // The list's height when down (its border included): what the combo box
+    // was made with below its field, at least a row, and unless
+    // CBS_NOINTEGRALHEIGHT a whole number of rows.
     int listHeight() const {
-        int rows = std::max(ce::metrics::kRowHeight, s_.droppedHeight - kFieldHeight);
-        return rows + 2;
+        int inside = std::max(0, s_.droppedHeight - kFieldHeight - 2);
+        LRESULT row = s_.list ? SendMessageW(s_.list, LB_GETITEMHEIGHT, 0, 0) : 0;
+        int rowHeight = row > 0 ? static_cast<int>(row) : ce::metrics::kRowHeight;
+        if (!(w_->style & CBS_NOINTEGRALHEIGHT)) inside -= inside % rowHeight;
+        return std::max(inside, rowHeight) + 2;
     }
     std::u16string selectedText() {
         LRESULT sel = toList(LB_GETCURSEL, 0, 0);

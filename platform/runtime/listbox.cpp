@@ -323,7 +323,11 @@ public:
     // tells LBN_SELCHANGE, even where nothing moved. Space selects the
     // caret's item alone (extended selection, telling it too) or toggles
     // it (multiple selection, quietly).
+    // A combo box's dropped list holds the pen, so the keys come to it: it
+    // hands Enter, Escape and F4 to its combo box.
     LRESULT onKeyDown(WPARAM key) {
+        if (isComboList() && (key == VK_RETURN || key == VK_ESCAPE || key == VK_F4))
+            return SendMessageW(s_.combo, WM_KEYDOWN, key, 0);
         if (s_.items.empty()) return 0;
         int page = std::max(1, rowsInView() - 1), last = count() - 1, to = s_.caret;
         switch (key) {

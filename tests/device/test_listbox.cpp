@@ -185,8 +185,20 @@ TEST_F(ListBoxDialog, ComboListDropsOverOtherWindowsAndChooses) {
     EXPECT_TRUE(
         waitFor(kFruits, [](const json& w) { return w["title"] == "grape" && w["state"]["dropped"] == false; }));
     EXPECT_TRUE(droppedList(d_.screen()).is_null());
+    // Dropped again, the keys work its list (the list holds the pen): Up
+    // moves the choice, Enter closes the list with it.
+    d_.post("/api/tap", centreOf(fruits["rect"]));
+    ASSERT_TRUE(d_.waitScreen([](const json& s) { return !droppedList(s).is_null(); }));
+    mark = d_.log("lists").size();
+    d_.post("/api/key", {{"key", "Up"}});
+    expectChoices(mark, kFruits, {choice(kFruits, CBN_SELCHANGE)});
+    EXPECT_TRUE(waitFor(kFruits, [](const json& w) { return w["title"] == "cherry"; }));
+    mark = d_.log("lists").size();
+    d_.post("/api/key", {{"key", "Enter"}});
+    expectChoices(mark, kFruits, {choice(kFruits, CBN_SELENDOK), choice(kFruits, CBN_CLOSEUP)});
+    EXPECT_TRUE(d_.waitScreen([](const json& s) { return droppedList(s).is_null(); }));
     d_.post("/api/press", {{"text", "OK"}});
-    d_.waitLog("lists", "CHOICES -1 3 ");
+    d_.waitLog("lists", "CHOICES -1 2 ");
     EXPECT_EQ(d_.finishScript(p_, script_), std::vector<std::string>{"choices 1"});
 }
 
