@@ -125,13 +125,19 @@ public:
         }
         return LB_ERR;
     }
+    // With extended selection the items from the anchor to the one found
+    // are the selection.
     LRESULT onSelectString(int start, LPCWSTR text) {
         LRESULT i = onFindString(start, text, false);
         if (i == LB_ERR) return LB_ERR;
-        if (multiple())
+        if ((w_->style & LBS_EXTENDEDSEL) && s_.anchor >= 0) {
+            int first = std::min(s_.anchor, int(i)), last = std::max(s_.anchor, int(i));
+            for (int k = 0; k < count(); ++k) setSelected(k, k >= first && k <= last);
+        } else if (multiple()) {
             setSelected(int(i), true);
-        else
+        } else {
             selectOnly(int(i));
+        }
         setCaret(int(i), false);
         push();
         return i;
@@ -254,9 +260,19 @@ public:
     }
     LRESULT onGetHorizontalExtent() const { return s_.horizontalExtent; }
     LRESULT onSetTabStops() const { return (w_->style & LBS_USETABSTOPS) ? TRUE : FALSE; }
-    LRESULT onInitStorage(int items) const { return count() + std::max(0, items); }
+    // The items the list holds before it must grow again: room is made 16
+    // items at a time.
+    LRESULT onInitStorage(int items) {
+        size_t room = (static_cast<size_t>(count() + std::max(0, items)) + 15) / 16 * 16;
+        s_.items.reserve(room);
+        return static_cast<LRESULT>(room);
+    }
+    // A page is the rows in view, whole.
     LRESULT onVScroll(int code, int thumbPos) {
-        int pos = scrollPosAfter(code, thumbPos, range(), 1);
+        ScrollRange r = range();
+        int pos = code == SB_PAGEDOWN || code == SB_PAGEUP
+                      ? std::clamp(s_.top + (code == SB_PAGEDOWN ? r.page : -r.page), 0, std::max(0, count() - r.page))
+                      : scrollPosAfter(code, thumbPos, r, 1);
         if (pos != s_.top) {
             s_.top = pos;
             push();

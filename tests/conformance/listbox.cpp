@@ -169,6 +169,26 @@ static void Itself(HWND parent, HINSTANCE instance) {
     SendMessageW(list, WM_KEYDOWN, VK_PRIOR, 0);
     Put("page up: back %d", (int)SendMessageW(list, LB_GETCURSEL, 0, 0) == page - 1);
     Put("top %d", (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0) == 2 * (page - 1) - page + 1);
+    Put("-- scrolling by WM_VSCROLL");
+    SendMessageW(list, LB_SETTOPINDEX, 0, 0);
+    SendMessageW(list, WM_VSCROLL, SB_LINEDOWN, 0);
+    Put("line down: top %d", (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+    SendMessageW(list, WM_VSCROLL, SB_PAGEDOWN, 0);
+    Put("page down: top moved by a page %d, by a page less one %d", (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0) == 1 + page,
+        (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0) == page);
+    SendMessageW(list, WM_VSCROLL, SB_LINEUP, 0);
+    SendMessageW(list, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 7), 0);
+    Put("thumb at 7: top %d", (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+    SendMessageW(list, WM_VSCROLL, SB_BOTTOM, 0);
+    Put("bottom: the last page %d", (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0) == 30 - page);
+    SendMessageW(list, WM_VSCROLL, SB_TOP, 0);
+    Put("top: top %d", (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+    CALL(list, LB_SETHORIZONTALEXTENT, 300, 0);
+    CALL(list, LB_GETHORIZONTALEXTENT, 0, 0);
+    CALL(list, LB_INITSTORAGE, 10, 100);
+    CALL(list, LB_ADDSTRING, 0, 0);
+    CALL(list, LB_GETTEXTLEN, 30, 0);
+    CALL(list, LB_SELECTSTRING, 5, (LPARAM)TEXT("p1"));
     Put("-- Japanese texts, sorted");
     DestroyWindow(list);
     list = CreateWindowExW(0, TEXT("ListBox"), TEXT(""), WS_CHILD | WS_VISIBLE | LBS_SORT, 0, 0, 100, 100, parent,
@@ -242,6 +262,9 @@ static void Multiple(HWND parent, HINSTANCE instance, DWORD style, const char* n
     CALL(list, LB_SETANCHORINDEX, 4, 0);
     CALL(list, LB_GETANCHORINDEX, 0, 0);
     Dump(list);
+    CALL(list, LB_SELECTSTRING, -1, (LPARAM)TEXT("m3"));
+    CALL(list, LB_GETSELCOUNT, 0, 0);
+    CALL(list, LB_GETCARETINDEX, 0, 0);
     Put("-- keys");
     SendMessageW(list, LB_SETSEL, FALSE, -1);
     SendMessageW(list, LB_SETCARETINDEX, 1, 0);
