@@ -113,8 +113,10 @@ public:
         if (static_cast<int>(index) == -1) return kFieldHeight - 6;
         return s_.list ? SendMessageW(s_.list, LB_GETITEMHEIGHT, 0, 0) : CB_ERR;
     }
+    // Only an owner-drawn combo box's rows take a height; the field's
+    // follows its font.
     LRESULT onSetItemHeight(WPARAM index, LPARAM height) {
-        if (static_cast<int>(index) == -1) return CB_ERR;  // the field's height follows its font
+        if (static_cast<int>(index) == -1 || !(w_->style & CBS_OWNERDRAWFIXED)) return CB_ERR;
         return toList(LB_SETITEMHEIGHT, 0, height);
     }
     LRESULT onGetEditSel(LPARAM lp, WPARAM wp) {
@@ -139,10 +141,11 @@ public:
         s_.extendedUI = on;
         return CB_OKAY;
     }
+    // The list is never narrower than the combo box.
     LRESULT onSetDroppedWidth(int width) {
         if (width < 0) return CB_ERR;
         s_.droppedWidth = width;
-        return width;
+        return onGetDroppedWidth();
     }
     LRESULT onGetDroppedWidth() const {
         RECT wr{};

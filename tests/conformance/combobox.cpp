@@ -74,6 +74,24 @@ static void Common(HWND box, HWND parent) {
         SendMessageW(box, CB_GETITEMHEIGHT, 0, 0) <= SendMessageW(box, CB_GETITEMHEIGHT, (WPARAM)-1, 0));
     CALL(box, CB_SETTOPINDEX, 2, 0);
     CALL(box, CB_SETTOPINDEX, 9, 0);
+    CALL(box, CB_GETTOPINDEX, 0, 0);
+    RECT boxRect;
+    GetWindowRect(box, &boxRect);
+    Put("CB_GETDROPPEDWIDTH is the box's %d",
+        (int)SendMessageW(box, CB_GETDROPPEDWIDTH, 0, 0) == boxRect.right - boxRect.left);
+    CALL(box, CB_SETDROPPEDWIDTH, 150, 0);
+    CALL(box, CB_GETDROPPEDWIDTH, 0, 0);
+    CALL(box, CB_SETDROPPEDWIDTH, 10, 0);
+    Put("CB_GETDROPPEDWIDTH narrower than the box: the box's %d",
+        (int)SendMessageW(box, CB_GETDROPPEDWIDTH, 0, 0) == boxRect.right - boxRect.left);
+    CALL(box, CB_SETHORIZONTALEXTENT, 200, 0);
+    CALL(box, CB_GETHORIZONTALEXTENT, 0, 0);
+    CALL(box, CB_INITSTORAGE, 20, 100);
+    CALL(box, CB_SETITEMHEIGHT, 0, 18);
+    CALL(box, CB_GETITEMHEIGHT, 0, 0);
+    WCHAR missing[8] = {'x', 0};
+    CALL(box, CB_GETLBTEXT, 9, (LPARAM)missing);
+    Put("  buffer \"%S\"", missing);
     Put("-- the focus");
     SetFocus(box);
     SetFocus(parent);
