@@ -44,6 +44,10 @@ public:
                           (w_->style & CBS_OWNERDRAWFIXED ? LBS_OWNERDRAWFIXED : 0) |
                           (w_->style & CBS_HASSTRINGS ? LBS_HASSTRINGS : 0) | LBS_NOINTEGRALHEIGHT;
         HWND self = w_->hwnd;
+        if (w_->style & CBS_OWNERDRAWFIXED) {
+            measureItem(w_, ODT_COMBOBOX, UINT(-1), s_.droppedWidth, kFieldHeight - 6);  // the field's height stays
+            if (!localWindow(self)) return -1;
+        }
         s_.list = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, u"ComboLBox", u"", listStyle, 0, 0,
                                   std::max(1, s_.droppedWidth), std::max(kFieldHeight, listHeight()), self, nullptr,
                                   w_->instance, self);

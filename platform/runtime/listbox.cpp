@@ -38,20 +38,17 @@ class ListBox {
 public:
     explicit ListBox(LocalWindow* w) : w_(w), s_(controlState<ListBoxData>(w)) {}
 
-    // An owner-drawn list asks its owner how high its rows are.
+    // An owner-drawn list asks its owner how high its rows are (a combo
+    // box's list as its combo box, for item 0).
     LRESULT onCreate(const CREATESTRUCTW* cs) {
         if (comboClass() && cs) s_.combo = static_cast<HWND>(cs->lpCreateParams);
-        if ((w_->style & LBS_OWNERDRAWFIXED) && !isComboList() && w_->parent) {
-            MEASUREITEMSTRUCT mis{};
-            mis.CtlType = ODT_LISTBOX;
-            mis.CtlID = static_cast<UINT>(w_->id);
-            mis.itemID = static_cast<UINT>(-1);
-            mis.itemWidth = static_cast<UINT>(std::max<LONG>(0, client().right));
-            mis.itemHeight = static_cast<UINT>(s_.itemHeight);
+        LocalWindow* as = speaksAs();
+        if ((w_->style & LBS_OWNERDRAWFIXED) && as) {
             HWND self = w_->hwnd;
-            SendMessageW(w_->parent, WM_MEASUREITEM, static_cast<WPARAM>(w_->id), reinterpret_cast<LPARAM>(&mis));
+            int h = measureItem(as, isComboList() ? ODT_COMBOBOX : ODT_LISTBOX, isComboList() ? 0 : UINT(-1),
+                                static_cast<int>(client().right), s_.itemHeight);
             if (!localWindow(self)) return -1;
-            s_.itemHeight = std::clamp(static_cast<int>(mis.itemHeight), 1, 255);
+            s_.itemHeight = h;
         }
         push();
         return 0;
@@ -389,7 +386,7 @@ private:
     void tellDeleted(int index) {
         const ListBoxItem& it = s_.items[size_t(index)];
         if (!(w_->style & LBS_OWNERDRAWFIXED) && !it.data) return;
-        LocalWindow* as = isComboList() ? localWindow(s_.combo) : w_;
+        LocalWindow* as = speaksAs();
         if (!as || !as->parent) return;
         DELETEITEMSTRUCT dis{};
         dis.CtlType = isComboList() ? ODT_COMBOBOX : ODT_LISTBOX;
@@ -400,6 +397,8 @@ private:
         SendMessageW(as->parent, WM_DELETEITEM, static_cast<WPARAM>(as->id), reinterpret_cast<LPARAM>(&dis));
     }
     bool isComboList() const { return s_.combo != nullptr; }
+    // Who the owner hears from: the list box, or a dropped list's combo box.
+    LocalWindow* speaksAs() const { return isComboList() ? localWindow(s_.combo) : w_; }
     bool multiple() const { return (w_->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
     bool sorted() const { return (w_->style & LBS_SORT) != 0; }
     bool ownerDataOnly() const { return (w_->style & LBS_OWNERDRAWFIXED) && !(w_->style & LBS_HASSTRINGS); }

@@ -229,6 +229,10 @@ T* findControlState(LocalWindow* w) {
 void comboListClosed(HWND combo, bool chosen);
 // Whether the window is a BUTTON control (button.cpp).
 bool isButton(const LocalWindow* w);
+// Asks the parent of an owner-drawn control how high its items are
+// (WM_MEASUREITEM for the item, -1 for a combo box's field): the height it
+// answers (1 to 255), `height` when there is no parent to ask.
+int measureItem(LocalWindow* control, UINT ctlType, UINT itemId, int width, int height);
 // Sends the control's parent WM_COMMAND with the control's id and `code`.
 void notifyParent(LocalWindow* w, WORD code);
 // Sends the control's parent WM_NOTIFY with `nm`, whose header it fills.

@@ -223,6 +223,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     Text(box);
     SetFocus(parent);
     DestroyWindow(box);
+
+    Put("-- an owner-drawn drop-down list");
+    box = CreateWindowExW(0, TEXT("ComboBox"), TEXT(""), WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED,
+                          10, 10, 120, 100, parent, (HMENU)32, instance, NULL);
+    NameWindow(box, "owner-drawn");
+    CALL(box, CB_ADDSTRING, 0, 0x77);
+    CALL(box, CB_GETITEMDATA, 0, 0);
+    CALL(box, CB_SETITEMHEIGHT, 0, 18);
+    CALL(box, CB_GETITEMHEIGHT, 0, 0);
+    DestroyWindow(box);
     DestroyWindow(parent);
     Template(instance);
     Pump();
