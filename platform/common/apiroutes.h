@@ -130,7 +130,8 @@ inline constexpr Route kRoutes[] = {
     {"press", Method::Post, "/api/press", kFieldsOf<PressRequest>, "{hwnd, pressed, x, y}",
      "tap the visible element that shows TEXT", nullptr},
     {"key", Method::Post, "/api/key", kFieldsOf<KeyRequest>, "{hwnd, vk} or {hwnd: 0, ignored}",
-     "Enter, Escape, Tab, Up, Down, Left, Right, Backspace, Delete, Space, Home, End or one character", nullptr,
+     "Enter, Escape, Tab, Up, Down, Left, Right, Backspace, Delete, Space, Home, End or one character, "
+     "after Shift+ or Ctrl+ if held", nullptr,
      "ignored"},
     {"tray-tap", Method::Post, "/api/tray-tap", kFieldsOf<TrayTapRequest>, "{hwnd, id, messages}", "tap a notification icon",
      nullptr},

@@ -23,6 +23,15 @@ constexpr int kClockWidth = 36;  // the taskbar's clock, right of the notificati
 constexpr int kHalfWidthChar = 6, kFullWidthChar = 12;
 constexpr int kDialogBaseUnitX = 6, kDialogBaseUnitY = 12;
 
+// An edit control's text: its margin from the client's left (one pixel more
+// with WS_BORDER) and top, and the height of each of its lines. The page
+// draws each character of an edit in a cell of the 9-point face's width,
+// editCharWidth, and the edit maps the pen to characters by the same cells.
+constexpr int kEditMarginX = 2, kEditMarginY = 1, kEditLineHeight = 12;
+constexpr int editCharWidth(char16_t c) {
+    return c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F) ? kHalfWidthChar : kFullWidthChar;
+}
+
 // Dialog units to pixels: a horizontal unit is a quarter of the base width,
 // a vertical unit an eighth of the base height.
 constexpr int dialogUnitsToPixelsX(int v) { return v * kDialogBaseUnitX / 4; }

@@ -108,6 +108,7 @@ void Device::cleanupProcess(uint32_t pid) {
     spies_.forgetProcess(pid);
     if (Process* p = procs_.find(pid)) p->regKeys.clear();
     sends_.forgetProcess(pid);
+    clipboard_.forgetProcess(pid);
     tree_.fixForeground();
     changed();
 }

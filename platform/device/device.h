@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 #include "common/utf.h"
+#include "device/clipboard.h"
 #include "device/inputrouter.h"
 #include "device/figures.h"
 #include "device/journal.h"
@@ -243,7 +244,7 @@ private:
     void reapChildren();
     void processEnded(uint32_t pid, std::optional<uint32_t> code);
     // What a program that has gone leaves: its windows, icons, timers,
-    // registry handles and sent messages.
+    // registry handles, sent messages and the clipboard it held open.
     void cleanupProcess(uint32_t pid);
 
     Options opt_;
@@ -296,6 +297,7 @@ private:
     StorageMeter storage_{{[this](const std::string& p) { return folder_.isRomFile(p); }}};
     Registry registry_;
     Figures figures_;
+    Clipboard clipboard_;
     Spies spies_{tree_,
                  {[this](uint32_t pid, const proto::SpyWatchEv& ev) { sendEvent<proto::Op::EvSpy>(pid, ev); },
                   [this] { wakeWaiters(); }}};

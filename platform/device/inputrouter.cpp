@@ -39,10 +39,14 @@ std::pair<int, int> centre(const Rect& r) { return {(r.left + r.right) / 2, (r.t
 
 }  // namespace
 
-void InputRouter::click(uint32_t hwnd, int x, int y, bool right) {
+void InputRouter::click(uint32_t hwnd, int x, int y, bool right, std::optional<Point> to) {
     Rect cr = tree_.clientRect(*tree_.window(hwnd));
     int64_t lp = lparamOf(x - cr.left, y - cr.top);
     postInput(hwnd, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? 2 : 1, lp);
+    if (to) {
+        lp = lparamOf(to->first - cr.left, to->second - cr.top);
+        postInput(hwnd, WM_MOUSEMOVE, right ? 2 : 1, lp);
+    }
     postInput(hwnd, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, lp);
 }
 
@@ -56,23 +60,27 @@ void InputRouter::click(uint32_t hwnd, int x, int y, bool right) {
 //   6. the top-level window comes forward (unless WS_EX_NOACTIVATE), and
 //      its caption's OK or close button takes the tap;
 //   7. a disabled window: nothing;
-//   8. the window under the pen: a button down and up where it was.
-Answer<InputOutcome> InputRouter::tap(int x, int y, bool right) {
+//   8. the window under the pen: a button down and up where it was (a
+//      drag: down, a move to where the pen went, and up there).
+Answer<InputOutcome> InputRouter::tap(int x, int y, bool right, std::optional<Point> to) {
+    if (to && (to->first < 0 || to->second < 0 || to->first >= profile_.width || to->second >= profile_.height))
+        return refused("the drag's end (" + std::to_string(to->first) + ", " + std::to_string(to->second) +
+                       ") is outside the screen");
     if (x < 0 || y < 0 || x >= profile_.width || y >= profile_.height)
         return refused("(" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the screen, which is " +
                        std::to_string(profile_.width) + " x " + std::to_string(profile_.height) +
                        " (x from 0 to " + std::to_string(profile_.width - 1) + ", y from 0 to " +
                        std::to_string(profile_.height - 1) + ")");
-    return tapAt(x, y, right);
+    return tapAt(x, y, right, to);
 }
 
-InputOutcome InputRouter::tapAt(int x, int y, bool right) {
+InputOutcome InputRouter::tapAt(int x, int y, bool right, std::optional<Point> to) {
     InputOutcome out;
     out.x = x;
     out.y = y;
     // 1. The pen's holder.
     if (uint32_t capture = tree_.capture(); tree_.window(capture)) {
-        click(capture, x, y, right);
+        click(capture, x, y, right, to);
         out.hwnd = capture;
         out.captured = true;
         return out;
@@ -131,8 +139,8 @@ InputOutcome InputRouter::tapAt(int x, int y, bool right) {
         hooks_.changed();
         return out;
     }
-    // 8. The window under the pen.
-    click(target, x, y, right);
+    // 8. The window under the pen (which the pen drags on, when it does).
+    click(target, x, y, right, to);
     hooks_.changed();
     return out;
 }
@@ -203,7 +211,21 @@ Answer<Done> InputRouter::post(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t
     return Done{};
 }
 
-Answer<InputOutcome> InputRouter::key(const std::string& name) {
+Answer<InputOutcome> InputRouter::key(const std::string& given) {
+    // "Shift+" and "Ctrl+" before a key hold those down around it; Ctrl with
+    // a letter types its control character (Ctrl+C: 0x03).
+    std::string name = given;
+    bool shift = false, ctrl = false;
+    for (bool more = true; more;) {
+        more = false;
+        for (auto [prefix, flag] : {std::pair<const char*, bool*>{"Shift+", &shift}, {"Ctrl+", &ctrl}}) {
+            size_t n = std::strlen(prefix);
+            if (name.size() > n && name.compare(0, n, prefix) == 0) {
+                *flag = more = true;
+                name.erase(0, n);
+            }
+        }
+    }
     if (name == "Escape" && shell_.startMenuOpen()) {
         shell_.closeStartMenu();
         InputOutcome out;
@@ -253,9 +275,18 @@ Answer<InputOutcome> InputRouter::key(const std::string& name) {
         out.ignored = "no program window has the focus";
         return out;
     }
+    if (ctrl) {
+        char16_t up = chars.size() == 1 ? ce::asciiUpper(chars[0]) : 0;
+        chars = up >= u'A' && up <= u'Z' ? std::u16string(1, static_cast<char16_t>(up & 0x1F)) : u"";
+    }
+    constexpr auto kUp = static_cast<int64_t>(0xC0000001u);
+    if (shift) postInput(target, WM_KEYDOWN, VK_SHIFT, 1);
+    if (ctrl) postInput(target, WM_KEYDOWN, VK_CONTROL, 1);
     if (vk) postInput(target, WM_KEYDOWN, vk, 1);
     for (char16_t c : chars) postInput(target, WM_CHAR, c, 1);
-    if (vk) postInput(target, WM_KEYUP, vk, static_cast<int64_t>(0xC0000001u));
+    if (vk) postInput(target, WM_KEYUP, vk, kUp);
+    if (ctrl) postInput(target, WM_KEYUP, VK_CONTROL, kUp);
+    if (shift) postInput(target, WM_KEYUP, VK_SHIFT, kUp);
     out.hwnd = target;
     out.vk = vk;
     return out;

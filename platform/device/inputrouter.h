@@ -31,8 +31,13 @@ public:
     InputRouter(WindowTree& tree, Shell& shell, const Profile& profile, Hooks hooks)
         : tree_(tree), shell_(shell), profile_(profile), hooks_(std::move(hooks)) {}
 
-    // A tap at a point of the screen; a refusal for one outside it.
-    Answer<InputOutcome> tap(int x, int y, bool right);
+    // A tap at a point of the screen; a refusal for one outside it. With
+    // `to`, a drag: the pen goes down at x, y, moves to `to` and comes up
+    // there, all of it given to the window the pen went down on.
+    using Point = std::pair<int, int>;
+    Answer<InputOutcome> tap(int x, int y, bool right, std::optional<Point> to = std::nullopt);
+    // A key by its name, or one character; "Shift+" and "Ctrl+" before it
+    // hold those keys down around it.
     Answer<InputOutcome> key(const std::string& name);
     Answer<InputOutcome> press(const std::u16string& text);
     Answer<TrayTapped> trayTap(int index, bool right, bool twice);
@@ -46,13 +51,13 @@ private:
     // The parts of tap: the shell's windows, a caption, a program's window.
     void tapShell(uint32_t target, int x, int y, InputOutcome& out);
     void tapSipKey(int x, int y, InputOutcome& out);
-    void click(uint32_t hwnd, int x, int y, bool right);
+    void click(uint32_t hwnd, int x, int y, bool right, std::optional<Point> to);
     // Where a tap would reach the element of `hwnd` showing `text`; `covered`
     // is set when one shows it but another window lies over it.
     std::optional<std::pair<int, int>> findShown(uint32_t hwnd, const std::u16string& text, bool& covered);
 
     // The tap at a point of the screen.
-    InputOutcome tapAt(int x, int y, bool right);
+    InputOutcome tapAt(int x, int y, bool right, std::optional<Point> to = std::nullopt);
 
     WindowTree& tree_;
     Shell& shell_;

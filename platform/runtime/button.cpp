@@ -47,7 +47,7 @@ public:
     // group boxes keep none, check boxes and radio buttons two, three-state
     // buttons three (BST_INDETERMINATE).
     LRESULT onSetCheck(WPARAM check) {
-        s_.checked = static_cast<int>(std::min<WPARAM>(check, maxCheck()));
+        setCheck(static_cast<int>(std::min<WPARAM>(check, maxCheck())));
         push();
         return 0;
     }
@@ -118,10 +118,18 @@ private:
         if (type() == BS_AUTO3STATE) s_.checked = (s_.checked + 1) % 3;
         if (type() == BS_AUTORADIOBUTTON) {
             uncheckGroup();
-            s_.checked = BST_CHECKED;
+            setCheck(BST_CHECKED);
         }
         push();
         notifyParent(w_, BN_CLICKED);
+    }
+    // A radio button is a tab stop while it is checked, so that Tab into its
+    // group lands on the checked one.
+    void setCheck(int checked) {
+        s_.checked = checked;
+        if (!radio(type())) return;
+        uint32_t style = checked ? w_->style | WS_TABSTOP : w_->style & ~static_cast<uint32_t>(WS_TABSTOP);
+        if (style != w_->style) SetWindowLongW(w_->hwnd, GWL_STYLE, static_cast<LONG>(style));
     }
     void push() { setControlState(w_->hwnd, {proto::ButtonState{s_.pushed, s_.checked}}); }
 

@@ -1,7 +1,8 @@
 // dialogs.cpp: the dialog manager's core: the "Dialog" class whose window
 // procedure hands messages to the dialog procedure, the modal loop that keeps
 // dispatching every window of the thread, keyboard handling (Enter, Escape,
-// Tab), the DWL_* window longs and the dialog-item helpers.
+// Tab, the arrows in a group), the DWL_* window longs and the dialog-item
+// helpers.
 #include <algorithm>
 #include "dialogs.h"
 
@@ -136,6 +137,142 @@ void dialogActivated(HWND dlg, bool active) {
     SetFocus(to ? to : dlg);
 }
 
+namespace {
+
+bool takesKeys(const LocalWindow* w) { return w && (w->style & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE; }
+
+// The group of controls `ctl` is in, from its first: the controls from the
+// last one at or before it with WS_GROUP up to the next one with WS_GROUP,
+// going round (the controls before the first WS_GROUP end the last group).
+std::vector<HWND> groupOf(const std::vector<HWND>& controls, HWND ctl) {
+    auto at = std::find(controls.begin(), controls.end(), ctl);
+    if (at == controls.end()) return {};
+    size_t n = controls.size(), first = static_cast<size_t>(at - controls.begin());
+    auto grouped = [&](size_t i) { return (localWindow(controls[i % n])->style & WS_GROUP) != 0; };
+    for (size_t back = 0; back < n && !grouped(first); ++back) first = (first + n - 1) % n;
+    std::vector<HWND> group{controls[first]};
+    for (size_t i = 1; i < n && !grouped(first + i); ++i) group.push_back(controls[(first + i) % n]);
+    return group;
+}
+
+}  // namespace
+
+bool dialogControlsOf(HWND dlg, HWND ctl) {
+    if (!localWindow(dlg)) {
+        setError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    return !ctl || ctl == dlg || isDescendant(ctl, dlg);
+}
+
+// The next (or previous) control from `ctl` that takes the keys (visible
+// and enabled), going round: among the tab stops, or within ctl's group.
+// The control itself when no other qualifies.
+HWND nextControl(HWND dlg, HWND ctl, bool previous, bool tabStops) {
+    std::vector<HWND> controls = localChildren(dlg);
+    if (ctl == dlg) ctl = nullptr;
+    // With no control, the previous one is none (as Windows answers, whatever
+    // the reference says), and the next one is the first that qualifies.
+    if (controls.empty() || (!ctl && previous)) return nullptr;
+    if (!ctl && !tabStops) {
+        LocalWindow* first = localWindow(controls.front());
+        if (takesKeys(first)) return controls.front();
+    }
+    if (!ctl) ctl = tabStops ? controls.back() : controls.front();
+    std::vector<HWND> ring = tabStops ? controls : groupOf(controls, ctl);
+    auto at = std::find(ring.begin(), ring.end(), ctl);
+    if (at == ring.end()) return ctl;
+    size_t n = ring.size(), i = static_cast<size_t>(at - ring.begin());
+    for (size_t step = 1; step < n; ++step) {
+        HWND c = ring[previous ? (i + n - step) % n : (i + step) % n];
+        LocalWindow* w = localWindow(c);
+        if (takesKeys(w) && (!tabStops || (w->style & WS_TABSTOP))) return c;
+    }
+    if (!tabStops) return ctl;
+    LocalWindow* self = localWindow(ctl);
+    return takesKeys(self) && (self->style & WS_TABSTOP) ? ctl : nullptr;
+}
+
+// The focus given by the dialog manager: an edit's text is selected whole.
+void focusDialogControl(HWND ctl) {
+    if (SendMessageW(ctl, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(ctl, EM_SETSEL, 0, -1);
+    SetFocus(ctl);
+}
+
+// WM_NEXTDLGCTL: lParam set, wParam is the control to focus; else the next
+// tab stop from the focus (wParam 0) or the previous one.
+void nextDialogControl(HWND dlg, WPARAM wp, LPARAM lp) {
+    HWND to = nullptr;
+    if (LOWORD(lp)) {
+        to = reinterpret_cast<HWND>(wp);
+    } else {
+        HWND focus = GetFocus();
+        to = nextControl(dlg, focus && isDescendant(focus, dlg) && focus != dlg ? focus : nullptr, wp != 0, true);
+    }
+    if (to && isDescendant(to, dlg)) focusDialogControl(to);
+}
+
+// The keys a dialog takes from its controls, unless the focused one wants
+// them (WM_GETDLGCODE): Enter, Escape, Tab, and the arrows, which move
+// within a group (checking an automatic radio button they land on). True
+// when the key was the dialog's.
+bool dialogKey(HWND dlg, const MSG* m) {
+    LRESULT code = m->hwnd != dlg ? SendMessageW(m->hwnd, WM_GETDLGCODE, m->wParam, reinterpret_cast<LPARAM>(m)) : 0;
+    if (code & DLGC_WANTALLKEYS) return false;
+    switch (m->wParam) {
+    case VK_RETURN: {
+        // A focused push button, else the default one (DM_GETDEFID), else
+        // IDOK; the command names the button's window.
+        int id = IDOK;
+        if ((code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && m->hwnd != dlg) {
+            id = GetDlgCtrlID(m->hwnd);
+        } else {
+            LRESULT def = SendMessageW(dlg, DM_GETDEFID, 0, 0);
+            if (HIWORD(def) == DC_HASDEFID) id = LOWORD(def);
+        }
+        HWND button = dialogItem(dlg, id);
+        if (button && !IsWindowEnabled(button)) return true;
+        SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+        return true;
+    }
+    case VK_ESCAPE:
+        SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(dialogItem(dlg, IDCANCEL)));
+        return true;
+    case VK_TAB: {
+        if (code & DLGC_WANTTAB) return false;
+        // A dialog moves on by WM_NEXTDLGCTL; another window that
+        // IsDialogMessage is given has its next tab stop focused directly.
+        WPARAM back = (GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0;
+        if (dialogInfo(dlg))
+            SendMessageW(dlg, WM_NEXTDLGCTL, back, 0);
+        else
+            nextDialogControl(dlg, back, 0);
+        return true;
+    }
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: {
+        if (code & DLGC_WANTARROWS) return false;
+        bool previous = m->wParam == VK_LEFT || m->wParam == VK_UP;
+        HWND next = m->hwnd != dlg ? GetNextDlgGroupItem(dlg, m->hwnd, previous) : nullptr;
+        if (!next) return true;
+        if (SendMessageW(next, WM_GETDLGCODE, m->wParam, reinterpret_cast<LPARAM>(m)) == (DLGC_BUTTON | DLGC_RADIOBUTTON)) {
+            SetFocus(next);
+            LocalWindow* w = localWindow(next);
+            if (w && (w->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON &&
+                SendMessageW(next, BM_GETCHECK, 0, 0) != BST_CHECKED)
+                SendMessageW(next, BM_CLICK, 0, 0);
+        } else {
+            SendMessageW(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
 INT_PTR runModalLoop(HWND dlg, HWND owner) {
     bool reenable = owner && IsWindowEnabled(owner);
     if (reenable) EnableWindow(owner, FALSE);
@@ -214,6 +351,7 @@ LRESULT WINAPI DefDlgProcW(HWND hDlg, UINT msg, WPARAM wp, LPARAM lp) {
         if (DialogInfo* d = dialogInfo(hDlg); d && !d->ended)
             if (HWND to = focusToRestore(hDlg, d)) SetFocus(to);
         return 0;
+    case WM_NEXTDLGCTL: nextDialogControl(hDlg, wp, lp); return 0;
     case WM_GETDLGCODE: return 0;
     default: return DefWindowProcW(hDlg, msg, wp, lp);
     }
@@ -247,52 +385,20 @@ BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult) {
 
 BOOL WINAPI IsDialogMessageW(HWND hDlg, LPMSG m) {
     if (!m || !hDlg || !isDescendant(m->hwnd, hDlg)) return FALSE;
-    if (m->message == WM_KEYDOWN) {
-        LRESULT code =
-            m->hwnd != hDlg ? SendMessageW(m->hwnd, WM_GETDLGCODE, m->wParam, reinterpret_cast<LPARAM>(m)) : 0;
-        if (!(code & DLGC_WANTALLKEYS)) {
-            switch (m->wParam) {
-            case VK_RETURN: {
-                // A focused push button, else the default one (DM_GETDEFID),
-                // else IDOK; the command names the button's window.
-                int id = IDOK;
-                if ((code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && m->hwnd != hDlg) {
-                    id = GetDlgCtrlID(m->hwnd);
-                } else {
-                    LRESULT def = SendMessageW(hDlg, DM_GETDEFID, 0, 0);
-                    if (HIWORD(def) == DC_HASDEFID) id = LOWORD(def);
-                }
-                HWND button = dialogItem(hDlg, id);
-                if (button && !IsWindowEnabled(button)) return TRUE;
-                SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-                return TRUE;
-            }
-            case VK_ESCAPE:
-                SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                             reinterpret_cast<LPARAM>(dialogItem(hDlg, IDCANCEL)));
-                return TRUE;
-            case VK_TAB: {
-                if (code & DLGC_WANTTAB) break;
-                std::vector<HWND> stops;
-                for (HWND c : localChildren(hDlg)) {
-                    LocalWindow* cw = localWindow(c);
-                    if (cw && (cw->style & WS_TABSTOP) && (cw->style & WS_VISIBLE) && !(cw->style & WS_DISABLED))
-                        stops.push_back(c);
-                }
-                if (!stops.empty()) {
-                    auto it = std::find(stops.begin(), stops.end(), m->hwnd);
-                    HWND next = it == stops.end() || it + 1 == stops.end() ? stops.front() : *(it + 1);
-                    SetFocus(next);
-                }
-                return TRUE;
-            }
-            default: break;
-            }
-        }
-    }
+    if (m->message == WM_KEYDOWN && dialogKey(hDlg, m)) return TRUE;
     TranslateMessage(m);
     DispatchMessageW(m);
     return TRUE;
+}
+
+HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
+    if (!dialogControlsOf(hDlg, hCtl)) return nullptr;
+    return nextControl(hDlg, hCtl, bPrevious != FALSE, true);
+}
+
+HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
+    if (!dialogControlsOf(hDlg, hCtl)) return nullptr;
+    return nextControl(hDlg, hCtl, bPrevious != FALSE, false);
 }
 
 HWND WINAPI GetDlgItem(HWND hDlg, int id) {

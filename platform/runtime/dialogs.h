@@ -43,4 +43,16 @@ INT_PTR showModal(HWND dlg, HWND owner, HWND focus = nullptr);
 // gives its result (IDCANCEL when it went without ending).
 INT_PTR runModalLoop(HWND dlg, HWND owner);
 
+// Whether ctl (null: none) is a control of dlg, a window; the last error set
+// when dlg is none.
+bool dialogControlsOf(HWND dlg, HWND ctl);
+// GetNextDlgTabItem (tabStops) and GetNextDlgGroupItem.
+HWND nextControl(HWND dlg, HWND ctl, bool previous, bool tabStops);
+// The dialog manager gives a control the focus: EM_SETSEL selects an edit's
+// whole text first (DLGC_HASSETSEL).
+void focusDialogControl(HWND ctl);
+void nextDialogControl(HWND dlg, WPARAM wp, LPARAM lp);
+// A key the dialog takes from its controls (IsDialogMessage).
+bool dialogKey(HWND dlg, const MSG* m);
+
 }  // namespace rt

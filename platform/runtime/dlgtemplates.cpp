@@ -105,7 +105,7 @@ HWND createFromTemplate(HINSTANCE inst, LPCDLGTEMPLATEW tmpl, HWND owner, DLGPRO
     DialogInfo* d = dialogInfo(dlg);
     if (!d) return nullptr;
     if (d->ended) return dlg;  // ended during WM_INITDIALOG: never shown
-    if (focusDefault && firstTab) SetFocus(firstTab);
+    if (focusDefault && firstTab) focusDialogControl(firstTab);
     return dlg;
 }
 

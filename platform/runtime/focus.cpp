@@ -13,6 +13,10 @@ namespace rt {
 namespace {
 
 HWND gActive = nullptr;
+HWND gCapture = nullptr;
+// The keys as the messages taken so far left them: down, and toggled by
+// each press.
+bool gKeyDown[256], gKeyToggled[256];
 
 struct ForegroundEvent {
     HWND hwnd;
@@ -36,6 +40,14 @@ bool tellDeviceForeground(HWND h) {
 }
 
 }  // namespace
+
+void noteKeyMessage(const MSG& m) {
+    if (m.message != WM_KEYDOWN && m.message != WM_KEYUP) return;
+    size_t vk = m.wParam & 0xFF;
+    bool down = m.message == WM_KEYDOWN;
+    if (down && !gKeyDown[vk]) gKeyToggled[vk] = !gKeyToggled[vk];
+    gKeyDown[vk] = down;
+}
 
 HWND activeWindow() {
     if (gActive && !localWindow(gActive)) gActive = nullptr;
@@ -160,12 +172,25 @@ HWND WINAPI GetFocus(void) {
 HWND WINAPI SetCapture(HWND hWnd) {
     auto st = call<proto::Op::SetCapture>({wire(hWnd)});
     if (!st || st->error) return nullptr;
+    gCapture = hWnd;
     return hwndOf(static_cast<uint32_t>(st->value));
 }
 
 BOOL WINAPI ReleaseCapture(void) {
+    gCapture = nullptr;
     auto st = call<proto::Op::ReleaseCapture>({});
     return st && !st->error;
+}
+
+// The window of this thread that holds the pen, as this thread last set it.
+HWND WINAPI GetCapture(void) {
+    if (gCapture && !localWindow(gCapture)) gCapture = nullptr;
+    return gCapture;
+}
+
+SHORT WINAPI GetKeyState(int nVirtKey) {
+    if (nVirtKey < 0 || nVirtKey > 0xFF) return 0;
+    return static_cast<SHORT>((gKeyDown[nVirtKey] ? 0x8000 : 0) | (gKeyToggled[nVirtKey] ? 1 : 0));
 }
 
 }  // extern "C"

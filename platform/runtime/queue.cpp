@@ -57,6 +57,7 @@ bool takePosted(MSG* out, HWND filter, UINT lo, UINT hi, bool remove) {
         if (remove) {
             bool fromDevice = it->fromDevice;
             gPosted.erase(it);
+            noteKeyMessage(*out);
             if (fromDevice) {
                 ++gTakenPosts;
                 reportTaken();  // a message that leaves the queue frees its place at once

@@ -139,6 +139,9 @@ void activateAnotherThan(HWND going);
 // GetMessageW or PeekMessageW.
 void foregroundEvent(HWND hwnd, bool gained);
 void applyForegroundEvents();
+// A key message taken from the queue: GetKeyState answers the keys as the
+// messages taken so far leave them, as Win32 does.
+void noteKeyMessage(const MSG& m);
 
 // ---- windows ---------------------------------------------------------------
 

@@ -75,16 +75,63 @@ function drawCheck(w, client, ctx) {
   if (ctx.screen.focus === w.hwnd) t.style.outline = '1px dotted #000';
 }
 
+// An edit field: its lines from the first in view, each character in a cell
+// of the width the device maps the pen by (half or full), the selection
+// highlighted and the caret drawn while it has the focus.
 export function drawEdit(w, client, ctx) {
   const l = look(w);
+  const s = w.state || {};
+  const m = (ctx.metrics && ctx.metrics.edit) || { lineHeight: 12 };
+  const widths = (ctx.metrics && ctx.metrics.charWidths) || { half: 6, full: 12 };
   const box = el('div', 'edit', client);
   if (l.border) box.classList.add('border');
   if (!w.enabled) box.classList.add('disabled');
   const cls = classes('txt', l.multiline ? 'wrap' : 'nowrap', alignClass(l.align));
   const t = tagText(el('div', cls, box), w.hwnd, w.title, 'edit');
   const text = String(w.title || '');
-  t.appendChild(document.createTextNode(l.password ? '*'.repeat([...text].length) : text));
-  if (ctx.screen.focus === w.hwnd) el('span', 'caret', t);
+  const mask = s.passwordChar ? String.fromCharCode(s.passwordChar) : (l.password && !l.multiline ? '*' : '');
+  const focused = ctx.screen.focus === w.hwnd;
+  const selStart = s.selStart | 0, selEnd = s.selEnd | 0, caret = s.caret | 0;
+  const lineH = m.lineHeight || 12;
+  const rows = Math.max(1, Math.ceil(rh(w.client) / lineH));
+  const lines = editLines(text, l.multiline, s.firstChar | 0);
+  const first = l.multiline ? Math.min(s.firstLine | 0, lines.length - 1) : 0;
+  for (const line of lines.slice(first, first + rows)) {
+    const row = el('div', 'edit-line', t);
+    row.style.height = row.style.lineHeight = `${lineH}px`;
+    let x = 0;
+    for (let i = line.start; i < line.end; i++) {
+      const c = mask || text[i];
+      const cell = el('span', 'ch', row);
+      cell.style.width = `${isHalfWidth(c) ? widths.half : widths.full}px`;
+      cell.textContent = c;
+      if (focused && i >= selStart && i < selEnd) cell.classList.add('sel');
+      if (i < caret) x += isHalfWidth(c) ? widths.half : widths.full;  // from the line's first character shown
+    }
+    if (focused && caret >= line.start && caret <= line.end) {
+      const mark = el('span', 'caret', row);
+      mark.style.left = `${x}px`;
+    }
+  }
+}
+
+// The lines of an edit's text, as character ranges: a multiline field's are
+// ended by CR LF; a single line is the text from its first visible character.
+function editLines(text, multiline, firstChar) {
+  if (!multiline) return [{ start: Math.min(firstChar, text.length), end: text.length }];
+  const lines = [];
+  let start = 0;
+  for (let i = 0; i + 1 < text.length; i++) {
+    if (text[i] === '\r' && text[i + 1] === '\n') { lines.push({ start, end: i }); start = i + 2; i++; }
+  }
+  lines.push({ start, end: text.length });
+  return lines;
+}
+
+// The device's rule: ASCII and half-width katakana are half-width.
+function isHalfWidth(c) {
+  const u = c.charCodeAt(0);
+  return u < 0x80 || (u >= 0xff61 && u <= 0xff9f);
 }
 
 // The rows in view from the top one, the selected ones highlighted, the

@@ -15,5 +15,6 @@ import './readmepictures.mjs';
 import './inspector-device.mjs';
 import './messages-device.mjs';
 import './lists-device.mjs';
+import './edit-device.mjs';
 
 startEarly(['ppc', 'pspc', 'hpc']);

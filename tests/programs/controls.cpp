@@ -2,7 +2,7 @@
 // as a child of the main window (which so hears its notifications), and
 // each message sent to it with its parameters made from the line's words
 // as that message takes them (a list view's LVITEMW, a tree view's items
-// by their text, a list or combo box's texts, a button's plain numbers).
+// by their text, a list or combo box's texts, an edit's texts, a button's plain numbers).
 #include <windows.h>
 #include <commctrl.h>
 #include <utility>
@@ -160,25 +160,75 @@ void textOut(Line& l) {  // INDEX: LB_GETTEXT or CB_GETLBTEXT; the result and th
     l.r += " " + std::to_string(r) + " " + narrow(text);
 }
 
+// ---- edit: texts and the selection by words ----------------------------------
+
+void editReplaceSel(Line& l) {  // CANUNDO|TEXT
+    std::u16string text = wide(l.arg(3));
+    l.r += " " + std::to_string(send(EM_REPLACESEL, static_cast<WPARAM>(num(l.arg(2))), text.c_str()));
+}
+
+void editSetText(Line& l) {  // TEXT
+    std::u16string text = wide(l.arg(2));
+    l.r += " " + std::to_string(send(WM_SETTEXT, 0, text.c_str()));
+}
+
+void editGetText(Line& l) {  // the result and the text
+    WCHAR text[256] = {};
+    LRESULT n = send(WM_GETTEXT, 256, text);
+    l.r += " " + std::to_string(n) + " " + narrow(text);
+}
+
+void editGetSel(Line& l) {  // the selection's start and end, as the pointers read them
+    DWORD start = 0, end = 0;
+    SendMessageW(Control, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    l.r += " " + std::to_string(start) + " " + std::to_string(end);
+}
+
+void editGetLine(Line& l) {  // LINE: the characters copied and the line
+    WCHAR text[64] = {};
+    text[0] = 63;
+    LRESULT n = send(EM_GETLINE, static_cast<WPARAM>(num(l.arg(2))), text);
+    text[n > 0 && n < 64 ? n : 0] = 0;
+    l.r += " " + std::to_string(n) + " " + narrow(text);
+}
+
 // The messages whose parameters are made from words; any other message
 // takes its words as wParam and lParam.
 const struct {
     UINT message;
     void (*send)(Line&);
 } kBuilders[] = {
-    {LVM_INSERTITEMW, listInsertItem},     {LVM_SETITEMW, listSetItem},
-    {LVM_SETITEMTEXTW, listSetItem},       {LVM_GETITEMW, listGetItem},
-    {LVM_GETITEMTEXTW, listGetItem},       {LVM_SETITEMSTATE, listSetItemState},
-    {LVM_INSERTCOLUMNW, listInsertColumn}, {TVM_INSERTITEMW, treeInsertItem},
-    {TVM_EXPAND, treeItemInLParam},        {TVM_SELECTITEM, treeItemInLParam},
-    {TVM_DELETEITEM, treeItemInLParam},    {TVM_GETNEXTITEM, treeGetNextItem},
-    {TVM_GETITEMW, treeGetItem},           {TVM_SETITEMW, treeSetItem},
-    {LB_ADDSTRING, textInLParam},          {LB_INSERTSTRING, textInLParam},
-    {LB_FINDSTRING, textInLParam},         {LB_FINDSTRINGEXACT, textInLParam},
-    {LB_SELECTSTRING, textInLParam},       {LB_GETTEXT, textOut},
-    {CB_ADDSTRING, textInLParam},          {CB_INSERTSTRING, textInLParam},
-    {CB_FINDSTRING, textInLParam},         {CB_FINDSTRINGEXACT, textInLParam},
-    {CB_SELECTSTRING, textInLParam},       {CB_GETLBTEXT, textOut},
+    {LVM_INSERTITEMW, listInsertItem},
+    {LVM_SETITEMW, listSetItem},
+    {LVM_SETITEMTEXTW, listSetItem},
+    {LVM_GETITEMW, listGetItem},
+    {LVM_GETITEMTEXTW, listGetItem},
+    {LVM_SETITEMSTATE, listSetItemState},
+    {LVM_INSERTCOLUMNW, listInsertColumn},
+    {TVM_INSERTITEMW, treeInsertItem},
+    {TVM_EXPAND, treeItemInLParam},
+    {TVM_SELECTITEM, treeItemInLParam},
+    {TVM_DELETEITEM, treeItemInLParam},
+    {TVM_GETNEXTITEM, treeGetNextItem},
+    {TVM_GETITEMW, treeGetItem},
+    {TVM_SETITEMW, treeSetItem},
+    {EM_REPLACESEL, editReplaceSel},
+    {WM_SETTEXT, editSetText},
+    {WM_GETTEXT, editGetText},
+    {EM_GETSEL, editGetSel},
+    {EM_GETLINE, editGetLine},
+    {LB_ADDSTRING, textInLParam},
+    {LB_INSERTSTRING, textInLParam},
+    {LB_FINDSTRING, textInLParam},
+    {LB_FINDSTRINGEXACT, textInLParam},
+    {LB_SELECTSTRING, textInLParam},
+    {LB_GETTEXT, textOut},
+    {CB_ADDSTRING, textInLParam},
+    {CB_INSERTSTRING, textInLParam},
+    {CB_FINDSTRING, textInLParam},
+    {CB_FINDSTRINGEXACT, textInLParam},
+    {CB_SELECTSTRING, textInLParam},
+    {CB_GETLBTEXT, textOut},
 };
 
 void cmdControl(Line& l) {

@@ -97,6 +97,8 @@ json toJson(const proto::TreeViewState& s) {
     return j;
 }
 
+json toJson(const proto::EditState& s) { return web::toJson(s); }
+
 json toJson(const proto::MenuState& s) {
     json j = web::toJson(s);
     for (size_t i = 0; i < s.items.size(); ++i)
@@ -178,7 +180,8 @@ nlohmann::json metricsJson() {
             {"menuItemHeight", kMenuItemHeight},
             {"clockWidth", kClockWidth},
             {"dialogBaseUnits", {kDialogBaseUnitX, kDialogBaseUnitY}},
-            {"charWidths", {{"half", kHalfWidthChar}, {"full", kFullWidthChar}}}};
+            {"charWidths", {{"half", kHalfWidthChar}, {"full", kFullWidthChar}}},
+            {"edit", {{"marginX", kEditMarginX}, {"marginY", kEditMarginY}, {"lineHeight", kEditLineHeight}}}};
 }
 
 nlohmann::json controlStateJson(const proto::ControlState& state) {

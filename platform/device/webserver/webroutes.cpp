@@ -85,7 +85,10 @@ JournalEvents getEvents(Api& a, const EventsRequest& r) {
 
 Answer<InputOutcome> postTap(Api& a, const TapRequest& r) {
     bool right = r.button.value_or("") == "right";
-    return a.d.runOnLoop([&] { return a.d.input().tap(r.x, r.y, right); });
+    if (r.toX.has_value() != r.toY.has_value()) return refused("a drag needs both toX and toY");
+    std::optional<std::pair<int, int>> to;
+    if (r.toX) to = std::make_pair(*r.toX, *r.toY);
+    return a.d.runOnLoop([&] { return a.d.input().tap(r.x, r.y, right, to); });
 }
 
 Answer<InputOutcome> postKey(Api& a, const KeyRequest& r) {

@@ -152,6 +152,40 @@ describe('what each look draws', () => {
   }
 });
 
+describe('an edit field by its state', () => {
+  // The field with the focus (the fixture's password field), its text shown
+  // by its password character, and a multiline field without it.
+  const drawField = (hwnd, title, l, state, focused) => {
+    const s = baseScreen(1);
+    s.windows.find((w) => w.hwnd === H.main).children.unshift(child(hwnd, 'EDIT', title, [0, 30, 100, 70], l, { state }));
+    if (focused) s.focus = hwnd;
+    return draw(s).q(`[data-win="${hwnd}"]`);
+  };
+  const half = baseScreen(1).metrics.charWidths.half;
+
+  test('the selection and the caret of the focused field, in cells of the device', () => {
+    const e = drawField(0x701, 'secret', look('edit', { password: true }),
+      { selStart: 1, selEnd: 3, caret: 3, firstLine: 0, passwordChar: 0x23 }, true);
+    const cells = [...e.querySelectorAll('.ch')];
+    assert.equal(cells.map((c) => c.textContent).join(''), '######', 'the password character in each cell');
+    assert.ok(cells.every((c) => c.style.width === `${half}px`));
+    assert.deepEqual(cells.map((c) => classes(c).includes('sel')), [false, true, true, false, false, false]);
+    const carets = [...e.querySelectorAll('.caret')];
+    assert.equal(carets.length, 1);
+    assert.equal(carets[0].style.left, `${3 * half}px`, 'the caret after the third cell');
+  });
+
+  test('a multiline field from its first line in view, without the focus', () => {
+    const e = drawField(0x702, 'one\r\ntwo\r\n全角', look('edit', { multiline: true }),
+      { selStart: 0, selEnd: 3, caret: 3, firstLine: 1, passwordChar: 0 }, false);
+    const lines = [...e.querySelectorAll('.edit-line')].map((l) => l.textContent);
+    assert.deepEqual(lines, ['two', '全角']);
+    const wide = [...e.querySelectorAll('.edit-line')][1].querySelector('.ch');
+    assert.equal(wide.style.width, `${baseScreen(1).metrics.charWidths.full}px`, 'a full-width character takes a full cell');
+    assert.equal(e.querySelectorAll('.caret, .ch.sel').length, 0, 'no caret or selection without the focus');
+  });
+});
+
 describe('the taskbar by profile', () => {
   test('ppc: start flag, foreground title and clock', () => {
     const long = 'メインの題名はとても長くてトレイのアイコンまで届きそう';
