@@ -154,6 +154,9 @@ static void Template(HINSTANCE instance) {
             GetWindow(c, GW_CHILD) != NULL);
     }
     HWND box = GetDlgItem(dialog, 103);
+    HWND field = GetWindow(box, GW_CHILD);
+    Put("  tab stops beside the field: next %d, previous %d", GetDlgCtrlID(GetNextDlgTabItem(dialog, field, FALSE)),
+        GetDlgCtrlID(GetNextDlgTabItem(dialog, field, TRUE)));
     SendMessageW(box, CB_ADDSTRING, 0, (LPARAM)TEXT("b"));
     SendMessageW(box, CB_ADDSTRING, 0, (LPARAM)TEXT("a"));
     WCHAR first[8] = {0};

@@ -259,6 +259,22 @@ TEST_F(ListBoxDialog, DropDownFieldTypesAndChooses) {
     EXPECT_EQ(d_.finishScript(p_, script_), std::vector<std::string>{"choices 1"});
 }
 
+// Tab moves the focus through the dialog's list box and combo boxes in
+// order, into the drop-down combo box's field and out of it again.
+TEST_F(ListBoxDialog, TabGoesThroughTheListsAndTheField) {
+    json screen = d_.screen();
+    uint32_t list = byId(screen, kList)["hwnd"], fruits = byId(screen, kFruits)["hwnd"];
+    uint32_t field = byId(screen, kColours)["children"][0]["hwnd"];
+    auto focusIs = [&](uint32_t h) { return d_.waitScreen([h](const json& s) { return s["focus"] == h; }); };
+    ASSERT_TRUE(focusIs(list));
+    for (uint32_t next : {fruits, field, list}) {
+        d_.post("/api/key", {{"key", "Tab"}});
+        EXPECT_TRUE(focusIs(next)) << "focus " << d_.screen()["focus"] << ", not " << next;
+    }
+    d_.post("/api/press", {{"text", "OK"}});
+    EXPECT_EQ(d_.finishScript(p_, script_), std::vector<std::string>{"choices 1"});
+}
+
 // Another program's list box takes texts (the text crosses with the
 // message) and answers by index; what would write into the sender's memory
 // is refused across processes, and the receiver stays whole.
