@@ -286,6 +286,10 @@ public:
         HWND from = reinterpret_cast<HWND>(lp);
         WORD code = HIWORD(wp);
         if (from && from == s_.list && code == LBN_SELCHANGE) return onListSelChange();
+        if (from && from == s_.list && code == static_cast<WORD>(LBN_ERRSPACE)) {
+            notifyParent(w_, static_cast<WORD>(CBN_ERRSPACE));
+            return 0;
+        }
         if (!from || from != s_.edit) return 0;
         switch (code) {
         case EN_SETFOCUS: gainFocus(); break;

@@ -15,6 +15,10 @@ namespace rt {
 namespace {
 
 constexpr int kListBoxRowHeight = ce::metrics::kRowHeight;
+// What a list holds at most: its description for the screen must fit one
+// message to the device. Past it, adding answers LB_ERRSPACE.
+constexpr int kMaxListBoxItems = 32767;
+constexpr size_t kMaxListBoxText = size_t(1) << 20;  // UTF-16 units, every item's together
 
 struct ListBoxItem {
     std::u16string text;
@@ -32,6 +36,7 @@ struct ListBoxData {
     bool sizing = false;   // making the height whole rows
     HWND combo = nullptr;  // a combo box's list: the combo box
     bool penDownInside = false;
+    size_t textUnits = 0;  // every item's text together
 };
 
 class ListBox {
@@ -70,6 +75,7 @@ public:
         HWND self = w_->hwnd;
         tellDeleted(index);
         if (!localWindow(self) || !valid(index)) return LB_ERR;
+        s_.textUnits -= s_.items[size_t(index)].text.size();
         s_.items.erase(s_.items.begin() + index);
         // The caret keeps its number while there is an item of that number.
         if (s_.caret >= count()) s_.caret = std::max(0, count() - 1);
@@ -87,6 +93,7 @@ public:
             if (i < count()) s_.items.erase(s_.items.begin() + i);
         }
         s_.items.clear();
+        s_.textUnits = 0;
         s_.caret = 0, s_.anchor = -1, s_.top = 0;
         push();
         return LB_OKAY;
@@ -260,6 +267,7 @@ public:
     // The items the list holds before it must grow again: room is made 16
     // items at a time.
     LRESULT onInitStorage(int items) {
+        if (items > kMaxListBoxItems - count()) return LB_ERRSPACE;
         size_t room = (static_cast<size_t>(count() + std::max(0, items)) + 15) / 16 * 16;
         s_.items.reserve(room);
         return static_cast<LRESULT>(room);
@@ -423,7 +431,16 @@ private:
             it.text = fromW(reinterpret_cast<LPCWSTR>(lp));
         return it;
     }
+    // No room: LB_ERRSPACE, and the owner hears LBN_ERRSPACE.
     LRESULT insert(size_t at, ListBoxItem it) {
+        if (count() >= kMaxListBoxItems || s_.textUnits + it.text.size() > kMaxListBoxText) {
+            if (isComboList())
+                SendMessageW(s_.combo, WM_COMMAND, MAKEWPARAM(0, LBN_ERRSPACE), reinterpret_cast<LPARAM>(w_->hwnd));
+            else
+                notifyParent(w_, static_cast<WORD>(LBN_ERRSPACE));
+            return LB_ERRSPACE;
+        }
+        s_.textUnits += it.text.size();
         s_.items.insert(s_.items.begin() + static_cast<long>(at), std::move(it));
         int i = static_cast<int>(at);
         // The caret keeps its number (the first item takes it in an empty list).

@@ -275,6 +275,42 @@ TEST_F(ListBoxDialog, TabGoesThroughTheListsAndTheField) {
     EXPECT_EQ(d_.finishScript(p_, script_), std::vector<std::string>{"choices 1"});
 }
 
+// A list holds as much as its description for the screen can carry: past
+// 32,767 items, or a million characters of text, adding answers
+// LB_ERRSPACE (CB_ERRSPACE) and the parent hears LBN_ERRSPACE
+// (CBN_ERRSPACE) once for each refusal. What it holds still reaches the
+// screen.
+TEST(ListBoxLimits, AFullListRefusesWithErrSpace) {
+    TestDevice d;
+    Probe p = d.launchProbe("parent");
+    std::string add = std::to_string(LB_ADDSTRING), count = std::to_string(LB_GETCOUNT);
+    std::string longText(2000, 'x');
+    // Texts of 2,000 characters and their numbers, until the million is passed.
+    size_t units = 0, fit = 0;
+    while (units + longText.size() + std::to_string(fit).size() <= (size_t(1) << 20))
+        units += longText.size() + std::to_string(fit).size(), ++fit;
+    auto steps =
+        d.steps(p, {"control|ListBox|" + std::to_string(LBS_NOTIFY), "ctlfill|" + add + "|40000|item ", "ctl|" + count,
+                    "ctl|" + std::to_string(LB_INITSTORAGE) + "|1|0", "control|ListBox|0",
+                    "ctlfill|" + add + "|1000|" + longText, "control|ComboBox|" + std::to_string(CBS_DROPDOWNLIST),
+                    "ctlfill|" + std::to_string(CB_ADDSTRING) + "|40000|c"});
+    ASSERT_EQ(steps.size(), 8u);
+    EXPECT_EQ(steps[1].result, "ctlfill 32767 " + std::to_string(LB_ERRSPACE));
+    constexpr Msg kErrSpace[] = {{WM_COMMAND, sent | wparam, MAKEWPARAM(100, static_cast<WORD>(LBN_ERRSPACE))}};
+    EXPECT_MESSAGES(only(steps[1].messages, {WM_COMMAND}), kErrSpace);
+    EXPECT_EQ(steps[2].result, "ctl 32767");
+    EXPECT_EQ(steps[3].result, "ctl " + std::to_string(LB_ERRSPACE));
+    EXPECT_EQ(steps[5].result, "ctlfill " + std::to_string(fit) + " " + std::to_string(LB_ERRSPACE));
+    EXPECT_EQ(steps[7].result, "ctlfill 32767 " + std::to_string(CB_ERRSPACE));
+    constexpr Msg kComboErrSpace[] = {{WM_COMMAND, sent | wparam, MAKEWPARAM(100, static_cast<WORD>(CBN_ERRSPACE))}};
+    EXPECT_MESSAGES(only(steps[7].messages, {WM_COMMAND}), kComboErrSpace);
+    // The full list reached the screen whole.
+    ASSERT_TRUE(d.waitScreen([](const json& s) {
+        json box = findWindow(s, [](const json& w) { return w["class"] == "ComboLBox"; });
+        return !box.is_null() && box["state"]["items"].size() == 32767;
+    }));
+}
+
 // Another program's list box takes texts (the text crosses with the
 // message) and answers by index; what would write into the sender's memory
 // is refused across processes, and the receiver stays whole.

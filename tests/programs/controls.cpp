@@ -240,6 +240,22 @@ void cmdControl(Line& l) {
     l.r += " " + std::to_string(Control != nullptr);
 }
 
+void cmdCtlFill(Line& l) {  // MSG|N|PREFIX: how many were taken, and the answer that refused one (0: none)
+    UINT msg = static_cast<UINT>(num(l.arg(1)));
+    long long n = num(l.arg(2)), taken = 0;
+    LRESULT refused = 0;
+    for (long long i = 0; i < n; ++i) {
+        std::u16string text = wide(l.arg(3) + std::to_string(i));
+        LRESULT r = send(msg, 0, text.c_str());
+        if (r < 0) {
+            refused = r;
+            break;
+        }
+        ++taken;
+    }
+    l.r += " " + std::to_string(taken) + " " + std::to_string(refused);
+}
+
 void cmdCtl(Line& l) {
     UINT msg = static_cast<UINT>(num(l.arg(1)));
     for (const auto& b : kBuilders)
@@ -250,6 +266,9 @@ void cmdCtl(Line& l) {
 const Command kCommands[] = {
     {"control", cmdControl,
      "control|CLASS|STYLE: a visible child control of the main window (id 100) in place of the one before"},
+    {"ctlfill", cmdCtlFill,
+     "ctlfill|MSG|N|PREFIX: MSG (LB_ADDSTRING, CB_ADDSTRING) with the texts PREFIX0 to PREFIX<N-1>, until one is "
+     "refused; how many were taken and the refusing answer (0 for none)"},
     {"ctl", cmdCtl,
      "ctl|MSG|WORD...: MSG sent to the control, its parameters made from the words as MSG takes them; the result "
      "and what MSG read back"},
