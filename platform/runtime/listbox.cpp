@@ -8,6 +8,7 @@
 // is made a whole number of rows high. A combo box's list tells its combo
 // box, which it belongs to, when a tap chooses an item or falls outside it.
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include "runtime.h"
 
@@ -99,14 +100,21 @@ public:
         return LB_OKAY;
     }
     LRESULT onGetCount() const { return count(); }
+    // A list without texts gives the item's data in their place.
     LRESULT onGetText(int index, LPWSTR buf) const {
         if (!valid(index)) return invalidIndex();
+        if (ownerDataOnly()) {
+            ULONG_PTR data = static_cast<ULONG_PTR>(s_.items[size_t(index)].data);
+            if (buf) std::memcpy(buf, &data, sizeof data);
+            return sizeof data;
+        }
         const std::u16string& t = s_.items[size_t(index)].text;
         if (buf) std::copy(t.begin(), t.end(), buf), buf[t.size()] = 0;
         return static_cast<LRESULT>(t.size());
     }
     LRESULT onGetTextLen(int index) const {
-        return valid(index) ? static_cast<LRESULT>(s_.items[size_t(index)].text.size()) : invalidIndex();
+        if (!valid(index)) return invalidIndex();
+        return ownerDataOnly() ? sizeof(ULONG_PTR) : static_cast<LRESULT>(s_.items[size_t(index)].text.size());
     }
     LRESULT onGetItemData(int index) const { return valid(index) ? s_.items[size_t(index)].data : invalidIndex(); }
     LRESULT onSetItemData(int index, LPARAM data) {
@@ -116,13 +124,19 @@ public:
     }
     // The first item after `start` (wrapping round) whose text begins with
     // the text, or is it (exact); case does not count.
-    LRESULT onFindString(int start, LPCWSTR text, bool exact) const {
-        if (!text || s_.items.empty()) return LB_ERR;
-        std::u16string want = fromW(text);
+    // A list without texts looks for the item whose data is the value.
+    LRESULT onFindString(int start, LPARAM value, bool exact) const {
+        auto text = reinterpret_cast<LPCWSTR>(value);
+        if ((!text && !ownerDataOnly()) || s_.items.empty()) return LB_ERR;
+        std::u16string want = ownerDataOnly() ? std::u16string() : fromW(text);
         int n = count();
         int from = start < 0 || start >= n ? 0 : start + 1;
         for (int k = 0; k < n; ++k) {
             int i = (from + k) % n;
+            if (ownerDataOnly()) {
+                if (s_.items[size_t(i)].data == value) return i;
+                continue;
+            }
             const std::u16string& t = s_.items[size_t(i)].text;
             std::u16string head = exact ? t : t.substr(0, want.size());
             if (lstrcmpiW(head.c_str(), want.c_str()) == 0) return i;
@@ -131,7 +145,7 @@ public:
     }
     // With extended selection the items from the anchor to the one found
     // are the selection.
-    LRESULT onSelectString(int start, LPCWSTR text) {
+    LRESULT onSelectString(int start, LPARAM text) {
         LRESULT i = onFindString(start, text, false);
         if (i == LB_ERR) return LB_ERR;
         if ((w_->style & LBS_EXTENDEDSEL) && s_.anchor >= 0) {
@@ -150,13 +164,14 @@ public:
     // ---- selection ------------------------------------------------------
     // Not for multiple selection; -1 clears it and answers LB_ERR, as Win32
     // does.
+    // A list without selection (LBS_NOSEL) keeps the index but refuses.
     LRESULT onSetCurSel(int index) {
         if (multiple()) return LB_ERR;
         if (index < -1 || index >= count()) return LB_ERR;
         selectOnly(index);
         if (index >= 0) setCaret(index, false);
         push();
-        return index < 0 ? LB_ERR : index;
+        return index < 0 || (w_->style & LBS_NOSEL) ? LB_ERR : index;
     }
     // A multiple-selection list answers its caret.
     LRESULT onGetCurSel() const {
@@ -352,7 +367,9 @@ public:
         if (s_.items.empty()) return 0;
         int page = std::max(1, rowsInView() - 1), last = count() - 1, to = s_.caret;
         switch (key) {
+        case VK_LEFT:  // in one column, Left and Right are Up and Down
         case VK_UP: to = s_.caret - 1; break;
+        case VK_RIGHT:
         case VK_DOWN: to = s_.caret + 1; break;
         case VK_PRIOR: to = s_.caret - page; break;
         case VK_NEXT: to = s_.caret + page; break;
@@ -372,7 +389,7 @@ public:
     LRESULT onChar(char16_t c) {
         if (c < 0x20 || s_.items.empty() || (w_->style & LBS_MULTIPLESEL)) return 0;
         char16_t text[2] = {c, 0};
-        LRESULT i = onFindString(s_.caret, text, false);
+        LRESULT i = onFindString(s_.caret, reinterpret_cast<LPARAM>(text), false);
         return i == LB_ERR ? 0 : moveTo(int(i));
     }
     LRESULT onSetFocus() {
@@ -550,7 +567,7 @@ private:
         for (int i = 0; i < count(); ++i) {
             proto::ListItemState item;
             item.texts.push_back(s_.items[size_t(i)].text);
-            item.selected = s_.items[size_t(i)].selected;
+            item.selected = s_.items[size_t(i)].selected && !(w_->style & LBS_NOSEL);
             int rel = i - s_.top;
             if (rel >= 0 && rel < shown) {
                 item.inView = true;
@@ -585,9 +602,9 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case LB_GETTEXTLEN: return lb.onGetTextLen(index);
     case LB_GETITEMDATA: return lb.onGetItemData(index);
     case LB_SETITEMDATA: return lb.onSetItemData(index, lp);
-    case LB_FINDSTRING: return lb.onFindString(index, reinterpret_cast<LPCWSTR>(lp), false);
-    case LB_FINDSTRINGEXACT: return lb.onFindString(index, reinterpret_cast<LPCWSTR>(lp), true);
-    case LB_SELECTSTRING: return lb.onSelectString(index, reinterpret_cast<LPCWSTR>(lp));
+    case LB_FINDSTRING: return lb.onFindString(index, lp, false);
+    case LB_FINDSTRINGEXACT: return lb.onFindString(index, lp, true);
+    case LB_SELECTSTRING: return lb.onSelectString(index, lp);
     case LB_SETCURSEL: return lb.onSetCurSel(index);
     case LB_GETCURSEL: return lb.onGetCurSel();
     case LB_SETSEL: return lb.onSetSel(wp != 0, static_cast<int>(lp));

@@ -174,7 +174,8 @@ static void Itself(HWND parent, HINSTANCE instance) {
     SendMessageW(list, WM_VSCROLL, SB_LINEDOWN, 0);
     Put("line down: top %d", (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0));
     SendMessageW(list, WM_VSCROLL, SB_PAGEDOWN, 0);
-    Put("page down: top moved by a page %d, by a page less one %d", (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0) == 1 + page,
+    Put("page down: top moved by a page %d, by a page less one %d",
+        (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0) == 1 + page,
         (int)SendMessageW(list, LB_GETTOPINDEX, 0, 0) == page);
     SendMessageW(list, WM_VSCROLL, SB_LINEUP, 0);
     SendMessageW(list, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 7), 0);
@@ -189,6 +190,10 @@ static void Itself(HWND parent, HINSTANCE instance) {
     CALL(list, LB_ADDSTRING, 0, 0);
     CALL(list, LB_GETTEXTLEN, 30, 0);
     CALL(list, LB_SELECTSTRING, 5, (LPARAM)TEXT("p1"));
+    SendMessageW(list, LB_SETCURSEL, 5, 0);
+    Key(list, VK_LEFT, "left");
+    Key(list, VK_RIGHT, "right");
+    CALL(list, LB_SETTABSTOPS, 0, 0);
     Put("-- Japanese texts, sorted");
     DestroyWindow(list);
     list = CreateWindowExW(0, TEXT("ListBox"), TEXT(""), WS_CHILD | WS_VISIBLE | LBS_SORT, 0, 0, 100, 100, parent,
@@ -219,6 +224,29 @@ static void Sorted(HWND parent, HINSTANCE instance) {
     CALL(list, LB_INSERTSTRING, 0, (LPARAM)TEXT("zebra"));
     CALL(list, LB_ADDSTRING, 0, (LPARAM)TEXT(""));
     Dump(list);
+    DestroyWindow(list);
+}
+
+// A list without selection (LBS_NOSEL) and one with tab stops.
+static void Unselectable(HWND parent, HINSTANCE instance) {
+    Put("-- a list without selection");
+    HWND list = CreateWindowExW(0, TEXT("ListBox"), TEXT(""), WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_NOSEL, 0, 0, 100,
+                                100, parent, (HMENU)27, instance, NULL);
+    NameWindow(list, "nosel");
+    SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)TEXT("a"));
+    SendMessageW(list, LB_ADDSTRING, 0, (LPARAM)TEXT("b"));
+    CALL(list, LB_SETCURSEL, 1, 0);
+    CALL(list, LB_GETCURSEL, 0, 0);
+    CALL(list, LB_GETSEL, 1, 0);
+    CALL(list, LB_SELECTSTRING, -1, (LPARAM)TEXT("a"));
+    Key(list, VK_DOWN, "down");
+    DestroyWindow(list);
+    list = CreateWindowExW(0, TEXT("ListBox"), TEXT(""), WS_CHILD | WS_VISIBLE | LBS_USETABSTOPS, 0, 0, 100, 100,
+                           parent, (HMENU)28, instance, NULL);
+    NameWindow(list, "tabstops");
+    int stops[2] = {10, 20};
+    CALL(list, LB_SETTABSTOPS, 2, (LPARAM)stops);
+    CALL(list, LB_SETTABSTOPS, 0, 0);
     DestroyWindow(list);
 }
 
@@ -291,6 +319,12 @@ static void OwnerDrawn(HWND parent, HINSTANCE instance) {
     CALL(list, LB_ADDSTRING, 0, 0);
     CALL(list, LB_ADDSTRING, 0, 0x54);
     CALL(list, LB_GETITEMDATA, 1, 0);
+    ULONG_PTR value = 0;
+    int got = (int)SendMessageW(list, LB_GETTEXT, 1, (LPARAM)&value);
+    Put("LB_GETTEXT of a list without texts -> %d, value %x", got, (unsigned)value);
+    CALL(list, LB_GETTEXTLEN, 1, 0);
+    CALL(list, LB_FINDSTRING, -1, 0x52);
+    CALL(list, LB_FINDSTRINGEXACT, -1, 0x54);
     CALL(list, LB_DELETESTRING, 1, 0);
     CALL(list, LB_DELETESTRING, 1, 0);
     CALL(list, LB_GETCOUNT, 0, 0);
@@ -324,6 +358,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     Multiple(parent, instance, LBS_MULTIPLESEL, "multiple");
     Multiple(parent, instance, LBS_EXTENDEDSEL, "extended");
     OwnerDrawn(parent, instance);
+    Unselectable(parent, instance);
     DestroyWindow(parent);
     Pump();
     CloseTranscript();
