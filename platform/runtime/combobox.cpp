@@ -173,9 +173,11 @@ public:
         if (!buf || !max) return 0;
         return static_cast<LRESULT>(copyText(t, reinterpret_cast<LPWSTR>(buf), static_cast<int>(max)));
     }
+    // A drop-down list's: the selected item's length as its list answers it.
     LRESULT onGetTextLength() {
         if (s_.edit) return SendMessageW(s_.edit, WM_GETTEXTLENGTH, 0, 0);
-        return static_cast<LRESULT>(selectedText().size());
+        LRESULT sel = toList(LB_GETCURSEL, 0, 0);
+        return sel == CB_ERR ? 0 : std::max<LRESULT>(0, toList(LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0));
     }
 
     // ---- dropping down and closing --------------------------------------
@@ -346,7 +348,9 @@ private:
         if (!(w_->style & CBS_NOINTEGRALHEIGHT)) inside -= inside % rowHeight;
         return std::max(inside, rowHeight) + 2;
     }
+    // None for an owner-drawn combo box without texts (its items are data).
     std::u16string selectedText() {
+        if ((w_->style & CBS_OWNERDRAWFIXED) && !(w_->style & CBS_HASSTRINGS)) return {};
         LRESULT sel = toList(LB_GETCURSEL, 0, 0);
         if (sel == CB_ERR) return {};
         LRESULT len = toList(LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0);

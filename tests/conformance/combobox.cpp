@@ -235,6 +235,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     CALL(box, CB_GETITEMDATA, 0, 0);
     CALL(box, CB_SETITEMHEIGHT, 0, 18);
     CALL(box, CB_GETITEMHEIGHT, 0, 0);
+    CALL(box, CB_ADDSTRING, 0, 0x78);
+    CALL(box, CB_SELECTSTRING, -1, 0x78);
+    CALL(box, CB_FINDSTRINGEXACT, -1, 0x77);
+    CALL(box, CB_GETCURSEL, 0, 0);
+    Put("  text length %d", GetWindowTextLengthW(box));
     DestroyWindow(box);
     DestroyWindow(parent);
     Template(instance);
