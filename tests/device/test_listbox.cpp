@@ -107,8 +107,8 @@ TEST_F(ListBoxDialog, ScreenDescribesTheRowsInView) {
 
 // A tap selects a row and tells LBN_SELCHANGE (the list box has the focus
 // from the dialog's start, and a tap elsewhere takes it: LBN_KILLFOCUS);
-// press finds a row in view by its text; keys move the selection and
-// scroll it into view.
+// press (and cectl press) finds a row in view by its text; keys move the
+// selection and scroll it into view.
 TEST_F(ListBoxDialog, TapsPressAndKeysSelectRows) {
     json list = byId(d_.screen(), kList);
     ASSERT_FALSE(list.is_null());
@@ -118,7 +118,8 @@ TEST_F(ListBoxDialog, TapsPressAndKeysSelectRows) {
     EXPECT_TRUE(waitFor(kList, [](const json& w) { return w["state"]["items"][2]["selected"] == true; }));
 
     mark = d_.log("lists").size();
-    d_.post("/api/press", {{"text", "row 1"}});
+    std::string out;
+    EXPECT_EQ(runCectl(d_, "press 'row 1'", &out), 0) << out;  // as a person would from the command line
     expectChoices(mark, kList, {choice(kList, LBN_SELCHANGE)});
     EXPECT_TRUE(waitFor(kList, [](const json& w) {
         return w["state"]["items"][1]["selected"] == true && w["state"]["items"][2]["selected"] == false;
