@@ -108,6 +108,39 @@ constexpr Name kEdit[] = {
     bit("ES_NUMBER", ES_NUMBER),
 };
 
+constexpr Name kListBox[] = {
+    bit("LBS_NOTIFY", LBS_NOTIFY),
+    bit("LBS_SORT", LBS_SORT),
+    bit("LBS_NOREDRAW", LBS_NOREDRAW),
+    bit("LBS_MULTIPLESEL", LBS_MULTIPLESEL),
+    bit("LBS_OWNERDRAWFIXED", LBS_OWNERDRAWFIXED),
+    bit("LBS_HASSTRINGS", LBS_HASSTRINGS),
+    bit("LBS_USETABSTOPS", LBS_USETABSTOPS),
+    bit("LBS_NOINTEGRALHEIGHT", LBS_NOINTEGRALHEIGHT),
+    bit("LBS_MULTICOLUMN", LBS_MULTICOLUMN),
+    bit("LBS_WANTKEYBOARDINPUT", LBS_WANTKEYBOARDINPUT),
+    bit("LBS_EXTENDEDSEL", LBS_EXTENDEDSEL),
+    bit("LBS_DISABLENOSCROLL", LBS_DISABLENOSCROLL),
+    bit("LBS_NODATA", LBS_NODATA),
+    bit("LBS_NOSEL", LBS_NOSEL),
+};
+
+constexpr uint32_t kComboKind = 3;
+constexpr Name kComboBox[] = {
+    {"CBS_SIMPLE", CBS_SIMPLE, kComboKind},
+    {"CBS_DROPDOWN", CBS_DROPDOWN, kComboKind},
+    {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST, kComboKind},
+    bit("CBS_OWNERDRAWFIXED", CBS_OWNERDRAWFIXED),
+    bit("CBS_AUTOHSCROLL", CBS_AUTOHSCROLL),
+    bit("CBS_OEMCONVERT", CBS_OEMCONVERT),
+    bit("CBS_SORT", CBS_SORT),
+    bit("CBS_HASSTRINGS", CBS_HASSTRINGS),
+    bit("CBS_NOINTEGRALHEIGHT", CBS_NOINTEGRALHEIGHT),
+    bit("CBS_DISABLENOSCROLL", CBS_DISABLENOSCROLL),
+    bit("CBS_UPPERCASE", CBS_UPPERCASE),
+    bit("CBS_LOWERCASE", CBS_LOWERCASE),
+};
+
 constexpr Name kListView[] = {
     {"LVS_ICON", LVS_ICON, LVS_TYPEMASK},
     {"LVS_REPORT", LVS_REPORT, LVS_TYPEMASK},
@@ -150,6 +183,7 @@ struct ClassNames {
 constexpr ClassNames kClasses[] = {
     {u"Button", kButton},          {u"Static", kStatic},          {u"Edit", kEdit},
     {u"SysListView32", kListView}, {u"SysTreeView32", kTreeView}, {u"Dialog", kDialog},
+    {u"ListBox", kListBox},        {u"ComboLBox", kListBox},      {u"ComboBox", kComboBox},
 };
 
 bool applies(const Name& n, uint32_t style) {

@@ -329,6 +329,9 @@ std::optional<std::pair<int, int>> InputRouter::findShown(uint32_t h, const std:
         if (auto* list = std::get_if<proto::ListViewState>(&w->state->value)) {
             for (const auto& it : list->items)
                 if (it.inView) row(it.texts.empty() ? std::u16string() : it.texts[0], it.rect, client.left, client.top);
+        } else if (auto* box = std::get_if<proto::ListBoxState>(&w->state->value)) {
+            for (const auto& it : box->items)
+                if (it.inView) row(it.texts.empty() ? std::u16string() : it.texts[0], it.rect, client.left, client.top);
         } else if (auto* tree = std::get_if<proto::TreeViewState>(&w->state->value)) {
             for (const auto& it : tree->items) row(it.text, it.rect, client.left, client.top);
         } else if (auto* menu = std::get_if<proto::MenuState>(&w->state->value)) {

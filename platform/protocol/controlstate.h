@@ -9,7 +9,7 @@ namespace proto {
 
 // One of the kinds, sent as its index and then its fields.
 struct ControlState {
-    std::variant<ButtonState, StaticIconState, ListViewState, TreeViewState, MenuState, EditState> value;
+    std::variant<ButtonState, StaticIconState, ListViewState, TreeViewState, MenuState, ListBoxState, ComboBoxState, EditState> value;
 
     // Makes the value the kind numbered `kind`; false for a number that is no kind.
     template <size_t I = 0>

@@ -1,6 +1,7 @@
 // controls.cpp: what the built-in controls share: their registration as
 // system classes (each control lives in its own file), the report of their
 // state to the device and the notification of their parent.
+#include <algorithm>
 #include "runtime.h"
 
 namespace rt {
@@ -12,6 +13,8 @@ void registerEditClass();
 void registerMenuClass();
 void registerListViewClass();
 void registerTreeViewClass();
+void registerListBoxClass();
+void registerComboBoxClass();
 
 void setControlState(HWND h, proto::ControlState state) {
     proto::SetStateReq req;
@@ -31,6 +34,18 @@ void notifyParent(LocalWindow* w, WORD code) {
     if (w->parent) SendMessageW(w->parent, WM_COMMAND, MAKEWPARAM(w->id, code), reinterpret_cast<LPARAM>(w->hwnd));
 }
 
+int measureItem(LocalWindow* control, UINT ctlType, UINT itemId, int width, int height) {
+    if (!control->parent) return height;
+    MEASUREITEMSTRUCT mis{};
+    mis.CtlType = ctlType;
+    mis.CtlID = static_cast<UINT>(control->id);
+    mis.itemID = itemId;
+    mis.itemWidth = static_cast<UINT>(std::max(0, width));
+    mis.itemHeight = static_cast<UINT>(height);
+    SendMessageW(control->parent, WM_MEASUREITEM, static_cast<WPARAM>(control->id), reinterpret_cast<LPARAM>(&mis));
+    return std::clamp(static_cast<int>(mis.itemHeight), 1, 255);
+}
+
 void registerBuiltinClasses() {
     registerMenuClass();
     registerListViewClass();
@@ -38,6 +53,8 @@ void registerBuiltinClasses() {
     registerButtonClass();
     registerStaticClass();
     registerEditClass();
+    registerListBoxClass();
+    registerComboBoxClass();
     registerDialogClass();
 }
 

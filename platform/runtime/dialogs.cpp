@@ -172,6 +172,9 @@ bool dialogControlsOf(HWND dlg, HWND ctl) {
 HWND nextControl(HWND dlg, HWND ctl, bool previous, bool tabStops) {
     std::vector<HWND> controls = localChildren(dlg);
     if (ctl == dlg) ctl = nullptr;
+    // A window inside a control (a combo box's field) stands for that control.
+    for (LocalWindow* w = localWindow(ctl); w && w->parent && w->parent != dlg; w = localWindow(w->parent))
+        ctl = w->parent;
     // With no control, the previous one is none (as Windows answers, whatever
     // the reference says), and the next one is the first that qualifies.
     if (controls.empty() || (!ctl && previous)) return nullptr;

@@ -356,15 +356,9 @@ private:
         setControlState(w_->hwnd, {std::move(st)});
     }
 
-    // The client rectangle, asked of the device once for this message.
-    const RECT& client() const {
-        if (!client_) client_ = clientRect(w_->hwnd);
-        return *client_;
-    }
-
     LocalWindow* w_;
     ListViewState& lv_;
-    mutable std::optional<RECT> client_;
+    ClientOnce client{w_->hwnd};
 };
 
 LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {

@@ -144,7 +144,9 @@ int WINAPI GetWindowTextLengthW(HWND hWnd) {
 }
 
 BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
-    if (localWindow(hWnd)) return SendMessageW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)) != 0;
+    // The window's own answer, as Win32 gives it (a drop-down list's CB_ERR).
+    if (localWindow(hWnd))
+        return static_cast<BOOL>(SendMessageW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)));
     proto::SetTextReq req{wire(hWnd), fromW(lpString)};
     auto st = call<proto::Op::SetWindowText>(req);
     if (!st || st->error) {

@@ -252,8 +252,15 @@ template <class T>
 T* findControlState(LocalWindow* w) {
     return w && w->control && w->controlType == &typeid(T) ? static_cast<T*>(w->control.get()) : nullptr;
 }
+// A combo box's dropped list was tapped: on an item (chosen, now its
+// selection) or outside it (combobox.cpp).
+void comboListClosed(HWND combo, bool chosen);
 // Whether the window is a BUTTON control (button.cpp).
 bool isButton(const LocalWindow* w);
+// Asks the parent of an owner-drawn control how high its items are
+// (WM_MEASUREITEM for the item, -1 for a combo box's field): the height it
+// answers (1 to 255), `height` when there is no parent to ask.
+int measureItem(LocalWindow* control, UINT ctlType, UINT itemId, int width, int height);
 // Sends the control's parent WM_COMMAND with the control's id and `code`.
 void notifyParent(LocalWindow* w, WORD code);
 // Sends the control's parent WM_NOTIFY with `nm`, whose header it fills.
@@ -267,6 +274,21 @@ void notifyParent(LocalWindow* w, UINT code, NM& nm) {
 }
 // The window's client rectangle; empty when it has none.
 RECT clientRect(HWND h);
+// A control's client rectangle, asked of the device at most once for the
+// message it handles (again after forget(), when the control resized itself).
+class ClientOnce {
+public:
+    explicit ClientOnce(HWND h) : h_(h) {}
+    const RECT& operator()() const {
+        if (!r_) r_ = clientRect(h_);
+        return *r_;
+    }
+    void forget() { r_.reset(); }
+
+private:
+    HWND h_;
+    mutable std::optional<RECT> r_;
+};
 
 // The vertical scroll bar of list and tree views: positions in the control's
 // own units (rows, or items), the bar kScrollBarWidth pixels wide at the

@@ -7,6 +7,7 @@
 // lower case first (the device's name fold). lstrcmpW and lstrcmpiW compare
 // as CompareString does with its word sort: see compareWords.
 #include <windows.h>
+#include <optional>
 #include "common/casefold.h"
 
 namespace {
@@ -28,17 +29,64 @@ int compareOrdinal(const WCHAR* a, const WCHAR* b, size_t n, bool ignoreCase) {
 
 // What one character weighs in the word sort: its class (punctuation and
 // symbols, then digits, then Latin letters, then the rest), its place within
-// the class with case folded away, and whether it is an upper-case letter.
+// the class with case folded away, and what tells apart characters of one
+// place: whether it is an upper-case letter; for kana, its voicing and its
+// form.
 struct Weight {
     int cls;
     char16_t key;
-    bool upper;
+    bool upper = false;
+    int voicing = 0;  // kana: 0 plain, 1 voiced (が), 2 semi-voiced (ぱ)
+    int form = 0;     // kana: half-width katakana, katakana, hiragana; each small before large
 };
 
+// Half-width katakana U+FF66..U+FF9D as their full-width letters.
+constexpr char16_t kHalfWidthKana[] =
+    u"ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン";
+static_assert(sizeof kHalfWidthKana / sizeof kHalfWidthKana[0] == 0xFF9D - 0xFF66 + 2);
+
+// Kana weigh by their reading, in the order of the syllabary: hiragana,
+// katakana and half-width katakana of one sound alike, a voiced or small
+// one as the plain one; then voicing, then the form (half-width, katakana,
+// hiragana; small before large), as the Japanese sort orders them. The
+// voicing marks alone (゛, ﾞ) weigh below every kana.
+std::optional<Weight> kanaWeight(char16_t c) {
+    int form = 4;  // hiragana, large
+    if (c >= 0xFF66 && c <= 0xFF9D) {
+        c = kHalfWidthKana[c - 0xFF66];
+        form = 0;
+    } else if (c == 0xFF9E || c == 0xFF9F || (c >= 0x3099 && c <= 0x309C)) {
+        return Weight{3, 0x3040};
+    } else if (c >= 0x30A1 && c <= 0x30F6) {
+        form = 2;
+    } else if (c < 0x3041 || c > 0x3096) {
+        return std::nullopt;
+    }
+    if (c >= 0x30A1 && c <= 0x30F6) c = static_cast<char16_t>(c - 0x60);  // katakana as hiragana
+    int voicing = 0;
+    bool small = false;
+    if (c == 0x3094) {  // ゔ
+        c = 0x3046, voicing = 1;
+    } else if (c >= 0x304B && c <= 0x3062) {  // か..ぢ: each plain sound and its voiced one
+        voicing = (c - 0x304B) % 2, c = static_cast<char16_t>(c - voicing);
+    } else if (c >= 0x3064 && c <= 0x3069) {  // つ..ど
+        voicing = (c - 0x3064) % 2, c = static_cast<char16_t>(c - voicing);
+    } else if (c >= 0x306F && c <= 0x307D) {  // は..ぽ: plain, voiced, semi-voiced
+        voicing = (c - 0x306F) % 3, c = static_cast<char16_t>(c - voicing);
+    } else if (c == 0x3063 || c == 0x308E || (c >= 0x3041 && c <= 0x3049 && c % 2) ||
+               (c >= 0x3083 && c <= 0x3087 && c % 2)) {  // っ, ゎ, ぁぃぅぇぉ, ゃゅょ
+        c = static_cast<char16_t>(c + 1), small = true;
+    } else if (c == 0x3095 || c == 0x3096) {  // ゕ, ゖ
+        c = c == 0x3095 ? char16_t(0x304B) : char16_t(0x3051), small = true;
+    }
+    return Weight{3, c, false, voicing, form + (small ? 0 : 1)};
+}
+
 Weight weightOf(char16_t c) {
-    if (c >= u'0' && c <= u'9') return {1, c, false};
+    if (c >= u'0' && c <= u'9') return {1, c};
     if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) return {2, ce::asciiLower(c), c <= u'Z'};
-    if (c < 0x80) return {0, c, false};
+    if (c < 0x80) return {0, c};
+    if (auto kana = kanaWeight(c)) return *kana;
     char16_t folded = ce::foldNameChar(c);
     return {3, folded, folded != c};
 }
@@ -48,13 +96,14 @@ Weight weightOf(char16_t c) {
 bool ignoredInWords(char16_t c) { return c == u'-' || c == u'\''; }
 
 // CompareString's word sort, for the scripts device programs compare: the
-// characters' classes and folded letters first; then, when those are equal,
-// case (lower case first) unless ignoreCase; then the number of hyphens and
-// apostrophes and, last, the code units, so that only equal strings (or,
-// ignoring case, strings that differ only in case) compare equal.
+// characters' classes and folded letters (kana by reading) first; then,
+// when those are equal, the kana's voicing and form, then case (lower case
+// first) unless ignoreCase; then the number of hyphens and apostrophes and,
+// last, the code units, so that only equal strings (or, ignoring case,
+// strings that differ only in case) compare equal.
 int compareWords(const WCHAR* a, const WCHAR* b, bool ignoreCase) {
     size_t i = 0, j = 0;
-    int caseOrder = 0;
+    int caseOrder = 0, voicingOrder = 0, formOrder = 0;
     for (;;) {
         while (a[i] && ignoredInWords(a[i])) ++i;
         while (b[j] && ignoredInWords(b[j])) ++j;
@@ -63,11 +112,15 @@ int compareWords(const WCHAR* a, const WCHAR* b, bool ignoreCase) {
         if (wa.cls != wb.cls) return wa.cls < wb.cls ? -1 : 1;
         if (wa.key != wb.key) return wa.key < wb.key ? -1 : 1;
         if (!caseOrder && wa.upper != wb.upper) caseOrder = wa.upper ? 1 : -1;
+        if (!voicingOrder && wa.voicing != wb.voicing) voicingOrder = wa.voicing < wb.voicing ? -1 : 1;
+        if (!formOrder && wa.form != wb.form) formOrder = wa.form < wb.form ? -1 : 1;
         ++i, ++j;
     }
     while (a[i] && ignoredInWords(a[i])) ++i;
     while (b[j] && ignoredInWords(b[j])) ++j;
     if (a[i] || b[j]) return a[i] ? 1 : -1;
+    if (voicingOrder) return voicingOrder;
+    if (formOrder) return formOrder;
     if (caseOrder && !ignoreCase) return caseOrder;
     // Equal words: the one with fewer hyphens and apostrophes first.
     auto ignored = [](const WCHAR* s) {

@@ -1,7 +1,8 @@
 // controls.js: the drawers of the built-in controls: static text, frames
-// and icons, buttons of each kind, edit fields, the list view (report and
-// list modes), the tree view with its lines and buttons, the scroll bar
-// both report, and menus. Each fills a window's client element from what
+// and icons, buttons of each kind, edit fields, the list box (and the list a
+// combo box drops down), the combo box's field and button, the list view
+// (report and list modes), the tree view with its lines and buttons, the
+// scroll bar they report, and menus. Each fills a window's client element from what
 // the device says the control is (its "look") and its state; the sizes it
 // lays out with come from the device too (ctx.metrics).
 import { appendText, el, iconCanvas, place, placeRect, rh, rw, svg, tagText } from './dom.js';
@@ -131,6 +132,49 @@ function editLines(text, multiline, firstChar) {
 function isHalfWidth(c) {
   const u = c.charCodeAt(0);
   return u < 0x80 || (u >= 0xff61 && u <= 0xff9f);
+}
+
+// The rows in view from the top one, the selected ones highlighted, the
+// caret's outlined while the list box has the focus.
+export function drawListBox(w, client, ctx) {
+  const s = w.state;
+  if (!s || !Array.isArray(s.items)) return;
+  const rowH = s.itemHeight || ctx.metrics.rowHeight;
+  const top = Math.max(0, s.top | 0);
+  const barW = drawVScroll(client, s.vscroll, 0, ctx);
+  const focused = ctx.screen.focus === w.hwnd;
+  const rows = Math.max(1, Math.ceil(rh(w.client) / rowH));
+  s.items.slice(top, top + rows).forEach((item, i) => {
+    const text = item.text || '';
+    const row = tagText(el('div', 'lb-row', client), w.hwnd, text, 'lb-item');
+    if (item.selected) row.classList.add('selected');
+    if (focused && top + i === s.caret) row.classList.add('caret');
+    place(row, 0, i * rowH, rw(w.client) - barW, rowH);
+    row.style.lineHeight = `${rowH}px`;
+    row.textContent = text;
+    row.dataset.item = String(top + i);
+  });
+}
+
+// A combo box: a drop-down list shows its selection (its title) in its
+// field; a drop-down combo box's field is its edit child, drawn on top.
+// The button at the right edge is pushed while the list is down.
+export function drawComboBox(w, client, ctx) {
+  const s = w.state || {};
+  const btnW = s.buttonWidth || ctx.metrics.scrollBarWidth;
+  const box = el('div', 'combo', client);
+  if (!w.enabled) box.classList.add('disabled');
+  if (look(w).kind === 'dropdownlist') {
+    const field = tagText(el('div', 'combo-field', box), w.hwnd, w.title, 'combo');
+    field.style.right = `${btnW}px`;
+    if (ctx.screen.focus === w.hwnd) field.classList.add('focused');
+    field.textContent = w.title || '';
+  }
+  const btn = el('div', 'combo-button', box);
+  btn.dataset.role = 'combo-button';
+  if (s.dropped) btn.classList.add('pushed');
+  btn.style.width = `${btnW}px`;
+  btn.appendChild(svg(btnW, 8, [['path', { d: `M${btnW / 2 - 3.5} 2 L${btnW / 2 + 3.5} 2 L${btnW / 2} 6 Z`, fill: '#000' }]]));
 }
 
 export function drawListView(w, client, ctx) {

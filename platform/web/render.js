@@ -4,7 +4,7 @@
 // last. A window whose own data and readings of the rest of the screen did
 // not change keeps its element from the last drawing.
 import { el, place, placeRect, rh, rw, tagText } from './dom.js';
-import { drawButton, drawEdit, drawListView, drawMenu, drawStatic, drawTreeView } from './controls.js';
+import { drawButton, drawComboBox, drawEdit, drawListBox, drawListView, drawMenu, drawStatic, drawTreeView } from './controls.js';
 import { drawDesktop, drawSipButton, drawSipPanel, drawTaskbar, sipPanel, trayElement } from './shell.js';
 
 // Each drawer fills a window's client element; keys are upper-case class
@@ -19,6 +19,9 @@ const DRAWERS = {
   STATIC: drawStatic,
   BUTTON: drawButton,
   EDIT: drawEdit,
+  LISTBOX: drawListBox,
+  COMBOLBOX: drawListBox,
+  COMBOBOX: drawComboBox,
   SYSLISTVIEW32: drawListView,
   SYSTREEVIEW32: drawTreeView,
   '#32768': drawMenu,

@@ -169,6 +169,27 @@ export function treeScreen() {
   return s;
 }
 
+// The base screen with a list box scrolled by one row, its second row
+// selected and its caret on the third, with the focus (0x800); a drop-down
+// list showing "pear" with its list down (0x900), and the list (0xa00).
+export function listsScreen() {
+  const s = baseScreen(1);
+  s.focus = 0x800;
+  s.windows.unshift(win(0xa00, 'ComboLBox', '', [10, 142, 130, 192], { client: [11, 143, 129, 191], state: {
+    top: 0, itemHeight: 16, caret: 1, multiple: false,
+    items: [{ text: 'apple', selected: false }, { text: 'pear', selected: true }] } }));
+  s.windows.find((w) => w.hwnd === H.main).children.unshift(
+    child(0x800, 'ListBox', '', [0, 30, 120, 94], undefined, { state: {
+      top: 1, itemHeight: 16, caret: 2, multiple: false,
+      vscroll: { pos: 1, page: 4, total: 6, width: 13, thumb: [20, 20] },
+      items: ['zero', 'one', 'two', 'three', 'four', 'five', 'six'].map((text, i) => ({ text, selected: i === 1 })),
+    } }),
+    child(0x900, 'ComboBox', 'pear', [10, 120, 130, 142], { kind: 'dropdownlist' },
+      { state: { dropped: true, selected: 1, buttonWidth: 13 } }),
+  );
+  return s;
+}
+
 // The device's answers as a page follows the base screen: a whole screen
 // with its icon named by a hash (id "a", version 5), then one patch per step,
 // each against the answer before it (ids "v6", "v7", ...), each also moving

@@ -209,6 +209,43 @@ static inline void RegisterProbeClass(HINSTANCE instance) {
     RegisterClassW(&wc);
 }
 
+// The owner of list and combo boxes: writes down the notifications
+// (WM_COMMAND), the items going (WM_DELETEITEM) and the row height asked
+// (WM_MEASUREITEM, answered 20) that its controls send it.
+static inline LRESULT CALLBACK ControlOwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND)
+        Put("parent: WM_COMMAND id=%u code=%u from=%w", (unsigned)LOWORD(wParam), (unsigned)HIWORD(wParam),
+            (HWND)lParam);
+    if (msg == WM_DELETEITEM) {
+        const DELETEITEMSTRUCT* del = (const DELETEITEMSTRUCT*)lParam;
+        Put("parent: WM_DELETEITEM %u type %u id %u item %u data %u from=%w", (unsigned)wParam, del->CtlType,
+            del->CtlID, del->itemID, (unsigned)del->itemData, del->hwndItem);
+        return TRUE;
+    }
+    if (msg == WM_MEASUREITEM) {
+        MEASUREITEMSTRUCT* m = (MEASUREITEMSTRUCT*)lParam;
+        Put("parent: WM_MEASUREITEM %u type %u id %u item %u", (unsigned)wParam, m->CtlType, m->CtlID, m->itemID);
+        m->itemHeight = 20;
+        return TRUE;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// A shown popup window "parent" of the class "ControlOwner", whose procedure
+// is ControlOwnerProc.
+static inline HWND CreateControlOwner(HINSTANCE instance) {
+    WNDCLASSW wc;
+    ZeroMemory(&wc, sizeof(wc));
+    wc.lpfnWndProc = ControlOwnerProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = TEXT("ControlOwner");
+    RegisterClassW(&wc);
+    HWND parent = CreateWindowExW(0, TEXT("ControlOwner"), TEXT("parent"), WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, NULL,
+                                  NULL, instance, NULL);
+    NameWindow(parent, "parent");
+    return parent;
+}
+
 // Dispatches what is waiting, without waiting for more.
 static inline void Pump(void) {
     MSG msg;

@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 
 const char* const kProbes[] = {"windows", "activation", "zorder",   "dialog", "listview", "treeview", "button",
                                "menu",    "timers",     "messages", "format", "strings",  "registry", "errors",
-                               "gdi",     "paint",      "text",     "edit",   "clipboard", "dialogkeys"};
+                               "listbox", "combobox",   "gdi",      "paint",  "text",     "edit",     "clipboard",
+                               "dialogkeys"};
 
 WineDesktop* gWine = nullptr;
 WineDesktop& wine() { return *gWine; }

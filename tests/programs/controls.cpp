@@ -2,7 +2,7 @@
 // as a child of the main window (which so hears its notifications), and
 // each message sent to it with its parameters made from the line's words
 // as that message takes them (a list view's LVITEMW, a tree view's items
-// by their text, an edit's texts, a button's plain numbers).
+// by their text, a list or combo box's texts, an edit's texts, a button's plain numbers).
 #include <windows.h>
 #include <commctrl.h>
 #include <utility>
@@ -146,6 +146,20 @@ void treeSetItem(Line& l) {  // ITEM|TEXT
     l.r += " " + std::to_string(send(TVM_SETITEMW, 0, &it));
 }
 
+// ---- list box and combo box: texts in lParam ------------------------------
+
+void textInLParam(Line& l) {  // WPARAM|TEXT: LB_ADDSTRING, LB_FINDSTRING, CB_SELECTSTRING, ...
+    std::u16string text = wide(l.arg(3));
+    l.r +=
+        " " + std::to_string(send(static_cast<UINT>(num(l.arg(1))), static_cast<WPARAM>(num(l.arg(2))), text.c_str()));
+}
+
+void textOut(Line& l) {  // INDEX: LB_GETTEXT or CB_GETLBTEXT; the result and the text
+    WCHAR text[64] = {};
+    LRESULT r = send(static_cast<UINT>(num(l.arg(1))), static_cast<WPARAM>(num(l.arg(2))), text);
+    l.r += " " + std::to_string(r) + " " + narrow(text);
+}
+
 // ---- edit: texts and the selection by words ----------------------------------
 
 void editReplaceSel(Line& l) {  // CANUNDO|TEXT
@@ -184,13 +198,37 @@ const struct {
     UINT message;
     void (*send)(Line&);
 } kBuilders[] = {
-    {LVM_INSERTITEMW, listInsertItem},     {LVM_SETITEMW, listSetItem},        {LVM_SETITEMTEXTW, listSetItem},
-    {LVM_GETITEMW, listGetItem},           {LVM_GETITEMTEXTW, listGetItem},    {LVM_SETITEMSTATE, listSetItemState},
-    {LVM_INSERTCOLUMNW, listInsertColumn}, {TVM_INSERTITEMW, treeInsertItem},  {TVM_EXPAND, treeItemInLParam},
-    {TVM_SELECTITEM, treeItemInLParam},    {TVM_DELETEITEM, treeItemInLParam}, {TVM_GETNEXTITEM, treeGetNextItem},
-    {TVM_GETITEMW, treeGetItem},           {TVM_SETITEMW, treeSetItem},        {EM_REPLACESEL, editReplaceSel},
-    {WM_SETTEXT, editSetText},             {WM_GETTEXT, editGetText},          {EM_GETSEL, editGetSel},
+    {LVM_INSERTITEMW, listInsertItem},
+    {LVM_SETITEMW, listSetItem},
+    {LVM_SETITEMTEXTW, listSetItem},
+    {LVM_GETITEMW, listGetItem},
+    {LVM_GETITEMTEXTW, listGetItem},
+    {LVM_SETITEMSTATE, listSetItemState},
+    {LVM_INSERTCOLUMNW, listInsertColumn},
+    {TVM_INSERTITEMW, treeInsertItem},
+    {TVM_EXPAND, treeItemInLParam},
+    {TVM_SELECTITEM, treeItemInLParam},
+    {TVM_DELETEITEM, treeItemInLParam},
+    {TVM_GETNEXTITEM, treeGetNextItem},
+    {TVM_GETITEMW, treeGetItem},
+    {TVM_SETITEMW, treeSetItem},
+    {EM_REPLACESEL, editReplaceSel},
+    {WM_SETTEXT, editSetText},
+    {WM_GETTEXT, editGetText},
+    {EM_GETSEL, editGetSel},
     {EM_GETLINE, editGetLine},
+    {LB_ADDSTRING, textInLParam},
+    {LB_INSERTSTRING, textInLParam},
+    {LB_FINDSTRING, textInLParam},
+    {LB_FINDSTRINGEXACT, textInLParam},
+    {LB_SELECTSTRING, textInLParam},
+    {LB_GETTEXT, textOut},
+    {CB_ADDSTRING, textInLParam},
+    {CB_INSERTSTRING, textInLParam},
+    {CB_FINDSTRING, textInLParam},
+    {CB_FINDSTRINGEXACT, textInLParam},
+    {CB_SELECTSTRING, textInLParam},
+    {CB_GETLBTEXT, textOut},
 };
 
 void cmdControl(Line& l) {
@@ -200,6 +238,22 @@ void cmdControl(Line& l) {
     Control = CreateWindowExW(0, cls.c_str(), u"", WS_CHILD | WS_VISIBLE | static_cast<DWORD>(num(l.arg(2))), 0, 0, 200,
                               150, Main, reinterpret_cast<HMENU>(static_cast<intptr_t>(kControlId)), Instance, nullptr);
     l.r += " " + std::to_string(Control != nullptr);
+}
+
+void cmdCtlFill(Line& l) {  // MSG|N|PREFIX: how many were taken, and the answer that refused one (0: none)
+    UINT msg = static_cast<UINT>(num(l.arg(1)));
+    long long n = num(l.arg(2)), taken = 0;
+    LRESULT refused = 0;
+    for (long long i = 0; i < n; ++i) {
+        std::u16string text = wide(l.arg(3) + std::to_string(i));
+        LRESULT r = send(msg, 0, text.c_str());
+        if (r < 0) {
+            refused = r;
+            break;
+        }
+        ++taken;
+    }
+    l.r += " " + std::to_string(taken) + " " + std::to_string(refused);
 }
 
 void cmdCtl(Line& l) {
@@ -212,6 +266,9 @@ void cmdCtl(Line& l) {
 const Command kCommands[] = {
     {"control", cmdControl,
      "control|CLASS|STYLE: a visible child control of the main window (id 100) in place of the one before"},
+    {"ctlfill", cmdCtlFill,
+     "ctlfill|MSG|N|PREFIX: MSG (LB_ADDSTRING, CB_ADDSTRING) with the texts PREFIX0 to PREFIX<N-1>, until one is "
+     "refused; how many were taken and the refusing answer (0 for none)"},
     {"ctl", cmdCtl,
      "ctl|MSG|WORD...: MSG sent to the control, its parameters made from the words as MSG takes them; the result "
      "and what MSG read back"},

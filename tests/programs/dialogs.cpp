@@ -1,5 +1,5 @@
 // dialogs.cpp: the probe's dialog commands: its own dialogs (a test dialog, a
-// tree-and-list dialog), the library's relay template as a modeless dialog,
+// tree-and-list dialog, a dialog of list and combo boxes), the library's relay template as a modeless dialog,
 // message boxes and the file dialog.
 #include <windows.h>
 #include <commctrl.h>
@@ -113,6 +113,44 @@ INT_PTR CALLBACK ListDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// The choices dialog: the list box holds "row 0" to "row 19", the drop-down
+// list five fruits (sorted), the combo box three colours. It logs each
+// notification from them as "CHOICE ID CODE"; OK ends it with the list
+// box's and the drop-down list's selections, and the combo box's text.
+INT_PTR CALLBACK ChoicesDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+    HWND list = GetDlgItem(dlg, 1030), fruits = GetDlgItem(dlg, 1031), colours = GetDlgItem(dlg, 1032);
+    switch (msg) {
+    case WM_INITDIALOG:
+        for (int i = 0; i < 20; ++i) {
+            WCHAR row[16];
+            wsprintfW(row, u"row %d", i);
+            SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
+        }
+        for (const char16_t* f : {u"りんご", u"cherry", u"apple", u"banana", u"grape"})
+            SendMessageW(fruits, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f));
+        for (const char16_t* c : {u"red", u"green", u"blue"})
+            SendMessageW(colours, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(c));
+        SendMessageW(fruits, CB_SETCURSEL, 1, 0);  // banana
+        return TRUE;
+    case WM_COMMAND: {
+        int id = LOWORD(wParam);
+        if (id >= 1030 && id <= 1032) logLine("CHOICE " + std::to_string(id) + " " + std::to_string(HIWORD(wParam)));
+        if (id != IDOK && id != IDCANCEL) return FALSE;
+        WCHAR text[32] = {};
+        GetWindowTextW(colours, text, 32);
+        logLine("CHOICES " + std::to_string(SendMessageW(list, LB_GETCURSEL, 0, 0)) + " " +
+                std::to_string(SendMessageW(fruits, CB_GETCURSEL, 0, 0)) + " " + narrow(text));
+        EndDialog(dlg, id);
+        return TRUE;
+    }
+    default: return FALSE;
+    }
+}
+
+void cmdChoices(Line& l) {
+    l.r += " " + std::to_string(DialogBoxParamW(Instance, MAKEINTRESOURCEW(302), Main, ChoicesDlgProc, 0));
+}
+
 void cmdDialog(Line& l) {
     l.r += " " + std::to_string(DialogBoxParamW(Instance, MAKEINTRESOURCEW(300), Main, ProbeDlgProc, num(l.arg(1))));
 }
@@ -153,6 +191,7 @@ void cmdOpenFile(Line& l) {
 const Command kCommands[] = {
     {"dialog", cmdDialog, "dialog|PARAM: the test dialog (template 300) and its result"},
     {"lists", cmdLists, "lists: the tree-and-list dialog (template 301); the selected row"},
+    {"choices", cmdChoices, "choices: the list box and combo box dialog (template 302); how it ended"},
     {"relay", cmdRelay, "relay: the library's hidden \"POPUP\" template as a modeless dialog"},
     {"msgbox", cmdMessageBox, "msgbox|TYPE|TEXT|CAPTION: MessageBoxW over the main window (\"-\": no caption)"},
     {"openfile", cmdOpenFile, "openfile|FILTER INDEX: GetOpenFileNameW; the result and the file"},

@@ -41,6 +41,14 @@ void cmdSetText(Line& l) {
     l.r += " " + std::to_string(v) + " " + std::to_string(GetLastError());
 }
 
+void cmdSendText(Line& l) {
+    std::u16string t = wide(l.arg(4));
+    SetLastError(0);
+    LRESULT v = SendMessageW(window(l.arg(1)), static_cast<UINT>(num(l.arg(2))), num(l.arg(3)),
+                             reinterpret_cast<LPARAM>(t.c_str()));
+    l.r += " " + std::to_string(v) + " " + std::to_string(GetLastError());
+}
+
 void cmdSendGetText(Line& l) {
     WCHAR buf[128];
     for (auto& ch : buf) ch = u'#';
@@ -140,6 +148,8 @@ const Command kCommands[] = {
     {"send", cmdSend, "send|HWND|MSG|WPARAM|LPARAM: SendMessageW's result"},
     {"rawsend", cmdRawSend, "rawsend|HWND|MSG|WPARAM|LPARAM: SendMessageW; the result and the error"},
     {"settext", cmdSetText, "settext|HWND|TEXT: WM_SETTEXT; the result and the error"},
+    {"sendtext", cmdSendText,
+     "sendtext|HWND|MSG|WPARAM|TEXT: SendMessageW with TEXT in lParam (LB_ADDSTRING, ...); the result and the error"},
     {"sendgettext", cmdSendGetText,
      "sendgettext|HWND|SIZE: WM_GETTEXT into a SIZE-character buffer; whether it overran"},
     {"copydata", cmdCopyData, "copydata|HWND|TAG|TEXT: WM_COPYDATA with TEXT's UTF-8 bytes"},

@@ -94,6 +94,36 @@ TEST(WString, LstrcmpSortsAsWords) {
     }
 }
 
+// Kana sort by their reading in the syllabary's order, whatever their form
+// (hiragana, katakana, half-width) or voicing; where the readings are the
+// same, voicing (plain, voiced, semi-voiced) decides, then the form
+// (half-width, katakana, hiragana; small before large). Case plays no part.
+TEST(WString, LstrcmpSortsKanaByReading) {
+    struct Case {
+        const char16_t *a, *b;
+        int cmp;
+    } cases[] = {
+        {u"ﾊﾞﾅﾅ", u"ぶどう", -1},                      // ha before fu, whatever the form or voicing
+        {u"が", u"き", -1},                            // ka before ki
+        {u"ガ", u"かb", -1},                           // the reading decides before the voicing
+        {u"か", u"が", -1},                            // plain before voiced
+        {u"ば", u"ぱ", -1},                            // voiced before semi-voiced
+        {u"が", u"カ", 1},                             // voicing before form
+        {u"ｶ", u"カ", -1},                             // half-width, katakana, hiragana
+        {u"カ", u"か", -1},       {u"ぁ", u"あ", -1},  // small before large
+        {u"っ", u"つ", -1},       {u"ゔ", u"う", 1},
+        {u"ﾊﾞ", u"は", 1},                             // the half-width voicing mark is a character of its own
+        {u"ﾞ", u"あ", -1},        {u"ん", u"亜", -1},  // kana before kanji
+        {u"アイ", u"あい", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ce::utf16ToUtf8(c.a) + " / " + ce::utf16ToUtf8(c.b));
+        EXPECT_EQ(lstrcmpW(c.a, c.b), c.cmp);
+        EXPECT_EQ(lstrcmpiW(c.a, c.b), c.cmp);
+        EXPECT_EQ(lstrcmpW(c.b, c.a), -c.cmp);
+    }
+}
+
 TEST(WString, WcsncmpStopsAfterNUnits) {
     EXPECT_EQ(wcsncmp(u"abcX", u"abcY", 3), 0);
     EXPECT_LT(wcsncmp(u"abcX", u"abcY", 4), 0);

@@ -75,6 +75,21 @@ json toJson(const proto::ListViewState& s) {
     return j;
 }
 
+json toJson(const proto::ListBoxState& s) {
+    json j = web::toJson(s);
+    j["clientRects"] = true;
+    describeScrollBar(j, s.vscroll);
+    for (size_t i = 0; i < s.items.size(); ++i) {
+        json& item = j["items"][i];
+        item["text"] = s.items[i].texts.empty() ? json("") : item["texts"][0];
+        item.erase("texts");
+        if (!s.items[i].inView) item.erase("rect");  // a row out of view has no place
+    }
+    return j;
+}
+
+json toJson(const proto::ComboBoxState& s) { return web::toJson(s); }
+
 json toJson(const proto::TreeViewState& s) {
     json j = web::toJson(s);
     j["clientRects"] = true;
@@ -140,12 +155,16 @@ json editLook(uint32_t style) {
             {"border", (style & WS_BORDER) != 0}};
 }
 
+// A combo box's kind: a field to type in, or one that shows the selection.
+json comboLook(uint32_t style) { return {{"kind", (style & 3) == CBS_DROPDOWNLIST ? "dropdownlist" : "dropdown"}}; }
+
 }  // namespace
 
 nlohmann::json controlLookJson(std::u16string_view className, uint32_t style) {
     if (ce::asciiEqualNoCase(className, u"Button")) return buttonLook(style);
     if (ce::asciiEqualNoCase(className, u"Static")) return staticLook(style);
     if (ce::asciiEqualNoCase(className, u"Edit")) return editLook(style);
+    if (ce::asciiEqualNoCase(className, u"ComboBox")) return comboLook(style);
     return nullptr;
 }
 

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { installDocument } from './document.mjs';
 import { Renderer } from '../../../platform/web/render.js';
 import { ScreenFollower } from '../../../platform/web/patch.js';
-import { H, LOOK, SHOWN_TEXTS, baseScreen, child, look, patchAnswers, treeScreen, viewsScreen, win } from '../fixtures.mjs';
+import { H, LOOK, SHOWN_TEXTS, baseScreen, child, listsScreen, look, patchAnswers, treeScreen, viewsScreen, win } from '../fixtures.mjs';
 
 const document = installDocument();
 
@@ -337,5 +337,28 @@ describe('list view, tree view and menu', () => {
     assert.deepEqual(boxes.map((p) => p.includes('V')), [false, true, false]);
     assert.equal(tv.querySelectorAll('[data-role="vscroll"] .vs-arrow').length, 2);
     assert.equal(d.all('[data-win="1792"] [data-role="vscroll"]').length, 0, 'the list whose item fits has no bar');
+  });
+});
+
+describe('list box and combo box', () => {
+  test('the rows in view from the top one, the selection, the caret and the dropped list', () => {
+    const d = draw(listsScreen());
+    const lb = d.q('[data-win="2048"]');
+    // 64 pixels of 16-pixel rows from row 1: four rows, "one" selected, the caret (focused) on "two".
+    const rows = [...lb.querySelectorAll('[data-role="lb-item"]')];
+    assert.deepEqual(rows.map((r) => [r.textContent, r.dataset.item, classes(r).includes('selected'),
+      classes(r).includes('caret')]),
+    [['one', '1', true, false], ['two', '2', false, true], ['three', '3', false, false], ['four', '4', false, false]]);
+    assert.equal(rows[1].style.top, '16px');
+    assert.equal(rows[0].style.width, '107px', 'the rows leave the scroll bar its width');
+    assert.equal(lb.querySelectorAll('[data-role="vscroll"]').length, 1);
+
+    const combo = d.q('[data-win="2304"]');
+    assert.equal(combo.querySelector('[data-role="combo"]').textContent, 'pear');
+    assert.ok(classes(combo.querySelector('[data-role="combo-button"]')).includes('pushed'), 'pushed while down');
+    const dropped = d.q('[data-win="2560"]');
+    assert.deepEqual([...dropped.querySelectorAll('[data-role="lb-item"]')].map((r) =>
+      [r.textContent, classes(r).includes('selected'), classes(r).includes('caret')]),
+    [['apple', false, false], ['pear', true, false]]);
   });
 });
