@@ -79,9 +79,9 @@ const char* const kSetValue =
     "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data, "
     "sum = reg_sum(key, name, folded, excluded.type, excluded.data)";
 const char* const kDeleteValue = "DELETE FROM reg_values WHERE key = ?1 AND folded = ?2";
-const char* const kEnumKey = "SELECT name FROM reg_keys WHERE parent = ?1 ORDER BY id LIMIT 1 OFFSET ?2";
+const char* const kEnumKey = "SELECT name FROM reg_keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2";
 const char* const kEnumValue =
-    "SELECT name, type, data FROM reg_values WHERE key = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2";
+    "SELECT name, type, data FROM reg_values WHERE key = ?1 ORDER BY folded LIMIT 1 OFFSET ?2";
 const char* const kListKeyNames = "SELECT name FROM reg_keys WHERE parent = ?1";
 const char* const kListValueSizes = "SELECT name, length(data) FROM reg_values WHERE key = ?1";
 

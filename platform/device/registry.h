@@ -74,7 +74,9 @@ public:
     uint32_t setValue(int64_t key, std::u16string_view name, uint32_t type, const std::vector<uint8_t>& data);
     uint32_t deleteValue(int64_t key, std::u16string_view name);
 
-    // Enumeration in creation order; ERROR_NO_MORE_ITEMS past the last entry.
+    // Enumeration by name, ignoring case (the order is the system's to
+    // choose; the desktop's is this one); ERROR_NO_MORE_ITEMS past the last
+    // entry. The default value, named "", comes first.
     uint32_t enumKey(int64_t key, uint32_t index, std::u16string& name);
     uint32_t enumValue(int64_t key, uint32_t index, std::u16string& name, uint32_t& type, std::vector<uint8_t>& data);
     uint32_t queryInfoKey(int64_t key, KeyInfo& info);

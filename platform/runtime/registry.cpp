@@ -19,6 +19,27 @@ LONG keyCall(HKEY hKey, LPCWSTR subKey, PHKEY out, LPDWORD disposition) {
     return ERROR_SUCCESS;
 }
 
+// A name into a caller's buffer of *length units: on success *length is
+// the units stored without the terminator; a buffer with no room for the
+// terminator is ERROR_MORE_DATA and keeps its count.
+LONG copyName(const std::u16string& name, LPWSTR out, LPDWORD length) {
+    if (name.size() >= *length) return ERROR_MORE_DATA;
+    std::memcpy(out, name.data(), name.size() * sizeof(WCHAR));
+    out[name.size()] = 0;
+    *length = static_cast<DWORD>(name.size());
+    return ERROR_SUCCESS;
+}
+
+// A string value stored without its terminator gets one after its data
+// when the caller's buffer has room, so that it reads as a string; the size
+// told stays the stored one. The desktop does the same.
+void terminate(DWORD type, LPBYTE data, DWORD size, DWORD room) {
+    if (type != REG_SZ && type != REG_EXPAND_SZ && type != REG_MULTI_SZ) return;
+    if (size % sizeof(WCHAR) != 0 || room < size + sizeof(WCHAR)) return;
+    if (size >= sizeof(WCHAR) && data[size - 1] == 0 && data[size - 2] == 0) return;
+    data[size] = data[size + 1] = 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -63,6 +84,7 @@ LONG WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lp
         return ERROR_MORE_DATA;
     }
     if (size) std::memcpy(lpData, rep.data.data(), size);
+    terminate(rep.type, lpData, size, *lpcbData);
     *lpcbData = size;
     return ERROR_SUCCESS;
 }
@@ -74,6 +96,65 @@ LONG WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, 
     auto rep = call<proto::Op::RegSetValue>(req);
     if (!rep) return ERROR_CANTWRITE;
     return static_cast<LONG>(rep->error);
+}
+
+LONG WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcName, LPDWORD, LPWSTR lpClass,
+                          LPDWORD lpcClass, PFILETIME lpftLastWriteTime) {
+    if (!lpName || !lpcName) return ERROR_INVALID_PARAMETER;
+    auto reply = call<proto::Op::RegEnumKey>({keyWire(hKey), dwIndex});
+    if (!reply) return ERROR_CANTREAD;
+    if (reply->error) return static_cast<LONG>(reply->error);
+    LONG r = copyName(reply->name, lpName, lpcName);
+    if (r) return r;
+    // Keys here have no class: an empty one.
+    if (lpClass && lpcClass && *lpcClass) *lpClass = 0;
+    if (lpcClass) *lpcClass = 0;
+    if (lpftLastWriteTime) *lpftLastWriteTime = FILETIME{0, 0};
+    return ERROR_SUCCESS;
+}
+
+LONG WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcValueName, LPDWORD, LPDWORD lpType,
+                          LPBYTE lpData, LPDWORD lpcbData) {
+    if (!lpValueName || !lpcValueName || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
+    auto reply = call<proto::Op::RegEnumValue>({keyWire(hKey), dwIndex});
+    if (!reply) return ERROR_CANTREAD;
+    proto::RegEnumRep& rep = *reply;
+    if (rep.error) return static_cast<LONG>(rep.error);
+    // The type and size are told even when the name does not fit.
+    LONG r = copyName(rep.name, lpValueName, lpcValueName);
+    if (lpType) *lpType = rep.type;
+    if (!lpcbData) return r;
+    DWORD size = static_cast<DWORD>(rep.data.size());
+    if (r) {
+        *lpcbData = size;
+        return r;
+    }
+    if (lpData && *lpcbData < size) r = ERROR_MORE_DATA;
+    else if (lpData && size) std::memcpy(lpData, rep.data.data(), size);
+    *lpcbData = size;
+    return r;
+}
+
+LONG WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcClass, LPDWORD, LPDWORD lpcSubKeys,
+                             LPDWORD lpcMaxSubKeyLen, LPDWORD lpcMaxClassLen, LPDWORD lpcValues,
+                             LPDWORD lpcMaxValueNameLen, LPDWORD lpcMaxValueLen, LPDWORD lpcbSecurityDescriptor,
+                             PFILETIME lpftLastWriteTime) {
+    if (lpClass && !lpcClass) return ERROR_INVALID_PARAMETER;
+    auto reply = call<proto::Op::RegQueryInfoKey>({keyWire(hKey), {}});
+    if (!reply) return ERROR_CANTREAD;
+    proto::RegInfoRep& rep = *reply;
+    if (rep.error) return static_cast<LONG>(rep.error);
+    if (lpClass && *lpcClass) *lpClass = 0;
+    if (lpcClass) *lpcClass = 0;
+    if (lpcSubKeys) *lpcSubKeys = rep.subKeys;
+    if (lpcMaxSubKeyLen) *lpcMaxSubKeyLen = rep.maxSubKeyLen;
+    if (lpcMaxClassLen) *lpcMaxClassLen = 0;
+    if (lpcValues) *lpcValues = rep.values;
+    if (lpcMaxValueNameLen) *lpcMaxValueNameLen = rep.maxValueNameLen;
+    if (lpcMaxValueLen) *lpcMaxValueLen = rep.maxValueLen;
+    if (lpcbSecurityDescriptor) *lpcbSecurityDescriptor = 0;
+    if (lpftLastWriteTime) *lpftLastWriteTime = FILETIME{0, 0};
+    return ERROR_SUCCESS;
 }
 
 LONG WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {

@@ -26,7 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kProbes[] = {"windows", "activation", "zorder",   "dialog", "listview", "treeview", "button",
-                               "menu",    "timers",     "messages", "format", "strings",  "registry", "errors"};
+                               "menu",    "timers",     "messages", "format", "strings",  "registry", "errors",
+                               "regenum"};
 
 WineDesktop* gWine = nullptr;
 WineDesktop& wine() { return *gWine; }

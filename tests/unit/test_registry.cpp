@@ -212,13 +212,14 @@ TEST_F(RegistryTest, ValuesRoundTripWithTypeAndIgnoreNameCase) {
     EXPECT_TRUE(data.empty());
 
     // Overwriting under another spelling replaces type and data, keeps one
-    // value with its first spelling and its place.
+    // value with its first spelling and its place (by name: Blob, Count,
+    // Empty).
     ASSERT_EQ(reg.setValue(k, u"count", REG_SZ, (std::vector<uint8_t>{'x', 0})), ERROR_SUCCESS);
     ASSERT_EQ(reg.queryValue(k, u"Count", type, data), ERROR_SUCCESS);
     EXPECT_EQ(type, REG_SZ);
     EXPECT_EQ(data, (std::vector<uint8_t>{'x', 0}));
     std::u16string name;
-    ASSERT_EQ(reg.enumValue(k, 0, name, type, data), ERROR_SUCCESS);
+    ASSERT_EQ(reg.enumValue(k, 1, name, type, data), ERROR_SUCCESS);
     EXPECT_EQ(name, u"Count");
     EXPECT_EQ(reg.enumValue(k, 3, name, type, data), ERROR_NO_MORE_ITEMS);
 
@@ -363,6 +364,7 @@ TEST_F(RegistryTest, EnumerationAndInfoCountUtf16Units) {
     create(k, u"First");
     create(k, u"\U0001F600x");  // a surrogate pair: 3 UTF-16 units, 5 UTF-8 bytes
     create(k, u"Third");
+    create(k, u"sec");
     ASSERT_EQ(reg.setValue(k, u"\u8A2D\u5B9A", REG_BINARY, std::vector<uint8_t>(10)),
               ERROR_SUCCESS);  // 2 units, 6 bytes
     ASSERT_EQ(reg.setValue(k, u"b", REG_BINARY, std::vector<uint8_t>(300)), ERROR_SUCCESS);
@@ -370,12 +372,13 @@ TEST_F(RegistryTest, EnumerationAndInfoCountUtf16Units) {
     std::vector<std::u16string> names;
     std::u16string name;
     for (uint32_t i = 0; reg.enumKey(k, i, name) == ERROR_SUCCESS; ++i) names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::u16string>{u"First", u"\U0001F600x", u"Third"}));
-    EXPECT_EQ(reg.enumKey(k, 3, name), ERROR_NO_MORE_ITEMS);
+    // By name, ignoring case, whatever the order they were made in.
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"First", u"sec", u"Third", u"\U0001F600x"}));
+    EXPECT_EQ(reg.enumKey(k, 4, name), ERROR_NO_MORE_ITEMS);
 
     Registry::KeyInfo info;
     ASSERT_EQ(reg.queryInfoKey(k, info), ERROR_SUCCESS);
-    EXPECT_EQ(info.subKeys, 3u);
+    EXPECT_EQ(info.subKeys, 4u);
     EXPECT_EQ(info.maxSubKeyLen, 5u);  // "First"/"Third"
     EXPECT_EQ(info.values, 2u);
     EXPECT_EQ(info.maxValueNameLen, 2u);
