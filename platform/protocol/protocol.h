@@ -16,7 +16,7 @@
 
 namespace proto {
 
-constexpr uint32_t kVersion = 15;
+constexpr uint32_t kVersion = 16;
 // The most of a text a spy record carries (WM_SETTEXT's), in UTF-16 units.
 constexpr uint32_t kSpyTextUnits = 256;
 

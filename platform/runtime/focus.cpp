@@ -157,15 +157,30 @@ HWND WINAPI GetFocus(void) {
     return localWindow(f) ? f : nullptr;
 }
 
+// The window that loses the pen is told which window took it (none when
+// released), in whichever program it is.
 HWND WINAPI SetCapture(HWND hWnd) {
     auto st = call<proto::Op::SetCapture>({wire(hWnd)});
     if (!st || st->error) return nullptr;
-    return hwndOf(static_cast<uint32_t>(st->value));
+    HWND prev = hwndOf(static_cast<uint32_t>(st->value));
+    if (prev) SendMessageW(prev, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
+    return prev;
 }
 
 BOOL WINAPI ReleaseCapture(void) {
     auto st = call<proto::Op::ReleaseCapture>({});
-    return st && !st->error;
+    if (!st || st->error) return FALSE;
+    HWND prev = hwndOf(static_cast<uint32_t>(st->value));
+    // Only this program's capture is released.
+    if (prev && localWindow(prev)) SendMessageW(prev, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND WINAPI GetCapture(void) {
+    auto st = call<proto::Op::GetCapture>({});
+    if (!st) return nullptr;
+    HWND c = hwndOf(static_cast<uint32_t>(st->value));
+    return localWindow(c) ? c : nullptr;
 }
 
 }  // extern "C"
