@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
@@ -26,12 +27,80 @@ struct FindObject : rt::KernelObject {
     size_t next = 0;
 };
 
-// An open file: the host descriptor and what the handle may do with it.
+// Sharing between handles, in this program and in every other: each open
+// handle holds shared locks of the host's open-file-description kind on a
+// few bytes far beyond any data, one for being open, one for each access it
+// has and one for each it denies the others (no FILE_SHARE_READ, no
+// FILE_SHARE_WRITE). A new handle looks for the locks its own access and
+// share mode conflict with, under an exclusive flock that makes the check
+// and the taking one step. The kernel drops the locks with the descriptor,
+// so a program that ends or crashes leaves nothing held.
+enum ShareByte : off_t { kOpen, kReads, kWrites, kDeniesRead, kDeniesWrite };
+constexpr off_t kShareBase = off_t(1) << 62;
+
+bool shareHeld(int fd, ShareByte b) {
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    l.l_start = kShareBase + b;
+    l.l_len = 1;
+    return fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+}
+
+void shareTake(int fd, ShareByte b) {
+    struct flock l {};
+    l.l_type = F_RDLCK;
+    l.l_whence = SEEK_SET;
+    l.l_start = kShareBase + b;
+    l.l_len = 1;
+    fcntl(fd, F_OFD_SETLK, &l);
+}
+
+// A descriptor (read-only, whatever the handle's access) that holds the
+// handle's share locks; -1 with ERROR_SHARING_VIOLATION set when another
+// handle's conflicts. A file that cannot be opened for this is not shared.
+int takeShare(const std::string& host, bool reads, bool writes, DWORD share, bool& refused) {
+    refused = false;
+    int fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    refused = (reads && shareHeld(fd, kDeniesRead)) || (writes && shareHeld(fd, kDeniesWrite)) ||
+              (!(share & FILE_SHARE_READ) && shareHeld(fd, kReads)) ||
+              (!(share & FILE_SHARE_WRITE) && shareHeld(fd, kWrites));
+    if (!refused) {
+        shareTake(fd, kOpen);
+        if (reads) shareTake(fd, kReads);
+        if (writes) shareTake(fd, kWrites);
+        if (!(share & FILE_SHARE_READ)) shareTake(fd, kDeniesRead);
+        if (!(share & FILE_SHARE_WRITE)) shareTake(fd, kDeniesWrite);
+    }
+    flock(fd, LOCK_UN);
+    if (refused) {
+        close(fd);
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether any handle has the file open (which keeps it from being deleted).
+bool openAnywhere(const std::string& host) {
+    int fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool held = shareHeld(fd, kOpen);
+    close(fd);
+    return held;
+}
+
+// An open file: the host descriptor, what the handle may do with it, and
+// the descriptor that holds its share locks.
 struct FileObject : rt::KernelObject {
-    int fd = -1;
+    int fd = -1, shareFd = -1;
     bool read = false, write = false;
     ~FileObject() override {
         if (fd >= 0) close(fd);
+        if (shareFd >= 0) close(shareFd);
     }
 };
 
@@ -257,6 +326,10 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
         SetLastError(ERROR_ACCESS_DENIED);  // folders and read-only files
         return FALSE;
     }
+    if (openAnywhere(r.host)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
     if (unlink(r.host.c_str()) != 0) {
         SetLastError(errorOf(errno, ERROR_FILE_NOT_FOUND));
         return FALSE;
@@ -264,9 +337,10 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
     return TRUE;
 }
 
-// Files of the device's root; a link is never followed. The share mode is
-// not enforced: the device's programs share their files.
-HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_ATTRIBUTES,
+// Files of the device's root; a link is never followed. The share mode holds
+// across handles and programs (above); a file is truncated only once its
+// sharing has let the handle in.
+HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES,
                           DWORD dwCreationDisposition, DWORD, HANDLE) {
     int flags;
     switch (dwCreationDisposition) {
@@ -295,13 +369,27 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSE
         return INVALID_HANDLE_VALUE;
     }
     flags |= (reads && writes) ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
-    int fd = open(r.host.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+    bool truncate = (flags & O_TRUNC) != 0;
+    int fd = open(r.host.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : errorOf(errno, ERROR_FILE_NOT_FOUND));
         return INVALID_HANDLE_VALUE;
     }
+    bool refused = false;
+    int shareFd = takeShare(r.host, reads, writes, dwShareMode, refused);
+    if (refused) {
+        close(fd);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (truncate && ftruncate(fd, 0) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        close(fd);
+        if (shareFd >= 0) close(shareFd);
+        return INVALID_HANDLE_VALUE;
+    }
     auto file = std::make_unique<FileObject>();
     file->fd = fd;
+    file->shareFd = shareFd;
     file->read = reads;
     file->write = writes;
     // CREATE_ALWAYS and OPEN_ALWAYS on a file that was there say so.
