@@ -143,8 +143,13 @@ int WINAPI GetWindowTextLengthW(HWND hWnd) {
     return windowInfo(hWnd, info) ? static_cast<int>(info.title.size()) : 0;
 }
 
+// Another program's window is sent WM_SETTEXT, as this program's are, so
+// that its own procedure keeps the text; the device's own windows have
+// their text set by the device.
 BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
-    if (localWindow(hWnd)) return SendMessageW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)) != 0;
+    proto::WindowInfoRep info;
+    if (localWindow(hWnd) || (windowInfo(hWnd, info) && info.pid != proto::kShellPid))
+        return SendMessageW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)) != 0;
     proto::SetTextReq req{wire(hWnd), fromW(lpString)};
     auto st = call<proto::Op::SetWindowText>(req);
     if (!st || st->error) {
