@@ -96,6 +96,87 @@ static void Windows(HINSTANCE instance) {
     CHECK(UnregisterClassW(TEXT("FaultWindow"), instance));
 }
 
+// The list's parent refuses changes while gRefuse is set.
+static bool gRefuse;
+
+static LRESULT CALLBACK ListParent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NOTIFY) {
+        const NMLISTVIEW* info = (const NMLISTVIEW*)lParam;
+        if ((info->hdr.code == LVN_ITEMCHANGING || info->hdr.code == LVN_ITEMCHANGED) &&
+            ((info->uOldState ^ info->uNewState) & LVIS_SELECTED)) {
+            Put("parent: %s item %d state %x->%x", NotifyName(info->hdr.code), info->iItem,
+                info->uOldState & LVIS_SELECTED, info->uNewState & LVIS_SELECTED);
+            return info->hdr.code == LVN_ITEMCHANGING && gRefuse;
+        }
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+static void Controls(HINSTANCE instance) {
+    Put("-- list view");
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&controls);
+    WNDCLASSW wc;
+    ZeroMemory(&wc, sizeof(wc));
+    wc.lpfnWndProc = ListParent;
+    wc.hInstance = instance;
+    wc.lpszClassName = TEXT("FaultListParent");
+    RegisterClassW(&wc);
+    HWND parent = CreateWindowExW(0, TEXT("FaultListParent"), TEXT("parent"), WS_POPUP | WS_VISIBLE, 0, 0, 200, 200,
+                                  NULL, NULL, instance, NULL);
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, TEXT(""), WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, 0, 0,
+                                200, 200, parent, (HMENU)10, instance, NULL);
+    LVCOLUMNW column;
+    ZeroMemory(&column, sizeof(column));
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = 100;
+    column.pszText = (LPWSTR)TEXT("Name");
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, (LPARAM)&column);
+    const int at[] = {0, 1, -1, 5};
+    for (int i = 0; i < 4; i++) {
+        LVITEMW item;
+        ZeroMemory(&item, sizeof(item));
+        item.mask = LVIF_TEXT;
+        item.iItem = at[i];
+        item.pszText = (LPWSTR)TEXT("x");
+        Put("LVM_INSERTITEMW at %d -> %d", at[i], (int)SendMessageW(list, LVM_INSERTITEMW, 0, (LPARAM)&item));
+    }
+    Put("count %d", (int)SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int refuse = 0; refuse < 2; refuse++) {
+        gRefuse = refuse != 0;
+        LVITEMW item;
+        ZeroMemory(&item, sizeof(item));
+        item.stateMask = LVIS_SELECTED;
+        item.state = LVIS_SELECTED;
+        int index = refuse ? 2 : 1;
+        Put("select %d (refused %d) -> %d", index, refuse,
+            (int)SendMessageW(list, LVM_SETITEMSTATE, (WPARAM)index, (LPARAM)&item));
+        Put("first selected %d", (int)SendMessageW(list, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED));
+    }
+    gRefuse = false;
+    DestroyWindow(parent);
+
+    Put("-- menus");
+    HMENU bar = CreateMenu();
+    HMENU sub = CreatePopupMenu();
+    HMENU deeper = CreatePopupMenu();
+    AppendMenuW(deeper, MF_STRING, 31, TEXT("Deep"));
+    AppendMenuW(sub, MF_STRING, 21, TEXT("Sub one"));
+    AppendMenuW(sub, MF_POPUP, (UINT_PTR)deeper, TEXT("Deeper"));
+    AppendMenuW(bar, MF_STRING, 11, TEXT("Top"));
+    AppendMenuW(bar, MF_POPUP, (UINT_PTR)sub, TEXT("Sub"));
+    Put("EnableMenuItem(21, grayed) -> %d", (int)EnableMenuItem(bar, 21, MF_BYCOMMAND | MF_GRAYED));
+    Put("EnableMenuItem(21, enabled) -> %d", (int)EnableMenuItem(bar, 21, MF_BYCOMMAND | MF_ENABLED));
+    Put("EnableMenuItem(31, grayed) -> %d", (int)EnableMenuItem(bar, 31, MF_BYCOMMAND | MF_GRAYED));
+    Put("EnableMenuItem(31, enabled) in its menu -> %d", (int)EnableMenuItem(deeper, 31, MF_BYCOMMAND | MF_ENABLED));
+    Put("CheckMenuItem(21, checked) -> %d", (int)CheckMenuItem(bar, 21, MF_BYCOMMAND | MF_CHECKED));
+    Put("CheckMenuItem(21, unchecked) in its menu -> %d", (int)CheckMenuItem(sub, 21, MF_BYCOMMAND | MF_UNCHECKED));
+    Put("EnableMenuItem(1, grayed by position) -> %d", (int)EnableMenuItem(bar, 1, MF_BYPOSITION | MF_GRAYED));
+    Put("EnableMenuItem(99) -> %d", (int)EnableMenuItem(bar, 99, MF_BYCOMMAND | MF_GRAYED));
+    DestroyMenu(bar);
+}
+
 static void Files(void) {
     Put("-- files");
     const WCHAR* path = TEXT("\\faults.dat");
@@ -143,6 +224,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     wc.lpszClassName = TEXT("FaultWindow");
     RegisterClassW(&wc);
     Windows(instance);
+    Controls(instance);
     Files();
     Processes(instance);
     CloseTranscript();
