@@ -38,21 +38,23 @@ struct FindObject : rt::KernelObject {
 enum ShareByte : off_t { kOpen, kReads, kWrites, kDeniesRead, kDeniesWrite };
 constexpr off_t kShareBase = off_t(1) << 62;
 
-bool shareHeld(int fd, ShareByte b) {
+struct flock shareLock(ShareByte b, short type) {
     struct flock l {};
-    l.l_type = F_WRLCK;
+    l.l_type = type;
     l.l_whence = SEEK_SET;
     l.l_start = kShareBase + b;
     l.l_len = 1;
+    return l;
+}
+
+// Whether another handle holds the byte: the lock an exclusive one would meet.
+bool shareHeld(int fd, ShareByte b) {
+    struct flock l = shareLock(b, F_WRLCK);
     return fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
 }
 
 void shareTake(int fd, ShareByte b) {
-    struct flock l {};
-    l.l_type = F_RDLCK;
-    l.l_whence = SEEK_SET;
-    l.l_start = kShareBase + b;
-    l.l_len = 1;
+    struct flock l = shareLock(b, F_RDLCK);
     fcntl(fd, F_OFD_SETLK, &l);
 }
 

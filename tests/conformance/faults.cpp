@@ -7,13 +7,6 @@
 // folder).
 #include "probe.h"
 
-#define CHECK(expr)                                                      \
-    do {                                                                 \
-        SetLastError(0);                                                 \
-        INT_PTR r_ = (INT_PTR)(expr);                                    \
-        Put("%s -> %d error %u", #expr, (int)(r_ != 0), GetLastError()); \
-    } while (0)
-
 // The desktop gives every top-level window WS_CLIPSIBLINGS of its own
 // accord: not what this probe looks at, so left out of what it writes.
 static unsigned Shown(LONG_PTR style) { return (unsigned)style & ~(unsigned)WS_CLIPSIBLINGS; }
@@ -117,22 +110,10 @@ static void Controls(HINSTANCE instance) {
     Put("-- list view");
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
-    WNDCLASSW wc;
-    ZeroMemory(&wc, sizeof(wc));
-    wc.lpfnWndProc = ListParent;
-    wc.hInstance = instance;
-    wc.lpszClassName = TEXT("FaultListParent");
-    RegisterClassW(&wc);
+    RegisterProbeClassAs(instance, TEXT("FaultListParent"), ListParent);
     HWND parent = CreateWindowExW(0, TEXT("FaultListParent"), TEXT("parent"), WS_POPUP | WS_VISIBLE, 0, 0, 200, 200,
                                   NULL, NULL, instance, NULL);
-    HWND list = CreateWindowExW(0, WC_LISTVIEWW, TEXT(""), WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, 0, 0,
-                                200, 200, parent, (HMENU)10, instance, NULL);
-    LVCOLUMNW column;
-    ZeroMemory(&column, sizeof(column));
-    column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.cx = 100;
-    column.pszText = (LPWSTR)TEXT("Name");
-    SendMessageW(list, LVM_INSERTCOLUMNW, 0, (LPARAM)&column);
+    HWND list = CreateReportList(parent, 10, LVS_SINGLESEL, instance);
     const int at[] = {0, 1, -1, 5};
     for (int i = 0; i < 4; i++) {
         LVITEMW item;
@@ -216,13 +197,7 @@ static void Processes(HINSTANCE instance) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\faults.txt"));
-    WNDCLASSW wc;
-    ZeroMemory(&wc, sizeof(wc));
-    wc.lpfnWndProc = FaultProc;
-    wc.hInstance = instance;
-    wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-    wc.lpszClassName = TEXT("FaultWindow");
-    RegisterClassW(&wc);
+    RegisterProbeClassAs(instance, TEXT("FaultWindow"), FaultProc);
     Windows(instance);
     Controls(instance);
     Files();
