@@ -10,8 +10,8 @@ namespace {
 uint32_t keyWire(HKEY k) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(k)); }
 
 template <proto::Op O>
-LONG keyCall(HKEY hKey, LPCWSTR subKey, PHKEY out, LPDWORD disposition) {
-    auto rep = call<O>({keyWire(hKey), fromW(subKey)});
+LONG keyCall(HKEY hKey, LPCWSTR subKey, PHKEY out, LPDWORD disposition, LPCWSTR className = nullptr) {
+    auto rep = call<O>({keyWire(hKey), fromW(subKey), fromW(className)});
     if (!rep) return ERROR_CANTOPEN;
     if (rep->error) return static_cast<LONG>(rep->error);
     if (out) *out = reinterpret_cast<HKEY>(static_cast<uintptr_t>(rep->key));
@@ -44,10 +44,11 @@ void terminate(DWORD type, LPBYTE data, DWORD size, DWORD room) {
 
 extern "C" {
 
-LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES,
+// A key made new takes lpClass as its class; one that is there keeps its own.
+LONG WINAPI RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR lpClass, DWORD, REGSAM, LPSECURITY_ATTRIBUTES,
                             PHKEY phkResult, LPDWORD lpdwDisposition) {
     if (!phkResult) return ERROR_INVALID_PARAMETER;
-    return keyCall<proto::Op::RegCreateKey>(hKey, lpSubKey, phkResult, lpdwDisposition);
+    return keyCall<proto::Op::RegCreateKey>(hKey, lpSubKey, phkResult, lpdwDisposition, lpClass);
 }
 
 LONG WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM, PHKEY phkResult) {
@@ -105,10 +106,9 @@ LONG WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcNa
     if (!reply) return ERROR_CANTREAD;
     if (reply->error) return static_cast<LONG>(reply->error);
     LONG r = copyName(reply->name, lpName, lpcName);
+    if (!r && lpClass && lpcClass) r = copyName(reply->className, lpClass, lpcClass);
     if (r) return r;
-    // Keys here have no class: an empty one.
-    if (lpClass && lpcClass && *lpcClass) *lpClass = 0;
-    if (lpcClass) *lpcClass = 0;
+    if (!lpClass && lpcClass) *lpcClass = static_cast<DWORD>(reply->className.size());
     if (lpftLastWriteTime) *lpftLastWriteTime = FILETIME{0, 0};
     return ERROR_SUCCESS;
 }
@@ -144,17 +144,24 @@ LONG WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcClass, LPDWOR
     if (!reply) return ERROR_CANTREAD;
     proto::RegInfoRep& rep = *reply;
     if (rep.error) return static_cast<LONG>(rep.error);
-    if (lpClass && *lpcClass) *lpClass = 0;
-    if (lpcClass) *lpcClass = 0;
+    // A class buffer too small answers ERROR_MORE_DATA with the class's
+    // length; the other figures are told all the same.
+    LONG r = ERROR_SUCCESS;
+    if (lpClass && copyName(rep.className, lpClass, lpcClass)) {
+        *lpcClass = static_cast<DWORD>(rep.className.size());
+        r = ERROR_MORE_DATA;
+    } else if (!lpClass && lpcClass) {
+        *lpcClass = static_cast<DWORD>(rep.className.size());
+    }
     if (lpcSubKeys) *lpcSubKeys = rep.subKeys;
     if (lpcMaxSubKeyLen) *lpcMaxSubKeyLen = rep.maxSubKeyLen;
-    if (lpcMaxClassLen) *lpcMaxClassLen = 0;
+    if (lpcMaxClassLen) *lpcMaxClassLen = rep.maxClassLen;
     if (lpcValues) *lpcValues = rep.values;
     if (lpcMaxValueNameLen) *lpcMaxValueNameLen = rep.maxValueNameLen;
     if (lpcMaxValueLen) *lpcMaxValueLen = rep.maxValueLen;
     if (lpcbSecurityDescriptor) *lpcbSecurityDescriptor = 0;
     if (lpftLastWriteTime) *lpftLastWriteTime = FILETIME{0, 0};
-    return ERROR_SUCCESS;
+    return r;
 }
 
 LONG WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {

@@ -182,6 +182,41 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     Info(key, "less one");
     EnumValues(key);
 
+    // Classes: given when a key is made, kept when it is made again.
+    HKEY gamma, classy;
+    RegOpenKeyExW(key, TEXT("Gamma"), 0, KEY_ALL_ACCESS, &gamma);
+    WCHAR cls[] = TEXT("Cls"), first[] = TEXT("First"), second[] = TEXT("Second");
+    r = RegCreateKeyExW(gamma, TEXT("Classy"), 0, cls, 0, KEY_ALL_ACCESS, NULL, &classy, &disposition);
+    Put("create Classy with a class -> %d disposition %u", (int)r, disposition);
+    r = RegCreateKeyExW(gamma, TEXT("Plain"), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &sub, &disposition);
+    RegCloseKey(sub);
+    Info(gamma, "Gamma");
+    Info(classy, "Classy");
+    EnumKeys(gamma);
+    for (DWORD room = 3; room <= 4; room++) {
+        WCHAR got[8] = {'X', 0};
+        DWORD gotLen = room;
+        r = RegQueryInfoKeyW(classy, got, &gotLen, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+        Put("Classy's class into %u -> %d \"%S\" len %u", room, (int)r, got, gotLen);
+        got[0] = 'X';
+        got[1] = 0;
+        gotLen = room;
+        len = 32;
+        r = RegEnumKeyExW(gamma, 0, name, &len, NULL, got, &gotLen, NULL);
+        Put("key 0's class into %u -> %d \"%S\" len %u", room, (int)r, got, gotLen);
+    }
+    RegCloseKey(classy);
+    RegDeleteKeyW(gamma, TEXT("Classy"));
+    RegDeleteKeyW(gamma, TEXT("Plain"));
+    r = RegCreateKeyExW(gamma, TEXT("Again"), 0, first, 0, KEY_ALL_ACCESS, NULL, &sub, &disposition);
+    RegCloseKey(sub);
+    r = RegCreateKeyExW(gamma, TEXT("Again"), 0, second, 0, KEY_ALL_ACCESS, NULL, &sub, &disposition);
+    Put("create Again again with another class -> %d disposition %u", (int)r, disposition);
+    Info(sub, "Again");
+    RegCloseKey(sub);
+    RegDeleteKeyW(gamma, TEXT("Again"));
+    RegCloseKey(gamma);
+
     // The roots enumerate too.
     len = 32;
     r = RegEnumKeyExW(HKEY_CURRENT_USER, 0, name, &len, NULL, NULL, NULL, NULL);

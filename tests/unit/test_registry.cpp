@@ -392,6 +392,45 @@ TEST_F(RegistryTest, EnumerationAndInfoCountUtf16Units) {
     EXPECT_EQ(info.values, 0u);
 }
 
+// A key keeps the class it was made with: a later create of the same key
+// leaves it, enumeration and the key's information tell it, and it goes
+// with the key.
+TEST_F(RegistryTest, KeysKeepTheClassTheyWereMadeWith) {
+    int64_t k = create(hklm, u"Classes");
+    int64_t a = -1, again = -1, b = -1;
+    bool created = false;
+    ASSERT_EQ(reg.createKey(k, u"A\\Deep", a, created, u"Deepest"), ERROR_SUCCESS);
+    ASSERT_EQ(reg.createKey(k, u"A\\Deep", again, created, u"Other"), ERROR_SUCCESS);
+    EXPECT_FALSE(created);
+    ASSERT_EQ(reg.createKey(k, u"B", b, created, u"\U0001F600"), ERROR_SUCCESS);  // 2 UTF-16 units
+    create(k, u"C");
+
+    std::u16string name, cls = u"stale";
+    ASSERT_EQ(reg.enumKey(k, 0, name, &cls), ERROR_SUCCESS);
+    EXPECT_EQ(name, u"A");
+    EXPECT_EQ(cls, u"");  // A itself was made on the way, with no class
+    ASSERT_EQ(reg.enumKey(k, 1, name, &cls), ERROR_SUCCESS);
+    EXPECT_EQ(cls, u"\U0001F600");
+    Registry::KeyInfo info;
+    ASSERT_EQ(reg.queryInfoKey(again, info), ERROR_SUCCESS);
+    EXPECT_EQ(info.className, u"Deepest");
+    ASSERT_EQ(reg.queryInfoKey(k, info), ERROR_SUCCESS);
+    EXPECT_EQ(info.className, u"");
+    EXPECT_EQ(info.maxClassLen, 2u);
+
+    // Deleted with its key (and the key's parent): made again, it has none.
+    ASSERT_EQ(reg.deleteKey(k, u"A"), ERROR_SUCCESS);
+    ASSERT_EQ(reg.createKey(k, u"A\\Deep", a, created), ERROR_SUCCESS);
+    ASSERT_EQ(reg.queryInfoKey(a, info), ERROR_SUCCESS);
+    EXPECT_EQ(info.className, u"");
+
+    reg.close();
+    std::string error;
+    ASSERT_TRUE(reg.open(path, error)) << error;
+    ASSERT_EQ(reg.queryInfoKey(b, info), ERROR_SUCCESS);
+    EXPECT_EQ(info.className, u"\U0001F600");
+}
+
 TEST_F(RegistryTest, ResolvePathAcceptsShortAndLongRootNames) {
     struct Case {
         std::u16string root;

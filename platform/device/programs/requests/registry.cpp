@@ -58,7 +58,7 @@ proto::RegEnumRep Device::onRegEnumKey(Caller& c, proto::RegEnumReq& r) {
     proto::RegEnumRep rep;
     int64_t key = -1;
     rep.error = c.process.regKeys.resolve(registry_, r.key, key);
-    if (!rep.error) rep.error = registry_.enumKey(key, r.index, rep.name);
+    if (!rep.error) rep.error = registry_.enumKey(key, r.index, rep.name, &rep.className);
     return rep;
 }
 
@@ -82,6 +82,8 @@ proto::RegInfoRep Device::onRegQueryInfoKey(Caller& c, proto::RegKeyReq& r) {
     rep.values = info.values;
     rep.maxValueNameLen = info.maxValueNameLen;
     rep.maxValueLen = info.maxValueLen;
+    rep.className = info.className;
+    rep.maxClassLen = info.maxClassLen;
     return rep;
 }
 
