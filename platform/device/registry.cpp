@@ -1,10 +1,11 @@
 // registry.cpp: the registry hive in SQLite.
 //
-// Two tables: reg_keys (a tree through `parent`; the four roots have fixed
-// ids 1..4 and no parent) and reg_values, each row with its checksum. Each name is stored as given and
+// Three tables: reg_keys (a tree through `parent`; the four roots have fixed
+// ids 1..4 and no parent), reg_values and reg_classes (the classes keys were
+// made with), each row with its checksum. Each name is stored as given and
 // again folded, and lookups go through the folded copy. Key ids come from
 // AUTOINCREMENT so a deleted key's id is never handed out again and stale
-// ids keep failing with ERROR_BADKEY.
+// ids keep failing with ERROR_KEY_DELETED, as a handle to a deleted key does.
 #include "device/registry.h"
 
 #include <sqlite3.h>
@@ -524,7 +525,7 @@ uint32_t Registry::walk(int64_t parent, std::u16string_view subKey, bool create,
     if (!splitPath(subKey, levels)) return ERROR_INVALID_PARAMETER;
     bool exists = false;
     if (!existsLocked(parent, exists)) return fail();
-    if (!exists) return ERROR_BADKEY;
+    if (!exists) return ERROR_KEY_DELETED;
     int64_t cur = parent;
     for (const auto& level : levels) {
         std::u16string folded = foldRegName(level);
@@ -620,7 +621,7 @@ uint32_t Registry::inKey(int64_t key, bool write, bool valid, F&& body) {
     if (!txn.ok()) return fail();
     bool exists = false;
     if (!existsLocked(key, exists)) return fail();
-    if (!exists) return ERROR_BADKEY;
+    if (!exists) return ERROR_KEY_DELETED;
     uint32_t r = body();
     if (r == ERROR_SUCCESS && write && !txn.commit()) return fail();
     return r;

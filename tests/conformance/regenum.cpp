@@ -217,6 +217,25 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     RegDeleteKeyW(gamma, TEXT("Again"));
     RegCloseKey(gamma);
 
+    // A handle whose key has been deleted, and one that is no key.
+    HKEY doomed;
+    RegCreateKeyExW(key, TEXT("Doomed"), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &doomed, &disposition);
+    Put("delete Doomed -> %d", (int)RegDeleteKeyW(key, TEXT("Doomed")));
+    len = 32;
+    Put("Doomed key 0 -> %d", (int)RegEnumKeyExW(doomed, 0, name, &len, NULL, NULL, NULL, NULL));
+    len = 32;
+    Put("Doomed value 0 -> %d", (int)RegEnumValueW(doomed, 0, name, &len, NULL, NULL, NULL, NULL));
+    Put("Doomed info -> %d",
+        (int)RegQueryInfoKeyW(doomed, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL));
+    Put("close Doomed -> %d", (int)RegCloseKey(doomed));
+    HKEY bogus = (HKEY)(INT_PTR)0x5554;
+    len = 32;
+    Put("bogus key 0 -> %d", (int)RegEnumKeyExW(bogus, 0, name, &len, NULL, NULL, NULL, NULL));
+    len = 32;
+    Put("bogus value 0 -> %d", (int)RegEnumValueW(bogus, 0, name, &len, NULL, NULL, NULL, NULL));
+    Put("bogus info -> %d",
+        (int)RegQueryInfoKeyW(bogus, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL));
+
     // The roots enumerate too.
     len = 32;
     r = RegEnumKeyExW(HKEY_CURRENT_USER, 0, name, &len, NULL, NULL, NULL, NULL);

@@ -312,16 +312,16 @@ TEST_F(RegistryTest, DeleteKeyRemovesTheWholeSubtreeAndNothingElse) {
         bool created = false;
         std::u16string name;
         Registry::KeyInfo info;
-        EXPECT_EQ(reg.queryValue(k, u"v", type, data), ERROR_BADKEY);
-        EXPECT_EQ(reg.setValue(k, u"v", REG_DWORD, dword(1)), ERROR_BADKEY);
-        EXPECT_EQ(reg.deleteValue(k, u"v"), ERROR_BADKEY);
-        EXPECT_EQ(reg.createKey(k, u"New", out, created), ERROR_BADKEY);
-        EXPECT_EQ(reg.createKey(k, u"", out, created), ERROR_BADKEY);
-        EXPECT_EQ(reg.openKey(k, u"", out), ERROR_BADKEY);
-        EXPECT_EQ(reg.deleteKey(k, u""), ERROR_BADKEY);
-        EXPECT_EQ(reg.enumKey(k, 0, name), ERROR_BADKEY);
-        EXPECT_EQ(reg.enumValue(k, 0, name, type, data), ERROR_BADKEY);
-        EXPECT_EQ(reg.queryInfoKey(k, info), ERROR_BADKEY);
+        EXPECT_EQ(reg.queryValue(k, u"v", type, data), ERROR_KEY_DELETED);
+        EXPECT_EQ(reg.setValue(k, u"v", REG_DWORD, dword(1)), ERROR_KEY_DELETED);
+        EXPECT_EQ(reg.deleteValue(k, u"v"), ERROR_KEY_DELETED);
+        EXPECT_EQ(reg.createKey(k, u"New", out, created), ERROR_KEY_DELETED);
+        EXPECT_EQ(reg.createKey(k, u"", out, created), ERROR_KEY_DELETED);
+        EXPECT_EQ(reg.openKey(k, u"", out), ERROR_KEY_DELETED);
+        EXPECT_EQ(reg.deleteKey(k, u""), ERROR_KEY_DELETED);
+        EXPECT_EQ(reg.enumKey(k, 0, name), ERROR_KEY_DELETED);
+        EXPECT_EQ(reg.enumValue(k, 0, name, type, data), ERROR_KEY_DELETED);
+        EXPECT_EQ(reg.queryInfoKey(k, info), ERROR_KEY_DELETED);
     }
     for (int64_t k : {sibling, elsewhere}) {
         uint32_t type = 0;
@@ -489,7 +489,7 @@ TEST_F(RegistryTest, WritesSurviveReopening) {
     EXPECT_EQ(name, u"Persist");
 
     // A deleted key's id is not handed out again, even after a restart.
-    EXPECT_EQ(again.openKey(gone, u"", k2), ERROR_BADKEY);
+    EXPECT_EQ(again.openKey(gone, u"", k2), ERROR_KEY_DELETED);
     int64_t fresh = -1;
     bool created = false;
     ASSERT_EQ(again.createKey(hklm, u"Fresh", fresh, created), ERROR_SUCCESS);
