@@ -58,6 +58,7 @@ static void Windows(HINSTANCE instance) {
     Styles(a);
     Put("SetWindowLong(GWL_STYLE, -WS_VISIBLE) -> %x", Shown(SetWindowLongW(a, GWL_STYLE, style)));
     Styles(a);
+    Put("SetWindowLong(GWL_STYLE, the same) -> %x", Shown(SetWindowLongW(a, GWL_STYLE, style)));
 
     Put("-- capture");
     Put("SetCapture(a) -> %w", SetCapture(a));
@@ -66,6 +67,11 @@ static void Windows(HINSTANCE instance) {
     Put("GetCapture -> %w", GetCapture());
     Put("SetCapture(b) -> %w", SetCapture(b));
     Put("ReleaseCapture -> %d", (int)ReleaseCapture());
+    Put("GetCapture -> %w", GetCapture());
+    HWND c = CreateWindowExW(0, TEXT("FaultWindow"), TEXT("c"), WS_POPUP, 0, 60, 50, 50, NULL, NULL, instance, NULL);
+    NameWindow(c, "c");
+    Put("SetCapture(c) -> %w", SetCapture(c));
+    Put("DestroyWindow(c) -> %d", (int)DestroyWindow(c));
     Put("GetCapture -> %w", GetCapture());
     Pump();
 
