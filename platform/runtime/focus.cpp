@@ -158,12 +158,16 @@ HWND WINAPI GetFocus(void) {
 }
 
 // The window that loses the pen is told which window took it (none when
-// released), in whichever program it is.
+// released). Another program's window has it posted, so that a program that
+// does not answer cannot hold up the one taking the pen.
 HWND WINAPI SetCapture(HWND hWnd) {
     auto st = call<proto::Op::SetCapture>({wire(hWnd)});
     if (!st || st->error) return nullptr;
     HWND prev = hwndOf(static_cast<uint32_t>(st->value));
-    if (prev) SendMessageW(prev, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
+    if (prev && localWindow(prev))
+        SendMessageW(prev, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
+    else if (prev)
+        PostMessageW(prev, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
     return prev;
 }
 
