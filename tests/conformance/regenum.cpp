@@ -236,6 +236,39 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     Put("bogus info -> %d",
         (int)RegQueryInfoKeyW(bogus, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL));
 
+    // Paths and names at their edges.
+    HKEY other;
+    r = RegOpenKeyExW(key, NULL, 0, KEY_READ, &other);
+    Put("open NULL -> %d", (int)r);
+    if (r == ERROR_SUCCESS) RegCloseKey(other);
+    r = RegOpenKeyExW(key, TEXT(""), 0, KEY_READ, &other);
+    Put("open \"\" -> %d", (int)r);
+    if (r == ERROR_SUCCESS) RegCloseKey(other);
+    r = RegCreateKeyExW(key, TEXT("Trail\\"), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &other, &disposition);
+    Put("create Trail\\ -> %d", (int)r);
+    if (r == ERROR_SUCCESS) RegCloseKey(other);
+    len = 32;
+    r = RegEnumKeyExW(key, 3, name, &len, NULL, NULL, NULL, NULL);
+    Put("key 3 -> %d \"%S\"", (int)r, r == ERROR_SUCCESS ? name : TEXT(""));
+    RegDeleteKeyW(key, TEXT("Trail"));
+    WCHAR longName[300];
+    for (int i = 0; i < 299; i++) longName[i] = 'n';
+    longName[299] = 0;
+    longName[256] = 0;
+    Put("set a 256-character name %d", (int)RegSetValueExW(key, longName, 0, REG_DWORD, (const BYTE*)&number, 4));
+    longName[256] = 'n';
+    longName[255] = 0;
+    Put("set a 255-character name %d", (int)RegSetValueExW(key, longName, 0, REG_DWORD, (const BYTE*)&number, 4));
+    RegDeleteValueW(key, longName);
+    Put("set DWORD of 2 bytes %d", (int)RegSetValueExW(key, TEXT("Short"), 0, REG_DWORD, (const BYTE*)&number, 2));
+    size = sizeof(data);
+    r = RegQueryValueExW(key, TEXT("Short"), NULL, NULL, data, &size);
+    Put("query it with no type -> %d size %u", (int)r, size);
+    RegDeleteValueW(key, TEXT("Short"));
+    Put("delete the default value by NULL %d", (int)RegDeleteValueW(key, NULL));
+    size = sizeof(data);
+    Put("query it again %d", (int)RegQueryValueExW(key, NULL, NULL, &type, data, &size));
+
     // The roots enumerate too.
     len = 32;
     r = RegEnumKeyExW(HKEY_CURRENT_USER, 0, name, &len, NULL, NULL, NULL, NULL);
