@@ -5,10 +5,25 @@
 // enables and disables its window, and closes it.
 #include "probe.h"
 
-static bool IsChild(const WCHAR* commandLine) {
-    for (const WCHAR* p = commandLine; p && *p; p++)
-        if (p[0] == 'c' && p[1] == 'h' && p[2] == 'i' && p[3] == 'l' && p[4] == 'd') return true;
+// Whether the command line holds the word (the desktop's holds the
+// program's name first, Windows CE's only the arguments).
+static bool Holds(const WCHAR* commandLine, const char* word) {
+    for (const WCHAR* p = commandLine; p && *p; p++) {
+        int i = 0;
+        while (word[i] && p[i] == (WCHAR)word[i]) i++;
+        if (!word[i]) return true;
+    }
     return false;
+}
+
+// Waits up to 5 s for the process to end; its exit code.
+static DWORD WaitExit(HANDLE process) {
+    DWORD code = STILL_ACTIVE;
+    for (int i = 0; i < 250 && code == STILL_ACTIVE; i++) {
+        GetExitCodeProcess(process, &code);
+        if (code == STILL_ACTIVE) Sleep(20);
+    }
+    return code;
 }
 
 // The second program: its window's procedure tells the first nothing; the
@@ -38,7 +53,12 @@ static void PutText(const char* what, HWND w) {
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
-    if (IsChild(commandLine)) return RunChild(instance);
+    if (Holds(commandLine, "exit7")) return 7;
+    if (Holds(commandLine, "wait")) {
+        Sleep(10000);
+        return 1;
+    }
+    if (Holds(commandLine, "child")) return RunChild(instance);
     OpenTranscript(TEXT("\\crossproc.txt"));
     WCHAR self[MAX_PATH];
     GetModuleFileNameW(NULL, self, MAX_PATH);
@@ -84,12 +104,21 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     Put("visible %d", (int)IsWindowVisible(w));
 
     PostMessageW(w, WM_CLOSE, 0, 0);
-    DWORD code = STILL_ACTIVE;
-    for (int i = 0; i < 250 && code == STILL_ACTIVE; i++) {
-        GetExitCodeProcess(pi.hProcess, &code);
-        if (code == STILL_ACTIVE) Sleep(20);
-    }
+    DWORD code = WaitExit(pi.hProcess);
     Put("the second ended with %u; its window is gone %d", code, !IsWindow(w));
+    CloseHandle(pi.hProcess);
+    if (pi.hThread) CloseHandle(pi.hThread);
+
+    // A program's exit code, returned or given by TerminateProcess.
+    WCHAR exit7[] = TEXT("\"crossproc\" exit7"), wait[] = TEXT("\"crossproc\" wait");
+    Put("CreateProcess exit7 -> %d", (int)CreateProcessW(self, exit7, NULL, NULL, FALSE, 0, NULL, NULL, NULL, &pi));
+    Put("it ended with %u", WaitExit(pi.hProcess));
+    CloseHandle(pi.hProcess);
+    if (pi.hThread) CloseHandle(pi.hThread);
+    Put("CreateProcess wait -> %d", (int)CreateProcessW(self, wait, NULL, NULL, FALSE, 0, NULL, NULL, NULL, &pi));
+    Put("while it runs %u", (GetExitCodeProcess(pi.hProcess, &code), code));
+    Put("TerminateProcess -> %d", (int)TerminateProcess(pi.hProcess, 9));
+    Put("it ended with %u", WaitExit(pi.hProcess));
     CloseHandle(pi.hProcess);
     if (pi.hThread) CloseHandle(pi.hThread);
     CloseTranscript();
