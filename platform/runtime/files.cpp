@@ -460,4 +460,160 @@ DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
     return static_cast<DWORD>(size & 0xFFFFFFFFu);
 }
 
+// The new place's low 32 bits; with a high half, 64-bit places.
+DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh, DWORD dwMoveMethod) {
+    auto* file = rt::lookupHandleAs<FileObject>(hFile);
+    if (!file) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return INVALID_SET_FILE_POINTER;
+    }
+    int64_t distance = lpDistanceToMoveHigh
+                           ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*lpDistanceToMoveHigh))
+                                                   << 32) |
+                                                  static_cast<uint32_t>(lDistanceToMove))
+                           : static_cast<int64_t>(lDistanceToMove);
+    int whence = dwMoveMethod == FILE_BEGIN ? SEEK_SET : dwMoveMethod == FILE_CURRENT ? SEEK_CUR
+                 : dwMoveMethod == FILE_END ? SEEK_END : -1;
+    if (whence < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    off_t from = whence == SEEK_SET ? 0 : lseek(file->fd, 0, whence);
+    if (from < 0 || static_cast<int64_t>(from) + distance < 0) {
+        SetLastError(from < 0 ? ERROR_INVALID_HANDLE : ERROR_NEGATIVE_SEEK);
+        return INVALID_SET_FILE_POINTER;
+    }
+    off_t at = lseek(file->fd, static_cast<off_t>(from + distance), SEEK_SET);
+    if (at < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (lpDistanceToMoveHigh) *lpDistanceToMoveHigh = static_cast<LONG>(static_cast<uint64_t>(at) >> 32);
+    SetLastError(0);
+    return static_cast<DWORD>(static_cast<uint64_t>(at) & 0xFFFFFFFFu);
+}
+
+// The file ends at the handle's place.
+BOOL WINAPI SetEndOfFile(HANDLE hFile) {
+    auto* file = rt::lookupHandleAs<FileObject>(hFile);
+    if (!file || !file->write) {
+        SetLastError(file ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    off_t at = lseek(file->fd, 0, SEEK_CUR);
+    if (at < 0 || ftruncate(file->fd, at) != 0) {
+        SetLastError(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
+    auto* file = rt::lookupHandleAs<FileObject>(hFile);
+    if (!file || !file->write) {
+        SetLastError(file ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (fsync(file->fd) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName) {
+    Resolved r;
+    if (!resolve(lpPathName, r)) return FALSE;
+    struct stat st;
+    if (r.isRoot || r.refused) {
+        SetLastError(r.isRoot ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (lstat(r.host.c_str(), &st) != 0) {
+        SetLastError(errorOf(errno, ERROR_FILE_NOT_FOUND));
+        return FALSE;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_DIRECTORY);
+        return FALSE;
+    }
+    if (rmdir(r.host.c_str()) != 0) {
+        SetLastError(errno == ENOTEMPTY || errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A file or a folder to a new name; never over one that is there, nor a
+// file that is open.
+BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {
+    Resolved from, to;
+    if (!resolve(lpExistingFileName, from)) return FALSE;
+    struct stat st;
+    if (from.isRoot || from.refused || lstat(from.host.c_str(), &st) != 0) {
+        SetLastError(from.isRoot ? ERROR_ACCESS_DENIED : from.refused ? ERROR_FILE_NOT_FOUND
+                                                                      : errorOf(errno, ERROR_FILE_NOT_FOUND));
+        return FALSE;
+    }
+    if (!resolve(lpNewFileName, to)) return FALSE;
+    struct stat there;
+    if (to.isRoot || to.refused || lstat(to.host.c_str(), &there) == 0) {
+        SetLastError(to.refused ? ERROR_ACCESS_DENIED : ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    if (S_ISREG(st.st_mode) && openAnywhere(from.host)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
+    if (rename(from.host.c_str(), to.host.c_str()) != 0) {
+        SetLastError(errorOf(errno, ERROR_PATH_NOT_FOUND));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Through two handles, so that both files' sharing holds: the copy reads
+// beside other readers and lets nobody in while it writes.
+BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
+    HANDLE in = CreateFileW(lpExistingFileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (in == INVALID_HANDLE_VALUE) return FALSE;
+    HANDLE out = CreateFileW(lpNewFileName, GENERIC_WRITE, 0, nullptr, bFailIfExists ? CREATE_NEW : CREATE_ALWAYS, 0,
+                             nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        CloseHandle(in);
+        SetLastError(error);
+        return FALSE;
+    }
+    char buffer[64 * 1024];
+    DWORD got = 0, put = 0;
+    BOOL ok = TRUE;
+    while (ok && (ok = ReadFile(in, buffer, sizeof buffer, &got, nullptr)) && got > 0)
+        ok = WriteFile(out, buffer, got, &put, nullptr);
+    DWORD error = ok ? 0 : GetLastError();
+    CloseHandle(out);
+    CloseHandle(in);
+    SetLastError(error);
+    return ok;
+}
+
+// FILE_ATTRIBUTE_READONLY is the owner's write bit; the others are kept as
+// they are.
+BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes) {
+    Resolved r;
+    if (!resolve(lpFileName, r)) return FALSE;
+    struct stat st;
+    if (r.isRoot || r.refused || lstat(r.host.c_str(), &st) != 0) {
+        SetLastError(r.isRoot ? ERROR_ACCESS_DENIED : r.refused ? ERROR_FILE_NOT_FOUND
+                                                                : errorOf(errno, ERROR_FILE_NOT_FOUND));
+        return FALSE;
+    }
+    mode_t mode = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? (st.st_mode & ~S_IWUSR) : (st.st_mode | S_IWUSR);
+    if (chmod(r.host.c_str(), mode & 07777) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 }  // extern "C"
