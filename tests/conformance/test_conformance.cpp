@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 const char* const kProbes[] = {"windows", "activation", "zorder",   "dialog", "listview", "treeview", "button",
                                "menu",    "timers",     "messages", "format", "strings",  "registry", "errors",
-                               "regenum", "faults", "crossproc"};
+                               "regenum", "faults", "crossproc", "files"};
 
 WineDesktop* gWine = nullptr;
 WineDesktop& wine() { return *gWine; }
