@@ -202,6 +202,28 @@ bool resolve(LPCWSTR path, Resolved& r) {
     return true;
 }
 
+// The device path resolved and looked at (a link is not followed); false
+// with the error set when it cannot be, or there is nothing there.
+bool statPath(LPCWSTR path, Resolved& r, struct stat& st) {
+    if (!resolve(path, r)) return false;
+    if (r.refused || lstat(r.host.c_str(), &st) != 0) {
+        SetLastError(r.refused ? ERROR_FILE_NOT_FOUND : errorOf(errno, ERROR_FILE_NOT_FOUND));
+        return false;
+    }
+    return true;
+}
+
+// The open file behind a handle that may write; null with the error set
+// (no such file handle, or one that only reads).
+FileObject* writableFile(HANDLE h) {
+    auto* file = rt::lookupHandleAs<FileObject>(h);
+    if (!file || !file->write) {
+        SetLastError(file ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return file;
+}
+
 }  // namespace
 
 extern "C" {
@@ -285,12 +307,8 @@ BOOL WINAPI FindClose(HANDLE hFindFile) {
 
 DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName) {
     Resolved r;
-    if (!resolve(lpFileName, r)) return INVALID_FILE_ATTRIBUTES;
     struct stat st;
-    if (r.refused || lstat(r.host.c_str(), &st) != 0) {
-        SetLastError(r.refused ? ERROR_FILE_NOT_FOUND : errorOf(errno, ERROR_FILE_NOT_FOUND));
-        return INVALID_FILE_ATTRIBUTES;
-    }
+    if (!statPath(lpFileName, r, st)) return INVALID_FILE_ATTRIBUTES;
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_FILE_ATTRIBUTES;
@@ -318,12 +336,8 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES) {
 
 BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
     Resolved r;
-    if (!resolve(lpFileName, r)) return FALSE;
     struct stat st;
-    if (r.refused || lstat(r.host.c_str(), &st) != 0) {
-        SetLastError(r.refused ? ERROR_FILE_NOT_FOUND : errorOf(errno, ERROR_FILE_NOT_FOUND));
-        return FALSE;
-    }
+    if (!statPath(lpFileName, r, st)) return FALSE;
     if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) {
         SetLastError(ERROR_ACCESS_DENIED);  // folders and read-only files
         return FALSE;
@@ -426,11 +440,8 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
 
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                       LPOVERLAPPED) {
-    auto* file = rt::lookupHandleAs<FileObject>(hFile);
-    if (!file || !file->write) {
-        SetLastError(file ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    FileObject* file = writableFile(hFile);
+    if (!file) return FALSE;
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
     DWORD done = 0;
     while (done < nNumberOfBytesToWrite) {
@@ -495,11 +506,8 @@ DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistance
 
 // The file ends at the handle's place.
 BOOL WINAPI SetEndOfFile(HANDLE hFile) {
-    auto* file = rt::lookupHandleAs<FileObject>(hFile);
-    if (!file || !file->write) {
-        SetLastError(file ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    FileObject* file = writableFile(hFile);
+    if (!file) return FALSE;
     off_t at = lseek(file->fd, 0, SEEK_CUR);
     if (at < 0 || ftruncate(file->fd, at) != 0) {
         SetLastError(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
@@ -509,11 +517,8 @@ BOOL WINAPI SetEndOfFile(HANDLE hFile) {
 }
 
 BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
-    auto* file = rt::lookupHandleAs<FileObject>(hFile);
-    if (!file || !file->write) {
-        SetLastError(file ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    FileObject* file = writableFile(hFile);
+    if (!file) return FALSE;
     if (fsync(file->fd) != 0) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -523,14 +528,10 @@ BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
 
 BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName) {
     Resolved r;
-    if (!resolve(lpPathName, r)) return FALSE;
     struct stat st;
-    if (r.isRoot || r.refused) {
-        SetLastError(r.isRoot ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
-        return FALSE;
-    }
-    if (lstat(r.host.c_str(), &st) != 0) {
-        SetLastError(errorOf(errno, ERROR_FILE_NOT_FOUND));
+    if (!statPath(lpPathName, r, st)) return FALSE;
+    if (r.isRoot) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     if (!S_ISDIR(st.st_mode)) {
@@ -548,11 +549,10 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName) {
 // file that is open.
 BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {
     Resolved from, to;
-    if (!resolve(lpExistingFileName, from)) return FALSE;
     struct stat st;
-    if (from.isRoot || from.refused || lstat(from.host.c_str(), &st) != 0) {
-        SetLastError(from.isRoot ? ERROR_ACCESS_DENIED : from.refused ? ERROR_FILE_NOT_FOUND
-                                                                      : errorOf(errno, ERROR_FILE_NOT_FOUND));
+    if (!statPath(lpExistingFileName, from, st)) return FALSE;
+    if (from.isRoot) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     if (!resolve(lpNewFileName, to)) return FALSE;
@@ -601,11 +601,10 @@ BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bF
 // they are.
 BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes) {
     Resolved r;
-    if (!resolve(lpFileName, r)) return FALSE;
     struct stat st;
-    if (r.isRoot || r.refused || lstat(r.host.c_str(), &st) != 0) {
-        SetLastError(r.isRoot ? ERROR_ACCESS_DENIED : r.refused ? ERROR_FILE_NOT_FOUND
-                                                                : errorOf(errno, ERROR_FILE_NOT_FOUND));
+    if (!statPath(lpFileName, r, st)) return FALSE;
+    if (r.isRoot) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     mode_t mode = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? (st.st_mode & ~S_IWUSR) : (st.st_mode | S_IWUSR);

@@ -23,6 +23,17 @@ static void Info(HKEY key, const char* what) {
     Put("info %s counts only -> %d subkeys %u values %u", what, (int)r, subKeys, values);
 }
 
+// What enumeration and RegQueryInfoKey answer for a handle at all.
+static void Answers(HKEY key, const char* what) {
+    WCHAR name[32];
+    DWORD len = 32;
+    Put("%s key 0 -> %d", what, (int)RegEnumKeyExW(key, 0, name, &len, NULL, NULL, NULL, NULL));
+    len = 32;
+    Put("%s value 0 -> %d", what, (int)RegEnumValueW(key, 0, name, &len, NULL, NULL, NULL, NULL));
+    Put("%s info -> %d", what,
+        (int)RegQueryInfoKeyW(key, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL));
+}
+
 static void EnumKeys(HKEY key) {
     for (DWORD i = 0; i < 6; i++) {
         WCHAR name[32];
@@ -221,20 +232,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     HKEY doomed;
     RegCreateKeyExW(key, TEXT("Doomed"), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &doomed, &disposition);
     Put("delete Doomed -> %d", (int)RegDeleteKeyW(key, TEXT("Doomed")));
-    len = 32;
-    Put("Doomed key 0 -> %d", (int)RegEnumKeyExW(doomed, 0, name, &len, NULL, NULL, NULL, NULL));
-    len = 32;
-    Put("Doomed value 0 -> %d", (int)RegEnumValueW(doomed, 0, name, &len, NULL, NULL, NULL, NULL));
-    Put("Doomed info -> %d",
-        (int)RegQueryInfoKeyW(doomed, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL));
+    Answers(doomed, "Doomed");
     Put("close Doomed -> %d", (int)RegCloseKey(doomed));
-    HKEY bogus = (HKEY)(INT_PTR)0x5554;
-    len = 32;
-    Put("bogus key 0 -> %d", (int)RegEnumKeyExW(bogus, 0, name, &len, NULL, NULL, NULL, NULL));
-    len = 32;
-    Put("bogus value 0 -> %d", (int)RegEnumValueW(bogus, 0, name, &len, NULL, NULL, NULL, NULL));
-    Put("bogus info -> %d",
-        (int)RegQueryInfoKeyW(bogus, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL));
+    Answers((HKEY)(INT_PTR)0x5554, "bogus");
 
     // Paths and names at their edges.
     HKEY other;
