@@ -121,6 +121,12 @@ bool ResourceIndex::parse(const uint8_t* data, size_t size) {
     return true;
 }
 
+bool ResourceIndex::hasType(const ResId& type) const {
+    for (const auto& e : entries_)
+        if (e.type.matches(type)) return true;
+    return false;
+}
+
 const ResourceEntry* ResourceIndex::find(const ResId& type, const ResId& name, uint16_t language) const {
     const ResourceEntry* best = nullptr;
     int bestRank = 99;

@@ -54,6 +54,8 @@ public:
     // language 0: Japanese (0x0411) first, then any other Japanese, then
     // neutral, then the first entry found. Otherwise the exact language.
     const ResourceEntry* find(const ResId& type, const ResId& name, uint16_t language = 0) const;
+    // Whether any resource is of this type.
+    bool hasType(const ResId& type) const;
 
     // A string from the RT_STRING blocks; false when missing or empty.
     bool loadString(uint32_t id, std::u16string& out) const;

@@ -22,7 +22,8 @@ proto::RegKeyRep KeyHandles::open(Registry& registry, const proto::RegKeyReq& r,
     if (rep.error) return rep;
     int64_t key = -1;
     bool created = false;
-    rep.error = create ? registry.createKey(parent, r.subKey, key, created) : registry.openKey(parent, r.subKey, key);
+    rep.error =
+        create ? registry.createKey(parent, r.subKey, key, created, r.className) : registry.openKey(parent, r.subKey, key);
     if (rep.error) return rep;
     if (keys_.size() >= kMaxKeyHandles) {
         rep.error = ERROR_TOO_MANY_OPEN_FILES;

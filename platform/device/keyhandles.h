@@ -17,7 +17,9 @@ class KeyHandles {
 public:
     // The predefined roots (HKEY_CLASSES_ROOT to HKEY_USERS), never opened or closed.
     static bool isRoot(uint32_t handle) { return handle >= HKEY_CLASSES_ROOT_NUMBER && handle <= HKEY_USERS_NUMBER; }
-    // The hive's key behind a handle: 0, ERROR_BADKEY or ERROR_INVALID_HANDLE.
+    // The hive's key behind a handle: 0, ERROR_BADKEY (no such root) or
+    // ERROR_INVALID_HANDLE; a handle whose key was deleted resolves, and the
+    // hive answers ERROR_KEY_DELETED for it.
     uint32_t resolve(const Registry& registry, uint32_t handle, int64_t& key) const;
     // RegOpenKeyEx and RegCreateKeyEx: a new handle for the subkey of a
     // handle's key, or the error.

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <unordered_map>
 #include <winuser.rh>
 #include "common/utf.h"
 #include "protocol/messages.h"
@@ -269,12 +270,14 @@ int Device::msUntilNextTimer() {
     });
 }
 
-// A timer comes to a program whose queue holds nothing the device posted;
-// until then it stays due (and fires once, however often it came due).
+// Timers come to a program whose queue holds nothing the device posted;
+// until then they stay due (and each fires once, however often it came
+// due). Every timer of that program due now comes, each its own WM_TIMER.
 void Device::fireTimers() {
+    std::unordered_map<uint32_t, bool> ready;  // by process, as it was when this round began
     timers_.fireDue([&](const Timer& t) {
         Client* c = clientOf(t.pid);
-        if (c && c->posted > 0) return false;
+        if (c && !ready.try_emplace(t.pid, c->posted == 0).first->second) return false;
         if (c) {
             ++c->posted;
             sendEvent<proto::Op::EvPost>(*c, {t.hwnd, WM_TIMER, t.id, 0, 0, {}});

@@ -100,7 +100,13 @@ uint32_t ProcessTable::findProgram(std::u16string path, std::string& host, std::
         path += u".exe";
         mapped = ce::mapDevicePath(place_.root, path);
     }
-    if (!mapped || ::stat(mapped->c_str(), &st) != 0) return ERROR_FILE_NOT_FOUND;
+    if (!mapped || ::stat(mapped->c_str(), &st) != 0) {
+        // A folder on the way that is not there is a missing path, not file.
+        auto folder = ce::mapDevicePath(place_.root, path.substr(0, path.find_last_of(u"\\/")));
+        if (mapped && (!folder || ::stat(folder->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+            return ERROR_PATH_NOT_FOUND;
+        return ERROR_FILE_NOT_FOUND;
+    }
     if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
     if (!S_ISREG(st.st_mode) || !isProgramFile(*mapped) || ::access(mapped->c_str(), X_OK) != 0)
         return ERROR_BAD_EXE_FORMAT;

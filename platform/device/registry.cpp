@@ -1,10 +1,11 @@
 // registry.cpp: the registry hive in SQLite.
 //
-// Two tables: reg_keys (a tree through `parent`; the four roots have fixed
-// ids 1..4 and no parent) and reg_values, each row with its checksum. Each name is stored as given and
+// Three tables: reg_keys (a tree through `parent`; the four roots have fixed
+// ids 1..4 and no parent), reg_values and reg_classes (the classes keys were
+// made with), each row with its checksum. Each name is stored as given and
 // again folded, and lookups go through the folded copy. Key ids come from
 // AUTOINCREMENT so a deleted key's id is never handed out again and stale
-// ids keep failing with ERROR_BADKEY.
+// ids keep failing with ERROR_KEY_DELETED, as a handle to a deleted key does.
 #include "device/registry.h"
 
 #include <sqlite3.h>
@@ -46,6 +47,13 @@ const char* const kSchema =
     "  (2, NULL, 'HKEY_CURRENT_USER', 'HKEY_CURRENT_USER'),"
     "  (3, NULL, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE'),"
     "  (4, NULL, 'HKEY_USERS', 'HKEY_USERS');";
+// A key's class, when it was given one: a table of its own, which hives
+// made before classes gain when they are opened.
+const char* const kClassSchema =
+    "CREATE TABLE IF NOT EXISTS reg_classes("
+    "  key INTEGER PRIMARY KEY,"
+    "  class TEXT NOT NULL,"
+    "  sum INTEGER NOT NULL);";
 // Hives made before rows had checksums get their column, filled in then.
 const char* const kAddSums =
     "ALTER TABLE reg_keys ADD COLUMN sum INTEGER NOT NULL DEFAULT 0;"
@@ -62,6 +70,10 @@ const char* const kDeleteTreeValues =
     "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL "
     "  SELECT k.id FROM reg_keys k JOIN sub ON k.parent = sub.id) "
     "DELETE FROM reg_values WHERE key IN sub";
+const char* const kDeleteTreeClasses =
+    "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL "
+    "  SELECT k.id FROM reg_keys k JOIN sub ON k.parent = sub.id) "
+    "DELETE FROM reg_classes WHERE key IN sub";
 const char* const kDeleteTreeKeys =
     "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL "
     "  SELECT k.id FROM reg_keys k JOIN sub ON k.parent = sub.id) "
@@ -79,9 +91,15 @@ const char* const kSetValue =
     "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data, "
     "sum = reg_sum(key, name, folded, excluded.type, excluded.data)";
 const char* const kDeleteValue = "DELETE FROM reg_values WHERE key = ?1 AND folded = ?2";
-const char* const kEnumKey = "SELECT name FROM reg_keys WHERE parent = ?1 ORDER BY id LIMIT 1 OFFSET ?2";
+const char* const kInsertClass = "INSERT INTO reg_classes(key, class, sum) VALUES (?1, ?2, reg_sum(?1, ?2))";
+const char* const kEnumKey =
+    "SELECT k.name, coalesce(c.class, '') FROM reg_keys k LEFT JOIN reg_classes c ON c.key = k.id "
+    "WHERE k.parent = ?1 ORDER BY k.folded LIMIT 1 OFFSET ?2";
+const char* const kKeyClass = "SELECT class FROM reg_classes WHERE key = ?1";
+const char* const kListSubKeyClasses =
+    "SELECT c.class FROM reg_keys k JOIN reg_classes c ON c.key = k.id WHERE k.parent = ?1";
 const char* const kEnumValue =
-    "SELECT name, type, data FROM reg_values WHERE key = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2";
+    "SELECT name, type, data FROM reg_values WHERE key = ?1 ORDER BY folded LIMIT 1 OFFSET ?2";
 const char* const kListKeyNames = "SELECT name FROM reg_keys WHERE parent = ?1";
 const char* const kListValueSizes = "SELECT name, length(data) FROM reg_values WHERE key = ?1";
 
@@ -275,6 +293,21 @@ bool hiveSchemaHolds(sqlite3* db, bool& sums, std::string& what) {
     }
     sums = withSums == 2;
     sqlite3_stmt* s = nullptr;
+    // The classes' table, when the hive has one, is as this registry makes it.
+    std::vector<std::string> classColumns;
+    if (sqlite3_prepare_v2(db, "PRAGMA table_info(reg_classes)", -1, &s, nullptr) != SQLITE_OK) {
+        what = sqlite3_errmsg(db);
+        return false;
+    }
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const unsigned char* n = sqlite3_column_text(s, 1);
+        classColumns.emplace_back(n ? reinterpret_cast<const char*>(n) : "");
+    }
+    sqlite3_finalize(s);
+    if (!classColumns.empty() && classColumns != std::vector<std::string>{"key", "class", "sum"}) {
+        what = "its table reg_classes has other columns";
+        return false;
+    }
     const char* roots = "SELECT count(*) FROM reg_keys WHERE id BETWEEN 1 AND 4 AND parent IS NULL";
     bool ok = sqlite3_prepare_v2(db, roots, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW &&
               sqlite3_column_int64(s, 0) == 4;
@@ -282,6 +315,19 @@ bool hiveSchemaHolds(sqlite3* db, bool& sums, std::string& what) {
     sqlite3_finalize(s);
     return ok;
 }
+
+}  // namespace
+
+bool Registry::hasClassTable(sqlite3* db) {
+    sqlite3_stmt* s = nullptr;
+    bool has = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'reg_classes'", -1,
+                                  &s, nullptr) == SQLITE_OK &&
+               sqlite3_step(s) == SQLITE_ROW;
+    sqlite3_finalize(s);
+    return has;
+}
+
+namespace {
 
 // Whether the file holds any table at all (a new or 0-byte file holds none).
 // -1 when the file cannot be read.
@@ -334,6 +380,10 @@ std::string Registry::checkHive(sqlite3* db, bool& empty, bool& sums) {
     // Every row's bytes as they were written.
     std::string sql = std::string("SELECT (SELECT count(*) FROM reg_keys WHERE sum IS NOT ") + kKeySum +
                       "), (SELECT count(*) FROM reg_values WHERE sum IS NOT " + kValueSum + ")";
+    if (hasClassTable(db))
+        sql = std::string("SELECT (SELECT count(*) FROM reg_keys WHERE sum IS NOT ") + kKeySum +
+              ") + (SELECT count(*) FROM reg_classes WHERE sum IS NOT " + kClassSum +
+              "), (SELECT count(*) FROM reg_values WHERE sum IS NOT " + kValueSum + ")";
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK || sqlite3_step(s) != SQLITE_ROW) {
         std::string why = sqlite3_errmsg(db);
         sqlite3_finalize(s);
@@ -404,6 +454,8 @@ bool Registry::open(const std::string& path, std::string& error, bool create) {
                         path + ": " + msg);
         }
     }
+    if (sqlite3_exec(db, kClassSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return bail("cannot create the classes' table in " + path + ": " + sqlite3_errmsg(db));
     db_ = db;
     return true;
 }
@@ -466,15 +518,16 @@ uint32_t Registry::findChild(int64_t parent, const std::u16string& folded, int64
 
 // Inside a transaction: follows (and with `create`, makes) each level of
 // `subKey` below `parent`.
-uint32_t Registry::walk(int64_t parent, std::u16string_view subKey, bool create, int64_t& key, bool& created) {
+uint32_t Registry::walk(int64_t parent, std::u16string_view subKey, bool create, int64_t& key, bool& created,
+                        std::u16string_view className) {
     created = false;
     std::vector<std::u16string_view> levels;
     if (!splitPath(subKey, levels)) return ERROR_INVALID_PARAMETER;
     bool exists = false;
     if (!existsLocked(parent, exists)) return fail();
-    if (!exists) return ERROR_BADKEY;
+    if (!exists) return ERROR_KEY_DELETED;
     int64_t cur = parent;
-    for (auto level : levels) {
+    for (const auto& level : levels) {
         std::u16string folded = foldRegName(level);
         int64_t child = 0;
         uint32_t r = findChild(cur, folded, child);
@@ -487,6 +540,13 @@ uint32_t Registry::walk(int64_t parent, std::u16string_view subKey, bool create,
             if (q.step() != SQLITE_DONE) return fail();
             child = sqlite3_last_insert_rowid(db_);
             created = true;
+            if (&level == &levels.back() && !className.empty()) {
+                Query c(stmt(kInsertClass));
+                if (!c) return fail();
+                c.bind(1, child);
+                c.bind(2, ce::utf16ToUtf8(className));
+                if (c.step() != SQLITE_DONE) return fail();
+            }
         } else if (r != ERROR_SUCCESS) {
             return r;
         } else {
@@ -498,8 +558,9 @@ uint32_t Registry::walk(int64_t parent, std::u16string_view subKey, bool create,
     return ERROR_SUCCESS;
 }
 
-uint32_t Registry::createKey(int64_t parent, std::u16string_view subKey, int64_t& key, bool& created) {
-    return findKey(parent, subKey, true, key, created);
+uint32_t Registry::createKey(int64_t parent, std::u16string_view subKey, int64_t& key, bool& created,
+                             std::u16string_view className) {
+    return findKey(parent, subKey, true, key, created, className);
 }
 
 uint32_t Registry::openKey(int64_t parent, std::u16string_view subKey, int64_t& key) {
@@ -507,7 +568,8 @@ uint32_t Registry::openKey(int64_t parent, std::u16string_view subKey, int64_t& 
     return findKey(parent, subKey, false, key, created);
 }
 
-uint32_t Registry::findKey(int64_t parent, std::u16string_view subKey, bool create, int64_t& key, bool& created) {
+uint32_t Registry::findKey(int64_t parent, std::u16string_view subKey, bool create, int64_t& key, bool& created,
+                           std::u16string_view className) {
     std::lock_guard<std::mutex> lock(mu_);
     created = false;
     if (!db_) return ERROR_CANTOPEN;
@@ -515,7 +577,7 @@ uint32_t Registry::findKey(int64_t parent, std::u16string_view subKey, bool crea
     if (!txn.ok()) return fail();
     int64_t k = 0;
     bool made = false;
-    uint32_t r = walk(parent, subKey, create, k, made);
+    uint32_t r = walk(parent, subKey, create, k, made, className);
     if (r != ERROR_SUCCESS) return r;
     if (!txn.commit()) return fail();
     key = k;
@@ -533,7 +595,7 @@ uint32_t Registry::deleteKey(int64_t parent, std::u16string_view subKey) {
     uint32_t r = walk(parent, subKey, false, target, made);
     if (r != ERROR_SUCCESS) return r;
     if (isRoot(target)) return ERROR_INVALID_PARAMETER;
-    for (const char* sql : {kDeleteTreeValues, kDeleteTreeKeys}) {
+    for (const char* sql : {kDeleteTreeValues, kDeleteTreeClasses, kDeleteTreeKeys}) {
         Query q(stmt(sql));
         if (!q) return fail();
         q.bind(1, target);
@@ -559,7 +621,7 @@ uint32_t Registry::inKey(int64_t key, bool write, bool valid, F&& body) {
     if (!txn.ok()) return fail();
     bool exists = false;
     if (!existsLocked(key, exists)) return fail();
-    if (!exists) return ERROR_BADKEY;
+    if (!exists) return ERROR_KEY_DELETED;
     uint32_t r = body();
     if (r == ERROR_SUCCESS && write && !txn.commit()) return fail();
     return r;
@@ -622,8 +684,11 @@ uint32_t Registry::enumRow(const char* sql, int64_t key, uint32_t index, F&& rea
     });
 }
 
-uint32_t Registry::enumKey(int64_t key, uint32_t index, std::u16string& name) {
-    return enumRow(kEnumKey, key, index, [&](Query& q) { name = ce::utf8ToUtf16(q.text(0)); });
+uint32_t Registry::enumKey(int64_t key, uint32_t index, std::u16string& name, std::u16string* className) {
+    return enumRow(kEnumKey, key, index, [&](Query& q) {
+        name = ce::utf8ToUtf16(q.text(0));
+        if (className) *className = ce::utf8ToUtf16(q.text(1));
+    });
 }
 
 uint32_t Registry::enumValue(int64_t key, uint32_t index, std::u16string& name, uint32_t& type,
@@ -661,6 +726,23 @@ uint32_t Registry::queryInfoKey(int64_t key, KeyInfo& info) {
                     std::max<uint32_t>(out.maxValueLen, static_cast<uint32_t>(sqlite3_column_int64(q.s, 1)));
             }
             if (rc != SQLITE_DONE) return fail();
+        }
+        {
+            Query q(stmt(kListSubKeyClasses));
+            if (!q) return fail();
+            q.bind(1, key);
+            int rc;
+            while ((rc = q.step()) == SQLITE_ROW)
+                out.maxClassLen = std::max<uint32_t>(out.maxClassLen, ce::utf8ToUtf16(q.text(0)).size());
+            if (rc != SQLITE_DONE) return fail();
+        }
+        {
+            Query q(stmt(kKeyClass));
+            if (!q) return fail();
+            q.bind(1, key);
+            int rc = q.step();
+            if (rc == SQLITE_ROW) out.className = ce::utf8ToUtf16(q.text(0));
+            else if (rc != SQLITE_DONE) return fail();
         }
         info = out;
         return ERROR_SUCCESS;

@@ -36,6 +36,8 @@ public:
         uint32_t values = 0;
         uint32_t maxValueNameLen = 0;  // UTF-16 units, no terminator
         uint32_t maxValueLen = 0;      // bytes
+        std::u16string className;      // the key's own class, "" when it has none
+        uint32_t maxClassLen = 0;      // the longest class of a subkey, UTF-16 units
     };
 
     Registry() = default;
@@ -61,8 +63,10 @@ public:
 
     // `subKey` may hold several levels separated by '\'; each missing level
     // is created. An empty subKey opens `parent` itself. `created` tells
-    // whether the last level was new.
-    uint32_t createKey(int64_t parent, std::u16string_view subKey, int64_t& key, bool& created);
+    // whether the last level was new; only a new last level takes
+    // `className` as its class (a key that is there keeps its own).
+    uint32_t createKey(int64_t parent, std::u16string_view subKey, int64_t& key, bool& created,
+                       std::u16string_view className = {});
     uint32_t openKey(int64_t parent, std::u16string_view subKey, int64_t& key);
     // Deletes the key and everything below it. Empty subKey deletes `parent`
     // itself; roots cannot be deleted.
@@ -74,8 +78,10 @@ public:
     uint32_t setValue(int64_t key, std::u16string_view name, uint32_t type, const std::vector<uint8_t>& data);
     uint32_t deleteValue(int64_t key, std::u16string_view name);
 
-    // Enumeration in creation order; ERROR_NO_MORE_ITEMS past the last entry.
-    uint32_t enumKey(int64_t key, uint32_t index, std::u16string& name);
+    // Enumeration by name, ignoring case (the order is the system's to
+    // choose; the desktop's is this one); ERROR_NO_MORE_ITEMS past the last
+    // entry. The default value, named "", comes first.
+    uint32_t enumKey(int64_t key, uint32_t index, std::u16string& name, std::u16string* className = nullptr);
     uint32_t enumValue(int64_t key, uint32_t index, std::u16string& name, uint32_t& type, std::vector<uint8_t>& data);
     uint32_t queryInfoKey(int64_t key, KeyInfo& info);
 
@@ -120,6 +126,9 @@ public:
     // kept in its `sum` column.
     static constexpr const char* kKeySum = "reg_sum(parent, name, folded)";
     static constexpr const char* kValueSum = "reg_sum(key, name, folded, type, data)";
+    static constexpr const char* kClassSum = "reg_sum(key, class)";
+    // Whether the hive has the classes' table (one made before classes has not).
+    static bool hasClassTable(sqlite3* db);
 
     // The last SQLite failure, for logs.
     std::string lastError() const;
@@ -167,8 +176,10 @@ private:
     template <class F>
     uint32_t enumRow(const char* sql, int64_t key, uint32_t index, F&& read);
     uint32_t findChild(int64_t parent, const std::u16string& folded, int64_t& child);
-    uint32_t walk(int64_t parent, std::u16string_view subKey, bool create, int64_t& key, bool& created);
-    uint32_t findKey(int64_t parent, std::u16string_view subKey, bool create, int64_t& key, bool& created);
+    uint32_t walk(int64_t parent, std::u16string_view subKey, bool create, int64_t& key, bool& created,
+                  std::u16string_view className = {});
+    uint32_t findKey(int64_t parent, std::u16string_view subKey, bool create, int64_t& key, bool& created,
+                     std::u16string_view className = {});
 
     sqlite3* db_ = nullptr;
     std::unordered_map<const char*, sqlite3_stmt*> stmts_;

@@ -145,6 +145,7 @@ struct SavedValue {
 struct Salvaged {
     std::map<int64_t, SavedKey> keys;
     std::vector<SavedValue> values;
+    std::map<int64_t, std::string> classes;  // by key
     std::set<int64_t> kept;  // the keys attached to the tree
     int64_t sequence = 0;    // the old hive's last key id
 };
@@ -187,6 +188,16 @@ void readOld(sqlite3* src, Salvaged& got, Registry::Salvage& result) {
         const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(s, 5));
         if (p) v.data.assign(p, p + n);
         got.values.push_back(std::move(v));
+    });
+    // A class that cannot be read, or fails its checksum, is left behind:
+    // its key is kept without one.
+    if (!Registry::hasClassTable(src)) return;
+    readEveryRow(src, "reg_classes", std::string("class, sum IS ") + Registry::kClassSum, 1, 0,
+                 [&](sqlite3_stmt* s) {
+        if (sqlite3_column_type(s, 1) != SQLITE_TEXT || sqlite3_column_int(s, 2) != 1) return;
+        std::string c(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), sqlite3_column_bytes(s, 1));
+        if (ce::utf16ToUtf8(ce::utf8ToUtf16(c)) != c) return;
+        got.classes[sqlite3_column_int64(s, 0)] = std::move(c);
     });
 }
 
@@ -245,6 +256,15 @@ bool writeKept(sqlite3* db, const Salvaged& got, Registry::Salvage& result) {
             sqlite3_bind_blob(insertValue.s, 6, v.data.data(), static_cast<int>(v.data.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(insertValue.s) != SQLITE_DONE) return false;
         ++result.valuesSaved;
+    }
+    SalvageStmt insertClass(db, "INSERT INTO reg_classes(key, class, sum) VALUES (?1, ?2, reg_sum(?1, ?2))");
+    if (!insertClass.s) return false;
+    for (const auto& [key, c] : got.classes) {
+        if (!got.kept.count(key)) continue;
+        sqlite3_reset(insertClass.s);
+        sqlite3_bind_int64(insertClass.s, 1, key);
+        bindText(insertClass.s, 2, c);
+        if (sqlite3_step(insertClass.s) != SQLITE_DONE) return false;
     }
     // Ids of keys deleted before the damage are never handed out again.
     SalvageStmt seq(db, "UPDATE sqlite_sequence SET seq = max(seq, ?1) WHERE name = 'reg_keys'");

@@ -18,7 +18,7 @@
 
 namespace dev {
 
-constexpr uint32_t kShellPid = 1;  // the device's own windows belong to NK.EXE
+using proto::kShellPid;
 constexpr int kCaptionHeight = ce::metrics::kCaptionHeight;
 
 // Limits. The global one bounds the device; each program has its own quota

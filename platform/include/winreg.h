@@ -2,6 +2,7 @@
 #ifndef CE_WINREG_H
 #define CE_WINREG_H
 #include "windef.h"
+#include "winbase.h"
 #include "winreg.rh"
 
 #define HKEY_CLASSES_ROOT ((HKEY)(ULONG_PTR)((LONG)HKEY_CLASSES_ROOT_NUMBER))
@@ -24,6 +25,14 @@ LONG WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD
 LONG WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName);
 LONG WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey);
 LONG WINAPI RegCloseKey(HKEY hKey);
+LONG WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcName, LPDWORD lpReserved, LPWSTR lpClass,
+                          LPDWORD lpcClass, PFILETIME lpftLastWriteTime);
+LONG WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcValueName, LPDWORD lpReserved,
+                          LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
+LONG WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcClass, LPDWORD lpReserved, LPDWORD lpcSubKeys,
+                             LPDWORD lpcMaxSubKeyLen, LPDWORD lpcMaxClassLen, LPDWORD lpcValues,
+                             LPDWORD lpcMaxValueNameLen, LPDWORD lpcMaxValueLen, LPDWORD lpcbSecurityDescriptor,
+                             PFILETIME lpftLastWriteTime);
 
 #ifdef __cplusplus
 }
@@ -35,5 +44,9 @@ LONG WINAPI RegCloseKey(HKEY hKey);
 #define RegQueryValueEx RegQueryValueExW
 #define RegSetValueEx RegSetValueExW
 #define RegDeleteValue RegDeleteValueW
+#define RegDeleteKey RegDeleteKeyW
+#define RegEnumKeyEx RegEnumKeyExW
+#define RegEnumValue RegEnumValueW
+#define RegQueryInfoKey RegQueryInfoKeyW
 
 #endif /* CE_WINREG_H */

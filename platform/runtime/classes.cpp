@@ -68,7 +68,10 @@ BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE) {
         setError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
-    if (classInUse(it->second.get())) return FALSE;
+    if (classInUse(it->second.get())) {
+        setError(ERROR_CLASS_HAS_WINDOWS);
+        return FALSE;
+    }
     gClasses.erase(it);
     return TRUE;
 }

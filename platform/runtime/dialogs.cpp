@@ -414,13 +414,20 @@ HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
 
 HWND WINAPI GetDlgItem(HWND hDlg, int id) {
     if (HWND c = dialogItem(hDlg, id)) return c;
+    if (!localWindow(hDlg)) {
+        // Another program's window: its children as the device knows them.
+        proto::WindowInfoRep info;
+        for (HWND c = GetWindow(hDlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            if (windowInfo(c, info) && info.id == id) return c;
+    }
     setError(localWindow(hDlg) || IsWindow(hDlg) ? ERROR_CONTROL_ID_NOT_FOUND : ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
 }
 
 int WINAPI GetDlgCtrlID(HWND hWnd) {
-    LocalWindow* w = localWindow(hWnd);
-    return w ? w->id : 0;
+    if (LocalWindow* w = localWindow(hWnd)) return w->id;
+    proto::WindowInfoRep info;
+    return windowInfo(hWnd, info) && (info.style & WS_CHILD) ? info.id : 0;
 }
 
 BOOL WINAPI SetDlgItemTextW(HWND hDlg, int id, LPCWSTR text) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
@@ -26,12 +27,82 @@ struct FindObject : rt::KernelObject {
     size_t next = 0;
 };
 
-// An open file: the host descriptor and what the handle may do with it.
+// Sharing between handles, in this program and in every other: each open
+// handle holds shared locks of the host's open-file-description kind on a
+// few bytes far beyond any data, one for being open, one for each access it
+// has and one for each it denies the others (no FILE_SHARE_READ, no
+// FILE_SHARE_WRITE). A new handle looks for the locks its own access and
+// share mode conflict with, under an exclusive flock that makes the check
+// and the taking one step. The kernel drops the locks with the descriptor,
+// so a program that ends or crashes leaves nothing held.
+enum ShareByte : off_t { kOpen, kReads, kWrites, kDeniesRead, kDeniesWrite };
+constexpr off_t kShareBase = off_t(1) << 62;
+
+struct flock shareLock(ShareByte b, short type) {
+    struct flock l {};
+    l.l_type = type;
+    l.l_whence = SEEK_SET;
+    l.l_start = kShareBase + b;
+    l.l_len = 1;
+    return l;
+}
+
+// Whether another handle holds the byte: the lock an exclusive one would meet.
+bool shareHeld(int fd, ShareByte b) {
+    struct flock l = shareLock(b, F_WRLCK);
+    return fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+}
+
+void shareTake(int fd, ShareByte b) {
+    struct flock l = shareLock(b, F_RDLCK);
+    fcntl(fd, F_OFD_SETLK, &l);
+}
+
+// A descriptor (read-only, whatever the handle's access) that holds the
+// handle's share locks; -1 with ERROR_SHARING_VIOLATION set when another
+// handle's conflicts. A file that cannot be opened for this is not shared.
+int takeShare(const std::string& host, bool reads, bool writes, DWORD share, bool& refused) {
+    refused = false;
+    int fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    refused = (reads && shareHeld(fd, kDeniesRead)) || (writes && shareHeld(fd, kDeniesWrite)) ||
+              (!(share & FILE_SHARE_READ) && shareHeld(fd, kReads)) ||
+              (!(share & FILE_SHARE_WRITE) && shareHeld(fd, kWrites));
+    if (!refused) {
+        shareTake(fd, kOpen);
+        if (reads) shareTake(fd, kReads);
+        if (writes) shareTake(fd, kWrites);
+        if (!(share & FILE_SHARE_READ)) shareTake(fd, kDeniesRead);
+        if (!(share & FILE_SHARE_WRITE)) shareTake(fd, kDeniesWrite);
+    }
+    flock(fd, LOCK_UN);
+    if (refused) {
+        close(fd);
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether any handle has the file open (which keeps it from being deleted).
+bool openAnywhere(const std::string& host) {
+    int fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool held = shareHeld(fd, kOpen);
+    close(fd);
+    return held;
+}
+
+// An open file: the host descriptor, what the handle may do with it, and
+// the descriptor that holds its share locks.
 struct FileObject : rt::KernelObject {
-    int fd = -1;
+    int fd = -1, shareFd = -1;
     bool read = false, write = false;
     ~FileObject() override {
         if (fd >= 0) close(fd);
+        if (shareFd >= 0) close(shareFd);
     }
 };
 
@@ -131,6 +202,28 @@ bool resolve(LPCWSTR path, Resolved& r) {
     return true;
 }
 
+// The device path resolved and looked at (a link is not followed); false
+// with the error set when it cannot be, or there is nothing there.
+bool statPath(LPCWSTR path, Resolved& r, struct stat& st) {
+    if (!resolve(path, r)) return false;
+    if (r.refused || lstat(r.host.c_str(), &st) != 0) {
+        SetLastError(r.refused ? ERROR_FILE_NOT_FOUND : errorOf(errno, ERROR_FILE_NOT_FOUND));
+        return false;
+    }
+    return true;
+}
+
+// The open file behind a handle that may write; null with the error set
+// (no such file handle, or one that only reads).
+FileObject* writableFile(HANDLE h) {
+    auto* file = rt::lookupHandleAs<FileObject>(h);
+    if (!file || !file->write) {
+        SetLastError(file ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return file;
+}
+
 }  // namespace
 
 extern "C" {
@@ -214,12 +307,8 @@ BOOL WINAPI FindClose(HANDLE hFindFile) {
 
 DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName) {
     Resolved r;
-    if (!resolve(lpFileName, r)) return INVALID_FILE_ATTRIBUTES;
     struct stat st;
-    if (r.refused || lstat(r.host.c_str(), &st) != 0) {
-        SetLastError(r.refused ? ERROR_FILE_NOT_FOUND : errorOf(errno, ERROR_FILE_NOT_FOUND));
-        return INVALID_FILE_ATTRIBUTES;
-    }
+    if (!statPath(lpFileName, r, st)) return INVALID_FILE_ATTRIBUTES;
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_FILE_ATTRIBUTES;
@@ -247,14 +336,14 @@ BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES) {
 
 BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
     Resolved r;
-    if (!resolve(lpFileName, r)) return FALSE;
     struct stat st;
-    if (r.refused || lstat(r.host.c_str(), &st) != 0) {
-        SetLastError(r.refused ? ERROR_FILE_NOT_FOUND : errorOf(errno, ERROR_FILE_NOT_FOUND));
-        return FALSE;
-    }
+    if (!statPath(lpFileName, r, st)) return FALSE;
     if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) {
         SetLastError(ERROR_ACCESS_DENIED);  // folders and read-only files
+        return FALSE;
+    }
+    if (openAnywhere(r.host)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
         return FALSE;
     }
     if (unlink(r.host.c_str()) != 0) {
@@ -264,9 +353,10 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
     return TRUE;
 }
 
-// Files of the device's root; a link is never followed. The share mode is
-// not enforced: the device's programs share their files.
-HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_ATTRIBUTES,
+// Files of the device's root; a link is never followed. The share mode holds
+// across handles and programs (above); a file is truncated only once its
+// sharing has let the handle in.
+HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES,
                           DWORD dwCreationDisposition, DWORD, HANDLE) {
     int flags;
     switch (dwCreationDisposition) {
@@ -295,13 +385,27 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSE
         return INVALID_HANDLE_VALUE;
     }
     flags |= (reads && writes) ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
-    int fd = open(r.host.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+    bool truncate = (flags & O_TRUNC) != 0;
+    int fd = open(r.host.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : errorOf(errno, ERROR_FILE_NOT_FOUND));
         return INVALID_HANDLE_VALUE;
     }
+    bool refused = false;
+    int shareFd = takeShare(r.host, reads, writes, dwShareMode, refused);
+    if (refused) {
+        close(fd);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (truncate && ftruncate(fd, 0) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        close(fd);
+        if (shareFd >= 0) close(shareFd);
+        return INVALID_HANDLE_VALUE;
+    }
     auto file = std::make_unique<FileObject>();
     file->fd = fd;
+    file->shareFd = shareFd;
     file->read = reads;
     file->write = writes;
     // CREATE_ALWAYS and OPEN_ALWAYS on a file that was there say so.
@@ -336,11 +440,8 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
 
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                       LPOVERLAPPED) {
-    auto* file = rt::lookupHandleAs<FileObject>(hFile);
-    if (!file || !file->write) {
-        SetLastError(file ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    FileObject* file = writableFile(hFile);
+    if (!file) return FALSE;
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
     DWORD done = 0;
     while (done < nNumberOfBytesToWrite) {
@@ -368,6 +469,150 @@ DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
     if (lpFileSizeHigh) *lpFileSizeHigh = static_cast<DWORD>(size >> 32);
     SetLastError(0);
     return static_cast<DWORD>(size & 0xFFFFFFFFu);
+}
+
+// The new place's low 32 bits; with a high half, 64-bit places.
+DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh, DWORD dwMoveMethod) {
+    auto* file = rt::lookupHandleAs<FileObject>(hFile);
+    if (!file) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return INVALID_SET_FILE_POINTER;
+    }
+    int64_t distance = lpDistanceToMoveHigh
+                           ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*lpDistanceToMoveHigh))
+                                                   << 32) |
+                                                  static_cast<uint32_t>(lDistanceToMove))
+                           : static_cast<int64_t>(lDistanceToMove);
+    int whence = dwMoveMethod == FILE_BEGIN ? SEEK_SET : dwMoveMethod == FILE_CURRENT ? SEEK_CUR
+                 : dwMoveMethod == FILE_END ? SEEK_END : -1;
+    if (whence < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    off_t from = whence == SEEK_SET ? 0 : lseek(file->fd, 0, whence);
+    if (from < 0 || static_cast<int64_t>(from) + distance < 0) {
+        SetLastError(from < 0 ? ERROR_INVALID_HANDLE : ERROR_NEGATIVE_SEEK);
+        return INVALID_SET_FILE_POINTER;
+    }
+    off_t at = lseek(file->fd, static_cast<off_t>(from + distance), SEEK_SET);
+    if (at < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (lpDistanceToMoveHigh) *lpDistanceToMoveHigh = static_cast<LONG>(static_cast<uint64_t>(at) >> 32);
+    SetLastError(0);
+    return static_cast<DWORD>(static_cast<uint64_t>(at) & 0xFFFFFFFFu);
+}
+
+// The file ends at the handle's place.
+BOOL WINAPI SetEndOfFile(HANDLE hFile) {
+    FileObject* file = writableFile(hFile);
+    if (!file) return FALSE;
+    off_t at = lseek(file->fd, 0, SEEK_CUR);
+    if (at < 0 || ftruncate(file->fd, at) != 0) {
+        SetLastError(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI FlushFileBuffers(HANDLE hFile) {
+    FileObject* file = writableFile(hFile);
+    if (!file) return FALSE;
+    if (fsync(file->fd) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName) {
+    Resolved r;
+    struct stat st;
+    if (!statPath(lpPathName, r, st)) return FALSE;
+    if (r.isRoot) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_DIRECTORY);
+        return FALSE;
+    }
+    if (rmdir(r.host.c_str()) != 0) {
+        SetLastError(errno == ENOTEMPTY || errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A file or a folder to a new name; never over one that is there, nor a
+// file that is open.
+BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {
+    Resolved from, to;
+    struct stat st;
+    if (!statPath(lpExistingFileName, from, st)) return FALSE;
+    if (from.isRoot) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (!resolve(lpNewFileName, to)) return FALSE;
+    struct stat there;
+    if (to.isRoot || to.refused || lstat(to.host.c_str(), &there) == 0) {
+        SetLastError(to.refused ? ERROR_ACCESS_DENIED : ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    if (S_ISREG(st.st_mode) && openAnywhere(from.host)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
+    if (rename(from.host.c_str(), to.host.c_str()) != 0) {
+        SetLastError(errorOf(errno, ERROR_PATH_NOT_FOUND));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Through two handles, so that both files' sharing holds: the copy reads
+// beside other readers and lets nobody in while it writes.
+BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
+    HANDLE in = CreateFileW(lpExistingFileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (in == INVALID_HANDLE_VALUE) return FALSE;
+    HANDLE out = CreateFileW(lpNewFileName, GENERIC_WRITE, 0, nullptr, bFailIfExists ? CREATE_NEW : CREATE_ALWAYS, 0,
+                             nullptr);
+    if (out == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        CloseHandle(in);
+        SetLastError(error);
+        return FALSE;
+    }
+    char buffer[64 * 1024];
+    DWORD got = 0, put = 0;
+    BOOL ok = TRUE;
+    while (ok && (ok = ReadFile(in, buffer, sizeof buffer, &got, nullptr)) && got > 0)
+        ok = WriteFile(out, buffer, got, &put, nullptr);
+    DWORD error = ok ? 0 : GetLastError();
+    CloseHandle(out);
+    CloseHandle(in);
+    SetLastError(error);
+    return ok;
+}
+
+// FILE_ATTRIBUTE_READONLY is the owner's write bit; the others are kept as
+// they are.
+BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes) {
+    Resolved r;
+    struct stat st;
+    if (!statPath(lpFileName, r, st)) return FALSE;
+    if (r.isRoot) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    mode_t mode = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? (st.st_mode & ~S_IWUSR) : (st.st_mode | S_IWUSR);
+    if (chmod(r.host.c_str(), mode & 07777) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 }  // extern "C"

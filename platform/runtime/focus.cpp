@@ -13,7 +13,6 @@ namespace rt {
 namespace {
 
 HWND gActive = nullptr;
-HWND gCapture = nullptr;
 // The keys as the messages taken so far left them: down, and toggled by
 // each press.
 bool gKeyDown[256], gKeyToggled[256];
@@ -169,23 +168,34 @@ HWND WINAPI GetFocus(void) {
     return localWindow(f) ? f : nullptr;
 }
 
+// The window that loses the pen is told which window took it (none when
+// released). Another program's window has it posted, so that a program that
+// does not answer cannot hold up the one taking the pen.
 HWND WINAPI SetCapture(HWND hWnd) {
     auto st = call<proto::Op::SetCapture>({wire(hWnd)});
     if (!st || st->error) return nullptr;
-    gCapture = hWnd;
-    return hwndOf(static_cast<uint32_t>(st->value));
+    HWND prev = hwndOf(static_cast<uint32_t>(st->value));
+    if (prev && localWindow(prev))
+        SendMessageW(prev, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
+    else if (prev)
+        PostMessageW(prev, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
+    return prev;
 }
 
 BOOL WINAPI ReleaseCapture(void) {
-    gCapture = nullptr;
     auto st = call<proto::Op::ReleaseCapture>({});
-    return st && !st->error;
+    if (!st || st->error) return FALSE;
+    HWND prev = hwndOf(static_cast<uint32_t>(st->value));
+    // Only this program's capture is released.
+    if (prev && localWindow(prev)) SendMessageW(prev, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
 }
 
-// The window of this thread that holds the pen, as this thread last set it.
 HWND WINAPI GetCapture(void) {
-    if (gCapture && !localWindow(gCapture)) gCapture = nullptr;
-    return gCapture;
+    auto st = call<proto::Op::GetCapture>({});
+    if (!st) return nullptr;
+    HWND c = hwndOf(static_cast<uint32_t>(st->value));
+    return localWindow(c) ? c : nullptr;
 }
 
 SHORT WINAPI GetKeyState(int nVirtKey) {

@@ -67,13 +67,14 @@ public:
         push();
         return static_cast<LRESULT>(at);
     }
+    // An index below 0 is refused (-1), one past the end appends.
     LRESULT onInsertItem(const LVITEMW* it) {
-        if (!it || it->iSubItem != 0) return -1;
+        if (!it || it->iSubItem != 0 || it->iItem < 0) return -1;
         Item item;
         item.texts.push_back((it->mask & LVIF_TEXT) ? fromW(it->pszText) : std::u16string());
         if (it->mask & LVIF_PARAM) item.param = it->lParam;
         if (it->mask & LVIF_STATE) item.state = it->state & it->stateMask;
-        size_t at = it->iItem < 0 ? lv_.items.size() : std::min(static_cast<size_t>(it->iItem), lv_.items.size());
+        size_t at = std::min(static_cast<size_t>(it->iItem), lv_.items.size());
         if (w_->style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) at = sortedPlace(item.texts[0]);
         lv_.items.insert(lv_.items.begin() + static_cast<long>(at), item);
         push();
@@ -144,9 +145,9 @@ public:
     LRESULT onSetItemState(int index, const LVITEMW* it) {
         if (!it || index < -1 || (index >= 0 && size_t(index) >= lv_.items.size())) return FALSE;
         if (index == -1 && (w_->style & LVS_SINGLESEL) && (it->stateMask & it->state & LVIS_SELECTED)) return FALSE;
-        setState(index, it->state, it->stateMask);
+        bool done = setState(index, it->state, it->stateMask);
         push();
-        return TRUE;
+        return done ? TRUE : FALSE;
     }
     LRESULT onGetItemState(size_t index, UINT mask) const {
         return index < lv_.items.size() ? static_cast<LRESULT>(lv_.items[index].state & mask) : 0;
@@ -253,8 +254,9 @@ private:
     // Each change is asked of the parent first (LVN_ITEMCHANGING) and told
     // after (LVN_ITEMCHANGED). With single selection, selecting one item
     // deselects the others: the item is asked about first, then each other
-    // item changes, then the item itself, as Win32 orders them.
-    void setState(int index, UINT state, UINT mask) {
+    // item changes, then the item itself, as Win32 orders them. False when
+    // the parent refused the item's own change: nothing else changes then.
+    bool setState(int index, UINT state, UINT mask) {
         HWND self = w_->hwnd;
         auto ask = [&](size_t i, UINT now) {
             UINT old = lv_.items[i].state;
@@ -271,25 +273,28 @@ private:
         if (index < 0) {
             for (size_t i = 0; i < lv_.items.size(); ++i) {
                 UINT now = target(i);
-                if (ask(i, now) && !apply(i, now)) return;
-                if (!localWindow(self)) return;
+                if (ask(i, now) && !apply(i, now)) return true;
+                if (!localWindow(self)) return true;
             }
-            return;
+            return true;
         }
         size_t at = static_cast<size_t>(index);
-        if (at >= lv_.items.size()) return;
+        if (at >= lv_.items.size()) return true;
         UINT now = target(at);
+        bool differs = now != lv_.items[at].state;
         bool changes = ask(at, now);
-        if (!localWindow(self)) return;
+        if (!localWindow(self)) return true;
+        if (differs && !changes) return false;
         if ((w_->style & LVS_SINGLESEL) && (mask & state & LVIS_SELECTED)) {
             for (size_t i = 0; i < lv_.items.size(); ++i) {
                 if (i == at) continue;
                 UINT off = lv_.items[i].state & ~(LVIS_SELECTED | LVIS_FOCUSED);
-                if (ask(i, off) && !apply(i, off)) return;
-                if (!localWindow(self)) return;
+                if (ask(i, off) && !apply(i, off)) return true;
+                if (!localWindow(self)) return true;
             }
         }
         if (changes && at < lv_.items.size()) apply(at, now);
+        return true;
     }
 
     void ensureVisible(int index) {

@@ -34,11 +34,29 @@ Menu* menuOf(HMENU h) {
 }
 
 // Finds an item by command or by position, as uFlags says.
-int findItem(Menu* m, UINT item, UINT flags) {
+// By command, the submenus are searched too, each before its own item's
+// id, as Win32 does; `m` becomes the menu that holds the item found.
+int findItem(Menu*& m, UINT item, UINT flags, int depth = 0) {
     if (flags & MF_BYPOSITION) return item < m->items.size() ? static_cast<int>(item) : -1;
-    for (size_t i = 0; i < m->items.size(); ++i)
-        if (!(m->items[i].flags & MF_SEPARATOR) && m->items[i].id == item) return static_cast<int>(i);
-    return -1;
+    int popupWithId = -1;
+    for (size_t i = 0; i < m->items.size(); ++i) {
+        const MenuItem& it = m->items[i];
+        if (it.flags & MF_SEPARATOR) continue;
+        if (it.flags & MF_POPUP) {
+            Menu* sub = depth < 16 ? menuOf(reinterpret_cast<HMENU>(it.id)) : nullptr;
+            if (sub) {
+                int found = findItem(sub, item, flags, depth + 1);
+                if (found >= 0) {
+                    m = sub;
+                    return found;
+                }
+            }
+            if (it.id == item && popupWithId < 0) popupWithId = static_cast<int>(i);
+        } else if (it.id == item) {
+            return static_cast<int>(i);
+        }
+    }
+    return popupWithId;
 }
 
 // The open menu's window data.

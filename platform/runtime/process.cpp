@@ -246,6 +246,11 @@ BOOL WINAPI TerminateProcess(HANDLE h, DWORD code) {
 }
 
 BOOL WINAPI GetExitCodeProcess(HANDLE h, LPDWORD code) {
+    // The pseudo-handle names this process, which is running.
+    if (h == GetCurrentProcess() && code) {
+        *code = STILL_ACTIVE;
+        return TRUE;
+    }
     auto* p = lookupHandleAs<ProcessObject>(h);
     if (!p || !code) {
         setError(ERROR_INVALID_HANDLE);

@@ -143,10 +143,16 @@ int WINAPI GetWindowTextLengthW(HWND hWnd) {
     return windowInfo(hWnd, info) ? static_cast<int>(info.title.size()) : 0;
 }
 
+// Another program's window is sent WM_SETTEXT, as this program's are, so
+// that its own procedure keeps the text; the device's own windows have
+// their text set by the device.
 BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
     // The window's own answer, as Win32 gives it (a drop-down list's CB_ERR).
     if (localWindow(hWnd))
         return static_cast<BOOL>(SendMessageW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)));
+    proto::WindowInfoRep info;
+    if (windowInfo(hWnd, info) && info.pid != proto::kShellPid)
+        return SendMessageW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)) != 0;
     proto::SetTextReq req{wire(hWnd), fromW(lpString)};
     auto st = call<proto::Op::SetWindowText>(req);
     if (!st || st->error) {

@@ -168,10 +168,10 @@ HRSRC WINAPI FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType) {
         setError(idx ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    const ce::ResourceEntry* e = idx->find(ce::resIdFromPointer(reinterpret_cast<const char16_t*>(lpType)),
-                                           ce::resIdFromPointer(reinterpret_cast<const char16_t*>(lpName)));
+    ce::ResId type = ce::resIdFromPointer(reinterpret_cast<const char16_t*>(lpType));
+    const ce::ResourceEntry* e = idx->find(type, ce::resIdFromPointer(reinterpret_cast<const char16_t*>(lpName)));
     if (!e) {
-        setError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        setError(idx->hasType(type) ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
         return nullptr;
     }
     return reinterpret_cast<HRSRC>(const_cast<ce::ResourceEntry*>(e));

@@ -1,6 +1,8 @@
 // windowlongs.cpp: GetWindowLong and SetWindowLong: the window's procedure,
 // user data, id, instance and styles (a style change goes to the device for
-// the screen), a dialog's DWL_* longs, and the class's extra bytes.
+// the screen, WS_VISIBLE showing or hiding the window there, and the window
+// is sent WM_STYLECHANGED), a dialog's DWL_* longs, and the class's extra
+// bytes.
 #include <cstring>
 #include "dialogs.h"
 
@@ -25,8 +27,12 @@ static LONG_PTR windowLong(HWND hWnd, int nIndex, bool set, LONG_PTR value) {
         bool ex = nIndex == GWL_EXSTYLE;
         old = ex ? static_cast<LONG>(w->exStyle) : static_cast<LONG>(w->style);
         if (set) {
+            // Windows CE tells the window afterwards (WM_STYLECHANGED); it
+            // has no WM_STYLECHANGING.
+            STYLESTRUCT change{static_cast<DWORD>(old), static_cast<DWORD>(value)};
             (ex ? w->exStyle : w->style) = static_cast<uint32_t>(value);
             call<proto::Op::SetStyle>({wire(hWnd), w->style, w->exStyle});
+            SendMessageW(hWnd, WM_STYLECHANGED, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(&change));
         }
         return old;
     }

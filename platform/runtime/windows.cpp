@@ -98,8 +98,8 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR lpClassName, LPCWSTR lpWindow
     }
     bool child = (style & WS_CHILD) != 0;
     if (child && !localWindow(hWndParent)) {
-        // Children live in their parent's process.
-        setError(hWndParent ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER);
+        // Children live in their parent's process; a child needs a parent.
+        setError(hWndParent ? ERROR_ACCESS_DENIED : ERROR_TLW_WITH_WSCHILD);
         return nullptr;
     }
     proto::CreateWindowReq req;
@@ -274,14 +274,17 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
         setError(st && st->error ? st->error : ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
+    bool wasDisabled = st->value != 0;
     if (LocalWindow* w = localWindow(hWnd)) {
         if (bEnable)
             w->style &= ~WS_DISABLED;
         else
             w->style |= WS_DISABLED;
-        SendMessageW(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
     }
-    return st->value != 0;  // whether it was disabled before
+    // WM_ENABLE only when the state changes, in whichever program the window is.
+    if (wasDisabled == !bEnable) return wasDisabled;
+    SendMessageW(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
+    return wasDisabled;
 }
 
 // The device places the window and says what changed; the window hears of

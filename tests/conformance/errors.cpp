@@ -1,13 +1,6 @@
 // errors.cpp: what GetLastError answers after calls that fail.
 #include "probe.h"
 
-#define CHECK(expr)                                                      \
-    do {                                                                 \
-        SetLastError(0);                                                 \
-        INT_PTR r_ = (INT_PTR)(expr);                                    \
-        Put("%s -> %d error %u", #expr, (int)(r_ != 0), GetLastError()); \
-    } while (0)
-
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\errors.txt"));
     RegisterProbeClass(instance);

@@ -70,14 +70,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     RegisterClassW(&wc);
     HWND parent = CreateWindowExW(0, TEXT("ListParent"), TEXT("parent"), WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, NULL,
                                   NULL, instance, NULL);
-    HWND list = CreateWindowExW(0, WC_LISTVIEWW, TEXT(""), WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, 0, 0,
-                                200, 200, parent, (HMENU)10, instance, NULL);
-    LVCOLUMNW column;
-    ZeroMemory(&column, sizeof(column));
-    column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.cx = 100;
-    column.pszText = (LPWSTR)TEXT("Name");
-    SendMessageW(list, LVM_INSERTCOLUMNW, 0, (LPARAM)&column);
+    HWND list = CreateReportList(parent, 10, LVS_SINGLESEL, instance);
 
     Put("-- insert");
     Insert(list, 0, TEXT("one"));
@@ -104,9 +97,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     DestroyWindow(list);
 
     Put("-- a sorted list");
-    HWND sorted = CreateWindowExW(0, WC_LISTVIEWW, TEXT(""), WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SORTASCENDING, 0,
-                                  0, 200, 200, parent, (HMENU)11, instance, NULL);
-    SendMessageW(sorted, LVM_INSERTCOLUMNW, 0, (LPARAM)&column);
+    HWND sorted = CreateReportList(parent, 11, LVS_SORTASCENDING, instance);
     Insert(sorted, 0, TEXT("b"));
     Insert(sorted, 0, TEXT("C"));
     Insert(sorted, 0, TEXT("a"));

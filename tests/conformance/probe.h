@@ -198,14 +198,14 @@ static LRESULT CALLBACK LogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-// Registers the logging class "ProbeWindow".
-static inline void RegisterProbeClass(HINSTANCE instance) {
+// Registers a window class of the probe's own, on a white background.
+static inline void RegisterProbeClassAs(HINSTANCE instance, const WCHAR* name, WNDPROC proc) {
     WNDCLASSW wc;
     ZeroMemory(&wc, sizeof(wc));
-    wc.lpfnWndProc = LogProc;
+    wc.lpfnWndProc = proc;
     wc.hInstance = instance;
     wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
-    wc.lpszClassName = TEXT("ProbeWindow");
+    wc.lpszClassName = name;
     RegisterClassW(&wc);
 }
 
@@ -245,6 +245,31 @@ static inline HWND CreateControlOwner(HINSTANCE instance) {
     NameWindow(parent, "parent");
     return parent;
 }
+
+// Registers the logging class "ProbeWindow".
+static inline void RegisterProbeClass(HINSTANCE instance) { RegisterProbeClassAs(instance, TEXT("ProbeWindow"), LogProc); }
+
+// A report list view of one column, "Name", filling a 200 x 200 parent.
+static inline HWND CreateReportList(HWND parent, int id, DWORD style, HINSTANCE instance) {
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, TEXT(""), WS_CHILD | WS_VISIBLE | LVS_REPORT | style, 0, 0, 200, 200,
+                                parent, (HMENU)(INT_PTR)id, instance, NULL);
+    LVCOLUMNW column;
+    ZeroMemory(&column, sizeof(column));
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = 100;
+    column.pszText = (LPWSTR)TEXT("Name");
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, (LPARAM)&column);
+    return list;
+}
+
+// Writes an expression, whether it answered other than 0, and the error
+// that GetLastError gives after it.
+#define CHECK(expr)                                                      \
+    do {                                                                 \
+        SetLastError(0);                                                 \
+        INT_PTR r_ = (INT_PTR)(expr);                                    \
+        Put("%s -> %d error %u", #expr, (int)(r_ != 0), GetLastError()); \
+    } while (0)
 
 // Dispatches what is waiting, without waiting for more.
 static inline void Pump(void) {

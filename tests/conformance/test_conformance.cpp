@@ -25,10 +25,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kProbes[] = {"windows", "activation", "zorder",   "dialog", "listview", "treeview", "button",
-                               "menu",    "timers",     "messages", "format", "strings",  "registry", "errors",
-                               "listbox", "combobox",   "gdi",      "paint",  "text",     "edit",     "clipboard",
-                               "dialogkeys"};
+// The probes, as tests/conformance/CMakeLists.txt lists them.
+std::vector<std::string> probes() {
+    std::vector<std::string> out;
+    std::string all = CE_CONFORMANCE_PROBES;
+    for (size_t start = 0; start <= all.size();) {
+        size_t comma = all.find(',', start);
+        if (comma == std::string::npos) comma = all.size();
+        if (comma > start) out.push_back(all.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return out;
+}
 
 WineDesktop* gWine = nullptr;
 WineDesktop& wine() { return *gWine; }
@@ -196,7 +204,7 @@ TEST_P(Conformance, DeviceAgreesWithWin32) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Probe, Conformance,
-                         ::testing::ValuesIn(std::vector<std::string>(std::begin(kProbes), std::end(kProbes))),
+                         ::testing::ValuesIn(probes()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace conformance_suite

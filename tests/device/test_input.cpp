@@ -152,4 +152,23 @@ TEST(Capture, ReleaseCaptureReleasesOnlyTheCallersOwnCapture) {
     EXPECT_FALSE(tap.value("captured", false)) << tap.dump();
 }
 
+// The window that loses the pen is told which window took it, also when that
+// is another program's: posted there, sent to the program's own windows.
+constexpr Msg kCaptureTaken[] = {{WM_CAPTURECHANGED, posted | wparam, 0}};
+constexpr Msg kCaptureReleased[] = {{WM_CAPTURECHANGED, sent | wparam | lparam, 0, 0}};
+
+TEST(Capture, TheWindowThatLosesThePenIsToldWhoTookIt) {
+    TestDevice d;
+    Probe a = d.launchProbe("alpha");
+    Probe b = d.launchProbe("beta");
+    size_t markA = d.log("alpha").size(), markB = d.log("beta").size();
+    EXPECT_EQ(d.script(a, {"setcapture|" + hex(a.hwnd)})[0], "setcapture 0x0");
+    EXPECT_EQ(d.script(b, {"setcapture|" + hex(b.hwnd)})[0], "setcapture " + hex(a.hwnd));
+    Msg told = d.waitMessage("alpha", WM_CAPTURECHANGED, 0, {}, markA);
+    EXPECT_EQ(static_cast<uint32_t>(told.lParam), b.hwnd);
+    EXPECT_MESSAGES(only(d.messages("alpha", markA), {WM_CAPTURECHANGED}), kCaptureTaken);
+    EXPECT_EQ(d.script(b, {"releasecapture"})[0], "releasecapture 1");
+    EXPECT_MESSAGES(only(d.messages("beta", markB), {WM_CAPTURECHANGED}), kCaptureReleased);
+}
+
 }  // namespace input_suite

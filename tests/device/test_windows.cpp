@@ -78,6 +78,31 @@ TEST(Windows, QueriesAcrossProcesses) {
     EXPECT_EQ(r[6], "getforeground " + popup);
 }
 
+// Another program's child windows are found through the device, and its
+// window told of a new text by WM_SETTEXT, so that its own procedure
+// answers the new text.
+TEST(Windows, AnotherProgramsChildrenAndText) {
+    TestDevice d;
+    Probe a = d.launchProbe("asker");
+    Probe b = d.launchProbe("owner");
+    auto made = d.script(b, {"child|first|101", "child|second|102"});
+    std::string first = made[0].substr(6), second = made[1].substr(6);
+    auto r = d.script(a, {"getwindow|" + hex(b.hwnd) + "|" + std::to_string(GW_CHILD),
+                          "dlgitem|" + hex(b.hwnd) + "|101", "dlgitem|" + hex(b.hwnd) + "|102",
+                          "dlgitem|" + hex(b.hwnd) + "|103", "settextof|" + hex(b.hwnd) + "|renamed",
+                          "settextof|" + second + "|child renamed"});
+    EXPECT_TRUE(r[0] == "getwindow " + first || r[0] == "getwindow " + second) << r[0];
+    EXPECT_EQ(r[1], "dlgitem " + first + " 101");
+    EXPECT_EQ(r[2], "dlgitem " + second + " 102");
+    EXPECT_EQ(r[3], "dlgitem 0x0 0");
+    EXPECT_EQ(r[4], "settextof 1");
+    EXPECT_EQ(r[5], "settextof 1");
+    // The owner's own WM_GETTEXT (its windows are its own) answers the new texts.
+    auto own = d.script(b, {"gettext|" + hex(b.hwnd) + "|64", "gettext|" + second + "|64"});
+    EXPECT_EQ(own[0], "gettext 7 renamed ProbeWindow");
+    EXPECT_EQ(own[1], "gettext 13 child renamed ProbeWindow");
+}
+
 // A window made and then closed while it is the active one: it is painted
 // first when it waits for the WM_CLOSE (optional: the post may come
 // before its first GetMessageW); WM_CLOSE is

@@ -94,9 +94,10 @@ void cmdPopup(Line& l) {
 }
 
 void cmdChild(Line& l) {
-    // A visible child window of the probe's window, titled arg 1.
+    // A visible child window of the probe's window, titled arg 1, with the id arg 2.
     std::u16string t = wide(l.arg(1));
-    HWND h = CreateWindowExW(0, u"ProbeWindow", t.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, Main, nullptr, Instance,
+    HMENU id = reinterpret_cast<HMENU>(static_cast<intptr_t>(num(l.arg(2))));
+    HWND h = CreateWindowExW(0, u"ProbeWindow", t.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, Main, id, Instance,
                              nullptr);
     l.r += " " + hex(h);
 }
@@ -108,6 +109,18 @@ void cmdTopLevels(Line& l) {
                                  nullptr);
         l.r += " " + hex(h);
     }
+}
+
+void cmdSetTextOf(Line& l) {
+    std::u16string t = wide(l.arg(2));
+    l.r += " " + std::to_string(SetWindowTextW(window(l.arg(1)), t.c_str()));
+}
+
+void cmdGetWindow(Line& l) { l.r += " " + hex(GetWindow(window(l.arg(1)), static_cast<UINT>(num(l.arg(2))))); }
+
+void cmdDlgItem(Line& l) {
+    HWND h = GetDlgItem(window(l.arg(1)), static_cast<int>(num(l.arg(2))));
+    l.r += " " + hex(h) + " " + std::to_string(GetDlgCtrlID(h));
 }
 
 void cmdDestroy(Line& l) { l.r += " " + std::to_string(DestroyWindow(window(l.arg(1)))); }
@@ -125,7 +138,10 @@ const Command kCommands[] = {
     {"move", cmdMove, "move|X|Y|W|H: SetWindowPos of the main window"},
     {"moveto", cmdMoveTo, "moveto|HWND|X|Y: SetWindowPos without a size"},
     {"popup", cmdPopup, "popup|TITLE: a visible top-level window owned by the main window"},
-    {"child", cmdChild, "child|TITLE: a visible child window of the main window"},
+    {"child", cmdChild, "child|TITLE|ID: a visible child window of the main window"},
+    {"settextof", cmdSetTextOf, "settextof|HWND|TEXT: SetWindowTextW of any window"},
+    {"getwindow", cmdGetWindow, "getwindow|HWND|GW: GetWindow"},
+    {"dlgitem", cmdDlgItem, "dlgitem|HWND|ID: GetDlgItem and the found window's GetDlgCtrlID"},
     {"toplevels", cmdTopLevels, "toplevels|N|PREFIX: N more visible unowned windows titled PREFIX0, PREFIX1, ..."},
     {"destroy", cmdDestroy, "destroy|HWND: DestroyWindow"},
 };

@@ -212,13 +212,14 @@ TEST_F(RegistryTest, ValuesRoundTripWithTypeAndIgnoreNameCase) {
     EXPECT_TRUE(data.empty());
 
     // Overwriting under another spelling replaces type and data, keeps one
-    // value with its first spelling and its place.
+    // value with its first spelling and its place (by name: Blob, Count,
+    // Empty).
     ASSERT_EQ(reg.setValue(k, u"count", REG_SZ, (std::vector<uint8_t>{'x', 0})), ERROR_SUCCESS);
     ASSERT_EQ(reg.queryValue(k, u"Count", type, data), ERROR_SUCCESS);
     EXPECT_EQ(type, REG_SZ);
     EXPECT_EQ(data, (std::vector<uint8_t>{'x', 0}));
     std::u16string name;
-    ASSERT_EQ(reg.enumValue(k, 0, name, type, data), ERROR_SUCCESS);
+    ASSERT_EQ(reg.enumValue(k, 1, name, type, data), ERROR_SUCCESS);
     EXPECT_EQ(name, u"Count");
     EXPECT_EQ(reg.enumValue(k, 3, name, type, data), ERROR_NO_MORE_ITEMS);
 
@@ -311,16 +312,16 @@ TEST_F(RegistryTest, DeleteKeyRemovesTheWholeSubtreeAndNothingElse) {
         bool created = false;
         std::u16string name;
         Registry::KeyInfo info;
-        EXPECT_EQ(reg.queryValue(k, u"v", type, data), ERROR_BADKEY);
-        EXPECT_EQ(reg.setValue(k, u"v", REG_DWORD, dword(1)), ERROR_BADKEY);
-        EXPECT_EQ(reg.deleteValue(k, u"v"), ERROR_BADKEY);
-        EXPECT_EQ(reg.createKey(k, u"New", out, created), ERROR_BADKEY);
-        EXPECT_EQ(reg.createKey(k, u"", out, created), ERROR_BADKEY);
-        EXPECT_EQ(reg.openKey(k, u"", out), ERROR_BADKEY);
-        EXPECT_EQ(reg.deleteKey(k, u""), ERROR_BADKEY);
-        EXPECT_EQ(reg.enumKey(k, 0, name), ERROR_BADKEY);
-        EXPECT_EQ(reg.enumValue(k, 0, name, type, data), ERROR_BADKEY);
-        EXPECT_EQ(reg.queryInfoKey(k, info), ERROR_BADKEY);
+        EXPECT_EQ(reg.queryValue(k, u"v", type, data), ERROR_KEY_DELETED);
+        EXPECT_EQ(reg.setValue(k, u"v", REG_DWORD, dword(1)), ERROR_KEY_DELETED);
+        EXPECT_EQ(reg.deleteValue(k, u"v"), ERROR_KEY_DELETED);
+        EXPECT_EQ(reg.createKey(k, u"New", out, created), ERROR_KEY_DELETED);
+        EXPECT_EQ(reg.createKey(k, u"", out, created), ERROR_KEY_DELETED);
+        EXPECT_EQ(reg.openKey(k, u"", out), ERROR_KEY_DELETED);
+        EXPECT_EQ(reg.deleteKey(k, u""), ERROR_KEY_DELETED);
+        EXPECT_EQ(reg.enumKey(k, 0, name), ERROR_KEY_DELETED);
+        EXPECT_EQ(reg.enumValue(k, 0, name, type, data), ERROR_KEY_DELETED);
+        EXPECT_EQ(reg.queryInfoKey(k, info), ERROR_KEY_DELETED);
     }
     for (int64_t k : {sibling, elsewhere}) {
         uint32_t type = 0;
@@ -363,6 +364,7 @@ TEST_F(RegistryTest, EnumerationAndInfoCountUtf16Units) {
     create(k, u"First");
     create(k, u"\U0001F600x");  // a surrogate pair: 3 UTF-16 units, 5 UTF-8 bytes
     create(k, u"Third");
+    create(k, u"sec");
     ASSERT_EQ(reg.setValue(k, u"\u8A2D\u5B9A", REG_BINARY, std::vector<uint8_t>(10)),
               ERROR_SUCCESS);  // 2 units, 6 bytes
     ASSERT_EQ(reg.setValue(k, u"b", REG_BINARY, std::vector<uint8_t>(300)), ERROR_SUCCESS);
@@ -370,12 +372,13 @@ TEST_F(RegistryTest, EnumerationAndInfoCountUtf16Units) {
     std::vector<std::u16string> names;
     std::u16string name;
     for (uint32_t i = 0; reg.enumKey(k, i, name) == ERROR_SUCCESS; ++i) names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::u16string>{u"First", u"\U0001F600x", u"Third"}));
-    EXPECT_EQ(reg.enumKey(k, 3, name), ERROR_NO_MORE_ITEMS);
+    // By name, ignoring case, whatever the order they were made in.
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"First", u"sec", u"Third", u"\U0001F600x"}));
+    EXPECT_EQ(reg.enumKey(k, 4, name), ERROR_NO_MORE_ITEMS);
 
     Registry::KeyInfo info;
     ASSERT_EQ(reg.queryInfoKey(k, info), ERROR_SUCCESS);
-    EXPECT_EQ(info.subKeys, 3u);
+    EXPECT_EQ(info.subKeys, 4u);
     EXPECT_EQ(info.maxSubKeyLen, 5u);  // "First"/"Third"
     EXPECT_EQ(info.values, 2u);
     EXPECT_EQ(info.maxValueNameLen, 2u);
@@ -387,6 +390,45 @@ TEST_F(RegistryTest, EnumerationAndInfoCountUtf16Units) {
     ASSERT_EQ(reg.queryInfoKey(e, info), ERROR_SUCCESS);
     EXPECT_EQ(info.subKeys, 0u);
     EXPECT_EQ(info.values, 0u);
+}
+
+// A key keeps the class it was made with: a later create of the same key
+// leaves it, enumeration and the key's information tell it, and it goes
+// with the key.
+TEST_F(RegistryTest, KeysKeepTheClassTheyWereMadeWith) {
+    int64_t k = create(hklm, u"Classes");
+    int64_t a = -1, again = -1, b = -1;
+    bool created = false;
+    ASSERT_EQ(reg.createKey(k, u"A\\Deep", a, created, u"Deepest"), ERROR_SUCCESS);
+    ASSERT_EQ(reg.createKey(k, u"A\\Deep", again, created, u"Other"), ERROR_SUCCESS);
+    EXPECT_FALSE(created);
+    ASSERT_EQ(reg.createKey(k, u"B", b, created, u"\U0001F600"), ERROR_SUCCESS);  // 2 UTF-16 units
+    create(k, u"C");
+
+    std::u16string name, cls = u"stale";
+    ASSERT_EQ(reg.enumKey(k, 0, name, &cls), ERROR_SUCCESS);
+    EXPECT_EQ(name, u"A");
+    EXPECT_EQ(cls, u"");  // A itself was made on the way, with no class
+    ASSERT_EQ(reg.enumKey(k, 1, name, &cls), ERROR_SUCCESS);
+    EXPECT_EQ(cls, u"\U0001F600");
+    Registry::KeyInfo info;
+    ASSERT_EQ(reg.queryInfoKey(again, info), ERROR_SUCCESS);
+    EXPECT_EQ(info.className, u"Deepest");
+    ASSERT_EQ(reg.queryInfoKey(k, info), ERROR_SUCCESS);
+    EXPECT_EQ(info.className, u"");
+    EXPECT_EQ(info.maxClassLen, 2u);
+
+    // Deleted with its key (and the key's parent): made again, it has none.
+    ASSERT_EQ(reg.deleteKey(k, u"A"), ERROR_SUCCESS);
+    ASSERT_EQ(reg.createKey(k, u"A\\Deep", a, created), ERROR_SUCCESS);
+    ASSERT_EQ(reg.queryInfoKey(a, info), ERROR_SUCCESS);
+    EXPECT_EQ(info.className, u"");
+
+    reg.close();
+    std::string error;
+    ASSERT_TRUE(reg.open(path, error)) << error;
+    ASSERT_EQ(reg.queryInfoKey(b, info), ERROR_SUCCESS);
+    EXPECT_EQ(info.className, u"\U0001F600");
 }
 
 TEST_F(RegistryTest, ResolvePathAcceptsShortAndLongRootNames) {
@@ -447,7 +489,7 @@ TEST_F(RegistryTest, WritesSurviveReopening) {
     EXPECT_EQ(name, u"Persist");
 
     // A deleted key's id is not handed out again, even after a restart.
-    EXPECT_EQ(again.openKey(gone, u"", k2), ERROR_BADKEY);
+    EXPECT_EQ(again.openKey(gone, u"", k2), ERROR_KEY_DELETED);
     int64_t fresh = -1;
     bool created = false;
     ASSERT_EQ(again.createKey(hklm, u"Fresh", fresh, created), ERROR_SUCCESS);

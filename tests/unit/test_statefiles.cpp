@@ -203,6 +203,40 @@ TEST_F(HiveSalvage, ABytesChangeInsideAValueIsSeenAndThatValueAloneLost) {
     EXPECT_EQ(value(r, u"HKLM\\Parent-of-the-lost-child", u"Own"), u"parent's value");
 }
 
+// A class is checked like the rest of its key: one whose bytes changed is
+// seen, and the salvage keeps its key without it and the other classes.
+TEST_F(HiveSalvage, AClassWhoseBytesChangedIsSeenAndLeftBehind) {
+    std::string path = dir + "/damaged.db", error;
+    {
+        Registry r;
+        ASSERT_TRUE(r.open(path, error)) << error;
+        int64_t key = -1;
+        bool created = false;
+        ASSERT_EQ(r.createKey(r.rootKey(HKEY_LOCAL_MACHINE_NUMBER), u"Garbled", key, created, u"class-to-garble"), 0u);
+        ASSERT_EQ(r.createKey(r.rootKey(HKEY_LOCAL_MACHINE_NUMBER), u"Sound", key, created, u"class-kept"), 0u);
+    }
+    std::string bytes = salvageBytes(path);
+    size_t at = bytes.find("class-to-garble");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'C';
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    Registry r;
+    EXPECT_FALSE(r.open(path, error, false));
+    EXPECT_NE(error.find("1 keys and 0 values do not match their checksums"), std::string::npos) << error;
+    Registry::Salvage s;
+    ASSERT_TRUE(Registry::salvage(path, dir + "/new.db", s, error)) << error;
+    EXPECT_EQ(s.keysLost, 0u);
+    EXPECT_EQ(s.valuesLost, 0u);
+    ASSERT_TRUE(r.open(dir + "/new.db", error, false)) << error;
+    for (auto [name, cls] : {std::pair{u"Garbled", u""}, std::pair{u"Sound", u"class-kept"}}) {
+        int64_t key = -1;
+        Registry::KeyInfo info;
+        ASSERT_EQ(r.openKey(r.rootKey(HKEY_LOCAL_MACHINE_NUMBER), name, key), 0u);
+        ASSERT_EQ(r.queryInfoKey(key, info), 0u);
+        EXPECT_EQ(info.className, cls);
+    }
+}
+
 TEST_F(HiveSalvage, AHiveWithoutChecksumsIsGivenThemWhenItOpens) {
     // A hive as the device made them before rows had checksums.
     std::string path = dir + "/old.db";

@@ -1,6 +1,6 @@
 // requests/registry.cpp: the registry: keys opened, created, closed and
-// deleted through the program's own handles, and values read, written and
-// deleted.
+// deleted through the program's own handles, values read, written and
+// deleted, and a key's subkeys and values enumerated.
 #include <winerror.h>
 #include "device/device.h"
 
@@ -52,6 +52,39 @@ proto::RegValueRep Device::onRegSetValue(Caller& c, proto::RegValueReq& r) {
 
 proto::RegValueRep Device::onRegDeleteValue(Caller& c, proto::RegValueReq& r) {
     return onValue(c, r, [&](int64_t key, proto::RegValueRep&) { return registry_.deleteValue(key, r.name); });
+}
+
+proto::RegEnumRep Device::onRegEnumKey(Caller& c, proto::RegEnumReq& r) {
+    proto::RegEnumRep rep;
+    int64_t key = -1;
+    rep.error = c.process.regKeys.resolve(registry_, r.key, key);
+    if (!rep.error) rep.error = registry_.enumKey(key, r.index, rep.name, &rep.className);
+    return rep;
+}
+
+proto::RegEnumRep Device::onRegEnumValue(Caller& c, proto::RegEnumReq& r) {
+    proto::RegEnumRep rep;
+    int64_t key = -1;
+    rep.error = c.process.regKeys.resolve(registry_, r.key, key);
+    if (!rep.error) rep.error = registry_.enumValue(key, r.index, rep.name, rep.type, rep.data);
+    return rep;
+}
+
+proto::RegInfoRep Device::onRegQueryInfoKey(Caller& c, proto::RegKeyReq& r) {
+    proto::RegInfoRep rep;
+    int64_t key = -1;
+    Registry::KeyInfo info;
+    rep.error = c.process.regKeys.resolve(registry_, r.key, key);
+    if (!rep.error) rep.error = registry_.queryInfoKey(key, info);
+    if (rep.error) return rep;
+    rep.subKeys = info.subKeys;
+    rep.maxSubKeyLen = info.maxSubKeyLen;
+    rep.values = info.values;
+    rep.maxValueNameLen = info.maxValueNameLen;
+    rep.maxValueLen = info.maxValueLen;
+    rep.className = info.className;
+    rep.maxClassLen = info.maxClassLen;
+    return rep;
 }
 
 }  // namespace dev

@@ -11,6 +11,7 @@ Status Device::onSetTimer(Caller& c, proto::TimerReq& r) {
 }
 
 Status Device::onKillTimer(Caller& c, proto::TimerReq& r) {
+    if (r.hwnd && !ownWindow(c, r.hwnd)) return {ERROR_INVALID_WINDOW_HANDLE, 0};
     return {timers_.kill(c.client.pid, r.hwnd, r.id) ? 0u : ERROR_INVALID_PARAMETER, 0};
 }
 

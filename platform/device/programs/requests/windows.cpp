@@ -60,9 +60,12 @@ Status Device::onEnableWindow(Caller&, proto::HwndValueReq& r) {
 Status Device::onSetStyle(Caller& c, proto::SetStyleReq& r) {
     Window* w = ownWindow(c, r.hwnd);
     if (!w) return {ERROR_ACCESS_DENIED, 0};
-    // Visibility goes through ShowWindow; a window stays a child or top-level as created.
+    // WS_VISIBLE shows or hides the window without activating it; a window
+    // stays a child or top-level as created.
     w->style = (r.style & ~(WS_VISIBLE | WS_CHILD)) | (w->style & WS_CHILD);
     w->exStyle = r.exStyle;
+    bool visible = (r.style & WS_VISIBLE) != 0, was = false;
+    if (visible != w->visible) tree_.show(r.hwnd, visible ? SW_SHOWNA : SW_HIDE, was);
     changed();
     return {0, 1};
 }
@@ -142,6 +145,8 @@ Status Device::onSetCapture(Caller& c, proto::HwndReq& r) {
     tree_.setCapture(r.hwnd);
     return {0, prev};
 }
+
+Status Device::onGetCapture(Caller&, proto::Empty&) { return {0, tree_.capture()}; }
 
 Status Device::onReleaseCapture(Caller& c, proto::Empty&) {
     uint32_t prev = tree_.capture();
