@@ -78,6 +78,7 @@ std::vector<SeedValue> seedValues(const Profile& profile) {
         {u"HKLM\\Platform", u"Name", profile.platformName},
         {u"HKLM\\init", u"Launch50", u"hello.exe"},
         {u"HKLM\\init", u"Launch51", u"notes.exe"},
+        {u"HKLM\\init", u"Launch52", u"drawpad.exe"},
         {u"HKLM\\init", u"Launch60", u"Korvo.exe"},
         {u"HKLM\\init", u"Launch70", u"picker.exe"},
     };
