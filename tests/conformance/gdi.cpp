@@ -316,6 +316,15 @@ static const struct ShapeCase {
     {"ellipse pen 4", kEllipse, PS_SOLID, 4, 1, 1, 11, 9, 0, 0},
     {"roundrect", kRoundRect, PS_SOLID, 1, 0, 0, 12, 9, 6, 4},
     {"roundrect no pen", kRoundRect, PS_NULL, 1, 1, 1, 11, 8, 4, 4},
+    {"ellipse pen 3", kEllipse, PS_SOLID, 3, 2, 2, 13, 10, 0, 0},
+    {"ellipse pen 6", kEllipse, PS_SOLID, 6, 3, 3, 15, 15, 0, 0},
+    {"ellipse tall thin", kEllipse, PS_SOLID, 1, 1, 1, 4, 9, 0, 0},
+    {"ellipse flat 17x10", kEllipse, PS_SOLID, 1, 0, 0, 17, 10, 0, 0},
+    {"ellipse 2x2 no pen", kEllipse, PS_NULL, 1, 2, 2, 4, 4, 0, 0},
+    {"roundrect pen 3", kRoundRect, PS_SOLID, 3, 2, 2, 13, 10, 5, 5},
+    {"roundrect corners past the box", kRoundRect, PS_SOLID, 1, 1, 1, 11, 9, 20, 14},
+    {"line wide 3 45", kLine, PS_SOLID, 3, 2, 2, 10, 10, 0, 0},
+    {"line wide 5 slant", kLine, PS_SOLID, 5, 3, 3, 11, 7, 0, 0},
 };
 
 static void Shapes(void) {
