@@ -185,8 +185,9 @@ TEST_F(StateFolder, RepairSavesEveryValueThatCanStillBeRead) {
                                   std::regex("saved (\\d+) keys and (\\d+) values, lost (\\d+) keys and (\\d+) values")))
         << report;
     int valuesSaved = std::stoi(m[2]), valuesLost = std::stoi(m[4]);
-    // The 500 values and the seed's five; the garbled page held some of them.
-    EXPECT_EQ(valuesSaved + valuesLost, kValues + 5) << report;
+    // The 500 values and the seed's six (HKLM\Platform's Name and the five
+    // programs HKLM\init starts); the garbled page held some of them.
+    EXPECT_EQ(valuesSaved + valuesLost, kValues + 6) << report;
     EXPECT_GT(valuesLost, 0) << report;
     EXPECT_EQ(std::stoi(m[1]), 4 + kValues / 50) << "HKLM\\Platform, HKLM\\init, Software, Saved, K0..K9";
     EXPECT_EQ(std::stoi(m[3]), 0);
