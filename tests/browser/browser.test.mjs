@@ -15,6 +15,7 @@ import './readmepictures.mjs';
 import './inspector-device.mjs';
 import './messages-device.mjs';
 import './surfaces.mjs';
+import './drawpad.mjs';
 import './lists-device.mjs';
 import './edit-device.mjs';
 

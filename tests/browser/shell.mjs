@@ -18,8 +18,8 @@ describe('the Handheld PC taskbar on the page', { timeout: 120000 }, () => {
   const waitScreen = (pred, what, ms) => waitFor(device, pred, what, ms);
 
   test('task buttons bring their window forward; スタート opens the programs', async () => {
-    // The boot programs' windows: hello, notes and the picker.
-    let screen = await waitScreen((s) => s.taskbar.buttons.length === 3, 'three task buttons');
+    // The boot programs' windows: hello, notes, the drawing pad and the picker.
+    let screen = await waitScreen((s) => s.taskbar.buttons.length === 4, 'four task buttons');
     for (const b of screen.taskbar.buttons) {
       const shown = page.locator(`[data-role="task-button"][data-window="${b.hwnd}"]`);
       await shown.waitFor({ timeout: 15000 });
@@ -37,6 +37,6 @@ describe('the Handheld PC taskbar on the page', { timeout: 120000 }, () => {
     mkdirSync(dir, { recursive: true });
     await shootScreen(page, path.join(dir, 'startmenu-hpc.png'));
     await item.click();
-    await waitScreen((s) => s.taskbar.buttons.length === 4, 'a fourth window and its button');
+    await waitScreen((s) => s.taskbar.buttons.length === 5, 'a fifth window and its button');
   });
 });
