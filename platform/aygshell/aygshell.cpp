@@ -19,8 +19,11 @@ __attribute__((visibility("default"))) BOOL SHSipInfo(UINT uiAction, UINT, PVOID
     return TRUE;
 }
 
-// Makes a dialog a Pocket PC dialog: the full screen below the taskbar, a
-// Done (OK) button in its caption, and the input panel lowered.
+// Makes a dialog a Pocket PC dialog: a Done (OK) button, the input panel
+// lowered and, sized to the screen, the whole work area below the
+// navigation bar. A full-screen dialog has neither caption nor frame of its
+// own: the navigation bar shows its title and its OK button, so its client
+// area is the work area itself.
 __attribute__((visibility("default"))) BOOL SHInitDialog(PSHINITDLGINFO pshidi) {
     if (!pshidi || !(pshidi->dwMask & SHIDIM_FLAGS) || !IsWindow(pshidi->hDlg)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -30,9 +33,12 @@ __attribute__((visibility("default"))) BOOL SHInitDialog(PSHINITDLGINFO pshidi) 
     if (pshidi->dwFlags & SHIDIF_DONEBUTTON)
         SetWindowLongW(dlg, GWL_EXSTYLE, GetWindowLongW(dlg, GWL_EXSTYLE) | WS_EX_CAPTIONOKBTN);
     if (pshidi->dwFlags & (SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIZEDLG)) {
+        SetWindowLongW(dlg, GWL_STYLE, GetWindowLongW(dlg, GWL_STYLE) & ~(WS_CAPTION | WS_BORDER | WS_DLGFRAME));
+        SetWindowLongW(dlg, GWL_EXSTYLE, GetWindowLongW(dlg, GWL_EXSTYLE) & ~WS_EX_DLGMODALFRAME);
         RECT work;
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-        SetWindowPos(dlg, NULL, work.left, work.top, work.right - work.left, work.bottom - work.top, SWP_NOZORDER);
+        SetWindowPos(dlg, NULL, work.left, work.top, work.right - work.left, work.bottom - work.top,
+                     SWP_NOZORDER | SWP_FRAMECHANGED);
     }
     if (pshidi->dwFlags & SHIDIF_SIPDOWN) {
         DWORD flags = 0;

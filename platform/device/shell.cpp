@@ -107,11 +107,13 @@ SipView Shell::sipView() {
 
 // ---- the taskbar's Done button and the notification area -------------------------
 
+// On a Pocket PC the foreground window's OK (WS_EX_CAPTIONOKBTN) is in the
+// navigation bar: a full-screen dialog has no caption of its own to hold it.
 Rect Shell::taskbarOkRect() {
     Window* bar = tree_.window(taskbar_);
     Window* fg = tree_.window(tree_.foreground());
     if (profile_.name != "ppc" || !bar || !fg || !fg->visible || (fg->style & WS_CHILD) || fg->pid == kShellPid ||
-        !(fg->exStyle & WS_EX_CAPTIONOKBTN) || (fg->style & WS_CAPTION) != WS_CAPTION)
+        !(fg->exStyle & WS_EX_CAPTIONOKBTN))
         return Rect{};
     Rect r = bar->rect;
     return Rect{r.right - 2 - kOkWidth, r.top + 3, r.right - 2, r.bottom - 3};

@@ -77,8 +77,13 @@ describe("Korvo's dialogs on the page", { timeout: 170000, concurrency: true }, 
           await pageAt(page, s);
           return s;
         };
+        // A dialog's OK is in its caption, or in the navigation bar for a
+        // Pocket PC full-screen dialog, which has no caption.
         const close = async (title) => {
-          await page.locator(`[data-win="${dialog(screen, title).hwnd}"] [data-role="caption-ok"]`).click();
+          const d = dialog(screen, title);
+          const ok = d.caption && d.caption.ok ? `[data-win="${d.hwnd}"] [data-role="caption-ok"]`
+            : `[data-role="taskbar-ok"]`;
+          await page.locator(ok).click();
           screen = await waitScreen(device, (s) => !dialog(s, title), `${title} closed`);
           // The next click lands where the page draws the tray icon: the page
           // must show the taskbar without the dialog's Done button first.
@@ -124,7 +129,15 @@ describe("Korvo's dialogs on the page", { timeout: 170000, concurrency: true }, 
         }
         const [left, right] = await gaps(find(screen, (w) => w.title === '全実行ﾒﾓﾘ').hwnd);
         assert.ok(left >= 0 && left < 2 && right > left, `${profile}: a label is ${left}, ${right} pixels from its edges`);
-        assert.equal(await page.locator(`[data-win="${info.hwnd}"] [data-role="caption-ok"]`).isVisible(), true);
+        // Its OK: in the navigation bar, beside its title, on a Pocket PC (a
+        // full-screen dialog has no caption); in its caption elsewhere.
+        if (profile === 'ppc') {
+          assert.equal(await page.locator('[data-role="taskbar-ok"]').isVisible(), true);
+          assert.equal(await page.locator(`[data-role="taskbar-title"][data-hwnd="${info.hwnd}"]`).innerText(), SYSINFO);
+          assert.equal(await page.locator(`[data-win="${info.hwnd}"] .caption`).count(), 0);
+        } else {
+          assert.equal(await page.locator(`[data-win="${info.hwnd}"] [data-role="caption-ok"]`).isVisible(), true);
+        }
         await shoot('sysinfo');
         await close(SYSINFO);
         await api(device, 'POST', '/api/ticks', { hold: false });

@@ -198,6 +198,43 @@ TEST(PocketDialog, FullScreenWithDoneAndPanelLoweredOnPocketPcOnly) {
     }
 }
 
+// A Pocket PC full-screen dialog has no caption of its own: the navigation
+// bar shows its title and its OK button, and its client area is the whole
+// work area, as the screen shows it and as GetClientRect tells the program.
+// When it goes, the bar shows the window beneath again.
+TEST(PocketDialog, TitleAndOkInTheNavigationBarAndTheWorkAreaAsClient) {
+    auto d = boot("ppc");
+    Probe p = d->launchProbe("owner");
+    ASSERT_TRUE(d->waitScreen([](const json& s) { return s["taskbar"]["title"] == "owner"; }));
+    EXPECT_TRUE(d->screen()["taskbar"]["ok"].is_null());
+    int n = d->startScript(p, {"dialog|2"});
+    ASSERT_TRUE(d->waitScreen([](const json& s) { return s["taskbar"]["title"] == "テスト"; }));
+    json s = d->screen();
+    json dlg = shownWindow(s, "テスト");
+    EXPECT_TRUE(dlg["caption"].is_null());
+    EXPECT_EQ(rectOf(dlg), (std::vector<int>{0, 26, 240, 320}));
+    EXPECT_EQ(dlg["client"], dlg["rect"]);
+    // The OK button at the bar's right end, inside the bar.
+    json bar = findWindow(s, [](const json& w) { return w["class"] == "HHTaskBar"; });
+    ASSERT_TRUE(s["taskbar"]["ok"].is_array());
+    auto ok = s["taskbar"]["ok"].get<std::vector<int>>();
+    auto b = rectOf(bar);
+    EXPECT_TRUE(ok[0] > b[0] && ok[1] >= b[1] && ok[2] <= b[2] && ok[3] <= b[3]) << s["taskbar"].dump();
+    EXPECT_GE(ok[2], b[2] - 4);
+    // The program's own view of the dialog agrees with the screen.
+    Probe asker = d->launchProbe("asker");
+    EXPECT_EQ(d->script(asker, {"rect|" + hex(dlg["hwnd"].get<uint32_t>())})[0], "rect 0 26 240 320 240 294");
+    // The asker came forward; when it ends, the dialog's title returns.
+    EXPECT_EQ(d->screen()["taskbar"]["title"], "asker");
+    d->script(asker, {"quit|0"});
+    ASSERT_TRUE(d->waitScreen([](const json& s) { return s["taskbar"]["title"] == "テスト"; }));
+    // Pressed by its text, the bar's OK ends the dialog with IDOK.
+    press(*d, "OK");
+    EXPECT_EQ(d->finishScript(p, n)[0], "dialog 1");
+    ASSERT_TRUE(d->waitScreen([](const json& s) { return s["taskbar"]["title"] == "owner"; }));
+    EXPECT_TRUE(d->screen()["taskbar"]["ok"].is_null());
+}
+
 // On a Pocket PC a full-screen dialog centred afterwards would land at the
 // top of the screen; the shell keeps it below the taskbar.
 TEST(PocketDialog, CentredFullScreenDialogStaysBelowTheTaskbar) {
@@ -206,8 +243,8 @@ TEST(PocketDialog, CentredFullScreenDialogStaysBelowTheTaskbar) {
     int n = d->startScript(p, {"dialog|3"});
     ASSERT_TRUE(shown(*d, "テスト"));
     json dlg = shownWindow(d->screen(), "テスト");
-    // Only its frame lies on the taskbar's bottom edge.
-    EXPECT_EQ(rectOf(dlg), (std::vector<int>{0, 25, 240, 319}));
+    // Without a frame of its own it fills the work area exactly.
+    EXPECT_EQ(rectOf(dlg), (std::vector<int>{0, 26, 240, 320}));
     // Every control can be reached: the field takes typed text, the button ends the dialog.
     press(*d, "閉じる");
     EXPECT_EQ(d->finishScript(p, n)[0], "dialog 300");
@@ -408,9 +445,10 @@ TEST(FileChooser, EveryControlReachableOnPocketPc) {
     ASSERT_TRUE(shown(*d, "ファイル選択"));
     json s = d->screen();
     json dlg = shownWindow(s, "ファイル選択");
-    EXPECT_EQ(rectOf(dlg), (std::vector<int>{0, 25, 240, 319}));
-    json bar = findWindow(s, [](const json& w) { return w["class"] == "HHTaskBar"; });
-    EXPECT_GE(dlg["caption"]["rect"][1].get<int>(), bar["rect"][3].get<int>());
+    // Full screen: no caption or frame of its own, the work area its client.
+    EXPECT_EQ(rectOf(dlg), (std::vector<int>{0, 26, 240, 320}));
+    EXPECT_EQ(dlg["client"], dlg["rect"]);
+    EXPECT_TRUE(dlg["caption"].is_null());
     for (auto& c : dlg["children"]) {
         auto r = rectOf(c);
         EXPECT_GE(r[1], 26) << c.dump();

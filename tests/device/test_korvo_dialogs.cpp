@@ -238,8 +238,8 @@ TEST(DialogFrame, TemplatePerDeviceClassAndPlacement) {
         EXPECT_EQ(store["rect"][1] == program["rect"][1], hpc);
         EXPECT_EQ(store["rect"][1].get<int>() > program["rect"][3].get<int>(), !hpc);
         if (ppc) {
-            EXPECT_EQ(info["rect"][0], 0);
-            EXPECT_EQ(info["rect"][1], 25);
+            EXPECT_EQ(info["rect"], info["client"]);  // full screen, its title in the navigation bar
+            EXPECT_EQ(info["rect"], json::array({0, 26, 240, 320}));
         } else {
             auto [x, y] = centred(owner, info);
             EXPECT_EQ(info["rect"][0].get<int>(), x);
@@ -253,8 +253,8 @@ TEST(DialogFrame, TemplatePerDeviceClassAndPlacement) {
         std::string right = "強制終了させたいﾌﾟﾛｾｽを反転させ、右のﾎﾞﾀﾝを押して下さい.";
         EXPECT_FALSE(findWindow(procs, [&](const json& w) { return w["title"] == (hpc ? below : right); }).is_null());
         if (ppc) {
-            EXPECT_EQ(procs["rect"][0], 0);
-            EXPECT_EQ(procs["rect"][1], 25);
+            EXPECT_EQ(procs["rect"], procs["client"]);  // full screen, its title in the navigation bar
+            EXPECT_EQ(procs["rect"], json::array({0, 26, 240, 320}));
         } else {
             auto [x, y] = centred(owner, procs);
             EXPECT_EQ(procs["rect"][0].get<int>(), x);
