@@ -27,7 +27,11 @@ std::vector<std::string> texts(const json& c, bool placedOnly = false) {
 }
 
 // A device whose root holds only \Test, \Windows and what the test adds,
-// with the probe's file chooser open.
+// with the probe's file chooser open. Its screen is 40 pixels taller than a
+// Palm-size PC's: the chooser (134 x 180 dialog units) is 315 pixels tall
+// with the stand-in face's 13-pixel cell, so on a 320-pixel screen its
+// list's bar reaches beneath the taskbar, and these tests are about the
+// bar, not the fit.
 struct Chooser {
     std::unique_ptr<TestDevice> d;
     Probe p;
@@ -35,6 +39,7 @@ struct Chooser {
     explicit Chooser(const std::function<void(const std::string& root)>& fill) {
         Options o;
         o.profile = "pspc";
+        o.extra = {"--screen", "240x360"};
         d = std::make_unique<TestDevice>(o);
         p = d->launchProbe("scroll");
         for (const char* f : {"/My Documents", "/Program Files", "/Temp"}) fs::remove_all(d->root() + f);
