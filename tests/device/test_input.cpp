@@ -88,8 +88,10 @@ TEST(Input, PressTapsTheVisibleTextAndTheSipButtonToggles) {
         return !windowByTitle(s, "Count").is_null() && !windowByTitle(s, "こんにちは").is_null();
     }));
     // With the other samples closed, the notes sample's button counts taps.
-    ASSERT_TRUE(d.waitScreen([](const json& s) { return !windowByTitle(s, "ピッカー").is_null(); }));
-    for (const char* title : {"こんにちは", "ピッカー"}) {
+    ASSERT_TRUE(d.waitScreen([](const json& s) {
+        return !windowByTitle(s, "ピッカー").is_null() && !windowByTitle(s, "お絵かき").is_null();
+    }));
+    for (const char* title : {"こんにちは", "お絵かき", "ピッカー"}) {
         d.post(windowByTitle(d.screen(), title)["hwnd"].get<uint32_t>(), WM_CLOSE);
         ASSERT_TRUE(d.waitScreen([&](const json& s) { return windowByTitle(s, title).is_null(); })) << title;
     }
