@@ -25,6 +25,7 @@ export const PICTURES = {
   'korvo-version.png': 'バージョン情報 on a Pocket PC',
   'korvo-file-chooser.png': "新しいﾌﾟﾛｾｽ's file chooser on a Pocket PC",
   'picker-folder-chooser.png': "the picker's folder chooser on a Pocket PC",
+  'drawpad.png': 'お絵かき, the drawing pad, with a few strokes on a Pocket PC',
 };
 export const LAYOUT_FILE = 'pictures.json';
 
@@ -88,10 +89,23 @@ async function session(browser, buildDir, profile) {
     await page.addStyleTag({ content: '.caret { animation: none !important; }' });
     return {
       device,
-      // Waits until pred holds on the device and the page shows it: the picture and its layout.
-      async shoot(pred, what) {
+      // Waits until pred holds on the device and the page shows it (and,
+      // where given, until the window `painted.hwnd`'s canvas on the page
+      // has painted every one of `painted.points`): the picture and its layout.
+      async shoot(pred, what, painted) {
         const screen = await waitScreen(device, pred, what);
         await pageAt(page, screen);
+        if (painted) {
+          await page.waitForFunction(({ hwnd, points }) => {
+            const c = document.querySelector(`canvas.surface[data-hwnd="${hwnd}"]`);
+            if (!c) return false;
+            const g = c.getContext('2d');
+            return points.every(([x, y]) => {
+              const d = g.getImageData(x, y, 1, 1).data;
+              return d[0] !== 255 || d[1] !== 255 || d[2] !== 255;
+            });
+          }, painted, { timeout: 15000 });
+        }
         return { png: await shootScreen(page), screens: [layoutOf(screen)] };
       },
       async close() {
@@ -173,6 +187,24 @@ async function folderChooser(s) {
     'My Documents selected');
 }
 
+// drawpad.exe started and a house drawn on it with the pen, stroke by
+// stroke (the folder chooser before it closed first).
+async function drawPad(s) {
+  await key(s, 'Escape');
+  await waitScreen(s.device, (x) => !titled('フォルダ選択')(x), 'the folder chooser closed');
+  await api(s.device, 'POST', '/api/launch', { path: '\\Windows\\drawpad.exe' });
+  const pad = (x) => visible(x, (w) => w.class === 'DrawPadSample');
+  const screen = await waitScreen(s.device, pad, 'the drawing pad');
+  const { hwnd, rect: [left, top] } = pad(screen);
+  const strokes = [[60, 150, 180, 150], [180, 150, 180, 260], [180, 260, 60, 260], [60, 260, 60, 150],
+    [45, 165, 120, 85], [120, 85, 195, 165], [100, 260, 100, 205], [100, 205, 135, 205], [135, 205, 135, 260]];
+  for (const [x0, y0, x1, y1] of strokes) {
+    await api(s.device, 'POST', '/api/tap', { x: left + x0, y: top + y0, toX: left + x1, toY: top + y1 });
+  }
+  const ends = strokes.map(([x0, y0, x1, y1]) => [(x0 + x1) >> 1, (y0 + y1) >> 1]);
+  return s.shoot(pad, 'the drawing pad', { hwnd, points: ends });
+}
+
 // Every picture of one profile's device: its tray menu, and on the Pocket PC
 // the rest. Answers {menu, pictures: {file: shot}}.
 async function profilePictures(browser, buildDir, profile) {
@@ -192,6 +224,7 @@ async function profilePictures(browser, buildDir, profile) {
         'korvo-version.png': await korvoDialog(s, 'バージョン情報(&V)', 'ﾊﾞｰｼﾞｮﾝ情報'),
         'korvo-file-chooser.png': await fileChooser(s),
         'picker-folder-chooser.png': await folderChooser(s),
+        'drawpad.png': await drawPad(s),
       },
     };
   } finally {
