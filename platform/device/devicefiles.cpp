@@ -37,6 +37,21 @@ bool isModule(std::string_view host) {
     return ce::wildcardMatch(u"*.exe", name) || ce::wildcardMatch(u"*.dll", name);
 }
 
+// Runs a read or write call over the whole of n bytes at p, again after a
+// signal or a short count: the bytes done (fewer at the end of a file or on
+// an error, errno telling which).
+template <class Io, class Byte>
+size_t whole(Io io, int fd, Byte* p, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t got = io(fd, p + done, n - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
@@ -108,14 +123,7 @@ Answer<std::string> readDeviceFile(const std::string& root, std::u16string_view 
     if (!S_ISREG(st.st_mode)) return refused("not a file", ERROR_ACCESS_DENIED);
     if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes) return refused(tooLarge(st.st_size), ERROR_FILE_TOO_LARGE);
     std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    bytes.resize(got);  // a file that shrank while it was read
+    bytes.resize(whole(::read, fd.get(), bytes.data(), bytes.size()));  // a file that shrank while it was read
     return bytes;
 }
 
@@ -132,14 +140,8 @@ Answer<FileStored> writeDeviceFile(const std::string& root, std::u16string_view 
     std::string temp = dir + "/.push-XXXXXX";
     Fd fd(mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) return refused(std::string("cannot write: ") + std::strerror(errno), ERROR_ACCESS_DENIED);
-    size_t put = 0;
-    while (put < bytes.size()) {
-        ssize_t n = ::write(fd.get(), bytes.data() + put, bytes.size() - put);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        put += static_cast<size_t>(n);
-    }
-    int error = put == bytes.size() ? 0 : errno;
+    errno = 0;
+    int error = whole(::write, fd.get(), bytes.data(), bytes.size()) == bytes.size() ? 0 : (errno ? errno : EIO);
     if (!error && fchmod(fd.get(), isModule(host) ? 0755 : 0644) != 0) error = errno;
     // rename replaces the name itself: a link planted at it meanwhile is replaced, not followed.
     if (!error && ::rename(temp.c_str(), host.c_str()) != 0) error = errno;

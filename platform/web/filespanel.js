@@ -5,7 +5,7 @@
 // the folder shown. The device holds every path inside its root and every
 // file to its bound; a refusal is shown as the device gave it.
 import { el } from './dom.js';
-import { panelSwitch } from './panel.js';
+import { panelSwitch, showNote } from './panel.js';
 
 const SHOWN_KEY = 'ce.files';
 
@@ -43,10 +43,7 @@ export class FilesPanel {
     });
   }
 
-  note(text, kind = '') {
-    this.status.textContent = text;
-    this.status.className = kind ? `files-note ${kind}` : 'files-note';
-  }
+  note(text, kind = '') { showNote(this.status, 'files-note', text, kind); }
 
   async open(folder) {
     try {

@@ -5,7 +5,7 @@
 // "(Default)" first. A string or DWORD value is edited or made in a small
 // form; values and keys are deleted after a question.
 import { el } from './dom.js';
-import { panelSwitch } from './panel.js';
+import { panelSwitch, showNote } from './panel.js';
 
 const SHOWN_KEY = 'ce.registry';
 export const ROOTS = ['HKEY_LOCAL_MACHINE', 'HKEY_CURRENT_USER', 'HKEY_CLASSES_ROOT', 'HKEY_USERS'];
@@ -47,10 +47,7 @@ export class RegistryPanel {
     });
   }
 
-  note(text, kind = '') {
-    this.status.textContent = text;
-    this.status.className = kind ? `reg-note ${kind}` : 'reg-note';
-  }
+  note(text, kind = '') { showNote(this.status, 'reg-note', text, kind); }
 
   async open(key) {
     this.form.hidden = true;
