@@ -42,7 +42,10 @@ const char kOwnUsage[] =
     "  spy HWND [--children] [--json]  the messages the window (and its children) receives, one a line,\n"
     "                                  until it goes or cectl is interrupted\n"
     "  gremlins [--seed N] [--events N] random taps, tray taps and keys (1000 by default); reports\n"
-    "                                  programs that crash or stop answering, with the seed\n";
+    "                                  programs that crash or stop answering, with the seed\n"
+    "  push LOCAL PATH                 put a host file on the device (PATH ending in \\: into that folder)\n"
+    "  pull PATH LOCAL                 take a file off the device\n"
+    "  run LOCAL [ARGS]                push a program into \\Program Files and start it; prints its process id\n";
 
 // A route's command line: "tap X Y [--right]".
 std::string commandLine(const api::Route& r) {
@@ -354,6 +357,19 @@ void printAnswer(const api::Route& r, const json& answer, bool asJson) {
             std::printf("%-6u %-8d %-20s %-7d %s\n", p["pid"].get<unsigned>(), p["host_pid"].get<int>(),
                         p["name"].get<std::string>().c_str(), p["threads"].get<int>(), st.c_str());
         }
+    } else if (command == "ls") {
+        for (auto& e : answer["entries"]) {
+            std::string size = e["folder"].get<bool>() ? "<DIR>" : std::to_string(e["size"].get<uint64_t>());
+            std::printf("%s  %10s  %s\n", e["modified"].get<std::string>().c_str(), size.c_str(),
+                        e["name"].get<std::string>().c_str());
+        }
+    } else if (command == "reg ls") {
+        for (auto& k : answer["keys"]) std::printf("%s\\\n", k.get<std::string>().c_str());
+        for (auto& v : answer["values"]) {
+            std::string name = v["name"].get<std::string>();
+            std::printf("%-24s %-14s %s\n", name.empty() ? "(Default)" : name.c_str(),
+                        v["type"].get<std::string>().c_str(), v["data"].get<std::string>().c_str());
+        }
     } else {
         printForPeople(answer);
     }
@@ -581,6 +597,87 @@ int runShot(const std::string& state, const Line& line) {
     return 0;
 }
 
+// ---- files in and out: the /api/file rows, with the bytes as the body or the answer ----
+
+[[noreturn]] void failAnswer(const cectl::HttpReply& r) {
+    json answer = json::parse(r.body, nullptr, false);
+    fail(answer.is_object() && answer.contains("error") ? answer["error"].get<std::string>()
+                                                        : "request failed (" + std::to_string(r.status) + ")");
+}
+
+// A host file's bytes, held to the device's bound before anything is sent.
+std::string localBytes(const std::string& local) {
+    std::ifstream in(local, std::ios::binary);
+    if (!in) fail("cannot read " + local);
+    in.seekg(0, std::ios::end);
+    auto size = static_cast<uint64_t>(in.tellg());
+    if (size > api::kMaxFileBytes)
+        fail(local + " is " + std::to_string(size) + " bytes, over the device's bound of " +
+             std::to_string(api::kMaxFileBytes));
+    in.seekg(0);
+    std::string bytes(size, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    if (!in) fail("cannot read " + local);
+    return bytes;
+}
+
+// Pushes the bytes to PATH; the device path the file has there.
+std::string pushBytes(const Device& d, const std::string& path, const std::string& bytes) {
+    cectl::HttpReply r;
+    std::string error;
+    if (!cectl::httpRequest(d.port, "POST", "/api/file?path=" + urlEncode(path),
+                            {{"X-CE-Token", d.token}, {"Content-Type", "application/octet-stream"}}, bytes, 60, r,
+                            error))
+        fail("the device does not answer on port " + std::to_string(d.port) + ": " + error);
+    if (r.status != 200) failAnswer(r);
+    json answer = json::parse(r.body, nullptr, false);
+    return answer.is_object() ? answer.value("path", path) : path;
+}
+
+std::string baseName(const std::string& local) { return local.substr(local.find_last_of('/') + 1); }
+
+// push LOCAL PATH: PATH ending in a separator names the folder the file goes into.
+int runPush(const std::string& state, const Line& line) {
+    if (line.args.size() != 3) fail("push LOCAL PATH", 2);
+    std::string local = line.args[1], path = line.args[2];
+    std::string bytes = localBytes(local);
+    if (!path.empty() && (path.back() == '\\' || path.back() == '/')) path += baseName(local);
+    std::printf("%s\n", pushBytes(findDevice(state), path, bytes).c_str());
+    return 0;
+}
+
+// pull PATH LOCAL: the file's bytes written to LOCAL.
+int runPull(const std::string& state, const Line& line) {
+    if (line.args.size() != 3) fail("pull PATH LOCAL", 2);
+    Device d = findDevice(state);
+    cectl::HttpReply r;
+    std::string error;
+    if (!cectl::interfaceRequest(d.port, d.token, "GET", "/api/file?path=" + urlEncode(line.args[1]), "", 60, r,
+                                 error))
+        fail("the device does not answer on port " + std::to_string(d.port) + ": " + error);
+    if (r.status != 200) failAnswer(r);
+    std::ofstream out(line.args[2], std::ios::binary | std::ios::trunc);
+    out.write(r.body.data(), static_cast<std::streamsize>(r.body.size()));
+    out.close();
+    if (!out) fail("cannot write " + line.args[2]);
+    return 0;
+}
+
+// run LOCAL [ARGS]: pushed into \Program Files and started, as launch prints it.
+int runRun(const std::string& state, const Line& line) {
+    if (line.args.size() < 2) fail("run LOCAL [ARGS]", 2);
+    std::string bytes = localBytes(line.args[1]);
+    Device d = findDevice(state);
+    std::string path = pushBytes(d, "\\Program Files\\" + baseName(line.args[1]), bytes);
+    std::string args;
+    for (size_t i = 2; i < line.args.size(); ++i) args += (args.empty() ? "" : " ") + line.args[i];
+    const api::Route* launch = api::findRoute(api::Method::Post, "/api/launch");
+    json fields = {{"path", path}};
+    if (!args.empty()) fields["args"] = args;
+    printAnswer(*launch, call(d, *launch, fields), false);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const char* home = std::getenv("HOME");
     std::string state = std::string(home ? home : ".") + "/.cedevice";
@@ -604,7 +701,7 @@ int main(int argc, char** argv) {
     }
     const std::string& cmd = line.args[0];
     if (runRoute(state, line)) return 0;
-    if (cmd == "reg") fail("reg get|set|delete", 2);
+    if (cmd == "reg") fail("reg get|set|delete|ls", 2);
     if (cmd == "tray") {
         json screen = request(findDevice(state), "GET", "/api/screen");
         if (line.has("--json"))
@@ -623,5 +720,8 @@ int main(int argc, char** argv) {
     if (cmd == "wait") return runWait(state, line);
     if (cmd == "spy") return runSpy(state, line);
     if (cmd == "shot") return runShot(state, line);
+    if (cmd == "push") return runPush(state, line);
+    if (cmd == "pull") return runPull(state, line);
+    if (cmd == "run") return runRun(state, line);
     fail("unknown command \"" + cmd + "\" (cectl --help lists the commands)", 2);
 }

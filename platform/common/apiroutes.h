@@ -19,6 +19,9 @@ namespace ce::api {
 
 enum class Method { Get, Post };
 
+// The largest file put on the device or taken off it (/api/file).
+inline constexpr uint64_t kMaxFileBytes = 4 * 1024 * 1024;
+
 // A field's JSON type: a whole number, a count (0 and up), a true/false, a
 // text, or any JSON value.
 enum class Type { Int, Count, Bool, Text, Any };
@@ -54,6 +57,9 @@ struct Route {
     const char* help;              // one line for the usage text
     const char* print;             // the answer's field cectl prints; "" the whole answer; nullptr nothing
     const char* failIf = nullptr;  // an answer's field that makes cectl fail with its text
+    // A POST whose body is bytes (application/octet-stream), not JSON: its
+    // fields are then the query's, as a GET's.
+    bool bytes = false;
 };
 
 // A field's JSON as given (a route that takes a text or a number).
@@ -177,6 +183,17 @@ inline constexpr Route kRoutes[] = {
     {"", Method::Get, "/api/spy", kFieldsOf<SpyReadRequest>, "{id, hwnd, records, last, lost, ended, received}",
      "a spy's records after SINCE, waiting up to WAIT ms for one", nullptr},
     {"", Method::Post, "/api/spy-stop", kFieldsOf<SpyStopRequest>, "{ok}", "end a spy", nullptr},
+    // Files in and out; cectl's own push, pull and run commands call the
+    // /api/file rows, the file's bytes as the body or the answer.
+    {"ls", Method::Get, "/api/ls", kFieldsOf<ListFilesRequest>, "{path, entries: [{name, folder, size, modified}]}",
+     "a folder's folders and files", ""},
+    {"rm", Method::Post, "/api/rm", kFieldsOf<RemoveFileRequest>, "{ok}", "remove a file or an empty folder", nullptr},
+    {"", Method::Get, "/api/file", kFieldsOf<PullRequest>, "application/octet-stream", "a file's bytes", nullptr},
+    {"", Method::Post, "/api/file", kFieldsOf<PushRequest>, "{path, size}",
+     "write a file whole with the body's bytes (application/octet-stream)", nullptr, nullptr, true},
+    {"reg ls", Method::Get, "/api/reg-ls", kFieldsOf<RegListRequest>,
+     "{path, keys, values: [{name, type, data, value}]}", "a registry key's subkeys and values, shown as regedit shows them",
+     ""},
     // cectl's own shot command writes the answer to a file.
     {"", Method::Get, "/api/shot", kFieldsOf<ShotRequest>, "image/png",
      "a window's client area as PNG: its pixels, or its background where it has not painted", nullptr},
@@ -189,6 +206,12 @@ inline const Route* findRoute(Method m, std::string_view path) {
     for (const Route& r : kRoutes)
         if (r.method == m && path == r.path) return &r;
     return nullptr;
+}
+
+// Whether a POST to that path takes bytes, not JSON.
+inline bool takesBytes(std::string_view path) {
+    const Route* r = findRoute(Method::Post, path);
+    return r && r->bytes;
 }
 
 }  // namespace ce::api

@@ -66,7 +66,46 @@ std::optional<std::string> findEntry(const std::string& dir, const std::string& 
     return found;
 }
 
+// A reserved device name, with or without an extension ("NUL", "com1.txt").
+bool isDeviceName(std::u16string_view name) {
+    std::u16string_view stem = name.substr(0, name.find(u'.'));
+    std::string upper;
+    for (char16_t c : stem) {
+        if (c > 0x7F) return false;
+        upper += static_cast<char>(c >= u'a' && c <= u'z' ? c - 32 : c);
+    }
+    if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+    return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' &&
+           upper[3] <= '9';
+}
+
 }  // namespace
+
+std::optional<std::string> devicePathFault(std::u16string_view path) {
+    if (path.empty()) return "the path is empty";
+    if (path.size() > kMaxDevicePath)
+        return "the path is " + std::to_string(path.size()) + " characters long, over " +
+               std::to_string(kMaxDevicePath);
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t j = i;
+        while (j < path.size() && path[j] != u'\\' && path[j] != u'/') ++j;
+        std::u16string_view name = path.substr(i, j - i);
+        std::string shown = utf16ToUtf8(name);
+        if (name == u"..") return "\"..\" is refused: a path stays inside the device's root";
+        if (name.size() > kMaxDeviceName)
+            return "a name is " + std::to_string(name.size()) + " characters long, over " +
+                   std::to_string(kMaxDeviceName);
+        for (char16_t c : name) {
+            if (c == u':') return "\"" + shown + "\" names a drive or a device: device paths have neither";
+            if (c < 0x20 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*')
+                return "\"" + shown + "\" holds a character no file name may hold";
+        }
+        if (isDeviceName(name)) return "\"" + shown + "\" is a device's name, not a file's";
+        i = j + 1;
+    }
+    return std::nullopt;
+}
 
 std::vector<std::u16string> splitDevicePath(std::u16string_view path) {
     std::vector<std::u16string> parts;

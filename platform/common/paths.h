@@ -16,6 +16,20 @@ namespace ce {
 // before it and never climbs above the root.
 std::vector<std::u16string> splitDevicePath(std::u16string_view path);
 
+// The longest device path the interface takes (MAX_PATH less its
+// terminator) and the longest name in it, in UTF-16 units.
+constexpr size_t kMaxDevicePath = 259;
+constexpr size_t kMaxDeviceName = 255;
+
+// Why a device path given from outside (the automation interface) is
+// refused, or nothing when it may be used: an empty path, a ".." (it would
+// climb), a drive or device ("C:", "COM1:") or any other ':' , a device name
+// (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension), a
+// character no file name may hold (control characters and < > " | ? *), a
+// name over kMaxDeviceName or a path over kMaxDevicePath. What mapDevicePath
+// refuses besides (a symbolic link on the way) is its own to say.
+std::optional<std::string> devicePathFault(std::u16string_view path);
+
 // The host path (UTF-8) for a device path, inside hostRoot. Every name that
 // exists is matched against its folder's entries without regard to case (an
 // exact match wins); names that do not exist yet are used as given, so that

@@ -140,6 +140,7 @@ public:
     void wakeWaiters();
     const std::string& token() const { return folder_.token(); }
     const std::string& stateDir() const { return folder_.path(); }
+    const std::string& root() const { return folder_.root(); }  // the device's file system on the host
     const std::string& profileName() const { return folder_.profile().name; }
 
     // ---- the nouns the automation interface asks (on the loop) -------

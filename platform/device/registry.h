@@ -93,6 +93,9 @@ public:
     // name them (registry_paths.cpp) ----
     // A value, or a refusal with the Win32 error.
     Answer<RegistryValue> getAt(std::u16string_view path, std::u16string_view name);
+    // A key's subkeys and values, the values' types and data shown as
+    // regedit shows them.
+    Answer<RegistryListing> listAt(std::u16string_view path);
     // Writes a value of a REG_ type and its data, creating the key.
     Answer<Done> setAt(std::u16string_view path, std::u16string_view name, uint32_t type,
                        const std::vector<uint8_t>& data);

@@ -2,7 +2,8 @@
 // transport brings answers, the follower turns them into screens, the
 // renderer draws them), scales it (zoom), sends the pen and the keys back
 // (input), and shows the panels beside it (the inspector, which sets the
-// page's selection, and the message log, which follows it).
+// page's selection, the message log, which follows it, and the device's
+// files and registry).
 import { listen } from './input.js';
 import { Inspector } from './inspector.js';
 import { isVersionOnly, ScreenFollower } from './patch.js';
@@ -11,6 +12,8 @@ import { Surfaces } from './surfaces.js';
 import { selection } from './selection.js';
 import { resizableColumns, resizableSide } from './resize.js';
 import { MessagesPanel } from './spypanel.js';
+import { FilesPanel } from './filespanel.js';
+import { RegistryPanel } from './regpanel.js';
 import { Transport } from './transport.js';
 import { Zoom } from './zoom.js';
 
@@ -81,6 +84,17 @@ const messages = new MessagesPanel({
   childrenBox: $('spy-children'), pause: $('spy-pause'), clear: $('spy-clear'), status: $('spy-status'),
   scroller: $('spy-log'), rows: $('spy-rows'), filter: $('spy-filter'), copy: $('spy-copy'),
 }, { call: (path, opts) => transport.call(path, opts), selection, changed: () => zoom.apply() });
+// The device's files and registry.
+const files = new FilesPanel({
+  panel: $('files'), toggle: $('files-toggle'), path: $('files-path'), up: $('files-up'), rows: $('files-rows'),
+  status: $('files-status'),
+}, { call: (path, opts) => transport.call(path, opts), changed: () => zoom.apply() });
+const registry = new RegistryPanel({
+  panel: $('registry'), toggle: $('registry-toggle'), path: $('reg-path'), up: $('reg-up'),
+  deleteKey: $('reg-delete-key'), newValue: $('reg-new'), keys: $('reg-keys'), values: $('reg-values'),
+  form: $('reg-form'), formName: $('reg-form-name'), formType: $('reg-form-type'), formData: $('reg-form-data'),
+  status: $('reg-status'),
+}, { call: (path, opts) => transport.call(path, opts), changed: () => zoom.apply() });
 resizableSide($('side'));
 resizableColumns($('spy-log').querySelector('table'));
 listen(screenEl, {

@@ -17,3 +17,10 @@ export function panelSwitch(panel, button, key, shown) {
   set(recall(key) === 'on');
   return set;
 }
+
+// Shows a panel's note (its status line): `text`, marked `kind` ('error')
+// when given, under the panel's class for notes.
+export function showNote(status, cls, text, kind = '') {
+  status.textContent = text;
+  status.className = kind ? `${cls} ${kind}` : cls;
+}

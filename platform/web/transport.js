@@ -80,13 +80,17 @@ export class Transport {
   }
 
   // A request of the interface with the token, a POST of `body` as JSON
-  // when one is given (signal and keepalive as fetch takes them; given up
+  // (or of `bytes` as they are) when one is given (signal and keepalive as fetch takes them; given up
   // with a TimeoutError after timeoutMs): the device's answer, or an error
   // thrown with its reason.
-  async call(path, { body, signal, keepalive, timeoutMs } = {}) {
+  async call(path, { body, bytes, signal, keepalive, timeoutMs } = {}) {
     const init = { headers: this.headers(), cache: 'no-store', signal: withTimeout(signal, timeoutMs), keepalive };
     if (body !== undefined) {
       Object.assign(init, { method: 'POST', body: JSON.stringify(body), headers: this.headers({ 'Content-Type': 'application/json' }) });
+    }
+    // A file's bytes (a Blob), for the one route that takes them.
+    if (bytes !== undefined) {
+      Object.assign(init, { method: 'POST', body: bytes, headers: this.headers({ 'Content-Type': 'application/octet-stream' }) });
     }
     const resp = await fetch(path, init);
     if (!resp.ok) throw new Error(await errorText(resp));

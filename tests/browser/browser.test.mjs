@@ -18,5 +18,6 @@ import './surfaces.mjs';
 import './drawpad.mjs';
 import './lists-device.mjs';
 import './edit-device.mjs';
+import './files-device.mjs';
 
 startEarly(['ppc', 'pspc', 'hpc']);

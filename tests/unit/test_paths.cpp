@@ -168,3 +168,47 @@ TEST_F(HostRoot, NamesWithLoneSurrogatesAreRefusedSoEveryHostFileHasOneDeviceNam
 }
 
 }  // namespace
+
+namespace {
+
+// Paths from outside: what is refused, and what is an ordinary name.
+TEST(DevicePathFault, RefusesClimbingDrivesDevicesBadCharactersAndLengths) {
+    struct Case {
+        std::u16string path;
+        const char* why;  // a part of the refusal; nullptr: taken
+    };
+    const Case cases[] = {
+        {u"\\My Documents\\a.txt", nullptr},
+        {u"/Windows/Korvo.exe", nullptr},
+        {u"\\.\\x", nullptr},
+        {u"\\My Documents\\...", nullptr},        // three dots are a name, not a climb
+        {u"\\console.txt", nullptr},              // only the device names themselves
+        {u"\\COM10", nullptr},
+        {u"\\\u30c7\u30fc\u30bf", nullptr},
+        {std::u16string(u"\\") + std::u16string(255, u'n'), nullptr},
+        {u"", "empty"},
+        {u"..", "\"..\" is refused"},
+        {u"\\a\\..\\b", "\"..\" is refused"},
+        {u"/a/../../etc", "\"..\" is refused"},
+        {u"C:\\x", "names a drive or a device"},
+        {u"\\COM1:", "names a drive or a device"},
+        {u"\\aux", "a device's name"},
+        {u"\\x\\Lpt1.log", "a device's name"},
+        {u"\\nul.", "a device's name"},
+        {u"\\a|b", "no file name may hold"},
+        {u"\\tab\there", "no file name may hold"},
+        {std::u16string(u"\\") + std::u16string(256, u'n'), "a name is 256 characters long, over 255"},
+        {std::u16string(260, u'\\'), "the path is 260 characters long, over 259"},
+    };
+    for (const Case& c : cases) {
+        auto fault = ce::devicePathFault(c.path);
+        if (!c.why) {
+            EXPECT_FALSE(fault) << ce::utf16ToUtf8(c.path) << ": " << fault.value_or("");
+        } else {
+            ASSERT_TRUE(fault) << ce::utf16ToUtf8(c.path);
+            EXPECT_NE(fault->find(c.why), std::string::npos) << *fault;
+        }
+    }
+}
+
+}  // namespace

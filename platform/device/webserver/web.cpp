@@ -13,6 +13,7 @@
 #include <thread>
 #include "common/apifields.h"
 #include "common/casefold.h"
+#include "device/devicefiles.h"
 #include "device/webserver/pixelfeed.h"
 #include "device/webserver/web_files.h"
 #include "device/webserver/webapi.h"
@@ -258,13 +259,14 @@ bool ownOrigin(const Api& a, const Request& req) {
            origin == "http://[::1]:" + port;
 }
 
-// Whether the body is declared JSON (a browser sends text/plain, a form's
-// types and no type at all to another site without asking first).
-bool jsonBody(const Request& req) {
+// Whether the body is declared of this type: JSON, or bytes for a route
+// that takes them (a browser sends text/plain, a form's types and no type at
+// all to another site without asking first, never either of these).
+bool bodyOfType(const Request& req, std::string_view wanted) {
     std::string type = req.header("Content-Type");
     std::string media = type.substr(0, type.find(';'));
     while (!media.empty() && (media.back() == ' ' || media.back() == '\t')) media.pop_back();
-    return ce::asciiEqualNoCase(media, "application/json");
+    return ce::asciiEqualNoCase(media, wanted);
 }
 
 // The page for one opened without its token.
@@ -322,7 +324,13 @@ bool admit(Api& a, const Request& req, Response& res) {
         return false;
     }
     // (A path that takes no POST is answered 405 by its route instead.)
-    if (req.method == "POST" && ce::api::findRoute(ce::api::Method::Post, req.path) && !jsonBody(req)) {
+    if (req.method == "POST" && ce::api::takesBytes(req.path)) {
+        if (!bodyOfType(req, "application/octet-stream")) {
+            refuse(res, 415, routeName(req.path.c_str()) + " takes the file's bytes as application/octet-stream");
+            return false;
+        }
+    } else if (req.method == "POST" && ce::api::findRoute(ce::api::Method::Post, req.path) &&
+               !bodyOfType(req, "application/json")) {
         refuse(res, 415, "this device takes only application/json bodies");
         return false;
     }
@@ -365,7 +373,8 @@ const RouteFunction* functionOf(Method m, const std::string& path) {
 }  // namespace
 
 json requestFields(const Request& req, std::span<const ce::api::Field> fields) {
-    if (req.method == "POST") return json::parse(req.body.empty() ? "{}" : req.body, nullptr, false);
+    if (req.method == "POST" && !ce::api::takesBytes(req.path))
+        return json::parse(req.body.empty() ? "{}" : req.body, nullptr, false);
     json given = json::object();
     for (const ce::api::Field& f : fields)
         if (f.cli != ce::api::Cli::Select && req.hasParam(f.name)) given[f.name] = queryValue(req.param(f.name), f.type);
@@ -408,14 +417,16 @@ using web::Response;
 struct WebServer::Impl {
     explicit Impl(Device& d)
         : api{d, feed},
-          server([this](const Request& req, Response& res) { web::answer(api, req, res); }, http::Limits{},
+          server([this](const Request& req, Response& res) { web::answer(api, req, res); },
+                 http::Limits{.maxBody = kMaxFileBytes + 1},
                  [this](const Request& req, Response& res) { return web::admit(api, req, res); },
                  [this] { api.d.wakeWaiters(); }) {}
     ScreenFeed feed;
     web::Api api;
     // The page keeps one connection for its polls and one for its input,
-    // kept alive: closing them would add a connection set-up to taps. No
-    // request of this interface needs a body over 1 MB.
+    // kept alive: closing them would add a connection set-up to taps. The
+    // largest body is a pushed file's; one a byte over its bound is still
+    // read, so that its refusal can say why.
     http::Server server;
 };
 

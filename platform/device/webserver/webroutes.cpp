@@ -9,6 +9,7 @@
 #include "common/utf.h"
 #include "device/webserver/numbers.h"
 #include "common/handletext.h"
+#include "device/devicefiles.h"
 #include "device/webserver/png.h"
 #include "device/webserver/screenjson.h"
 #include "device/webserver/webapi.h"
@@ -232,6 +233,50 @@ Answer<Done> postRegistry(Api& a, const RegSetRequest& r) {
     return refused("op must be set or delete");
 }
 
+// ---- files in and out, the registry listed ----
+// They reach only the host's file system (devicefiles.h) or the hive, so
+// the files' run on the web's thread. A refusal names the route and the path
+// as well as why, in the answer and the device's log.
+
+template <class T>
+Answer<T> named(const char* route, const std::string& path, Answer<T> answer) {
+    if (auto* no = std::get_if<Refusal>(&answer)) {
+        no->error = std::string(route) + " " + path + ": " + no->error;
+        std::fprintf(stderr, "cedevice: refused %s\n", no->error.c_str());
+    }
+    return answer;
+}
+
+Answer<FolderListing> getFiles(Api& a, const ListFilesRequest& r) {
+    return named("ls", r.path, listFolder(a.d.root(), ce::utf8ToUtf16(r.path)));
+}
+
+Answer<Done> postRemoveFile(Api& a, const RemoveFileRequest& r) {
+    return named("rm", r.path, removeDeviceFile(a.d.root(), ce::utf8ToUtf16(r.path)));
+}
+
+// A file's bytes, as a download named after the file (its name's ASCII;
+// the page names its downloads itself).
+void getFile(Api& a, const PullRequest& r, const Request&, Response& res) {
+    Answer<std::string> bytes = named("pull", r.path, readDeviceFile(a.d.root(), ce::utf8ToUtf16(r.path)));
+    if (auto* no = std::get_if<Refusal>(&bytes)) return sendJson(res, toJson(*no));
+    std::string name = r.path.substr(r.path.find_last_of("\\/") + 1);
+    std::string ascii;
+    for (char c : name) ascii += (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') ? c : '_';
+    res.setHeader("Content-Disposition", "attachment; filename=\"" + ascii + "\"");
+    res.setHeader("Cache-Control", "no-store");
+    res.setBody(std::move(std::get<std::string>(bytes)), "application/octet-stream");
+}
+
+void postFile(Api& a, const PushRequest& r, const Request& req, Response& res) {
+    sendJson(res, toJson(named("push", r.path, writeDeviceFile(a.d.root(), ce::utf8ToUtf16(r.path), req.body))));
+}
+
+Answer<RegistryListing> getRegistryKey(Api& a, const RegListRequest& r) {
+    std::u16string path = ce::utf8ToUtf16(r.path);
+    return named("reg ls", r.path, a.d.runOnLoop([&] { return a.d.registry().listAt(path); }));
+}
+
 // A spy on a window's messages: started, read (a long poll with since and
 // wait, like the screen's), stopped. Reading renews its lease.
 Answer<SpyStarted> postSpy(Api& a, const SpyStartRequest& r) {
@@ -313,6 +358,12 @@ const RouteFunction kFunctions[] = {
     route<SpyReadRequest, getSpy>(Method::Get, "/api/spy"),
     route<SpyStopRequest, postSpyStop>(Method::Post, "/api/spy-stop"),
     route<ShotRequest, getShot>(Method::Get, "/api/shot"),
+    // files in and out, the registry listed
+    route<ListFilesRequest, getFiles>(Method::Get, "/api/ls"),
+    route<RemoveFileRequest, postRemoveFile>(Method::Post, "/api/rm"),
+    route<PullRequest, getFile>(Method::Get, "/api/file"),
+    route<PushRequest, postFile>(Method::Post, "/api/file"),
+    route<RegListRequest, getRegistryKey>(Method::Get, "/api/reg-ls"),
 };
 
 }  // namespace
