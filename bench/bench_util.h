@@ -14,6 +14,10 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t0);
 double median(std::vector<double> v);
 
+// A figure's row beside its same-run baseline and their ratio, as every
+// benchmark prints it.
+void row(const char* what, double value, const char* unit, const char* base, double baseValue);
+
 // Runs argv[0] with those arguments, reads its output to the end and waits
 // for it: the wall time in milliseconds (-1 when it cannot be started).
 double timeCommand(const std::vector<std::string>& argv);
