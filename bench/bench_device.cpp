@@ -34,7 +34,7 @@
 #include <vector>
 #include "device/hostinfo.h"
 #include "device/storagemeter.h"
-#include "bench_util.h"
+#include "rows.h"
 #include "loopback_http.h"
 
 extern char** environ;

@@ -2,7 +2,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 #include "korvo.h"
 
@@ -14,12 +13,6 @@ double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-void row(const char* what, double value, const char* unit, const char* base, double baseValue) {
-    std::printf("%-46s %10.3f %-2s | baseline %-34s %10.3f %-2s | ratio %8.2f\n", what, value, unit, base, baseValue,
-                unit, baseValue > 0 ? value / baseValue : 0.0);
-    std::fflush(stdout);
 }
 
 double timeCommand(const std::vector<std::string>& argv) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "harness.h"
+#include "rows.h"
 
 namespace bench {
 
@@ -13,10 +14,6 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t0);
 double median(std::vector<double> v);
-
-// A figure's row beside its same-run baseline and their ratio, as every
-// benchmark prints it.
-void row(const char* what, double value, const char* unit, const char* base, double baseValue);
 
 // Runs argv[0] with those arguments, reads its output to the end and waits
 // for it: the wall time in milliseconds (-1 when it cannot be started).
