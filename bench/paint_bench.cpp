@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     TestDevice d;
     Probe p = d.launchProbe("painter");
     auto once = [&](int n) {
-        // "paintbench N DC_US PAINT_US PIXMAN_US BPP WxH"
+        // "paintbench N DC_US PAINT_US PIXMAN_US BPP WxH PAINTED"
         return words(d.finishScript(p, d.startScript(p, {"paintbench|" + std::to_string(n)}), 120).at(0));
     };
     once(5);  // warm up: faces, glyphs and the window class
@@ -87,8 +87,13 @@ int main(int argc, char** argv) {
     std::string depth, size;
     for (int r = 0; r < runs; ++r) {
         std::vector<std::string> f = once(paints);
-        if (f.size() < 7) {
+        if (f.size() < 8) {
             std::fprintf(stderr, "paint_bench: the probe's paintbench failed: %s\n", f.empty() ? "" : f.back().c_str());
+            return 1;
+        }
+        // Each UpdateWindow must have painted, or its figure is of nothing.
+        if (std::stoi(f.at(7)) != paints) {
+            std::fprintf(stderr, "paint_bench: %s of %d UpdateWindow calls painted\n", f.at(7).c_str(), paints);
             return 1;
         }
         byDc.push_back(std::stod(f.at(2)));

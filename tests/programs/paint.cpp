@@ -84,8 +84,11 @@ void paintFigure(HDC dc, const RECT& c) {
         ExtTextOutW(dc, 2, 4 + i * 30, 0, nullptr, kText, static_cast<UINT>(std::size(kText) - 1), nullptr);
 }
 
+int BenchPaints = 0;  // WM_PAINTs the benchmark's window has painted
+
 LRESULT CALLBACK PaintBenchProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_PAINT) {
+        ++BenchPaints;
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
         RECT c{};
@@ -107,7 +110,8 @@ void cmdPaintBench(Line& l) {
     // A 240 x 320 popup painted N times through GetDC / ReleaseDC and N times
     // by WM_PAINT (InvalidateRect, then UpdateWindow to EndPaint's return),
     // beside N pixman fills of the same area at the window's depth: the
-    // medians in microseconds, and the depth.
+    // medians in microseconds, the depth, the client size, and how many of
+    // the N UpdateWindow calls painted.
     int n = static_cast<int>(std::max(1LL, num(l.arg(1))));
     WNDCLASSW wc{};
     wc.lpfnWndProc = PaintBenchProc;
@@ -127,6 +131,7 @@ void cmdPaintBench(Line& l) {
     GetClientRect(h, &c);
     std::vector<double> byDc, byPaint, byPixman;
     int bpp = 0;
+    BenchPaints = 0;
     for (int i = 0; i < n; ++i) {
         auto t0 = Clock::now();
         HDC dc = GetDC(h);
@@ -139,6 +144,7 @@ void cmdPaintBench(Line& l) {
         UpdateWindow(h);
         byPaint.push_back(us(Clock::now() - t0));
     }
+    int paints = BenchPaints;
     DestroyWindow(h);
     // pixman_fill takes rows in 32-bit words; a depth it cannot fill is
     // filled at 32 bits.
@@ -151,8 +157,8 @@ void cmdPaintBench(Line& l) {
         byPixman.push_back(us(Clock::now() - t0));
     }
     char b[160];
-    std::snprintf(b, sizeof b, " %d %.1f %.1f %.2f %d %ldx%ld", n, medianOf(byDc), medianOf(byPaint),
-                  medianOf(byPixman), bpp, static_cast<long>(c.right), static_cast<long>(c.bottom));
+    std::snprintf(b, sizeof b, " %d %.1f %.1f %.2f %d %ldx%ld %d", n, medianOf(byDc), medianOf(byPaint),
+                  medianOf(byPixman), bpp, static_cast<long>(c.right), static_cast<long>(c.bottom), paints);
     l.r += b;
 }
 
@@ -166,7 +172,7 @@ const Command kCommands[] = {
     {"paintmode", cmdPaintMode, "paintmode|log|default: the main window paints itself and logs it, or leaves it"},
     {"paintbench", cmdPaintBench,
      "paintbench|N: a 240 x 320 window painted N times by GetDC and by WM_PAINT, and N pixman fills of it; N, the "
-     "three medians in microseconds, the window's bits per pixel and its client size"},
+     "three medians in microseconds, the window's bits per pixel, its client size and the WM_PAINTs painted"},
 };
 
 }  // namespace
