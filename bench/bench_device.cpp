@@ -34,6 +34,7 @@
 #include <vector>
 #include "device/hostinfo.h"
 #include "device/storagemeter.h"
+#include "rows.h"
 #include "loopback_http.h"
 
 extern char** environ;
@@ -55,11 +56,7 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void row(const char* what, double value, const char* unit, const char* base, double baseValue) {
-    std::printf("%-46s %10.3f %-2s | baseline %-34s %10.3f %-2s | ratio %8.2f\n", what, value, unit, base, baseValue,
-                unit, baseValue > 0 ? value / baseValue : 0.0);
-    std::fflush(stdout);
-}
+using bench::row;
 
 pid_t spawnQuiet(const std::vector<std::string>& args, int stdoutFd = -1) {
     std::vector<char*> argv;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "harness.h"
+#include "rows.h"
 
 namespace bench {
 

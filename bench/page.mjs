@@ -69,11 +69,12 @@ try {
   for (let i = 0; i < RUNS; i++) {
     const click = await page.evaluate(({ button, counter }) => new Promise((resolve, reject) => {
       const b = document.querySelector(`[data-hwnd="${button}"][data-text="Count"]`);
-      const c = document.querySelector(`[data-hwnd="${counter}"]`);
+      // The element showing the counter's text, not its window's canvas.
+      const c = document.querySelector(`[data-hwnd="${counter}"][data-text]`);
       const before = c.dataset.text;
       const r = b.getBoundingClientRect();
       const done = () => {
-        const now = document.querySelector(`[data-hwnd="${counter}"]`);
+        const now = document.querySelector(`[data-hwnd="${counter}"][data-text]`);
         return now && now.dataset.text !== before;
       };
       window.benchMarks = [];
@@ -88,9 +89,11 @@ try {
       });
       obs.observe(document.getElementById('screen'), { subtree: true, childList: true, attributes: true, characterData: true });
       setTimeout(() => { obs.disconnect(); reject(new Error('the counter did not change')); }, 10000);
-      document.getElementById('screen').dispatchEvent(new MouseEvent('mousedown', {
-        bubbles: true, button: 0, clientX: (r.left + r.right) / 2, clientY: (r.top + r.bottom) / 2,
-      }));
+      // A click: the page sends the tap when the pen comes up where it went down.
+      const point = { bubbles: true, button: 0, clientX: (r.left + r.right) / 2, clientY: (r.top + r.bottom) / 2 };
+      const screen = document.getElementById('screen');
+      screen.dispatchEvent(new MouseEvent('mousedown', point));
+      screen.dispatchEvent(new MouseEvent('mouseup', point));
     }), { button: found.button.hwnd, counter: found.counter.hwnd });
     clicks.push(click.drawn);
     for (const k of Object.keys(steps)) if (Number.isFinite(click[k])) steps[k].push(click[k]);

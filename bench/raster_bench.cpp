@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 #include "gdi/raster.h"
+#include "rows.h"
 
 namespace {
 
@@ -56,9 +57,9 @@ int main() {
         }
     });
     pixman_image_unref(img);
-    std::printf("pixman fills 240x320 (baseline)      %8.1f us\n", fill);
-    std::printf("100 one-pixel lines, spans           %8.1f us  (%.1fx the fill)\n", thin, thin / fill);
-    std::printf("100 lines of width 3, spans          %8.1f us  (%.1fx the fill)\n", wide, wide / fill);
-    std::printf("20 ellipses, outline and inside      %8.1f us  (%.1fx the fill)\n", shapes, shapes / fill);
+    std::printf("medians of %d rounds on a %d x %d window\n", kRounds, kW, kH);
+    bench::row("100 one-pixel lines, spans", thin, "us", "pixman fills the whole window", fill);
+    bench::row("100 lines of width 3, spans", wide, "us", "pixman fills the whole window", fill);
+    bench::row("20 ellipses, outline and inside", shapes, "us", "pixman fills the whole window", fill);
     return sink == 0;
 }

@@ -5,5 +5,5 @@ export const median = (v) => { const s = [...v].sort((a, b) => a - b); const n =
 export function row(what, value, unit, base, baseValue) {
   const pad = (s, n) => String(s).padEnd(n);
   const num = (v) => v.toFixed(3).padStart(10);
-  console.log(`${pad(what, 46)} ${num(value)} ${pad(unit, 2)} | baseline ${pad(base, 34)} ${num(baseValue)} ${pad(unit, 2)} | ratio ${(value / baseValue).toFixed(2).padStart(8)}`);
+  console.log(`${pad(what, 46)} ${num(value)} ${pad(unit, 2)} | baseline ${pad(base, 34)} ${num(baseValue)} ${pad(unit, 2)} | ratio ${(baseValue > 0 ? value / baseValue : 0).toFixed(2).padStart(8)}`);
 }

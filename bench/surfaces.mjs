@@ -5,9 +5,14 @@
 // read back from the colour. Beside it, a round trip on a loopback socket
 // in this process. Then the bytes the page's socket carried: the whole
 // 200 x 150 window when the page first saw it, against one 10 x 10 change,
-// beside the window's raw RGBA and beside the same window as PNG.
+// beside the window's raw RGBA and beside the same window as PNG. Last, the
+// painted window left idle with the page watching: the program's and the
+// device's CPU time over a few seconds (from /proc/PID/stat) beside a
+// `sleep` over the same seconds, and the frames the page's socket carried
+// meanwhile (none is right).
 // Usage: node bench/surfaces.mjs BUILD_DIR
-import { copyFileSync, mkdirSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { copyFileSync, mkdirSync, readFileSync } from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { median, row } from './rows.mjs';
@@ -16,6 +21,16 @@ import { api, launchBrowser, request, startDevice, waitScreen } from '../tests/b
 const BUILD = process.argv[2];
 const RUNS = 25;
 const WM_APP = 0x8000;
+const IDLE_SECONDS = 5;
+const CLOCK_TICKS = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
+
+// A host process's CPU time (user and system, all its threads) in ms, from
+// /proc/PID/stat (its utime and stime, fields 14 and 15, in clock ticks).
+function cpuMs(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return (Number(fields[11]) + Number(fields[12])) * 1000 / CLOCK_TICKS;
+}
 
 // Round trips of one byte on a loopback TCP connection, in ms.
 async function socketRoundTrips(n) {
@@ -54,7 +69,7 @@ try {
   const whole = frames.filter((f) => f.binary).reduce((n, f) => Math.max(n, f.bytes), 0);
 
   const shown = [], framed = [];
-  let changeBytes = 0, changePixels = 0;
+  let changeBytes = 0, changePixels = 0, changeFrames = 0;
   for (let i = 0; i < RUNS; i++) {
     const at = 10 + (i % 10) * 15, from = frames.length;
     // The watch is in place before the paint is asked for.
@@ -81,11 +96,33 @@ try {
     framed.push(r.nextFrame);
     const change = frames.slice(from);
     changeBytes = change.reduce((n, f) => n + f.bytes, 0);
+    changeFrames = change.length;
     changePixels = change.filter((f) => f.binary).reduce((n, f) => n + f.bytes, 0);
   }
   const trips = await socketRoundTrips(RUNS);
   row('paint (ReleaseDC) to the page\'s canvas', median(shown), 'ms', 'loopback socket round trip', median(trips));
   row('paint (ReleaseDC) to the next frame after', median(framed), 'ms', 'loopback socket round trip', median(trips));
+
+  // Idle: the window has painted and waits, the page watching it.
+  await new Promise((r) => setTimeout(r, 1000));
+  const ps = await api(device, 'GET', '/api/ps');
+  const hostPid = ps.processes.find((p) => p.pid === pid).host_pid;
+  const sleeper = spawn('sleep', [String(IDLE_SECONDS + 5)], { stdio: 'ignore' });
+  try {
+    const from = frames.length;
+    const before = { program: cpuMs(hostPid), device: cpuMs(device.child.pid), sleep: cpuMs(sleeper.pid) };
+    await new Promise((r) => setTimeout(r, IDLE_SECONDS * 1000));
+    const program = cpuMs(hostPid) - before.program, dev = cpuMs(device.child.pid) - before.device;
+    const slept = cpuMs(sleeper.pid) - before.sleep;
+    const idleFrames = frames.slice(from);
+    row(`idle painted window, ${IDLE_SECONDS} s: the program's CPU`, program, 'ms', `\`sleep\` over the same ${IDLE_SECONDS} s`, slept);
+    row(`idle painted window, ${IDLE_SECONDS} s: the device's CPU`, dev, 'ms', `\`sleep\` over the same ${IDLE_SECONDS} s`, slept);
+    row(`idle painted window, ${IDLE_SECONDS} s: socket frames`, idleFrames.length, '', 'the frames of one 10 x 10 change', changeFrames);
+    row(`idle painted window, ${IDLE_SECONDS} s: socket bytes`, idleFrames.reduce((n, f) => n + f.bytes, 0), 'B', 'one 10 x 10 change, with its patch', changeBytes);
+  } finally {
+    sleeper.kill('SIGKILL');
+  }
+
   const raw = win.surface.width * win.surface.height * 4;
   row('bytes: a 10 x 10 change, pixels', changePixels, 'B', 'the whole window as it came', whole);
   row('bytes: a 10 x 10 change, with its patch', changeBytes, 'B', 'the whole window as it came', whole);
