@@ -85,7 +85,7 @@ TEST(DrawPad, AnUncoveredPadDrawsItsStrokesAgain) {
     uint32_t notes = d.launch("\\Windows\\notes.exe");
     json cover;
     ASSERT_TRUE(d.waitScreen([&](const json& s) {
-        cover = findWindow(s, [&](const json& w) { return w.value("pid", 0u) == notes && w["visible"] == true; });
+        cover = findWindow(s, [&](const json& w) { return w["class"] == "NotesSample" && w["visible"] == true; });
         return !cover.is_null();
     }));
     // notes.exe goes: the pad's program is told what came into view again.
