@@ -1,12 +1,14 @@
 // The controls: the list view, the tree view and the button message by
 // message, each a case of a table (what the message answers, what it reads
 // back, what the parent hears meanwhile), and a tree view and a list view in
-// a dialog through taps and keys.
+// a dialog through taps and keys, and an owner-drawn button pressed by the
+// pen.
 #include <gtest/gtest.h>
 #include <type_traits>
 #include <windows.h>
 #include <commctrl.rh>
 #include "harness.h"
+#include "pictures.h"
 
 using namespace devtest;
 
@@ -304,6 +306,68 @@ TEST(Controls, TreeViewAndListViewInADialog) {
     EXPECT_FALSE(d.post("/api/press", {{"text", "item 0"}}).contains("hwnd"));  // scrolled out of view
     d.post("/api/press", {{"text", "OK"}});
     EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"lists 11"});
+}
+
+// The probe's WM_DRAWITEM lines and its WM_COMMAND messages ("COMMAND
+// wParam") from log index `from`, in the order they came.
+std::vector<std::string> drawsAndCommands(TestDevice& d, const std::string& name, size_t from) {
+    std::vector<std::string> out;
+    auto log = d.log(name);
+    for (size_t i = from; i < log.size(); ++i) {
+        Msg m;
+        if (log[i].rfind("DRAWITEM ", 0) == 0)
+            out.push_back(log[i]);
+        else if (parseMessage(log[i], &m) && m.message == WM_COMMAND)
+            out.push_back("COMMAND " + std::to_string(m.wParam));
+    }
+    return out;
+}
+
+// An owner-drawn button has its parent draw it: whole when it is first
+// painted; then, as the pen presses and releases it, the focus coming and
+// the selection drawn in and out at once, before BN_CLICKED. What the parent
+// drew is the button's own surface, and the screen says the button is
+// owner-drawn so that the page draws no face over it.
+TEST(OwnerDrawnButton, ThePenPressesItAndTheParentDrawsItsSurface) {
+    TestDevice d;
+    Probe p = d.launchProbe("owner");
+    size_t mark = d.log("owner").size();
+    ASSERT_EQ(d.script(p, {"control|Button|" + std::to_string(BS_OWNERDRAW), "pump"})[0], "control 1");
+    const std::string whole = "DRAWITEM 4 100 0 1 0 control 0 0 0 200 150";
+    EXPECT_EQ(drawsAndCommands(d, "owner", mark), std::vector<std::string>{whole});
+
+    json button = findWindow(windowByTitle(d.screen(), "owner"), [](const json& w) { return w["class"] == "Button"; });
+    ASSERT_FALSE(button.is_null());
+    EXPECT_EQ(button["look"]["kind"], "ownerdraw");
+    ASSERT_TRUE(button["surface"].is_object()) << button.dump();
+    std::string h = hex(button["hwnd"].get<uint32_t>());
+    Picture drawn = shot(d, h);
+    ASSERT_EQ(drawn.width, 200);
+    ASSERT_EQ(drawn.height, 150);
+    EXPECT_EQ(drawn.at(100, 75), 0xFFFF00u);
+    EXPECT_EQ(drawn.at(3, 3), 0xFFFF00u);  // no focus yet
+
+    mark = d.log("owner").size();
+    auto r = button["rect"];
+    d.post("/api/tap", {{"x", (r[0].get<int>() + r[2].get<int>()) / 2}, {"y", (r[1].get<int>() + r[3].get<int>()) / 2}});
+    d.waitMessage("owner", WM_COMMAND, MAKEWPARAM(100, BN_CLICKED), {}, mark);
+    const std::vector<std::string> pressed = {
+        "DRAWITEM 4 100 0 4 16 control 0 0 0 200 150",  // ODA_FOCUS, ODS_FOCUS
+        "DRAWITEM 4 100 0 2 17 control 0 0 0 200 150",  // ODA_SELECT, ODS_SELECTED | ODS_FOCUS
+        "DRAWITEM 4 100 0 2 16 control 0 0 0 200 150",  // released
+        "COMMAND " + std::to_string(MAKEWPARAM(100, BN_CLICKED)),
+    };
+    EXPECT_EQ(drawsAndCommands(d, "owner", mark), pressed);
+    Picture released = shot(d, h);
+    EXPECT_EQ(released.at(100, 75), 0xFFFF00u);
+    EXPECT_EQ(released.at(3, 3), 0x000000u);  // the focus drawn
+
+    // Held pushed: drawn selected at once, without waiting for a paint.
+    mark = d.log("owner").size();
+    d.script(p, {"ctl|" + std::to_string(BM_SETSTATE) + "|1|0"});
+    EXPECT_EQ(drawsAndCommands(d, "owner", mark),
+              std::vector<std::string>{"DRAWITEM 4 100 0 2 17 control 0 0 0 200 150"});
+    EXPECT_EQ(shot(d, h).at(100, 75), 0x000080u);
 }
 
 }  // namespace controls_suite

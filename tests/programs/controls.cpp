@@ -263,6 +263,12 @@ void cmdCtl(Line& l) {
     l.r += " " + std::to_string(SendMessageW(Control, msg, static_cast<WPARAM>(num(l.arg(2))), num(l.arg(3))));
 }
 
+void fill(HDC dc, const RECT& r, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
 const Command kCommands[] = {
     {"control", cmdControl,
      "control|CLASS|STYLE: a visible child control of the main window (id 100) in place of the one before"},
@@ -277,5 +283,19 @@ const Command kCommands[] = {
 }  // namespace
 
 std::span<const Command> controlsCommands() { return kCommands; }
+
+bool drewItem(HWND hwnd, UINT msg, LPARAM lParam) {
+    if (hwnd != Main || msg != WM_DRAWITEM || !lParam) return false;
+    const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    const RECT& r = d->rcItem;
+    logLine("DRAWITEM " + std::to_string(d->CtlType) + " " + std::to_string(d->CtlID) + " " +
+            std::to_string(static_cast<int>(d->itemID)) + " " + std::to_string(d->itemAction) + " " +
+            std::to_string(d->itemState) + (d->hwndItem == Control ? " control " : " other ") +
+            std::to_string(d->itemData) + " " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+            std::to_string(r.right) + " " + std::to_string(r.bottom));
+    fill(d->hDC, r, (d->itemState & ODS_SELECTED) ? RGB(0, 0, 128) : RGB(255, 255, 0));
+    if (d->itemState & ODS_FOCUS) fill(d->hDC, RECT{r.left + 2, r.top + 2, r.left + 6, r.top + 6}, RGB(0, 0, 0));
+    return true;
+}
 
 }  // namespace probe
