@@ -135,13 +135,15 @@ function isHalfWidth(c) {
 }
 
 // The rows in view from the top one, the selected ones highlighted, the
-// caret's outlined while the list box has the focus.
+// caret's outlined while the list box has the focus; an owner-drawn list's
+// rows are its painted surface, beside the scroll bar.
 export function drawListBox(w, client, ctx) {
   const s = w.state;
   if (!s || !Array.isArray(s.items)) return;
   const rowH = s.itemHeight || ctx.metrics.rowHeight;
   const top = Math.max(0, s.top | 0);
   const barW = drawVScroll(client, s.vscroll, 0, ctx);
+  if (look(w).kind === 'ownerdraw') return;
   const focused = ctx.screen.focus === w.hwnd;
   const rows = Math.max(1, Math.ceil(rh(w.client) / rowH));
   s.items.slice(top, top + rows).forEach((item, i) => {

@@ -2,13 +2,18 @@
 // (type, id, item, action, state, the control, a DC clipped to the button,
 // the rectangle, the data) when it is shown, gains and loses the focus, is
 // pushed and released (BM_SETSTATE, the pen, BM_CLICK), disabled, enabled,
-// invalidated and hidden, and where its notifications come among them.
+// invalidated and hidden, and where its notifications come among them; an
+// owner-drawn list box's rows drawn when it is shown, selected and focused.
 #include "probe.h"
 
 static LRESULT CALLBACK Parent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND)
         Put("parent: WM_COMMAND id=%u code=%u from=%w", (unsigned)LOWORD(wParam), (unsigned)HIWORD(wParam),
             (HWND)lParam);
+    if (msg == WM_MEASUREITEM) {
+        ((MEASUREITEMSTRUCT*)lParam)->itemHeight = 20;
+        return TRUE;
+    }
     if (msg == WM_DRAWITEM) {
         const DRAWITEMSTRUCT* d = (const DRAWITEMSTRUCT*)lParam;
         RECT clip;
@@ -80,6 +85,25 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     Step("hidden, then pushed");
     ShowWindow(b, SW_HIDE);
     SendMessageW(b, BM_SETSTATE, TRUE, 0);
+    DestroyWindow(b);
+
+    Step("an owner-drawn list shown");
+    HWND list = CreateWindowExW(0, TEXT("ListBox"), TEXT(""), WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED, 0, 40, 100,
+                                60, parent, (HMENU)8, instance, NULL);
+    NameWindow(list, "list");
+    SendMessageW(list, LB_ADDSTRING, 0, 0x51);
+    SendMessageW(list, LB_ADDSTRING, 0, 0x52);
+    SendMessageW(list, LB_ADDSTRING, 0, 0x53);
+    SendMessageW(list, LB_ADDSTRING, 0, 0x54);
+    UpdateWindow(parent);
+    Step("LB_SETCURSEL 1");
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    Step("the focus comes");
+    SetFocus(list);
+    Step("LB_SETCURSEL 2");
+    SendMessageW(list, LB_SETCURSEL, 2, 0);
+    Step("the focus goes");
+    SetFocus(parent);
     Step("done");
     DestroyWindow(parent);
     Pump();

@@ -165,6 +165,10 @@ nlohmann::json controlLookJson(std::u16string_view className, uint32_t style) {
     if (ce::asciiEqualNoCase(className, u"Static")) return staticLook(style);
     if (ce::asciiEqualNoCase(className, u"Edit")) return editLook(style);
     if (ce::asciiEqualNoCase(className, u"ComboBox")) return comboLook(style);
+    // An owner-drawn list's rows are the pixels its owner drew.
+    if ((ce::asciiEqualNoCase(className, u"ListBox") || ce::asciiEqualNoCase(className, u"ComboLBox")) &&
+        (style & LBS_OWNERDRAWFIXED))
+        return {{"kind", "ownerdraw"}};
     return nullptr;
 }
 
