@@ -370,4 +370,53 @@ TEST(OwnerDrawnButton, ThePenPressesItAndTheParentDrawsItsSurface) {
     EXPECT_EQ(shot(d, h).at(100, 75), 0x000080u);
 }
 
+// An owner-drawn list box has its parent draw each row in view when it
+// paints; a tap on a row draws only the rows the focus and the selection
+// change, at once. What the parent drew is the list's surface, and the
+// screen says the list is owner-drawn so that the page draws no rows.
+TEST(OwnerDrawnListBox, RowsAreDrawnByTheParentAndATapRedrawsWhatChanged) {
+    TestDevice d;
+    Probe p = d.launchProbe("owner");
+    size_t mark = d.log("owner").size();
+    auto made = d.script(p, {"control|ListBox|" + std::to_string(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY),
+                             "ctl|" + std::to_string(LB_ADDSTRING) + "|a", "ctl|" + std::to_string(LB_ADDSTRING) + "|b",
+                             "ctl|" + std::to_string(LB_GETITEMHEIGHT) + "|0|0"});
+    ASSERT_EQ(made[0], "control 1");
+    int h = std::stoi(words(made[3]).at(1));
+    ASSERT_GT(h, 0);
+    d.script(p, {"pump"});
+    auto row = [h](int item, int action, int state) {
+        return "DRAWITEM 2 100 " + std::to_string(item) + " " + std::to_string(action) + " " + std::to_string(state) +
+               " control 0 0 " + std::to_string(item * h) + " 200 " + std::to_string((item + 1) * h);
+    };
+    EXPECT_EQ(drawsAndCommands(d, "owner", mark), (std::vector<std::string>{row(0, ODA_DRAWENTIRE, 0),
+                                                                            row(1, ODA_DRAWENTIRE, 0)}));
+
+    json list = findWindow(windowByTitle(d.screen(), "owner"), [](const json& w) { return w["class"] == "ListBox"; });
+    ASSERT_FALSE(list.is_null());
+    EXPECT_EQ(list["look"]["kind"], "ownerdraw");
+    std::string hwnd = hex(list["hwnd"].get<uint32_t>());
+    Picture drawn = shot(d, hwnd);
+    ASSERT_GT(drawn.height, 2 * h);
+    EXPECT_EQ(drawn.at(100, h / 2), 0xFFFF00u);
+    EXPECT_EQ(drawn.at(100, h + h / 2), 0xFFFF00u);
+    EXPECT_EQ(drawn.at(100, 2 * h + 1), 0xFFFFFFu);  // below the rows: the window's colour
+
+    // A tap on the second row: the focus comes to the first (the caret),
+    // moves to the second, which is then selected; the parent hears
+    // LBN_SETFOCUS and LBN_SELCHANGE.
+    mark = d.log("owner").size();
+    auto c = list["client"];
+    d.post("/api/tap", {{"x", c[0].get<int>() + 50}, {"y", c[1].get<int>() + h + h / 2}});
+    d.waitMessage("owner", WM_COMMAND, MAKEWPARAM(100, LBN_SELCHANGE), {}, mark);
+    EXPECT_EQ(drawsAndCommands(d, "owner", mark),
+              (std::vector<std::string>{row(0, ODA_FOCUS, ODS_FOCUS),
+                                        "COMMAND " + std::to_string(MAKEWPARAM(100, LBN_SETFOCUS)),
+                                        row(0, ODA_FOCUS, 0), row(1, ODA_FOCUS, ODS_FOCUS), row(1, ODA_SELECT, ODS_SELECTED),
+                                        "COMMAND " + std::to_string(MAKEWPARAM(100, LBN_SELCHANGE))}));
+    Picture tapped = shot(d, hwnd);
+    EXPECT_EQ(tapped.at(100, h / 2), 0xFFFF00u);
+    EXPECT_EQ(tapped.at(100, h + h / 2), 0x000080u);
+}
+
 }  // namespace controls_suite
