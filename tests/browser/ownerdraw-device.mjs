@@ -8,24 +8,9 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { api, findWindow, shootScreen, waitScreen } from './helpers.mjs';
+import { api, coloursIn, findWindow, shootScreen, waitScreen } from './helpers.mjs';
 import { setZoom, zoomOf } from './fixturepage.mjs';
 import { BUILD, sharedBrowser, sharedDevice } from './shared.mjs';
-
-// The colours (0xRRGGBB) of a PNG's pixels at these points, read in the page.
-function coloursIn(page, png, points) {
-  return page.evaluate(async ({ b64, points }) => {
-    const blob = await (await fetch(`data:image/png;base64,${b64}`)).blob();
-    const bmp = await createImageBitmap(blob);
-    const c = new OffscreenCanvas(bmp.width, bmp.height);
-    const g = c.getContext('2d');
-    g.drawImage(bmp, 0, 0);
-    return points.map(([x, y]) => {
-      const d = g.getImageData(x, y, 1, 1).data;
-      return ((d[0] << 16) | (d[1] << 8) | d[2]).toString(16);
-    });
-  }, { b64: Buffer.from(png).toString('base64'), points });
-}
 
 describe('an owner-drawn button on the page', { timeout: 90000 }, () => {
   let device, context, page, pid, button;
@@ -59,7 +44,8 @@ describe('an owner-drawn button on the page', { timeout: 90000 }, () => {
     const png = await shootScreen(page);
     if (file) writeFileSync(file, png);
     const [cl, ct] = button.client;
-    return coloursIn(page, png, points.map(([x, y]) => [Math.floor((cl + x + 0.5) * f), Math.floor((ct + y + 0.5) * f)]));
+    const at = points.map(([x, y]) => [Math.floor((cl + x + 0.5) * f), Math.floor((ct + y + 0.5) * f)]);
+    return (await coloursIn(page, png, at)).map((c) => c.toString(16));
   }
   // Its corners, either side of its middle (where a face would write its
   // text) and its far corner.
