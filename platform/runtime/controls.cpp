@@ -49,7 +49,7 @@ int measureItem(LocalWindow* control, UINT ctlType, UINT itemId, int width, int 
 void drawItem(LocalWindow* control, DRAWITEMSTRUCT dis) {
     if (!control->parent) return;
     dis.CtlID = static_cast<UINT>(control->id);
-    if (!dis.hwndItem) dis.hwndItem = control->hwnd;
+    dis.hwndItem = control->hwnd;
     SendMessageW(control->parent, WM_DRAWITEM, static_cast<WPARAM>(control->id), reinterpret_cast<LPARAM>(&dis));
 }
 

@@ -450,7 +450,8 @@ private:
             FillRect(dc, &rest, GetSysColorBrush(COLOR_WINDOW));
         }
     }
-    // One row drawn by the owner, as selected and focused as given.
+    // One row drawn by the owner, as selected and focused as given (a
+    // dropped list's rows as its combo box's).
     void drawRow(HDC dc, int index, UINT action, bool selected, bool focus, int width) {
         LocalWindow* as = speaksAs();
         if (!as || !valid(index)) return;
@@ -461,7 +462,6 @@ private:
         dis.itemAction = action;
         dis.itemState = (selected && !(w_->style & LBS_NOSEL) ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) |
                         (w_->style & WS_DISABLED ? ODS_DISABLED : 0);
-        dis.hwndItem = w_->hwnd;
         dis.hDC = dc;
         dis.rcItem = RECT{0, y, width, y + s_.itemHeight};
         dis.itemData = static_cast<ULONG_PTR>(s_.items[size_t(index)].data);

@@ -263,7 +263,7 @@ bool isButton(const LocalWindow* w);
 int measureItem(LocalWindow* control, UINT ctlType, UINT itemId, int width, int height);
 // Has the parent of an owner-drawn control draw it (WM_DRAWITEM): `dis`
 // says what (type, item, action, state, DC, rectangle, data); the control's
-// id, and its handle where `dis` names no window, are filled in here.
+// id and handle are filled in here.
 void drawItem(LocalWindow* control, DRAWITEMSTRUCT dis);
 // Sends the control's parent WM_COMMAND with the control's id and `code`.
 void notifyParent(LocalWindow* w, WORD code);

@@ -159,14 +159,17 @@ export function drawListBox(w, client, ctx) {
 }
 
 // A combo box: a drop-down list shows its selection (its title) in its
-// field; a drop-down combo box's field is its edit child, drawn on top.
+// field, or, owner-drawn, its surface there; a drop-down combo box's field
+// is its edit child, drawn on top.
 // The button at the right edge is pushed while the list is down.
 export function drawComboBox(w, client, ctx) {
   const s = w.state || {};
   const btnW = s.buttonWidth || ctx.metrics.scrollBarWidth;
   const box = el('div', 'combo', client);
   if (!w.enabled) box.classList.add('disabled');
-  if (look(w).kind === 'dropdownlist') {
+  if (look(w).ownerdraw) {
+    box.classList.add('ownerdraw');              // the field is the owner's drawing
+  } else if (look(w).kind === 'dropdownlist') {
     const field = tagText(el('div', 'combo-field', box), w.hwnd, w.title, 'combo');
     field.style.right = `${btnW}px`;
     if (ctx.screen.focus === w.hwnd) field.classList.add('focused');

@@ -3,7 +3,8 @@
 // the rectangle, the data) when it is shown, gains and loses the focus, is
 // pushed and released (BM_SETSTATE, the pen, BM_CLICK), disabled, enabled,
 // invalidated and hidden, and where its notifications come among them; an
-// owner-drawn list box's rows drawn when it is shown, selected and focused.
+// owner-drawn list box's rows drawn when it is shown, selected and focused;
+// an owner-drawn drop-down list's field.
 #include "probe.h"
 
 static LRESULT CALLBACK Parent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -20,9 +21,19 @@ static LRESULT CALLBACK Parent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         int kind = d->hDC ? GetClipBox(d->hDC, &clip) : 0;
         Put("parent: WM_DRAWITEM %u type %u id %u item %u action %x state %x from=%w data %u", (unsigned)wParam,
             d->CtlType, d->CtlID, d->itemID, d->itemAction, d->itemState, d->hwndItem, (unsigned)d->itemData);
-        Put("  rcItem %d,%d %d,%d clip %d %d,%d %d,%d", (int)d->rcItem.left, (int)d->rcItem.top,
-            (int)d->rcItem.right, (int)d->rcItem.bottom, kind, kind ? (int)clip.left : 0, kind ? (int)clip.top : 0,
-            kind ? (int)clip.right : 0, kind ? (int)clip.bottom : 0);
+        if (d->itemState & ODS_COMBOBOXEDIT) {
+            // A combo box's field: where it is, not its size (the field's
+            // height and frame are each system's own metrics).
+            RECT c, r = d->rcItem;
+            GetClientRect(d->hwndItem, &c);
+            Put("  field within the client %d, left of the button %d, clipped to it %d",
+                r.left > c.left && r.top > c.top && r.bottom < c.bottom,
+                r.right <= c.right - GetSystemMetrics(SM_CXVSCROLL), kind && clip.left == r.left && clip.top == r.top && clip.right == r.right && clip.bottom == r.bottom);
+        } else {
+            Put("  rcItem %d,%d %d,%d clip %d %d,%d %d,%d", (int)d->rcItem.left, (int)d->rcItem.top,
+                (int)d->rcItem.right, (int)d->rcItem.bottom, kind, kind ? (int)clip.left : 0,
+                kind ? (int)clip.top : 0, kind ? (int)clip.right : 0, kind ? (int)clip.bottom : 0);
+        }
         // Drawn as a program would: dark when pushed, light otherwise.
         HBRUSH brush = CreateSolidBrush((d->itemState & ODS_SELECTED) ? RGB(0, 0, 128) : RGB(255, 255, 0));
         FillRect(d->hDC, &d->rcItem, brush);
@@ -104,6 +115,24 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     SendMessageW(list, LB_SETCURSEL, 2, 0);
     Step("the focus goes");
     SetFocus(parent);
+    DestroyWindow(list);
+
+    Step("an owner-drawn drop-down list shown");
+    HWND combo = CreateWindowExW(0, TEXT("ComboBox"), TEXT(""), WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST |
+                                 CBS_OWNERDRAWFIXED, 0, 40, 100, 100, parent, (HMENU)9, instance, NULL);
+    NameWindow(combo, "combo");
+    SendMessageW(combo, CB_ADDSTRING, 0, 0x61);
+    SendMessageW(combo, CB_ADDSTRING, 0, 0x62);
+    UpdateWindow(parent);
+    Step("CB_SETCURSEL 1");
+    SendMessageW(combo, CB_SETCURSEL, 1, 0);
+    UpdateWindow(parent);
+    Step("the focus comes");
+    SetFocus(combo);
+    UpdateWindow(parent);
+    Step("the focus goes");
+    SetFocus(parent);
+    UpdateWindow(parent);
     Step("done");
     DestroyWindow(parent);
     Pump();

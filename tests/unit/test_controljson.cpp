@@ -93,6 +93,9 @@ TEST(ControlLook, EachKindOfControlByItsStyle) {
         {u"Edit", ES_CENTER, {{"align", "center"}, {"password", false}}},
         {u"ListBox", child | LBS_OWNERDRAWFIXED | LBS_NOTIFY, {{"kind", "ownerdraw"}}},
         {u"ComboLBox", LBS_OWNERDRAWFIXED, {{"kind", "ownerdraw"}}},
+        {u"ComboBox", CBS_DROPDOWNLIST, {{"kind", "dropdownlist"}, {"ownerdraw", false}}},
+        {u"ComboBox", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, {{"kind", "dropdownlist"}, {"ownerdraw", true}}},
+        {u"ComboBox", CBS_DROPDOWN | CBS_OWNERDRAWFIXED, {{"kind", "dropdown"}, {"ownerdraw", false}}},  // an edit
     };
     for (const Case& c : cases) {
         json look = dev::controlLookJson(c.cls, c.style);
