@@ -25,15 +25,18 @@ public:
     // The pen takes the focus to the button, as a click does in Win32
     // (group boxes too: only their hit test lets taps pass to what they
     // frame).
+    // The owner draws the button as it changes and may destroy it meanwhile.
     LRESULT onPenDown() {
-        SetFocus(w_->hwnd);
-        setPushed(true);
+        HWND h = w_->hwnd;
+        SetFocus(h);
+        if (localWindow(h)) setPushed(true);
         return 0;
     }
     LRESULT onPenUp() {
         if (!s_.pushed) return 0;
+        HWND h = w_->hwnd;
         setPushed(false);
-        click();
+        if (localWindow(h)) click();
         return 0;
     }
     LRESULT onKeyDown(WPARAM key) {
@@ -42,8 +45,9 @@ public:
     }
     // BM_CLICK: the pen going down on the button and up again.
     LRESULT onClick() {
+        HWND h = w_->hwnd;
         onPenDown();
-        return onPenUp();
+        return localWindow(h) ? onPenUp() : 0;
     }
     LRESULT onGetCheck() const { return s_.checked; }
     // A check beyond the type's states is its last state: push buttons and
@@ -71,8 +75,9 @@ public:
     LRESULT onKillFocus() {
         s_.focused = false;
         if (ownerDrawn()) {
+            HWND h = w_->hwnd;
             drawNow(ODA_FOCUS);
-            InvalidateRect(w_->hwnd, nullptr, FALSE);
+            InvalidateRect(h, nullptr, FALSE);
         }
         return 0;
     }
@@ -83,10 +88,11 @@ public:
     }
     LRESULT onPaint() {
         if (!ownerDrawn()) return DefWindowProcW(w_->hwnd, WM_PAINT, 0, 0);
+        HWND h = w_->hwnd;
         PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w_->hwnd, &ps);
+        HDC dc = BeginPaint(h, &ps);
         if (dc) drawItem(dc, ODA_DRAWENTIRE);
-        EndPaint(w_->hwnd, &ps);
+        EndPaint(h, &ps);
         return 0;
     }
     // BM_SETSTYLE: another button type (the dialog manager moves the default

@@ -53,6 +53,7 @@ struct ListBoxData {
     size_t textUnits = 0;  // every item's text together
     bool focused = false;  // between WM_SETFOCUS and WM_KILLFOCUS
     DrawnRows drawn;
+    bool redrawDue = false;  // an owner-drawn list changed since it was last drawn
 };
 
 class ListBox {
@@ -347,6 +348,7 @@ public:
         if (isComboList()) return comboPenDown(x, y);
         HWND self = w_->hwnd;
         onPenDown(x, y);
+        if (!localWindow(self) || !flushDrawing()) return 0;
         if (LocalWindow* w = localWindow(self); w && itemAt(y) >= 0 && !onBar(x) && (w->style & LBS_NOTIFY))
             notifyParent(w, LBN_DBLCLK);
         return 0;
@@ -410,14 +412,27 @@ public:
     LRESULT onSetFocus() {
         s_.focused = true;
         push();
+        if (!flushDrawing()) return 0;
         if (!isComboList()) notifyParent(w_, LBN_SETFOCUS);
         return 0;
     }
     LRESULT onKillFocus() {
         s_.focused = false;
         push();
+        if (!flushDrawing()) return 0;
         if (!isComboList()) notifyParent(w_, LBN_KILLFOCUS);
         return 0;
+    }
+    // What changed in an owner-drawn list since it was last drawn, drawn
+    // now: before the owner hears of the change, and after each message.
+    // Whether the list is still there (the owner may destroy it).
+    bool flushDrawing() {
+        HWND self = w_->hwnd;
+        if (s_.redrawDue) {
+            s_.redrawDue = false;
+            redrawChanged();
+        }
+        return localWindow(self) != nullptr;
     }
     // An owner-drawn list's rows in view, each drawn by the owner; below
     // the last row the window's colour.
@@ -596,6 +611,7 @@ private:
         return 0;
     }
     void notifySelChange() {
+        if (!flushDrawing()) return;
         if (LocalWindow* w = localWindow(w_->hwnd); w && (w->style & LBS_NOTIFY) && !isComboList())
             notifyParent(w, LBN_SELCHANGE);
         else if (s_.combo)
@@ -655,7 +671,7 @@ private:
     // Held back until the program next talks to the device or waits.
     void push() {
         stateChanged(w_, [](LocalWindow* w) { ListBox(w).report(); });
-        if (ownerDrawn()) redrawChanged();
+        if (ownerDrawn()) s_.redrawDue = true;
     }
     void report() {
         clampTop();
@@ -686,7 +702,7 @@ private:
     ClientOnce client{w_->hwnd};
 };
 
-LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT listBoxMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     LocalWindow* w = localWindow(h);
     if (!w) return 0;
     ListBox lb(w);
@@ -747,6 +763,12 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     default: return DefWindowProcW(h, msg, wp, lp);
     }
+}
+
+LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT r = listBoxMessage(h, msg, wp, lp);
+    if (LocalWindow* w = localWindow(h)) ListBox(w).flushDrawing();
+    return r;
 }
 
 }  // namespace
