@@ -4,6 +4,7 @@
 // a dialog through taps and keys, and an owner-drawn button pressed by the
 // pen.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <type_traits>
 #include <windows.h>
 #include <commctrl.rh>
@@ -417,6 +418,37 @@ TEST(OwnerDrawnListBox, RowsAreDrawnByTheParentAndATapRedrawsWhatChanged) {
     Picture tapped = shot(d, hwnd);
     EXPECT_EQ(tapped.at(100, h / 2), 0xFFFF00u);
     EXPECT_EQ(tapped.at(100, h + h / 2), 0x000080u);
+}
+
+// An owner that destroys its control from inside WM_DRAWITEM, whichever
+// drawing it is (a paint, the focus, the selection): the control stops
+// there and the program goes on.
+TEST(OwnerDrawn, AnOwnerMayDestroyTheControlWhileDrawingIt) {
+    TestDevice d;
+    Probe p = d.launchProbe("owner");
+    const std::string button = "control|Button|" + std::to_string(BS_OWNERDRAW);
+    const std::string list = "control|ListBox|" + std::to_string(LBS_OWNERDRAWFIXED | LBS_NOTIFY);
+    const std::string add = "ctl|" + std::to_string(LB_ADDSTRING) + "|0|7";
+    const std::string click = "ctl|" + std::to_string(BM_CLICK) + "|0|0";
+    const std::vector<std::vector<std::string>> cases = {
+        {button, "drawdestroy", "pump"},                   // painted
+        {button, "pump", "drawdestroy", click},            // the focus drawn as it is pressed
+        {button, "pump", click, "drawdestroy", click},     // drawn pushed
+        {list, add, add, "drawdestroy", "pump"},           // its first row painted
+        {list, add, add, "pump", "drawdestroy", "ctl|" + std::to_string(LB_SETCURSEL) + "|1|0"},  // selected
+    };
+    for (const auto& lines : cases) {
+        SCOPED_TRACE(lines[0] + " then " + lines.back());
+        size_t mark = d.log("owner").size();
+        auto results = d.script(p, lines);
+        ASSERT_EQ(results.size(), lines.size());
+        d.script(p, {"pump"});
+        auto log = d.log("owner");
+        EXPECT_EQ(std::count(log.begin() + long(mark), log.end(), "DESTROYED"), 1);
+        EXPECT_TRUE(findWindow(windowByTitle(d.screen(), "owner"), [](const json& w) {
+                        return w["class"] == "Button" || w["class"] == "ListBox";
+                    }).is_null());
+    }
 }
 
 }  // namespace controls_suite
