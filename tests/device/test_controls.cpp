@@ -434,8 +434,10 @@ TEST(OwnerDrawn, AnOwnerMayDestroyTheControlWhileDrawingIt) {
         {button, "drawdestroy", "pump"},                   // painted
         {button, "pump", "drawdestroy", click},            // the focus drawn as it is pressed
         {button, "pump", click, "drawdestroy", click},     // drawn pushed
+        {button, "pump", click, "drawdestroy|2", click},   // drawn released
         {list, add, add, "drawdestroy", "pump"},           // its first row painted
         {list, add, add, "pump", "drawdestroy", "ctl|" + std::to_string(LB_SETCURSEL) + "|1|0"},  // selected
+        {list, add, add, "pump", "drawdestroy", "ctl|" + std::to_string(WM_SETFOCUS) + "|0|0"},  // the focus drawn
     };
     for (const auto& lines : cases) {
         SCOPED_TRACE(lines[0] + " then " + lines.back());

@@ -15,8 +15,8 @@ namespace {
 constexpr int kControlId = 100;
 
 HWND Control;
-// "drawdestroy": the next WM_DRAWITEM destroys the control it draws.
-bool DestroyOnDraw = false;
+// "drawdestroy|N": the Nth WM_DRAWITEM from now destroys the control it draws.
+int DestroyOnDraw = 0;
 // The tree view's items the probe inserted, by their text.
 std::vector<std::pair<HTREEITEM, std::string>> Items;
 
@@ -266,8 +266,8 @@ void cmdCtl(Line& l) {
 }
 
 void cmdDrawDestroy(Line& l) {
-    DestroyOnDraw = true;
-    l.r += " 1";
+    DestroyOnDraw = l.arg(1).empty() ? 1 : static_cast<int>(num(l.arg(1)));
+    l.r += " " + std::to_string(DestroyOnDraw);
 }
 
 void fill(HDC dc, const RECT& r, COLORREF colour) {
@@ -282,7 +282,8 @@ const Command kCommands[] = {
     {"ctlfill", cmdCtlFill,
      "ctlfill|MSG|N|PREFIX: MSG (LB_ADDSTRING, CB_ADDSTRING) with the texts PREFIX0 to PREFIX<N-1>, until one is "
      "refused; how many were taken and the refusing answer (0 for none)"},
-    {"drawdestroy", cmdDrawDestroy, "drawdestroy: the next WM_DRAWITEM destroys the control it is for"},
+    {"drawdestroy", cmdDrawDestroy, "drawdestroy[|N]: the Nth WM_DRAWITEM from now (the next one) destroys the "
+     "control it is for"},
     {"ctl", cmdCtl,
      "ctl|MSG|WORD...: MSG sent to the control, its parameters made from the words as MSG takes them; the result "
      "and what MSG read back"},
@@ -303,8 +304,7 @@ bool drewItem(HWND hwnd, UINT msg, LPARAM lParam) {
             std::to_string(r.right) + " " + std::to_string(r.bottom));
     fill(d->hDC, r, (d->itemState & ODS_SELECTED) ? RGB(0, 0, 128) : RGB(255, 255, 0));
     if (d->itemState & ODS_FOCUS) fill(d->hDC, RECT{r.left + 2, r.top + 2, r.left + 6, r.top + 6}, RGB(0, 0, 0));
-    if (DestroyOnDraw && d->hwndItem == Control) {
-        DestroyOnDraw = false;
+    if (DestroyOnDraw > 0 && d->hwndItem == Control && --DestroyOnDraw == 0) {
         Control = nullptr;
         DestroyWindow(d->hwndItem);
         logLine("DESTROYED");

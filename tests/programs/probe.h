@@ -68,7 +68,7 @@ bool paintedMessage(HWND hwnd, UINT msg);
 // window, logged as "DRAWITEM type id item action state control|other data
 // left top right bottom" and drawn (navy when selected, yellow otherwise, a
 // black 4 x 4 square at 2,2 with the focus; after "drawdestroy", the
-// control is destroyed there).
+// control is destroyed there when its turn comes).
 bool drewItem(HWND hwnd, UINT msg, LPARAM lParam);
 
 inline std::string hex(uintptr_t v) {
