@@ -24,8 +24,8 @@ public:
 
     // The pen takes the focus to the button, as a click does in Win32
     // (group boxes too: only their hit test lets taps pass to what they
-    // frame).
-    // The owner draws the button as it changes and may destroy it meanwhile.
+    // frame). An owner-drawn button's owner draws it as it changes, and may
+    // destroy it meanwhile.
     LRESULT onPenDown() {
         HWND h = w_->hwnd;
         SetFocus(h);
