@@ -42,8 +42,9 @@ typedef struct tagCREATESTRUCTW {
     DWORD dwExStyle;
 } CREATESTRUCTW, *LPCREATESTRUCTW;
 
-/* What an owner-drawn control asks of its owner (WM_MEASUREITEM), and an
-   item going from a list or combo box (WM_DELETEITEM). */
+/* What an owner-drawn control asks of its owner (WM_MEASUREITEM), what it
+   has the owner draw (WM_DRAWITEM), and an item going from a list or combo
+   box (WM_DELETEITEM). */
 typedef struct tagMEASUREITEMSTRUCT {
     UINT CtlType;
     UINT CtlID;
@@ -52,6 +53,18 @@ typedef struct tagMEASUREITEMSTRUCT {
     UINT itemHeight;
     ULONG_PTR itemData;
 } MEASUREITEMSTRUCT, *LPMEASUREITEMSTRUCT;
+
+typedef struct tagDRAWITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemAction;
+    UINT itemState;
+    HWND hwndItem;
+    HDC hDC;
+    RECT rcItem;
+    ULONG_PTR itemData;
+} DRAWITEMSTRUCT, *LPDRAWITEMSTRUCT, *PDRAWITEMSTRUCT;
 
 typedef struct tagDELETEITEMSTRUCT {
     UINT CtlType;

@@ -1,7 +1,10 @@
 // button.cpp: the BUTTON control: push buttons, check boxes, radio buttons
-// (automatic or not, two or three states) and group boxes. The window
-// procedure unpacks a message and calls one function of the button; the
-// state the screen draws (pushed, checked) goes to the device.
+// (automatic or not, two or three states), group boxes and owner-drawn
+// buttons. The window procedure unpacks a message and calls one function of
+// the button; the state the screen draws (pushed, checked) goes to the
+// device. An owner-drawn button has its parent paint it (WM_DRAWITEM): all
+// of it on WM_PAINT, again at once when it is pushed or released and when it
+// gains or loses the focus.
 #include "runtime.h"
 #include <algorithm>
 #include <vector>
@@ -11,6 +14,7 @@ namespace {
 
 struct ButtonState {
     bool pushed = false;
+    bool focused = false;  // between WM_SETFOCUS and WM_KILLFOCUS
     int checked = BST_UNCHECKED;
 };
 
@@ -20,17 +24,19 @@ public:
 
     // The pen takes the focus to the button, as a click does in Win32
     // (group boxes too: only their hit test lets taps pass to what they
-    // frame).
+    // frame). An owner-drawn button's owner draws it as it changes, and may
+    // destroy it meanwhile.
     LRESULT onPenDown() {
-        SetFocus(w_->hwnd);
-        s_.pushed = true;
-        push();
+        HWND h = w_->hwnd;
+        SetFocus(h);
+        if (localWindow(h)) setPushed(true);
         return 0;
     }
     LRESULT onPenUp() {
         if (!s_.pushed) return 0;
-        s_.pushed = false;
-        click();
+        HWND h = w_->hwnd;
+        setPushed(false);
+        if (localWindow(h)) click();
         return 0;
     }
     LRESULT onKeyDown(WPARAM key) {
@@ -39,8 +45,9 @@ public:
     }
     // BM_CLICK: the pen going down on the button and up again.
     LRESULT onClick() {
+        HWND h = w_->hwnd;
         onPenDown();
-        return onPenUp();
+        return localWindow(h) ? onPenUp() : 0;
     }
     LRESULT onGetCheck() const { return s_.checked; }
     // A check beyond the type's states is its last state: push buttons and
@@ -56,8 +63,36 @@ public:
     }
     // BM_SETSTATE: drawn pushed in, or not; nothing is clicked.
     LRESULT onSetState(WPARAM pushed) {
-        s_.pushed = pushed != 0;
-        push();
+        setPushed(pushed != 0);
+        return 0;
+    }
+    LRESULT onSetFocus() {
+        s_.focused = true;
+        if (ownerDrawn()) drawNow(ODA_FOCUS);
+        return 0;
+    }
+    // The focus drawn away, then the whole button again.
+    LRESULT onKillFocus() {
+        s_.focused = false;
+        if (ownerDrawn()) {
+            HWND h = w_->hwnd;
+            drawNow(ODA_FOCUS);
+            InvalidateRect(h, nullptr, FALSE);
+        }
+        return 0;
+    }
+    // Enabled or disabled: drawn again, whole.
+    LRESULT onEnable() {
+        if (ownerDrawn()) InvalidateRect(w_->hwnd, nullptr, FALSE);
+        return 0;
+    }
+    LRESULT onPaint() {
+        if (!ownerDrawn()) return DefWindowProcW(w_->hwnd, WM_PAINT, 0, 0);
+        HWND h = w_->hwnd;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        if (dc) drawItem(dc, ODA_DRAWENTIRE);
+        EndPaint(h, &ps);
         return 0;
     }
     // BM_SETSTYLE: another button type (the dialog manager moves the default
@@ -78,6 +113,33 @@ public:
 private:
     UINT type() const { return w_->style & BS_TYPEMASK; }
     bool groupBox() const { return type() == BS_GROUPBOX; }
+    bool ownerDrawn() const { return type() == BS_OWNERDRAW; }
+
+    void setPushed(bool pushed) {
+        s_.pushed = pushed;
+        push();
+        if (ownerDrawn()) drawNow(ODA_SELECT);
+    }
+    // WM_DRAWITEM for the part that changed, drawn through a DC of the
+    // button's own while it is shown.
+    void drawNow(UINT action) {
+        if (!IsWindowVisible(w_->hwnd)) return;
+        HWND h = w_->hwnd;
+        HDC dc = GetDC(h);
+        if (!dc) return;
+        drawItem(dc, action);
+        ReleaseDC(h, dc);
+    }
+    void drawItem(HDC dc, UINT action) {
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_BUTTON;
+        dis.itemAction = action;
+        dis.itemState = (s_.pushed ? ODS_SELECTED : 0) | (s_.focused ? ODS_FOCUS : 0) |
+                        (w_->style & WS_DISABLED ? ODS_DISABLED : 0);
+        dis.hDC = dc;
+        dis.rcItem = clientRect(w_->hwnd);
+        rt::drawItem(w_, dis);
+    }
     static bool radio(UINT t) { return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON; }
     WPARAM maxCheck() const {
         switch (type()) {
@@ -152,6 +214,10 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case BM_SETSTATE: return b.onSetState(wp);
     case BM_SETSTYLE: return b.onSetStyle(wp);
     case WM_GETDLGCODE: return b.onGetDlgCode();
+    case WM_SETFOCUS: return b.onSetFocus();
+    case WM_KILLFOCUS: return b.onKillFocus();
+    case WM_ENABLE: return b.onEnable();
+    case WM_PAINT: return b.onPaint();
     default: return DefWindowProcW(h, msg, wp, lp);
     }
 }

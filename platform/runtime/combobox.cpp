@@ -8,6 +8,8 @@
 // else closes the list. The height the combo box is made with is its
 // height with the list down; the window itself is as high as its field.
 // The CB_ messages are the list box's LB_ ones; the parent hears CBN_*.
+// An owner-drawn drop-down list (CBS_OWNERDRAWFIXED) has its parent draw
+// the field (WM_DRAWITEM, ODS_COMBOBOXEDIT) as its list's rows are drawn.
 #include <algorithm>
 #include "runtime.h"
 
@@ -331,9 +333,39 @@ public:
         push();
         return 0;
     }
+    // An owner-drawn field: the selected item, highlighted while the combo
+    // box has the focus and its list is up.
+    LRESULT onPaint() {
+        HWND self = w_->hwnd;
+        if (!ownerDrawnField()) return DefWindowProcW(self, WM_PAINT, 0, 0);
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(self, &ps);
+        if (dc) drawField(dc);
+        EndPaint(self, &ps);
+        return 0;
+    }
 
 private:
     bool hasEdit() const { return (w_->style & 3) != CBS_DROPDOWNLIST; }
+    bool ownerDrawnField() const { return !hasEdit() && (w_->style & CBS_OWNERDRAWFIXED); }
+    // The field inside the frame, left of the button.
+    void drawField(HDC dc) {
+        RECT c = clientRect(w_->hwnd);
+        RECT field{1, 1, std::max<LONG>(1, c.right - kButtonWidth - 1), std::max<LONG>(1, c.bottom - 1)};
+        FillRect(dc, &field, GetSysColorBrush(w_->style & WS_DISABLED ? COLOR_BTNFACE : COLOR_WINDOW));
+        LRESULT sel = toList(LB_GETCURSEL, 0, 0);
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_COMBOBOX;
+        dis.itemID = static_cast<UINT>(sel);
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.itemState = ODS_COMBOBOXEDIT | (s_.focused && !s_.dropped ? ODS_SELECTED | ODS_FOCUS : 0) |
+                        (w_->style & WS_DISABLED ? ODS_DISABLED : 0);
+        dis.hDC = dc;
+        dis.rcItem = field;
+        dis.itemData = static_cast<ULONG_PTR>(toList(LB_GETITEMDATA, static_cast<WPARAM>(sel), 0));  // LB_ERR for none
+        IntersectClipRect(dc, field.left, field.top, field.right, field.bottom);
+        drawItem(w_, dis);
+    }
     int editWidth() const {
         RECT c = clientRect(w_->hwnd);
         return std::max(0, static_cast<int>(c.right) - kButtonWidth);
@@ -403,6 +435,7 @@ private:
 
     void push() {
         stateChanged(w_, [](LocalWindow* w) { ComboBox(w).report(); });
+        if (ownerDrawnField()) InvalidateRect(w_->hwnd, nullptr, FALSE);
     }
     void report() {
         proto::ComboBoxState st;
@@ -480,6 +513,7 @@ LRESULT CALLBACK ComboBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KILLFOCUS: return cb.onKillFocus(reinterpret_cast<HWND>(wp));
     case WM_GETDLGCODE: return cb.onGetDlgCode(reinterpret_cast<const MSG*>(lp));
     case WM_ENABLE: return cb.onEnable(wp != 0);
+    case WM_PAINT: return cb.onPaint();
     default: return DefWindowProcW(h, msg, wp, lp);
     }
 }

@@ -46,6 +46,13 @@ int measureItem(LocalWindow* control, UINT ctlType, UINT itemId, int width, int 
     return std::clamp(static_cast<int>(mis.itemHeight), 1, 255);
 }
 
+void drawItem(LocalWindow* control, DRAWITEMSTRUCT dis) {
+    if (!control->parent) return;
+    dis.CtlID = static_cast<UINT>(control->id);
+    dis.hwndItem = control->hwnd;
+    SendMessageW(control->parent, WM_DRAWITEM, static_cast<WPARAM>(control->id), reinterpret_cast<LPARAM>(&dis));
+}
+
 void registerBuiltinClasses() {
     registerMenuClass();
     registerListViewClass();

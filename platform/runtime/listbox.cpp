@@ -7,6 +7,10 @@
 // the selection without notifying. Unless LBS_NOINTEGRALHEIGHT, the window
 // is made a whole number of rows high. A combo box's list tells its combo
 // box, which it belongs to, when a tap chooses an item or falls outside it.
+// An owner-drawn list (LBS_OWNERDRAWFIXED) has its owner draw each row in
+// view (WM_DRAWITEM) when it paints; when only the focus or the selection
+// changed, the rows they changed are drawn at once (ODA_FOCUS, ODA_SELECT),
+// and it is painted again whenever anything else the rows show changes.
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -27,6 +31,15 @@ struct ListBoxItem {
     bool selected = false;
 };
 
+// What an owner-drawn list's rows showed when they were last drawn.
+struct DrawnRows {
+    std::vector<bool> selected;
+    int caret = 0;
+    int top = 0;
+    int itemHeight = 0;
+    bool focused = false;
+};
+
 struct ListBoxData {
     std::vector<ListBoxItem> items;
     int caret = 0;    // the item with the focus rectangle
@@ -38,6 +51,9 @@ struct ListBoxData {
     HWND combo = nullptr;  // a combo box's list: the combo box
     bool penDownInside = false;
     size_t textUnits = 0;  // every item's text together
+    bool focused = false;  // between WM_SETFOCUS and WM_KILLFOCUS
+    DrawnRows drawn;
+    bool redrawDue = false;  // an owner-drawn list changed since it was last drawn
 };
 
 class ListBox {
@@ -332,6 +348,7 @@ public:
         if (isComboList()) return comboPenDown(x, y);
         HWND self = w_->hwnd;
         onPenDown(x, y);
+        if (!localWindow(self) || !flushDrawing()) return 0;
         if (LocalWindow* w = localWindow(self); w && itemAt(y) >= 0 && !onBar(x) && (w->style & LBS_NOTIFY))
             notifyParent(w, LBN_DBLCLK);
         return 0;
@@ -393,17 +410,117 @@ public:
         return i == LB_ERR ? 0 : moveTo(int(i));
     }
     LRESULT onSetFocus() {
+        s_.focused = true;
         push();
+        if (!flushDrawing()) return 0;
         if (!isComboList()) notifyParent(w_, LBN_SETFOCUS);
         return 0;
     }
     LRESULT onKillFocus() {
+        s_.focused = false;
         push();
+        if (!flushDrawing()) return 0;
         if (!isComboList()) notifyParent(w_, LBN_KILLFOCUS);
+        return 0;
+    }
+    // What changed in an owner-drawn list since it was last drawn, drawn
+    // now: before the owner hears of the change, and after each message.
+    // Whether the list is still there (the owner may destroy it).
+    bool flushDrawing() {
+        HWND self = w_->hwnd;
+        if (s_.redrawDue) {
+            s_.redrawDue = false;
+            redrawChanged();
+        }
+        return localWindow(self) != nullptr;
+    }
+    // An owner-drawn list's rows in view, each drawn by the owner; below
+    // the last row the window's colour.
+    LRESULT onPaint() {
+        if (!ownerDrawn()) return DefWindowProcW(w_->hwnd, WM_PAINT, 0, 0);
+        HWND self = w_->hwnd;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(self, &ps);
+        if (dc) drawRows(dc);
+        EndPaint(self, &ps);
         return 0;
     }
 
 private:
+    bool ownerDrawn() const { return (w_->style & LBS_OWNERDRAWFIXED) != 0; }
+    void drawRows(HDC dc) {
+        HWND self = w_->hwnd;
+        LocalWindow* as = speaksAs();
+        RECT rc = client();
+        bool bar = (w_->style & WS_VSCROLL) && scrollBarShown(range());
+        int width = static_cast<int>(rc.right) - (bar ? kScrollBarWidth : 0);
+        int y = 0;
+        for (int i = s_.top; i < count() && y < rc.bottom; ++i, y += s_.itemHeight) {
+            drawRow(dc, i, ODA_DRAWENTIRE, s_.items[size_t(i)].selected, s_.focused && i == s_.caret, width);
+            // The owner may have changed or destroyed the list meanwhile.
+            if (!localWindow(self)) return;
+        }
+        if (y < rc.bottom) {
+            RECT rest{0, y, width, rc.bottom};
+            FillRect(dc, &rest, GetSysColorBrush(COLOR_WINDOW));
+        }
+    }
+    // One row drawn by the owner, as selected and focused as given (a
+    // dropped list's rows as its combo box's).
+    void drawRow(HDC dc, int index, UINT action, bool selected, bool focus, int width) {
+        LocalWindow* as = speaksAs();
+        if (!as || !valid(index)) return;
+        int y = (index - s_.top) * s_.itemHeight;
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = isComboList() ? ODT_COMBOBOX : ODT_LISTBOX;
+        dis.itemID = static_cast<UINT>(index);
+        dis.itemAction = action;
+        dis.itemState = (selected && !(w_->style & LBS_NOSEL) ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) |
+                        (w_->style & WS_DISABLED ? ODS_DISABLED : 0);
+        dis.hDC = dc;
+        dis.rcItem = RECT{0, y, width, y + s_.itemHeight};
+        dis.itemData = static_cast<ULONG_PTR>(s_.items[size_t(index)].data);
+        drawItem(as, dis);
+    }
+    // An owner-drawn list after a change: when only the focus, the caret or
+    // the selection changed, the rows they touch are drawn now (the focus
+    // first, with the selection it had; then each row whose selection
+    // changed, those that lost it first); anything else paints it again.
+    void redrawChanged() {
+        DrawnRows now{{}, s_.caret, s_.top, s_.itemHeight, s_.focused};
+        for (const ListBoxItem& it : s_.items) now.selected.push_back(it.selected);
+        DrawnRows was = std::move(s_.drawn);
+        s_.drawn = now;
+        HWND self = w_->hwnd;
+        if (was.selected.size() != now.selected.size() || was.top != now.top || was.itemHeight != now.itemHeight ||
+            !IsWindowVisible(self)) {
+            InvalidateRect(self, nullptr, FALSE);
+            return;
+        }
+        std::vector<std::pair<int, UINT>> rows;  // index, action
+        auto inView = [&](int i) { return valid(i) && i >= s_.top && i < s_.top + rowsInView() + 1; };
+        if (was.focused && (!now.focused || was.caret != now.caret) && inView(was.caret))
+            rows.emplace_back(was.caret, ODA_FOCUS);
+        if (now.focused && (!was.focused || was.caret != now.caret) && inView(now.caret))
+            rows.emplace_back(now.caret, ODA_FOCUS);
+        for (bool lost : {true, false})
+            for (int i = 0; i < count(); ++i)
+                if (was.selected[size_t(i)] != now.selected[size_t(i)] && was.selected[size_t(i)] == lost && inView(i))
+                    rows.emplace_back(i, ODA_SELECT);
+        if (rows.empty()) return;
+        HDC dc = GetDC(self);
+        if (!dc) return;
+        bool bar = (w_->style & WS_VSCROLL) && scrollBarShown(range());
+        int width = static_cast<int>(client().right) - (bar ? kScrollBarWidth : 0);
+        for (auto [i, action] : rows) {
+            if (!localWindow(self)) break;  // the owner destroyed it
+            if (action == ODA_FOCUS)
+                drawRow(dc, i, action, was.selected[size_t(i)], now.focused && i == now.caret, width);
+            else
+                drawRow(dc, i, action, now.selected[size_t(i)], false, width);
+        }
+        ReleaseDC(self, dc);
+    }
     bool comboClass() const { return w_->cls && w_->cls->name == u"ComboLBox"; }
     // WM_DELETEITEM to the owner for an item going that is owner-drawn or
     // has data; a combo box's list speaks as its combo box, to that one's
@@ -494,6 +611,7 @@ private:
         return 0;
     }
     void notifySelChange() {
+        if (!flushDrawing()) return;
         if (LocalWindow* w = localWindow(w_->hwnd); w && (w->style & LBS_NOTIFY) && !isComboList())
             notifyParent(w, LBN_SELCHANGE);
         else if (s_.combo)
@@ -553,6 +671,7 @@ private:
     // Held back until the program next talks to the device or waits.
     void push() {
         stateChanged(w_, [](LocalWindow* w) { ListBox(w).report(); });
+        if (ownerDrawn()) s_.redrawDue = true;
     }
     void report() {
         clampTop();
@@ -583,7 +702,7 @@ private:
     ClientOnce client{w_->hwnd};
 };
 
-LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT listBoxMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     LocalWindow* w = localWindow(h);
     if (!w) return 0;
     ListBox lb(w);
@@ -640,9 +759,16 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CHAR: return lb.onChar(static_cast<char16_t>(wp));
     case WM_SETFOCUS: return lb.onSetFocus();
     case WM_KILLFOCUS: return lb.onKillFocus();
+    case WM_PAINT: return lb.onPaint();
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     default: return DefWindowProcW(h, msg, wp, lp);
     }
+}
+
+LRESULT CALLBACK ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT r = listBoxMessage(h, msg, wp, lp);
+    if (LocalWindow* w = localWindow(h)) ListBox(w).flushDrawing();
+    return r;
 }
 
 }  // namespace

@@ -261,6 +261,10 @@ bool isButton(const LocalWindow* w);
 // (WM_MEASUREITEM for the item, -1 for a combo box's field): the height it
 // answers (1 to 255), `height` when there is no parent to ask.
 int measureItem(LocalWindow* control, UINT ctlType, UINT itemId, int width, int height);
+// Has the parent of an owner-drawn control draw it (WM_DRAWITEM): `dis`
+// says what (type, item, action, state, DC, rectangle, data); the control's
+// id and handle are filled in here.
+void drawItem(LocalWindow* control, DRAWITEMSTRUCT dis);
 // Sends the control's parent WM_COMMAND with the control's id and `code`.
 void notifyParent(LocalWindow* w, WORD code);
 // Sends the control's parent WM_NOTIFY with `nm`, whose header it fills.

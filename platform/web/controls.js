@@ -135,13 +135,15 @@ function isHalfWidth(c) {
 }
 
 // The rows in view from the top one, the selected ones highlighted, the
-// caret's outlined while the list box has the focus.
+// caret's outlined while the list box has the focus; an owner-drawn list's
+// rows are its painted surface, beside the scroll bar.
 export function drawListBox(w, client, ctx) {
   const s = w.state;
   if (!s || !Array.isArray(s.items)) return;
   const rowH = s.itemHeight || ctx.metrics.rowHeight;
   const top = Math.max(0, s.top | 0);
   const barW = drawVScroll(client, s.vscroll, 0, ctx);
+  if (look(w).kind === 'ownerdraw') return;
   const focused = ctx.screen.focus === w.hwnd;
   const rows = Math.max(1, Math.ceil(rh(w.client) / rowH));
   s.items.slice(top, top + rows).forEach((item, i) => {
@@ -157,14 +159,17 @@ export function drawListBox(w, client, ctx) {
 }
 
 // A combo box: a drop-down list shows its selection (its title) in its
-// field; a drop-down combo box's field is its edit child, drawn on top.
+// field, or, owner-drawn, its surface there; a drop-down combo box's field
+// is its edit child, drawn on top.
 // The button at the right edge is pushed while the list is down.
 export function drawComboBox(w, client, ctx) {
   const s = w.state || {};
   const btnW = s.buttonWidth || ctx.metrics.scrollBarWidth;
   const box = el('div', 'combo', client);
   if (!w.enabled) box.classList.add('disabled');
-  if (look(w).kind === 'dropdownlist') {
+  if (look(w).ownerdraw) {
+    box.classList.add('ownerdraw');              // the field is the owner's drawing
+  } else if (look(w).kind === 'dropdownlist') {
     const field = tagText(el('div', 'combo-field', box), w.hwnd, w.title, 'combo');
     field.style.right = `${btnW}px`;
     if (ctx.screen.focus === w.hwnd) field.classList.add('focused');

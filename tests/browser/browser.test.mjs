@@ -19,5 +19,6 @@ import './drawpad.mjs';
 import './lists-device.mjs';
 import './edit-device.mjs';
 import './files-device.mjs';
+import './ownerdraw-device.mjs';
 
 startEarly(['ppc', 'pspc', 'hpc']);

@@ -163,6 +163,21 @@ export async function waitScreen(device, pred, what, ms = 20000) {
   return screen;
 }
 
+// The colours (0xRRGGBB) of a PNG's pixels at these points, read in the page.
+export function coloursIn(page, png, points) {
+  return page.evaluate(async ({ b64, points }) => {
+    const blob = await (await fetch(`data:image/png;base64,${b64}`)).blob();
+    const bmp = await createImageBitmap(blob);
+    const c = new OffscreenCanvas(bmp.width, bmp.height);
+    const g = c.getContext('2d');
+    g.drawImage(bmp, 0, 0);
+    return points.map(([x, y]) => {
+      const d = g.getImageData(x, y, 1, 1).data;
+      return (d[0] << 16) | (d[1] << 8) | d[2];
+    });
+  }, { b64: Buffer.from(png).toString('base64'), points });
+}
+
 // A picture of the page's screen (the box of #screen), also written to
 // `file` when one is given. A clip of the page costs about half of an
 // element screenshot, which scrolls the element into view and waits for it

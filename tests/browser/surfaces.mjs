@@ -9,26 +9,11 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { api, request, shootScreen, waitScreen } from './helpers.mjs';
+import { api, coloursIn, request, shootScreen, waitScreen } from './helpers.mjs';
 import { setZoom, zoomOf } from './fixturepage.mjs';
 import { BUILD, sharedBrowser, sharedDevice } from './shared.mjs';
 
 const WM_APP = 0x8000;
-
-// The colours (0xRRGGBB) of a PNG's pixels at these points, read in the page.
-function coloursIn(page, png, points) {
-  return page.evaluate(async ({ b64, points }) => {
-    const blob = await (await fetch(`data:image/png;base64,${b64}`)).blob();
-    const bmp = await createImageBitmap(blob);
-    const c = new OffscreenCanvas(bmp.width, bmp.height);
-    const g = c.getContext('2d');
-    g.drawImage(bmp, 0, 0);
-    return points.map(([x, y]) => {
-      const d = g.getImageData(x, y, 1, 1).data;
-      return (d[0] << 16) | (d[1] << 8) | d[2];
-    });
-  }, { b64: Buffer.from(png).toString('base64'), points });
-}
 
 describe('painted pixels on the page', { timeout: 90000 }, () => {
   let device, context, page, win, frames;

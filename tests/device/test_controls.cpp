@@ -1,12 +1,15 @@
 // The controls: the list view, the tree view and the button message by
 // message, each a case of a table (what the message answers, what it reads
 // back, what the parent hears meanwhile), and a tree view and a list view in
-// a dialog through taps and keys.
+// a dialog through taps and keys, and an owner-drawn button pressed by the
+// pen.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <type_traits>
 #include <windows.h>
 #include <commctrl.rh>
 #include "harness.h"
+#include "pictures.h"
 
 using namespace devtest;
 
@@ -304,6 +307,150 @@ TEST(Controls, TreeViewAndListViewInADialog) {
     EXPECT_FALSE(d.post("/api/press", {{"text", "item 0"}}).contains("hwnd"));  // scrolled out of view
     d.post("/api/press", {{"text", "OK"}});
     EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"lists 11"});
+}
+
+// The probe's WM_DRAWITEM lines and its WM_COMMAND messages ("COMMAND
+// wParam") from log index `from`, in the order they came.
+std::vector<std::string> drawsAndCommands(TestDevice& d, const std::string& name, size_t from) {
+    std::vector<std::string> out;
+    auto log = d.log(name);
+    for (size_t i = from; i < log.size(); ++i) {
+        Msg m;
+        if (log[i].rfind("DRAWITEM ", 0) == 0)
+            out.push_back(log[i]);
+        else if (parseMessage(log[i], &m) && m.message == WM_COMMAND)
+            out.push_back("COMMAND " + std::to_string(m.wParam));
+    }
+    return out;
+}
+
+// An owner-drawn button has its parent draw it: whole when it is first
+// painted; then, as the pen presses and releases it, the focus coming and
+// the selection drawn in and out at once, before BN_CLICKED. What the parent
+// drew is the button's own surface, and the screen says the button is
+// owner-drawn so that the page draws no face over it.
+TEST(OwnerDrawnButton, ThePenPressesItAndTheParentDrawsItsSurface) {
+    TestDevice d;
+    Probe p = d.launchProbe("owner");
+    size_t mark = d.log("owner").size();
+    ASSERT_EQ(d.script(p, {"control|Button|" + std::to_string(BS_OWNERDRAW), "pump"})[0], "control 1");
+    const std::string whole = "DRAWITEM 4 100 0 1 0 control 0 0 0 200 150";
+    EXPECT_EQ(drawsAndCommands(d, "owner", mark), std::vector<std::string>{whole});
+
+    json button = findWindow(windowByTitle(d.screen(), "owner"), [](const json& w) { return w["class"] == "Button"; });
+    ASSERT_FALSE(button.is_null());
+    EXPECT_EQ(button["look"]["kind"], "ownerdraw");
+    ASSERT_TRUE(button["surface"].is_object()) << button.dump();
+    std::string h = hex(button["hwnd"].get<uint32_t>());
+    Picture drawn = shot(d, h);
+    ASSERT_EQ(drawn.width, 200);
+    ASSERT_EQ(drawn.height, 150);
+    EXPECT_EQ(drawn.at(100, 75), 0xFFFF00u);
+    EXPECT_EQ(drawn.at(3, 3), 0xFFFF00u);  // no focus yet
+
+    mark = d.log("owner").size();
+    auto r = button["rect"];
+    d.post("/api/tap", {{"x", (r[0].get<int>() + r[2].get<int>()) / 2}, {"y", (r[1].get<int>() + r[3].get<int>()) / 2}});
+    d.waitMessage("owner", WM_COMMAND, MAKEWPARAM(100, BN_CLICKED), {}, mark);
+    const std::vector<std::string> pressed = {
+        "DRAWITEM 4 100 0 4 16 control 0 0 0 200 150",  // ODA_FOCUS, ODS_FOCUS
+        "DRAWITEM 4 100 0 2 17 control 0 0 0 200 150",  // ODA_SELECT, ODS_SELECTED | ODS_FOCUS
+        "DRAWITEM 4 100 0 2 16 control 0 0 0 200 150",  // released
+        "COMMAND " + std::to_string(MAKEWPARAM(100, BN_CLICKED)),
+    };
+    EXPECT_EQ(drawsAndCommands(d, "owner", mark), pressed);
+    Picture released = shot(d, h);
+    EXPECT_EQ(released.at(100, 75), 0xFFFF00u);
+    EXPECT_EQ(released.at(3, 3), 0x000000u);  // the focus drawn
+
+    // Held pushed: drawn selected at once, without waiting for a paint.
+    mark = d.log("owner").size();
+    d.script(p, {"ctl|" + std::to_string(BM_SETSTATE) + "|1|0"});
+    EXPECT_EQ(drawsAndCommands(d, "owner", mark),
+              std::vector<std::string>{"DRAWITEM 4 100 0 2 17 control 0 0 0 200 150"});
+    EXPECT_EQ(shot(d, h).at(100, 75), 0x000080u);
+}
+
+// An owner-drawn list box has its parent draw each row in view when it
+// paints; a tap on a row draws only the rows the focus and the selection
+// change, at once. What the parent drew is the list's surface, and the
+// screen says the list is owner-drawn so that the page draws no rows.
+TEST(OwnerDrawnListBox, RowsAreDrawnByTheParentAndATapRedrawsWhatChanged) {
+    TestDevice d;
+    Probe p = d.launchProbe("owner");
+    size_t mark = d.log("owner").size();
+    auto made = d.script(p, {"control|ListBox|" + std::to_string(LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY),
+                             "ctl|" + std::to_string(LB_ADDSTRING) + "|a", "ctl|" + std::to_string(LB_ADDSTRING) + "|b",
+                             "ctl|" + std::to_string(LB_GETITEMHEIGHT) + "|0|0"});
+    ASSERT_EQ(made[0], "control 1");
+    int h = std::stoi(words(made[3]).at(1));
+    ASSERT_GT(h, 0);
+    d.script(p, {"pump"});
+    auto row = [h](int item, int action, int state) {
+        return "DRAWITEM 2 100 " + std::to_string(item) + " " + std::to_string(action) + " " + std::to_string(state) +
+               " control 0 0 " + std::to_string(item * h) + " 200 " + std::to_string((item + 1) * h);
+    };
+    EXPECT_EQ(drawsAndCommands(d, "owner", mark), (std::vector<std::string>{row(0, ODA_DRAWENTIRE, 0),
+                                                                            row(1, ODA_DRAWENTIRE, 0)}));
+
+    json list = findWindow(windowByTitle(d.screen(), "owner"), [](const json& w) { return w["class"] == "ListBox"; });
+    ASSERT_FALSE(list.is_null());
+    EXPECT_EQ(list["look"]["kind"], "ownerdraw");
+    std::string hwnd = hex(list["hwnd"].get<uint32_t>());
+    Picture drawn = shot(d, hwnd);
+    ASSERT_GT(drawn.height, 2 * h);
+    EXPECT_EQ(drawn.at(100, h / 2), 0xFFFF00u);
+    EXPECT_EQ(drawn.at(100, h + h / 2), 0xFFFF00u);
+    EXPECT_EQ(drawn.at(100, 2 * h + 1), 0xFFFFFFu);  // below the rows: the window's colour
+
+    // A tap on the second row: the focus comes to the first (the caret),
+    // moves to the second, which is then selected; the parent hears
+    // LBN_SETFOCUS and LBN_SELCHANGE.
+    mark = d.log("owner").size();
+    auto c = list["client"];
+    d.post("/api/tap", {{"x", c[0].get<int>() + 50}, {"y", c[1].get<int>() + h + h / 2}});
+    d.waitMessage("owner", WM_COMMAND, MAKEWPARAM(100, LBN_SELCHANGE), {}, mark);
+    EXPECT_EQ(drawsAndCommands(d, "owner", mark),
+              (std::vector<std::string>{row(0, ODA_FOCUS, ODS_FOCUS),
+                                        "COMMAND " + std::to_string(MAKEWPARAM(100, LBN_SETFOCUS)),
+                                        row(0, ODA_FOCUS, 0), row(1, ODA_FOCUS, ODS_FOCUS), row(1, ODA_SELECT, ODS_SELECTED),
+                                        "COMMAND " + std::to_string(MAKEWPARAM(100, LBN_SELCHANGE))}));
+    Picture tapped = shot(d, hwnd);
+    EXPECT_EQ(tapped.at(100, h / 2), 0xFFFF00u);
+    EXPECT_EQ(tapped.at(100, h + h / 2), 0x000080u);
+}
+
+// An owner that destroys its control from inside WM_DRAWITEM, whichever
+// drawing it is (a paint, the focus, the selection): the control stops
+// there and the program goes on.
+TEST(OwnerDrawn, AnOwnerMayDestroyTheControlWhileDrawingIt) {
+    TestDevice d;
+    Probe p = d.launchProbe("owner");
+    const std::string button = "control|Button|" + std::to_string(BS_OWNERDRAW);
+    const std::string list = "control|ListBox|" + std::to_string(LBS_OWNERDRAWFIXED | LBS_NOTIFY);
+    const std::string add = "ctl|" + std::to_string(LB_ADDSTRING) + "|0|7";
+    const std::string click = "ctl|" + std::to_string(BM_CLICK) + "|0|0";
+    const std::vector<std::vector<std::string>> cases = {
+        {button, "drawdestroy", "pump"},                   // painted
+        {button, "pump", "drawdestroy", click},            // the focus drawn as it is pressed
+        {button, "pump", click, "drawdestroy", click},     // drawn pushed
+        {button, "pump", click, "drawdestroy|2", click},   // drawn released
+        {list, add, add, "drawdestroy", "pump"},           // its first row painted
+        {list, add, add, "pump", "drawdestroy", "ctl|" + std::to_string(LB_SETCURSEL) + "|1|0"},  // selected
+        {list, add, add, "pump", "drawdestroy", "ctl|" + std::to_string(WM_SETFOCUS) + "|0|0"},  // the focus drawn
+    };
+    for (const auto& lines : cases) {
+        SCOPED_TRACE(lines[0] + " then " + lines.back());
+        size_t mark = d.log("owner").size();
+        auto results = d.script(p, lines);
+        ASSERT_EQ(results.size(), lines.size());
+        d.script(p, {"pump"});
+        auto log = d.log("owner");
+        EXPECT_EQ(std::count(log.begin() + long(mark), log.end(), "DESTROYED"), 1);
+        EXPECT_TRUE(findWindow(windowByTitle(d.screen(), "owner"), [](const json& w) {
+                        return w["class"] == "Button" || w["class"] == "ListBox";
+                    }).is_null());
+    }
 }
 
 }  // namespace controls_suite

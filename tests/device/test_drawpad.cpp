@@ -2,7 +2,7 @@
 // clears the pad, and WM_PAINT draws again what the pad keeps.
 #include <gtest/gtest.h>
 #include "harness.h"
-#include "shots.h"
+#include "pictures.h"
 
 using namespace devtest;
 

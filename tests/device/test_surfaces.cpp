@@ -5,7 +5,7 @@
 #include <signal.h>
 #include <winerror.h>
 #include "harness.h"
-#include "shots.h"
+#include "pictures.h"
 #include "statefolder.h"
 
 using namespace devtest;

@@ -15,6 +15,8 @@ namespace {
 constexpr int kControlId = 100;
 
 HWND Control;
+// "drawdestroy|N": the Nth WM_DRAWITEM from now destroys the control it draws.
+int DestroyOnDraw = 0;
 // The tree view's items the probe inserted, by their text.
 std::vector<std::pair<HTREEITEM, std::string>> Items;
 
@@ -263,12 +265,25 @@ void cmdCtl(Line& l) {
     l.r += " " + std::to_string(SendMessageW(Control, msg, static_cast<WPARAM>(num(l.arg(2))), num(l.arg(3))));
 }
 
+void cmdDrawDestroy(Line& l) {
+    DestroyOnDraw = l.arg(1).empty() ? 1 : static_cast<int>(num(l.arg(1)));
+    l.r += " " + std::to_string(DestroyOnDraw);
+}
+
+void fill(HDC dc, const RECT& r, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
 const Command kCommands[] = {
     {"control", cmdControl,
      "control|CLASS|STYLE: a visible child control of the main window (id 100) in place of the one before"},
     {"ctlfill", cmdCtlFill,
      "ctlfill|MSG|N|PREFIX: MSG (LB_ADDSTRING, CB_ADDSTRING) with the texts PREFIX0 to PREFIX<N-1>, until one is "
      "refused; how many were taken and the refusing answer (0 for none)"},
+    {"drawdestroy", cmdDrawDestroy, "drawdestroy[|N]: the Nth WM_DRAWITEM from now (the next one) destroys the "
+     "control it is for"},
     {"ctl", cmdCtl,
      "ctl|MSG|WORD...: MSG sent to the control, its parameters made from the words as MSG takes them; the result "
      "and what MSG read back"},
@@ -277,5 +292,24 @@ const Command kCommands[] = {
 }  // namespace
 
 std::span<const Command> controlsCommands() { return kCommands; }
+
+bool drewItem(HWND hwnd, UINT msg, LPARAM lParam) {
+    if (hwnd != Main || msg != WM_DRAWITEM || !lParam) return false;
+    const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    const RECT& r = d->rcItem;
+    logLine("DRAWITEM " + std::to_string(d->CtlType) + " " + std::to_string(d->CtlID) + " " +
+            std::to_string(static_cast<int>(d->itemID)) + " " + std::to_string(d->itemAction) + " " +
+            std::to_string(d->itemState) + (d->hwndItem == Control ? " control " : " other ") +
+            std::to_string(d->itemData) + " " + std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+            std::to_string(r.right) + " " + std::to_string(r.bottom));
+    fill(d->hDC, r, (d->itemState & ODS_SELECTED) ? RGB(0, 0, 128) : RGB(255, 255, 0));
+    if (d->itemState & ODS_FOCUS) fill(d->hDC, RECT{r.left + 2, r.top + 2, r.left + 6, r.top + 6}, RGB(0, 0, 0));
+    if (DestroyOnDraw > 0 && d->hwndItem == Control && --DestroyOnDraw == 0) {
+        Control = nullptr;
+        DestroyWindow(d->hwndItem);
+        logLine("DESTROYED");
+    }
+    return true;
+}
 
 }  // namespace probe

@@ -157,6 +157,7 @@ LRESULT CALLBACK ProbeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     // logged too (only WM_CREATE otherwise).
     if (hwnd == Main || msg == WM_CREATE || (LogCreation && !Main)) logMessage(hwnd, msg, wParam, lParam);
     if (paintedMessage(hwnd, msg)) return 0;
+    if (drewItem(hwnd, msg, lParam)) return TRUE;
     switch (msg) {
     case WM_PROBE_SCRIPT: runScript(wParam); return 0;
     case WM_PROBE_ECHO: return static_cast<LRESULT>(wParam * 2 + 1);

@@ -64,6 +64,12 @@ bool countedMessage(HWND hwnd, UINT msg, WPARAM wParam);
 // The paint family's part: whether the main window painted itself and
 // logged it (after the message itself was logged).
 bool paintedMessage(HWND hwnd, UINT msg);
+// The controls family's part: whether this was WM_DRAWITEM to the main
+// window, logged as "DRAWITEM type id item action state control|other data
+// left top right bottom" and drawn (navy when selected, yellow otherwise, a
+// black 4 x 4 square at 2,2 with the focus; after "drawdestroy", the
+// control is destroyed there when its turn comes).
+bool drewItem(HWND hwnd, UINT msg, LPARAM lParam);
 
 inline std::string hex(uintptr_t v) {
     char b[32];

@@ -91,6 +91,11 @@ TEST(ControlLook, EachKindOfControlByItsStyle) {
          {{"kind", "edit"}, {"align", "left"}, {"multiline", false}, {"password", true}, {"border", true}}},
         {u"EDIT", ES_MULTILINE | ES_RIGHT, {{"align", "right"}, {"multiline", true}, {"border", false}}},
         {u"Edit", ES_CENTER, {{"align", "center"}, {"password", false}}},
+        {u"ListBox", child | LBS_OWNERDRAWFIXED | LBS_NOTIFY, {{"kind", "ownerdraw"}}},
+        {u"ComboLBox", LBS_OWNERDRAWFIXED, {{"kind", "ownerdraw"}}},
+        {u"ComboBox", CBS_DROPDOWNLIST, {{"kind", "dropdownlist"}, {"ownerdraw", false}}},
+        {u"ComboBox", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, {{"kind", "dropdownlist"}, {"ownerdraw", true}}},
+        {u"ComboBox", CBS_DROPDOWN | CBS_OWNERDRAWFIXED, {{"kind", "dropdown"}, {"ownerdraw", false}}},  // an edit
     };
     for (const Case& c : cases) {
         json look = dev::controlLookJson(c.cls, c.style);
@@ -100,6 +105,7 @@ TEST(ControlLook, EachKindOfControlByItsStyle) {
     // A push button says nothing of check boxes; other classes have no look.
     EXPECT_FALSE(dev::controlLookJson(u"Button", BS_PUSHBUTTON).contains("leftText"));
     EXPECT_TRUE(dev::controlLookJson(u"SysListView32", 0).is_null());
+    EXPECT_TRUE(dev::controlLookJson(u"ListBox", LBS_NOTIFY | LBS_SORT).is_null());
     EXPECT_TRUE(dev::controlLookJson(u"ButtonX", 0).is_null());
 }
 

@@ -155,8 +155,12 @@ json editLook(uint32_t style) {
             {"border", (style & WS_BORDER) != 0}};
 }
 
-// A combo box's kind: a field to type in, or one that shows the selection.
-json comboLook(uint32_t style) { return {{"kind", (style & 3) == CBS_DROPDOWNLIST ? "dropdownlist" : "dropdown"}}; }
+// A combo box's kind: a field to type in, or one that shows the selection
+// (drawn by the combo box's owner when it is owner-drawn).
+json comboLook(uint32_t style) {
+    bool list = (style & 3) == CBS_DROPDOWNLIST;
+    return {{"kind", list ? "dropdownlist" : "dropdown"}, {"ownerdraw", list && (style & CBS_OWNERDRAWFIXED) != 0}};
+}
 
 }  // namespace
 
@@ -165,6 +169,10 @@ nlohmann::json controlLookJson(std::u16string_view className, uint32_t style) {
     if (ce::asciiEqualNoCase(className, u"Static")) return staticLook(style);
     if (ce::asciiEqualNoCase(className, u"Edit")) return editLook(style);
     if (ce::asciiEqualNoCase(className, u"ComboBox")) return comboLook(style);
+    // An owner-drawn list's rows are the pixels its owner drew.
+    if ((ce::asciiEqualNoCase(className, u"ListBox") || ce::asciiEqualNoCase(className, u"ComboLBox")) &&
+        (style & LBS_OWNERDRAWFIXED))
+        return {{"kind", "ownerdraw"}};
     return nullptr;
 }
 
