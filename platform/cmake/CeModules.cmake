@@ -190,9 +190,12 @@ ${jump}    .size ${name},.-${name}
   set_target_properties(${LIB} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
+# Device modules carry no RUNPATH: the device gives its programs the
+# runtime's folder (LD_LIBRARY_PATH), wherever the build or the SDK is.
 function(ce_device_target_common TARGET)
   target_include_directories(${TARGET} PRIVATE ${CE_PLATFORM_INCLUDE} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${TARGET} PRIVATE ceruntime)
+  set_target_properties(${TARGET} PROPERTIES SKIP_BUILD_RPATH ON INSTALL_RPATH "")
 endfunction()
 
 function(ce_add_dll NAME)
