@@ -416,6 +416,7 @@ typedef struct tagLOGFONTW {
     WCHAR lfFaceName[LF_FACESIZE];
 } LOGFONTW, *PLOGFONTW, *LPLOGFONTW;
 typedef LOGFONTW LOGFONT;
+typedef LPLOGFONTW LPLOGFONT;
 
 typedef struct tagTEXTMETRICW {
     LONG tmHeight;
@@ -440,6 +441,7 @@ typedef struct tagTEXTMETRICW {
     BYTE tmCharSet;
 } TEXTMETRICW, *PTEXTMETRICW, *LPTEXTMETRICW;
 typedef TEXTMETRICW TEXTMETRIC;
+typedef LPTEXTMETRICW LPTEXTMETRIC;
 
 #ifdef __cplusplus
 extern "C" {

@@ -26,6 +26,8 @@ typedef struct tagWNDCLASSW {
     LPCWSTR lpszClassName;
 } WNDCLASSW, *PWNDCLASSW, *LPWNDCLASSW;
 typedef WNDCLASSW WNDCLASS;
+typedef PWNDCLASSW PWNDCLASS;
+typedef LPWNDCLASSW LPWNDCLASS;
 
 typedef struct tagCREATESTRUCTW {
     LPVOID lpCreateParams;
@@ -61,6 +63,7 @@ typedef struct tagDELETEITEMSTRUCT {
     ULONG_PTR itemData;
 } DELETEITEMSTRUCT, *LPDELETEITEMSTRUCT;
 typedef CREATESTRUCTW CREATESTRUCT;
+typedef LPCREATESTRUCTW LPCREATESTRUCT;
 
 typedef struct tagMSG {
     HWND hwnd;
@@ -98,7 +101,7 @@ typedef struct tagCOPYDATASTRUCT {
     ULONG_PTR dwData;
     DWORD cbData;
     PVOID lpData;
-} COPYDATASTRUCT, *PCOPYDATASTRUCT;
+} COPYDATASTRUCT, *PCOPYDATASTRUCT, *LPCOPYDATASTRUCT;
 
 /* dialog templates in their binary form (2-byte packed as in resources) */
 #pragma pack(push, 2)
