@@ -267,5 +267,18 @@ const WCHAR* wcsstr(const WCHAR* s, const WCHAR* sub);
 #define lstrcmp lstrcmpW
 #define lstrlen lstrlenW
 #define OutputDebugString OutputDebugStringW
+#define CopyFile CopyFileW
+#define CreateDirectory CreateDirectoryW
+#define CreateFile CreateFileW
+#define DeleteFile DeleteFileW
+#define GetModuleFileName GetModuleFileNameW
+#define GetModuleHandle GetModuleHandleW
+#define MoveFile MoveFileW
+#define RemoveDirectory RemoveDirectoryW
+#define SetFileAttributes SetFileAttributesW
+#define lstrcat lstrcatW
+#define lstrcmpi lstrcmpiW
+#define lstrcpy lstrcpyW
+#define lstrcpyn lstrcpynW
 
 #endif /* CE_WINBASE_H */

@@ -125,6 +125,7 @@
 #define GetWindowExStyle(hwnd) ((DWORD)GetWindowLongW((hwnd), GWL_EXSTYLE))
 #define SetWindowFont(hwnd, hfont, fRedraw) \
     ((void)SendMessageW((hwnd), WM_SETFONT, (WPARAM)(HFONT)(hfont), (LPARAM)(BOOL)(fRedraw)))
+#define GetWindowID(hwnd) GetDlgCtrlID(hwnd)
 #define GetWindowFont(hwnd) ((HFONT)SendMessageW((hwnd), WM_GETFONT, 0L, 0L))
 
 /* Edit controls. */

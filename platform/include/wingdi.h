@@ -459,6 +459,14 @@ UINT WINAPI GetTextAlign(HDC hdc);
 #ifdef __cplusplus
 }
 #endif
+
+/* Names without the W suffix, as UNICODE builds have them. */
+#define CreateFontIndirect CreateFontIndirectW
+#define ExtTextOut ExtTextOutW
+#define GetObject GetObjectW
+#define GetTextExtentExPoint GetTextExtentExPointW
+#define GetTextFace GetTextFaceW
+#define GetTextMetrics GetTextMetricsW
 #endif /* RC_INVOKED */
 
 #endif /* CE_WINGDI_H */

@@ -355,6 +355,29 @@ int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list arglist);
 #define LoadIcon LoadIconW
 #define LoadImage LoadImageW
 #define wsprintf wsprintfW
+#define CallWindowProc CallWindowProcW
+#define CreateDialogParam CreateDialogParamW
+#define DefDlgProc DefDlgProcW
+#define DialogBoxParam DialogBoxParamW
+#define GetClassInfo GetClassInfoW
+#define GetDlgItemText GetDlgItemTextW
+#define GetWindowLong GetWindowLongW
+#define GetWindowLongPtr GetWindowLongPtrW
+#define GetWindowTextLength GetWindowTextLengthW
+#define InsertMenu InsertMenuW
+#define IsDialogMessage IsDialogMessageW
+#define LoadCursor LoadCursorW
+#define PostThreadMessage PostThreadMessageW
+#define SendDlgItemMessage SendDlgItemMessageW
+#define SetWindowLong SetWindowLongW
+#define SetWindowLongPtr SetWindowLongPtrW
+#define SystemParametersInfo SystemParametersInfoW
+#define UnregisterClass UnregisterClassW
+#define wvsprintf wvsprintfW
+#define DialogBoxW(inst, tmpl, parent, proc) DialogBoxParamW(inst, tmpl, parent, proc, 0)
+#define DialogBox DialogBoxW
+#define CreateDialogW(inst, tmpl, parent, proc) CreateDialogParamW(inst, tmpl, parent, proc, 0)
+#define CreateDialog CreateDialogW
 
 /* ---- Text: DrawTextW and its flags ---------------------------------------- */
 #define DT_TOP 0x00000000
