@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tests/sdk/example.test.sh BUILD-DIR SOURCE-DIR: the SDK as a program author
+# tests/sdk/example.test.sh BUILD-DIR SOURCE-DIR [WINDOWS-OUT]: the SDK as a program author
 # gets it. Installs the build into a temporary prefix, moves the prefix
 # (nothing may point into the build tree or the first prefix), builds
 # examples/bookmarks against it alone, starts the SDK's own device and runs
@@ -7,9 +7,12 @@
 # About dialog from its .rc and a file chosen with Quillet's chooser landing
 # in the list. Where the SDK has its Windows side, the same sources build
 # for Windows with the SDK's toolchain file, bound to Quillet by ordinal.
+# CPack's Debian package holds the same files under /usr. The Windows
+# program and its Quillet.dll are left in WINDOWS-OUT for the Wine test.
 set -euo pipefail
 build="$(cd "$1" && pwd)"
 src="$(cd "$2" && pwd)"
+winout="${3:-}"
 tmp="$(mktemp -d)"
 device=""
 cleanup() {
@@ -30,6 +33,20 @@ for f in "$sdk"/bin/* "$sdk"/lib/*.so "$sdk"/share/cedevice/image/Windows/*; do
 done
 grep -rlF "$build" "$sdk/lib/cmake" && fail "the CMake package names the build tree"
 pass "installed, moved, no search path and no build path in the package"
+
+# The Debian package holds the same tree under /usr, and its dependencies
+# name the libraries the runtime and the device load.
+(cd "$tmp" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/deb" >"$tmp/cpack.log" 2>&1) ||
+  fail "cpack: $(tail "$tmp/cpack.log")"
+deb="$(ls "$tmp"/deb/cedevice-sdk_*.deb)"
+dpkg-deb -x "$deb" "$tmp/debroot"
+for f in usr/bin/cedevice usr/bin/cectl usr/lib/libceruntime.so usr/include/cedevice/windows.h \
+  usr/include/cedevice/Quillet.h usr/lib/cmake/CeDevice/CeDeviceConfig.cmake usr/share/cedevice/image/Windows/Quillet.dll; do
+  [[ -e "$tmp/debroot/$f" ]] || fail "the package has no /$f"
+done
+dpkg-deb -f "$deb" Depends | grep -q libpixman || fail "the package's dependencies: $(dpkg-deb -f "$deb" Depends)"
+rm -rf "$tmp/deb" "$tmp/debroot"
+pass "the Debian package holds the SDK under /usr"
 
 # The device build, with the SDK found through CMAKE_PREFIX_PATH alone.
 cmake -S "$src/examples/bookmarks" -B "$tmp/bm" -G Ninja -DCMAKE_PREFIX_PATH="$sdk" >"$tmp/bm.log" 2>&1 ||
@@ -101,5 +118,10 @@ if [[ -f "$win/x86_64/lib/libQuillet_imports.a" ]] && command -v x86_64-w64-ming
   grep -q '<none>' <<<"$quillet" ||
     fail "no ordinal imports of Quillet: $quillet"
   pass "built for Windows with the SDK's toolchain file, Quillet bound by ordinal"
+  if [[ -n "$winout" ]]; then
+    rm -rf "$winout"
+    mkdir -p "$winout"
+    cp "$wexe" "$(dirname "$wexe")/Quillet.dll" "$winout/"
+  fi
 fi
 echo "sdk example: $passed passed, 0 failed"
