@@ -247,4 +247,18 @@ function(ce_add_program NAME)
   set_target_properties(${NAME} PROPERTIES OUTPUT_NAME ${stem} SUFFIX ${ext}
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${A_DEST})
   ce_image_module(${NAME} ${A_DEST})
+  # With the installed SDK: NAME_run puts the program into \Program Files
+  # of the running device (CEDEVICE_STATE, ~/.cedevice by default) and
+  # starts it there.
+  if(CECTL_EXECUTABLE)
+    set(state "$ENV{HOME}/.cedevice")
+    if(CEDEVICE_STATE)
+      set(state ${CEDEVICE_STATE})
+    endif()
+    add_custom_target(${NAME}_run
+      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${NAME}> "${state}/root/Program Files/${A_OUTPUT}"
+      COMMAND ${CECTL_EXECUTABLE} --state ${state} launch "\\Program Files\\${A_OUTPUT}"
+      DEPENDS ${NAME} VERBATIM
+      COMMENT "${A_OUTPUT} on the device in ${state}")
+  endif()
 endfunction()

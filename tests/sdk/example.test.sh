@@ -49,7 +49,9 @@ rm -rf "$tmp/deb" "$tmp/debroot"
 pass "the Debian package holds the SDK under /usr"
 
 # The device build, with the SDK found through CMAKE_PREFIX_PATH alone.
-cmake -S "$src/examples/bookmarks" -B "$tmp/bm" -G Ninja -DCMAKE_PREFIX_PATH="$sdk" >"$tmp/bm.log" 2>&1 ||
+state="$tmp/state"
+cmake -S "$src/examples/bookmarks" -B "$tmp/bm" -G Ninja -DCMAKE_PREFIX_PATH="$sdk" -DCEDEVICE_STATE="$state" \
+  >"$tmp/bm.log" 2>&1 ||
   fail "configure: $(tail -20 "$tmp/bm.log")"
 cmake --build "$tmp/bm" >>"$tmp/bm.log" 2>&1 || fail "build: $(tail -30 "$tmp/bm.log")"
 exe="$tmp/bm/image/Windows/Bookmarks.exe"
@@ -57,8 +59,8 @@ exe="$tmp/bm/image/Windows/Bookmarks.exe"
 readelf -d "$exe" | grep -qE 'RUNPATH|RPATH' && fail "Bookmarks.exe has a search path"
 pass "built for the device against the installed SDK"
 
-# The SDK's device, in a new state folder, with the example in \Program Files.
-state="$tmp/state"
+# The SDK's device, in a new state folder; the package's bookmarks_run puts
+# the example into its \Program Files and starts it.
 timeout 240 "$sdk/bin/cedevice" --state "$state" --port 0 --no-startup >"$tmp/device.out" 2>&1 &
 device=$!
 for _ in $(seq 300); do
@@ -68,8 +70,8 @@ for _ in $(seq 300); do
 done
 grep -q '^Screen: ' "$tmp/device.out" || fail "the device printed no address: $(cat "$tmp/device.out")"
 cectl() { timeout 30 "$sdk/bin/cectl" --state "$state" "$@"; }
-cp "$exe" "$state/root/Program Files/"
-cectl launch '\Program Files\Bookmarks.exe' >/dev/null
+cmake --build "$tmp/bm" --target bookmarks_run >>"$tmp/bm.log" 2>&1 || fail "bookmarks_run: $(tail "$tmp/bm.log")"
+[[ -f "$state/root/Program Files/Bookmarks.exe" ]] || fail "not in \\Program Files"
 cectl wait "Add..." --timeout 10 || fail "no window: $(cectl screen)"
 list="$(cectl screen | awk '/SysListView32/ && /Bookmarks.exe/ {print $1; exit}')"
 [[ -n "$list" ]] || fail "no list view: $(cectl screen)"
