@@ -12,10 +12,20 @@
 #
 # The files land as on the device: DEST below the build folder (default
 # image/Windows). They link the compiler's runtime statically, so they need
-# nothing beyond Windows' own DLLs.
+# nothing beyond Windows' own DLLs. An imported library whose CE_DLL_FILE
+# names its DLL (the installed SDK's Quillet) has the DLL copied beside
+# the program.
+#
+# In this tree the compatibility layer comes from win32/; the installed
+# CeDeviceConfig.cmake sets CE_WIN32_INCLUDE, CE_WIN32_WINMAIN and
+# CE_WIN32_MODULES_DIR and imports CeDevice::win32_compat.
 
 enable_language(RC)
-set(CE_WIN32_INCLUDE ${CMAKE_SOURCE_DIR}/win32/include)
+if(NOT CE_WIN32_INCLUDE)
+  set(CE_WIN32_INCLUDE ${CMAKE_SOURCE_DIR}/win32/include)
+  set(CE_WIN32_WINMAIN $<TARGET_OBJECTS:ce_win32_winmain>)
+  set(CE_WIN32_MODULES_DIR ${CMAKE_SOURCE_DIR}/win32)
+endif()
 find_program(CE_DLLTOOL ${KORVO_MINGW_TRIPLET}-dlltool REQUIRED)
 find_program(CE_NM ${KORVO_MINGW_TRIPLET}-nm REQUIRED)
 
@@ -24,7 +34,7 @@ function(ce_win32_target_common TARGET RC)
   target_include_directories(${TARGET} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(${TARGET} PRIVATE UNICODE _UNICODE)
   target_link_options(${TARGET} PRIVATE -municode -static-libgcc -static-libstdc++)
-  target_link_libraries(${TARGET} PRIVATE ce_win32_compat comctl32 comdlg32 shell32 gdi32 msimg32 advapi32)
+  target_link_libraries(${TARGET} PRIVATE CeDevice::win32_compat comctl32 comdlg32 shell32 gdi32 msimg32 advapi32)
   if(RC)
     get_filename_component(rc_abs ${RC} ABSOLUTE)
     get_filename_component(rc_dir ${rc_abs} DIRECTORY)
@@ -60,9 +70,9 @@ function(ce_add_dll NAME)
   set(implib ${CMAKE_CURRENT_BINARY_DIR}/lib${NAME}_imports.a)
   add_custom_command(OUTPUT ${implib}
     COMMAND ${CMAKE_COMMAND} -DDEF=${def_abs} -DOUT=${ord_def} -DNM=${CE_NM}
-            -P ${CMAKE_SOURCE_DIR}/win32/ordinal_def.cmake "$<TARGET_OBJECTS:${NAME}>"
+            -P ${CE_WIN32_MODULES_DIR}/ordinal_def.cmake "$<TARGET_OBJECTS:${NAME}>"
     COMMAND ${CE_DLLTOOL} -d ${ord_def} -D ${A_OUTPUT} -l ${implib}
-    DEPENDS ${NAME} ${def_abs} ${CMAKE_SOURCE_DIR}/win32/ordinal_def.cmake
+    DEPENDS ${NAME} ${def_abs} ${CE_WIN32_MODULES_DIR}/ordinal_def.cmake
     COMMAND_EXPAND_LISTS
     COMMENT "ordinal import library of ${A_OUTPUT}")
   add_custom_target(${NAME}_implib DEPENDS ${implib})
@@ -76,11 +86,20 @@ function(ce_add_program NAME)
   if(NOT A_DEST)
     set(A_DEST image/Windows)
   endif()
-  add_executable(${NAME} WIN32 ${A_SOURCES} $<TARGET_OBJECTS:ce_win32_winmain>)
+  add_executable(${NAME} WIN32 ${A_SOURCES} ${CE_WIN32_WINMAIN})
   ce_win32_target_common(${NAME} "${A_RC}")
   target_link_libraries(${NAME} PRIVATE ${A_IMPORTS})
   get_filename_component(stem ${A_OUTPUT} NAME_WE)
   get_filename_component(ext ${A_OUTPUT} LAST_EXT)
   set_target_properties(${NAME} PROPERTIES OUTPUT_NAME ${stem} SUFFIX ${ext}
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${A_DEST})
+  foreach(lib IN LISTS A_IMPORTS)
+    if(TARGET ${lib})
+      get_target_property(dll ${lib} CE_DLL_FILE)
+      if(dll)
+        add_custom_command(TARGET ${NAME} POST_BUILD
+          COMMAND ${CMAKE_COMMAND} -E copy_if_different ${dll} $<TARGET_FILE_DIR:${NAME}>)
+      endif()
+    endif()
+  endforeach()
 endfunction()

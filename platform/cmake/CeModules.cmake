@@ -1,4 +1,5 @@
-# CeModules.cmake: building device programs and DLLs.
+# CeModules.cmake: building device programs and DLLs, for this project and
+# (installed with the SDK, through find_package(CeDevice)) for any other.
 #
 #   ce_add_dll(NAME DEF file.def OUTPUT File.dll RC file.rc SOURCES ... [DEST dir])
 #     a device DLL (a host shared object named like the device file), its
@@ -8,18 +9,23 @@
 #                  SOURCES ... [DEST dir])
 #     a device program (a host executable started by the device).
 #
-# DEST is a folder below the build tree's device image (default
-# image/Windows); tests use testimage/. Whatever lands in image/ is part of
-# the target device_image: the device, cectl, the runtime and every program
-# and DLL a new device's ROM holds (what scripts/run-device builds).
+# DEST is a folder below the build tree (default image/Windows); tests use
+# testimage/. In this project whatever lands in image/ is part of the target
+# device_image: the device, cectl, the runtime and every program and DLL a
+# new device's ROM holds (what scripts/run-device builds).
+#
+# What the functions build on, set by whoever includes this file (the
+# project's platform/ or the installed CeDeviceConfig.cmake):
+#   CE_PLATFORM_INCLUDE    the Win32 headers
+#   CE_MODULE_ABI_INCLUDE  module_abi.h, which a DLL's export table includes
+#   CeDevice::runtime, CeDevice::crt_program, CeDevice::crt_dll  (targets)
 
+set(CE_MODULES_DIR ${CMAKE_CURRENT_LIST_DIR})
 find_program(CE_WINDRES NAMES x86_64-w64-mingw32-windres windres REQUIRED)
-set(CE_PLATFORM_INCLUDE ${CMAKE_SOURCE_DIR}/platform/include)
-add_custom_target(device_image)
 
-# A module built into the device image becomes part of device_image.
+# A module built into this project's device image becomes part of device_image.
 function(ce_image_module NAME DEST)
-  if(DEST MATCHES "^image/")
+  if(TARGET device_image AND DEST MATCHES "^image/")
     add_dependencies(device_image ${NAME})
   endif()
 endfunction()
@@ -47,8 +53,8 @@ function(ce_rc_bytes RC INC)
   set(res ${CMAKE_CURRENT_BINARY_DIR}/${stem}.res)
   ce_compile_rc(${RC} ${res})
   add_custom_command(OUTPUT ${INC}
-    COMMAND ${CMAKE_COMMAND} -DIN=${res} -DOUT=${INC} -P ${CMAKE_SOURCE_DIR}/platform/cmake/bytes_to_inc.cmake
-    DEPENDS ${res} ${CMAKE_SOURCE_DIR}/platform/cmake/bytes_to_inc.cmake
+    COMMAND ${CMAKE_COMMAND} -DIN=${res} -DOUT=${INC} -P ${CE_MODULES_DIR}/bytes_to_inc.cmake
+    DEPENDS ${res} ${CE_MODULES_DIR}/bytes_to_inc.cmake
     COMMENT "bytes of ${RC}")
 endfunction()
 
@@ -190,9 +196,12 @@ ${jump}    .size ${name},.-${name}
   set_target_properties(${LIB} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
+# Device modules carry no RUNPATH: the device gives its programs the
+# runtime's folder (LD_LIBRARY_PATH), wherever the build or the SDK is.
 function(ce_device_target_common TARGET)
   target_include_directories(${TARGET} PRIVATE ${CE_PLATFORM_INCLUDE} ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${TARGET} PRIVATE ceruntime)
+  target_link_libraries(${TARGET} PRIVATE CeDevice::runtime)
+  set_target_properties(${TARGET} PROPERTIES SKIP_BUILD_RPATH ON INSTALL_RPATH "")
 endfunction()
 
 function(ce_add_dll NAME)
@@ -201,13 +210,13 @@ function(ce_add_dll NAME)
     set(A_DEST image/Windows)
   endif()
   add_library(${NAME} SHARED ${A_SOURCES})
-  target_link_libraries(${NAME} PRIVATE ce_crt_dll)
+  target_link_libraries(${NAME} PRIVATE CeDevice::crt_dll)
   ce_device_target_common(${NAME})
   # The descriptor is what the runtime looks up; nothing else refers to it.
   target_link_options(${NAME} PRIVATE "LINKER:--undefined=ce_dll_descriptor" "LINKER:--no-undefined")
   get_filename_component(def_abs ${A_DEF} ABSOLUTE)
   ce_export_table(${NAME} ${def_abs})
-  target_include_directories(${NAME} PRIVATE ${CMAKE_SOURCE_DIR}/platform/runtime)
+  target_include_directories(${NAME} PRIVATE ${CE_MODULE_ABI_INCLUDE})
   if(A_RC)
     ce_embed_resources(${NAME} ${A_RC})
   endif()
@@ -228,7 +237,7 @@ function(ce_add_program NAME)
   endif()
   add_executable(${NAME} ${A_SOURCES})
   # The start-up object first: it calls into the runtime.
-  target_link_libraries(${NAME} PRIVATE ce_crt_program ${A_IMPORTS})
+  target_link_libraries(${NAME} PRIVATE CeDevice::crt_program ${A_IMPORTS})
   ce_device_target_common(${NAME})
   if(A_RC)
     ce_embed_resources(${NAME} ${A_RC})
@@ -238,4 +247,18 @@ function(ce_add_program NAME)
   set_target_properties(${NAME} PROPERTIES OUTPUT_NAME ${stem} SUFFIX ${ext}
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${A_DEST})
   ce_image_module(${NAME} ${A_DEST})
+  # With the installed SDK: NAME_run puts the program into \Program Files
+  # of the running device (CEDEVICE_STATE, ~/.cedevice by default) and
+  # starts it there.
+  if(CECTL_EXECUTABLE)
+    set(state "$ENV{HOME}/.cedevice")
+    if(CEDEVICE_STATE)
+      set(state ${CEDEVICE_STATE})
+    endif()
+    add_custom_target(${NAME}_run
+      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${NAME}> "${state}/root/Program Files/${A_OUTPUT}"
+      COMMAND ${CECTL_EXECUTABLE} --state ${state} launch "\\Program Files\\${A_OUTPUT}"
+      DEPENDS ${NAME} VERBATIM
+      COMMENT "${A_OUTPUT} on the device in ${state}")
+  endif()
 endfunction()

@@ -9,6 +9,7 @@
 #include <cstring>
 #include "common/casefold.h"
 #include "common/utf.h"
+#include "device/installplace.h"
 
 namespace dev {
 
@@ -50,7 +51,8 @@ bool Device::boot(std::string& error) {
     storage_.open(folder_.root());
     timers_.boot();
     procs_.configure(
-        {folder_.root(), folder_.socketPath(), folder_.logPath(), static_cast<size_t>(std::max(0, opt_.processSlots))});
+        {folder_.root(), folder_.socketPath(), folder_.logPath(), static_cast<size_t>(std::max(0, opt_.processSlots)),
+         runtimeDir()});
     if (!openLoop(error)) return false;
     tree_.configure(shell_.workArea(), folder_.profile().name == "ppc");
     surfaces_.configure(folder_.profile().width, folder_.profile().height);

@@ -67,6 +67,7 @@ public:
                  "CE_DEVICE_PATH=" + ce::utf16ToUtf8(devicePath),
                  "CE_CMDLINE=" + ce::utf16ToUtf8(cmdLine),
                  "LANG=C.UTF-8",
+                 "LD_LIBRARY_PATH=" + place.runtimeDir,
                  std::string("PATH=") + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin")};
         for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
             if (const char* value = getenv(name)) vars_.push_back(std::string(name) + "=" + value);

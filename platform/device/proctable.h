@@ -44,6 +44,7 @@ struct Process {
 struct ProgramPlace {
     std::string root, socketPath, logPath;
     size_t slots = 32;
+    std::string runtimeDir;  // where programs find libceruntime.so
 };
 
 class ProcessTable {

@@ -19,7 +19,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include "device/imagedir.h"
+#include "device/installplace.h"
 #include "device/statefiles.h"
 
 namespace fs = std::filesystem;
@@ -338,7 +338,7 @@ bool StateFolder::checkKinds(const std::string& imageDir, std::string& error) {
     }
     // The ROM files the image puts in \Windows.
     std::error_code ec;
-    fs::path image = imageDir.empty() ? fs::path(CE_IMAGE_DIR) : fs::path(imageDir);
+    fs::path image = imageDir.empty() ? fs::path(defaultImageDir()) : fs::path(imageDir);
     for (auto it = fs::directory_iterator(image / "Windows", ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
         std::string dst = root_ + "/Windows/" + it->path().filename().string();
@@ -465,7 +465,7 @@ void StateFolder::installImage(const std::string& imageDir) {
     // The device's programs and libraries sit in \Windows as ROM files:
     // refreshed from the build's image at every boot, not counted as storage.
     std::error_code ec;
-    fs::path image = imageDir.empty() ? fs::path(CE_IMAGE_DIR) : fs::path(imageDir);
+    fs::path image = imageDir.empty() ? fs::path(defaultImageDir()) : fs::path(imageDir);
     fs::path windows = fs::path(root_) / "Windows";
     for (auto it = fs::directory_iterator(image / "Windows", ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {

@@ -103,6 +103,7 @@ typedef struct _STARTUPINFOW {
     HANDLE hStdInput, hStdOutput, hStdError;
 } STARTUPINFOW, *LPSTARTUPINFOW;
 typedef STARTUPINFOW STARTUPINFO;
+typedef LPSTARTUPINFOW LPSTARTUPINFO;
 
 #define STANDARD_RIGHTS_REQUIRED 0x000F0000L
 #define SYNCHRONIZE 0x00100000L
@@ -228,6 +229,9 @@ LPWSTR WINAPI lstrcpyW(LPWSTR lpString1, LPCWSTR lpString2);
 LPWSTR WINAPI lstrcpynW(LPWSTR lpString1, LPCWSTR lpString2, int iMaxLength);
 LPWSTR WINAPI lstrcatW(LPWSTR lpString1, LPCWSTR lpString2);
 
+/* debug output: a line for the device's log and its debug readers */
+void WINAPI OutputDebugStringW(LPCWSTR lpOutputString);
+
 #ifdef __cplusplus
 }
 #endif
@@ -262,5 +266,19 @@ const WCHAR* wcsstr(const WCHAR* s, const WCHAR* sub);
 #define GetFileAttributes GetFileAttributesW
 #define lstrcmp lstrcmpW
 #define lstrlen lstrlenW
+#define OutputDebugString OutputDebugStringW
+#define CopyFile CopyFileW
+#define CreateDirectory CreateDirectoryW
+#define CreateFile CreateFileW
+#define DeleteFile DeleteFileW
+#define GetModuleFileName GetModuleFileNameW
+#define GetModuleHandle GetModuleHandleW
+#define MoveFile MoveFileW
+#define RemoveDirectory RemoveDirectoryW
+#define SetFileAttributes SetFileAttributesW
+#define lstrcat lstrcatW
+#define lstrcmpi lstrcmpiW
+#define lstrcpy lstrcpyW
+#define lstrcpyn lstrcpynW
 
 #endif /* CE_WINBASE_H */

@@ -416,6 +416,7 @@ typedef struct tagLOGFONTW {
     WCHAR lfFaceName[LF_FACESIZE];
 } LOGFONTW, *PLOGFONTW, *LPLOGFONTW;
 typedef LOGFONTW LOGFONT;
+typedef LPLOGFONTW LPLOGFONT;
 
 typedef struct tagTEXTMETRICW {
     LONG tmHeight;
@@ -440,6 +441,7 @@ typedef struct tagTEXTMETRICW {
     BYTE tmCharSet;
 } TEXTMETRICW, *PTEXTMETRICW, *LPTEXTMETRICW;
 typedef TEXTMETRICW TEXTMETRIC;
+typedef LPTEXTMETRICW LPTEXTMETRIC;
 
 #ifdef __cplusplus
 extern "C" {
@@ -457,6 +459,14 @@ UINT WINAPI GetTextAlign(HDC hdc);
 #ifdef __cplusplus
 }
 #endif
+
+/* Names without the W suffix, as UNICODE builds have them. */
+#define CreateFontIndirect CreateFontIndirectW
+#define ExtTextOut ExtTextOutW
+#define GetObject GetObjectW
+#define GetTextExtentExPoint GetTextExtentExPointW
+#define GetTextFace GetTextFaceW
+#define GetTextMetrics GetTextMetricsW
 #endif /* RC_INVOKED */
 
 #endif /* CE_WINGDI_H */

@@ -26,6 +26,8 @@ typedef struct tagWNDCLASSW {
     LPCWSTR lpszClassName;
 } WNDCLASSW, *PWNDCLASSW, *LPWNDCLASSW;
 typedef WNDCLASSW WNDCLASS;
+typedef PWNDCLASSW PWNDCLASS;
+typedef LPWNDCLASSW LPWNDCLASS;
 
 typedef struct tagCREATESTRUCTW {
     LPVOID lpCreateParams;
@@ -74,6 +76,7 @@ typedef struct tagDELETEITEMSTRUCT {
     ULONG_PTR itemData;
 } DELETEITEMSTRUCT, *LPDELETEITEMSTRUCT;
 typedef CREATESTRUCTW CREATESTRUCT;
+typedef LPCREATESTRUCTW LPCREATESTRUCT;
 
 typedef struct tagMSG {
     HWND hwnd;
@@ -111,7 +114,7 @@ typedef struct tagCOPYDATASTRUCT {
     ULONG_PTR dwData;
     DWORD cbData;
     PVOID lpData;
-} COPYDATASTRUCT, *PCOPYDATASTRUCT;
+} COPYDATASTRUCT, *PCOPYDATASTRUCT, *LPCOPYDATASTRUCT;
 
 /* dialog templates in their binary form (2-byte packed as in resources) */
 #pragma pack(push, 2)
@@ -365,6 +368,29 @@ int WINAPI wvsprintfW(LPWSTR lpOut, LPCWSTR lpFmt, va_list arglist);
 #define LoadIcon LoadIconW
 #define LoadImage LoadImageW
 #define wsprintf wsprintfW
+#define CallWindowProc CallWindowProcW
+#define CreateDialogParam CreateDialogParamW
+#define DefDlgProc DefDlgProcW
+#define DialogBoxParam DialogBoxParamW
+#define GetClassInfo GetClassInfoW
+#define GetDlgItemText GetDlgItemTextW
+#define GetWindowLong GetWindowLongW
+#define GetWindowLongPtr GetWindowLongPtrW
+#define GetWindowTextLength GetWindowTextLengthW
+#define InsertMenu InsertMenuW
+#define IsDialogMessage IsDialogMessageW
+#define LoadCursor LoadCursorW
+#define PostThreadMessage PostThreadMessageW
+#define SendDlgItemMessage SendDlgItemMessageW
+#define SetWindowLong SetWindowLongW
+#define SetWindowLongPtr SetWindowLongPtrW
+#define SystemParametersInfo SystemParametersInfoW
+#define UnregisterClass UnregisterClassW
+#define wvsprintf wvsprintfW
+#define DialogBoxW(inst, tmpl, parent, proc) DialogBoxParamW(inst, tmpl, parent, proc, 0)
+#define DialogBox DialogBoxW
+#define CreateDialogW(inst, tmpl, parent, proc) CreateDialogParamW(inst, tmpl, parent, proc, 0)
+#define CreateDialog CreateDialogW
 
 /* ---- Text: DrawTextW and its flags ---------------------------------------- */
 #define DT_TOP 0x00000000
