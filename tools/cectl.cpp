@@ -349,8 +349,13 @@ void printAnswer(const api::Route& r, const json& answer, bool asJson) {
     } else if (command == "ps") {
         std::printf("%-6s %-8s %-20s %-7s %s\n", "PID", "HOST", "NAME", "THREADS", "STATE");
         for (auto& p : answer["processes"]) {
-            std::string st =
-                p["running"].get<bool>() ? "running" : "exited " + std::to_string(p["exit_code"].get<uint32_t>());
+            // An ended program's code in hex, as Windows shows it, and why it ended.
+            std::string st = "running";
+            if (!p["running"].get<bool>()) {
+                std::string why = p.value("end_reason", "exited");
+                std::string code = p.value("exit_hex", "");
+                st = why == "exited" ? "exited " + code : "ended " + code + " (" + why + ")";
+            }
             std::printf("%-6u %-8d %-20s %-7d %s\n", p["pid"].get<unsigned>(), p["host_pid"].get<int>(),
                         p["name"].get<std::string>().c_str(), p["threads"].get<int>(), st.c_str());
         }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include "common/casefold.h"
+#include "common/exitcodes.h"
 #include "common/utf.h"
 
 namespace dev {
@@ -81,19 +82,30 @@ void Device::destroyWindows(const std::vector<uint32_t>& roots) {
 }
 
 void Device::reapChildren() {
-    std::optional<uint32_t> hostCode;
-    while (Process* p = procs_.nextEnded(hostCode)) {
+    ProcessTable::HostEnd end;
+    while (Process* p = procs_.nextEnded(end)) {
         // What the program wrote before it ended is read first: its exit
         // report carries the whole 32-bit code, the host's status 8 bits.
         if (p->clientFd >= 0) readClient(p->clientFd);
-        processEnded(p->pid, p->exitReported ? std::nullopt : hostCode);
+        std::string reason = end.reason;
+        if (p->terminated && !end.signalled) reason = "terminated";
+        else if (!p->failure.empty()) reason = "start failed";
+        // A fault ends the program whatever it reported before; a program
+        // that ended itself has the code it gave ExitProcess.
+        bool reported = p->exitReported && !end.signalled;
+        processEnded(p->pid, reported ? std::nullopt : std::optional<uint32_t>(end.code), reason);
     }
     changed();
 }
 
-void Device::processEnded(uint32_t pid, std::optional<uint32_t> code) {
-    if (!procs_.find(pid)) return;
-    procs_.markEnded(pid, code);
+void Device::processEnded(uint32_t pid, std::optional<uint32_t> code, std::string reason) {
+    Process* p = procs_.find(pid);
+    if (!p) return;
+    // A fault's end in the device's log, its code in hex.
+    if (p->running && ce::endedByFault(reason))
+        std::fprintf(stderr, "cedevice: %s (process %u) ended: %s (%s)\n", ce::utf16ToUtf8(p->exeName).c_str(), pid,
+                     ce::exitHex(code.value_or(p->exitCode)).c_str(), reason.c_str());
+    procs_.markEnded(pid, code, std::move(reason));
     if (Client* c = clientOf(pid)) c->dead = true;
     cleanupProcess(pid);
     procs_.forgetOldEnded(pid);

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "common/exitcodes.h"
 #include "common/utf.h"
 #include "device/clipboard.h"
 #include "device/inputrouter.h"
@@ -271,7 +272,7 @@ private:
     void destroyWindows(const std::vector<uint32_t>& roots);
     // The programs that have ended: each is read to its end, then ended.
     void reapChildren();
-    void processEnded(uint32_t pid, std::optional<uint32_t> code);
+    void processEnded(uint32_t pid, std::optional<uint32_t> code, std::string reason);
     // What a program that has gone leaves: its windows, icons, timers,
     // registry handles, sent messages and the clipboard it held open.
     void cleanupProcess(uint32_t pid);
@@ -290,7 +291,12 @@ private:
     // the tree (and the process table) and reach the rest only through the
     // Hooks given here, one struct of callbacks each.
     ProcessTable procs_{{[this](const char* event, uint32_t pid) {
-        record(event, 0, pid);
+        JournalEvent& e = record(event, 0, pid);
+        if (const Process* p = procs_.find(pid); p && !p->running) {
+            e.exit_code = p->exitCode;
+            e.exit_hex = ce::exitHex(p->exitCode);
+            e.reason = p->endReason;
+        }
         changed();  // the programs' list is different now
     }}};
     WindowTree tree_{{[this](const char* event, const Window& w) {

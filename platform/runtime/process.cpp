@@ -75,6 +75,7 @@ extern "C" int CeRuntimeRunProgram(const CeModuleDescriptor* program, int argc, 
         std::fprintf(stderr, "%s: %s\n", name, error.c_str());
         return 1;
     }
+    installCrashReport(ce::utf16ToUtf8(devicePath) + " (process " + std::to_string(deviceInfo().pid) + ")");
     registerBuiltinClasses();
     Module* self = createProgramModule(program, devicePath, argc > 0 ? argv[0] : "");
     uint32_t code = 0;

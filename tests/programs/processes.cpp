@@ -46,18 +46,12 @@ void cmdExit(Line& l) {
     ExitProcess(static_cast<UINT>(num(l.arg(1))));
 }
 
-void cmdCrash(Line& l) {
-    logLine(l.r);
-    std::abort();
-}
-
 const Command kCommands[] = {
     {"createprocess", cmdCreateProcess, "createprocess|PATH: ok PID, or fail ERROR"},
     {"terminate", cmdTerminate, "terminate|PID|CODE: TerminateProcess; the result and the error"},
     {"exitcode", cmdExitCode, "exitcode|PID: GetExitCodeProcess"},
     {"snapshot", cmdSnapshot, "snapshot: each process as NAME:PID:THREADS"},
     {"exit", cmdExit, "exit|CODE: ExitProcess, after the result line"},
-    {"crash", cmdCrash, "crash: abort(), after the result line"},
 };
 
 }  // namespace
