@@ -177,6 +177,10 @@ inline constexpr Route kRoutes[] = {
     {"", Method::Get, "/api/spy", kFieldsOf<SpyReadRequest>, "{id, hwnd, records, last, lost, ended, received}",
      "a spy's records after SINCE, waiting up to WAIT ms for one", nullptr},
     {"", Method::Post, "/api/spy-stop", kFieldsOf<SpyStopRequest>, "{ok}", "end a spy", nullptr},
+    // Debug output: cectl's own debug command prints the lines (and with
+    // --follow waits for more).
+    {"", Method::Get, "/api/debug", kFieldsOf<DebugRequest>, "{lines: [{seq, pid, process, ticks, text}], last, dropped}",
+     "the programs' OutputDebugStringW lines after SINCE, waiting up to WAIT ms for one", nullptr},
     // cectl's own shot command writes the answer to a file.
     {"", Method::Get, "/api/shot", kFieldsOf<ShotRequest>, "image/png",
      "a window's client area as PNG: its pixels, or its background where it has not painted", nullptr},

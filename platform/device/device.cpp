@@ -49,6 +49,7 @@ bool Device::boot(std::string& error) {
     pthread_sigmask(SIG_BLOCK, &mask, nullptr);
     if (!folder_.open(opt_, registry_, error)) return false;
     storage_.open(folder_.root());
+    debug_.openLogFile(folder_.logPath());
     timers_.boot();
     procs_.configure(
         {folder_.root(), folder_.socketPath(), folder_.logPath(), static_cast<size_t>(std::max(0, opt_.processSlots))});

@@ -27,6 +27,7 @@
 #include "device/clipboard.h"
 #include "device/inputrouter.h"
 #include "device/figures.h"
+#include "device/debuglog.h"
 #include "device/journal.h"
 #include "device/options.h"
 #include "device/proctable.h"
@@ -163,6 +164,7 @@ public:
     // Windows created and destroyed, icons added, changed and removed,
     // programs started and ended, in order.
     Journal& journal() { return journal_; }
+    DebugLog& debugLog() { return debug_; }
     // The message spies (spy.h); on the loop.
     Spies& spies() { return spies_; }
     // The windows' pixels (surfaces.h); on the loop.
@@ -343,6 +345,7 @@ private:
                  {[this](uint32_t pid, const proto::SpyWatchEv& ev) { sendEvent<proto::Op::EvSpy>(pid, ev); },
                   [this] { wakeWaiters(); }}};
     Journal journal_;
+    DebugLog debug_{{[this] { wakeWaiters(); }}};
     Surfaces surfaces_{tree_, {[this] { changed(); }}};
 
     // The web server's tasks, and the screen's version they wait on.

@@ -169,6 +169,9 @@ DWORD WINAPI GetCurrentThreadId(void);
 HANDLE WINAPI GetCurrentProcess(void);
 [[noreturn]] void WINAPI ExitProcess(UINT uExitCode);
 
+/* debugging: Windows CE gives only the Unicode form */
+void WINAPI OutputDebugStringW(LPCWSTR lpOutputString);
+
 /* files */
 HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData);
 BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData);
@@ -262,5 +265,6 @@ const WCHAR* wcsstr(const WCHAR* s, const WCHAR* sub);
 #define GetFileAttributes GetFileAttributesW
 #define lstrcmp lstrcmpW
 #define lstrlen lstrlenW
+#define OutputDebugString OutputDebugStringW
 
 #endif /* CE_WINBASE_H */

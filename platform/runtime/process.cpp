@@ -105,6 +105,16 @@ void WINAPI SetLastError(DWORD e) { gLastError = e; }
     std::_Exit(static_cast<int>(uExitCode & 0xFF));
 }
 
+void WINAPI OutputDebugStringW(LPCWSTR text) {
+    if (!text) return;
+    // The device keeps what it is given in its debug log, bounded per
+    // program, and writes it to its log file; a line past that bound is cut.
+    size_t n = 0;
+    while (n < proto::kDebugStringUnits && text[n]) ++n;
+    proto::DebugStringReq req{std::u16string(text, n)};
+    notify<proto::Op::DebugString>(req);
+}
+
 BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW v) {
     if (!v || v->dwOSVersionInfoSize < sizeof(OSVERSIONINFOW)) {
         setError(ERROR_INVALID_PARAMETER);

@@ -2,6 +2,9 @@
 // code, says why in the process list and the journal, and leaves a
 // backtrace in the device's log.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include "common/exitcodes.h"
 #include "harness.h"
@@ -88,6 +91,97 @@ TEST(Crash, TheLogHoldsABacktraceOfTheFaultingThreadByName) {
     std::string out;
     ASSERT_EQ(runCectl(d, "ps", &out), 0) << out;
     EXPECT_NE(out.find("ended 0xC0000005 (access violation)"), std::string::npos) << out;
+}
+
+}  // namespace crash_suite
+
+namespace crash_suite {
+
+// cectl debug --follow, read as it prints; ended (SIGINT) when this goes.
+class Follower {
+public:
+    Follower(const TestDevice& d, const std::string& args) {
+        std::string cmd = "echo $$; exec " CE_BUILD_DIR "/bin/cectl --state '" + d.stateDir() + "' debug --follow " +
+                          args + " 2>&1";
+        pipe_ = popen(cmd.c_str(), "r");
+        char buf[64];
+        if (pipe_ && fgets(buf, sizeof buf, pipe_)) pid_ = std::atoi(buf);
+    }
+    ~Follower() {
+        if (pid_ > 0) ::kill(pid_, SIGINT);
+        if (pipe_) pclose(pipe_);
+    }
+    // The next line it prints (empty once it has ended).
+    std::string next() {
+        char buf[4096];
+        if (!pipe_ || !fgets(buf, sizeof buf, pipe_)) return {};
+        std::string l(buf);
+        if (!l.empty() && l.back() == '\n') l.pop_back();
+        return l;
+    }
+
+private:
+    FILE* pipe_ = nullptr;
+    int pid_ = 0;
+};
+
+// The text after "NAME (PID): " of each line cectl debug printed.
+std::vector<std::string> texts(const std::string& out) {
+    std::vector<std::string> t;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);)
+        if (size_t at = l.find("): "); at != std::string::npos) t.push_back(l.substr(at + 3));
+    return t;
+}
+
+TEST(Debug, OutputDebugStringLinesReachCectlAndTheLog) {
+    TestDevice d;
+    Probe p = d.launchProbe("talker");
+    Probe other = d.launchProbe("quiet");
+    d.script(p, {"debug|héllo ワールド\\nsecond line\\r\\n", "debug|\\n"});
+    d.script(other, {"debug|from the other"});
+    std::string out;
+    ASSERT_EQ(runCectl(d, "debug --pid " + std::to_string(p.pid), &out), 0) << out;
+    EXPECT_EQ(texts(out), (std::vector<std::string>{"héllo ワールド", "second line", ""})) << out;
+    EXPECT_NE(out.find("] probe.exe (" + std::to_string(p.pid) + "): héllo ワールド\n"), std::string::npos) << out;
+    ASSERT_EQ(runCectl(d, "debug", &out), 0) << out;
+    EXPECT_EQ(texts(out).size(), 4u) << out;
+    std::string log = readFileBytes(d.stateDir() + "/device.log");
+    EXPECT_NE(log.find("probe.exe (process " + std::to_string(p.pid) + "): debug: héllo ワールド\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("probe.exe (process " + std::to_string(other.pid) + "): debug: from the other\n"),
+              std::string::npos)
+        << log;
+
+    // --follow prints what is kept, then each line as it comes.
+    Follower f(d, "--pid " + std::to_string(other.pid));
+    EXPECT_NE(f.next().find("from the other"), std::string::npos);
+    d.script(p, {"debug|not this one"});
+    d.script(other, {"debug|later"});
+    EXPECT_NE(f.next().find("): later"), std::string::npos);
+}
+
+TEST(Debug, EachProgramKeepsItsBoundAndLongLinesAreCut) {
+    TestDevice d;
+    Probe loud = d.launchProbe("loud");
+    Probe calm = d.launchProbe("calm");
+    d.script(calm, {"debug|calm"});
+    d.finishScript(loud, d.startScript(loud, {"debug|line #|500", "debug|" + std::string(1500, 'x')}), 30);
+    json all = d.get("/api/debug");
+    size_t mine = 0, calmLines = 0;
+    std::string lastLoud;
+    for (auto& l : all["lines"]) {
+        if (l["pid"].get<uint32_t>() == loud.pid) ++mine, lastLoud = l["text"].get<std::string>();
+        if (l["pid"].get<uint32_t>() == calm.pid) ++calmLines;
+    }
+    // The loud program's oldest lines made room for its newest; the calm one's line stays.
+    EXPECT_EQ(mine, 200u);
+    EXPECT_EQ(calmLines, 1u);
+    EXPECT_EQ(lastLoud, std::string(1024, 'x'));
+    EXPECT_EQ(all["dropped"].get<uint64_t>(), 301u);
+    json after = d.get("/api/debug?pid=" + std::to_string(loud.pid));
+    EXPECT_EQ(after["lines"][0]["text"], "line 301");
 }
 
 }  // namespace crash_suite

@@ -261,6 +261,24 @@ Answer<Done> postSpyStop(Api& a, const SpyStopRequest& r) {
     return a.d.runOnLoop([&] { return a.d.spies().stop(r.id); });
 }
 
+// The programs' debug output after `since`: a long poll with since and
+// wait, like the spy's.
+void getDebug(Api& a, const DebugRequest& r, const Request& req, Response& res) {
+    Device& d = a.d;
+    int waitMs = std::clamp(r.wait.value_or(0), 0, kLongestWaitMs);
+    auto until = Clock::now() + std::chrono::milliseconds(waitMs);
+    auto waiter = std::make_shared<std::atomic<bool>>(false);
+    for (;;) {
+        uint64_t seen = d.screenVersion();
+        bool last = Clock::now() >= until || d.stopping() || req.hurried();
+        DebugLines got =
+            d.runOnLoop([&] { return d.debugLog().read(r.since.value_or(0), r.pid, last ? nullptr : waiter); });
+        if (last || !got.lines.empty()) return sendJson(res, toJson(got));
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        d.waitForChange(seen, static_cast<int>(std::max<long long>(1, left.count())), waiter.get(), req.hurry);
+    }
+}
+
 // A window's client area as PNG: the pixels it painted, or where it has not
 // painted (no surface yet) its client area in white, as the page shows it.
 void getShot(Api& a, const ShotRequest& r, const Request& req, Response& res) {
@@ -311,6 +329,7 @@ const RouteFunction kFunctions[] = {
     route<WindowRequest, getWindow>(Method::Get, "/api/window"),
     route<SpyStartRequest, postSpy>(Method::Post, "/api/spy"),
     route<SpyReadRequest, getSpy>(Method::Get, "/api/spy"),
+    route<DebugRequest, getDebug>(Method::Get, "/api/debug"),
     route<SpyStopRequest, postSpyStop>(Method::Post, "/api/spy-stop"),
     route<ShotRequest, getShot>(Method::Get, "/api/shot"),
 };
