@@ -33,6 +33,21 @@ void DebugLog::add(uint32_t pid, const std::string& process, int64_t ticks, cons
         keep(std::move(line));
         at = end + 1;
     }
+    wakeReaders();
+}
+
+void DebugLog::addCrash(uint32_t pid, const std::string& process, int64_t ticks, const std::string& crash) {
+    DebugLine line;
+    line.pid = pid;
+    line.process = process;
+    line.ticks = ticks;
+    line.text = "exception " + crash + "; its backtrace is in the device's log";
+    line.crash = crash;
+    keep(std::move(line));
+    wakeReaders();
+}
+
+void DebugLog::wakeReaders() {
     for (auto& w : waiters_)
         if (auto flag = w.lock()) flag->store(true);
     waiters_.clear();

@@ -38,12 +38,15 @@ public:
     // What a program gave OutputDebugStringW: a line for each line break in
     // it (the last line break ends the last line; "\r\n" as "\n").
     void add(uint32_t pid, const std::string& process, int64_t ticks, const std::u16string& text);
+    // The device's line for a program that faulted, among its own lines.
+    void addCrash(uint32_t pid, const std::string& process, int64_t ticks, const std::string& crash);
     // The lines numbered after `since`, of one program or of all. When there
     // are none, `waiter` (if any) is set once there are.
     DebugLines read(uint64_t since, std::optional<uint32_t> pid, const std::shared_ptr<std::atomic<bool>>& waiter);
 
 private:
     void keep(DebugLine line);
+    void wakeReaders();
 
     Hooks hooks_;
     std::deque<DebugLine> lines_;

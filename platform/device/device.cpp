@@ -102,10 +102,14 @@ void Device::reapChildren() {
 void Device::processEnded(uint32_t pid, std::optional<uint32_t> code, std::string reason) {
     Process* p = procs_.find(pid);
     if (!p) return;
-    // A fault's end in the device's log, its code in hex.
-    if (p->running && ce::endedByFault(reason))
-        std::fprintf(stderr, "cedevice: %s (process %u) ended: %s (%s)\n", ce::utf16ToUtf8(p->exeName).c_str(), pid,
-                     ce::exitHex(code.value_or(p->exitCode)).c_str(), reason.c_str());
+    // A fault's end on the device's standard error and among its debug
+    // lines (which the page shows as a notice), its code in hex.
+    if (p->running && ce::endedByFault(reason)) {
+        std::string name = ce::utf16ToUtf8(p->exeName);
+        std::string crash = ce::exitHex(code.value_or(p->exitCode)) + " (" + reason + ")";
+        std::fprintf(stderr, "cedevice: %s (process %u) ended: %s\n", name.c_str(), pid, crash.c_str());
+        debug_.addCrash(pid, name, timers_.now(), crash);
+    }
     procs_.markEnded(pid, code, std::move(reason));
     if (Client* c = clientOf(pid)) c->dead = true;
     cleanupProcess(pid);

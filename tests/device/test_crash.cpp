@@ -87,6 +87,11 @@ TEST(Crash, TheLogHoldsABacktraceOfTheFaultingThreadByName) {
     for (auto& f : frames) winMain = winMain || f.find("WinMain") != std::string::npos;
     EXPECT_TRUE(winMain) << log.substr(at);
 
+    // The debug lines say so too, marked as a fault's (the page's notice).
+    json said = d.get("/api/debug?pid=" + std::to_string(p.pid))["lines"];
+    ASSERT_EQ(said.size(), 1u) << said.dump();
+    EXPECT_EQ(said[0]["crash"], "0xC0000005 (access violation)");
+
     // cectl ps shows the code in hex with the reason.
     std::string out;
     ASSERT_EQ(runCectl(d, "ps", &out), 0) << out;
