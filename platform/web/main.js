@@ -2,8 +2,10 @@
 // transport brings answers, the follower turns them into screens, the
 // renderer draws them), scales it (zoom), sends the pen and the keys back
 // (input), and shows the panels beside it (the inspector, which sets the
-// page's selection, and the message log, which follows it).
+// page's selection, the message log, which follows it, and the programs'
+// debug output, with a notice when one crashes).
 import { listen } from './input.js';
+import { DebugPanel } from './debugpanel.js';
 import { Inspector } from './inspector.js';
 import { isVersionOnly, ScreenFollower } from './patch.js';
 import { Renderer } from './render.js';
@@ -81,6 +83,10 @@ const messages = new MessagesPanel({
   childrenBox: $('spy-children'), pause: $('spy-pause'), clear: $('spy-clear'), status: $('spy-status'),
   scroller: $('spy-log'), rows: $('spy-rows'), filter: $('spy-filter'), copy: $('spy-copy'),
 }, { call: (path, opts) => transport.call(path, opts), selection, changed: () => zoom.apply() });
+const debug = new DebugPanel({
+  panel: $('debug'), toggle: $('debug-toggle'), rows: $('debug-rows'), scroller: $('debug-log'),
+  clear: $('debug-clear'), notices: $('notices'),
+}, { get: (path, opts) => transport.call(path, opts).then((r) => r.json()), changed: () => zoom.apply() });
 resizableSide($('side'));
 resizableColumns($('spy-log').querySelector('table'));
 listen(screenEl, {
@@ -96,4 +102,5 @@ if (!TOKEN) {
   message(NO_TOKEN);
 } else {
   transport.start();
+  debug.follow();
 }

@@ -17,5 +17,6 @@ import './messages-device.mjs';
 import './surfaces.mjs';
 import './lists-device.mjs';
 import './edit-device.mjs';
+import './debug-device.mjs';
 
 startEarly(['ppc', 'pspc', 'hpc']);
