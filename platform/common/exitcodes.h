@@ -39,9 +39,10 @@ inline EndOfSignal endOfSignal(int sig) {
 }
 
 // Whether a program that ended for this reason faulted: it did not end
-// itself, was not ended by TerminateProcess and did not fail to start.
+// itself, was not ended by TerminateProcess or dropped by the device for
+// nonsense, and did not fail to start.
 inline bool endedByFault(std::string_view reason) {
-    return reason != "exited" && reason != "terminated" && reason != "start failed";
+    return reason != "exited" && reason != "terminated" && reason != "dropped" && reason != "start failed";
 }
 
 // 0xC0000005: eight hex digits, upper case, and a terminating zero. Made

@@ -91,6 +91,7 @@ void Device::reapChildren() {
         std::string reason = end.reason;
         if (p->terminated && !end.signalled) reason = "terminated";
         else if (!p->failure.empty()) reason = "start failed";
+        else if (p->dropped) reason = "dropped";  // it ends as its connection goes
         // A fault ends the program whatever it reported before; a program
         // that ended itself has the code it gave ExitProcess.
         bool reported = p->exitReported && !end.signalled;

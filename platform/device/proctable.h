@@ -34,8 +34,9 @@ struct Process {
     uint32_t exitCode = STILL_ACTIVE;
     bool exitReported = false;
     bool terminated = false;
+    bool dropped = false;  // the device dropped its connection for nonsense
     std::string failure;
-    std::string endReason;  // once ended: "exited", "terminated", "access violation", ...
+    std::string endReason;  // once ended: "exited", "terminated", "dropped", "access violation", ...
     int clientFd = -1;
     KeyHandles regKeys;  // its registry handles
 };

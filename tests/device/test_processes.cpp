@@ -78,6 +78,9 @@ TEST(Processes, TheDeviceSurvivesAProgramThatSendsNonsense) {
     EXPECT_EQ(d.script(good, {"send|" + hex(good.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|2|0"}),
               std::vector<std::string>{"send 5"});
     EXPECT_FALSE(windowByTitle(d.screen(), "steady").is_null());
+    // Its end is the device's doing, not a fault of its own.
+    EXPECT_GE(d.waitExit(bad.pid), 0);
+    EXPECT_EQ(d.process(bad.pid)["end_reason"], "dropped");
 }
 
 TEST(Processes, MissingOrdinalStopsTheStartWithAClearError) {
