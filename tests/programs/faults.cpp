@@ -68,8 +68,9 @@ void cmdThreads(Line& l) {
 }
 
 // The faulting function, by a name the tests look for in the backtrace,
-// kept whole and out of line (noipa) so that the fault happens in it.
-extern "C" __attribute__((noipa)) void probeFaultHere(const char* kind) {
+// kept whole and out of line (noipa) so that the fault happens in it, and
+// left to fault in a sanitized build too (UBSan would report the division).
+extern "C" __attribute__((noipa, no_sanitize("undefined"))) void probeFaultHere(const char* kind) {
     static volatile uintptr_t bad = 16;  // an address no program maps
     static volatile int zero = 0, seven = 7;
     if (std::strcmp(kind, "segv") == 0) *reinterpret_cast<volatile int*>(bad) = 1;
