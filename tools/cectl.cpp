@@ -41,6 +41,9 @@ const char kOwnUsage[] =
     "                                  it has not painted\n"
     "  spy HWND [--children] [--json]  the messages the window (and its children) receives, one a line,\n"
     "                                  until it goes or cectl is interrupted\n"
+    "  debug [--since N] [--pid N] [--follow] [--json]\n"
+    "                                  the programs' OutputDebugStringW lines, \"[TICKS] NAME (PID): TEXT\";\n"
+    "                                  --follow keeps printing them as they come, until interrupted\n"
     "  gremlins [--seed N] [--events N] random taps, tray taps and keys (1000 by default); reports\n"
     "                                  programs that crash or stop answering, with the seed\n"
     "  push LOCAL PATH                 put a host file on the device (PATH ending in \\: into that folder)\n"
@@ -352,8 +355,13 @@ void printAnswer(const api::Route& r, const json& answer, bool asJson) {
     } else if (command == "ps") {
         std::printf("%-6s %-8s %-20s %-7s %s\n", "PID", "HOST", "NAME", "THREADS", "STATE");
         for (auto& p : answer["processes"]) {
-            std::string st =
-                p["running"].get<bool>() ? "running" : "exited " + std::to_string(p["exit_code"].get<uint32_t>());
+            // An ended program's code in hex, as Windows shows it, and why it ended.
+            std::string st = "running";
+            if (!p["running"].get<bool>()) {
+                std::string why = p.value("end_reason", "exited");
+                std::string code = p.value("exit_hex", "");
+                st = why == "exited" ? "exited " + code : "ended " + code + " (" + why + ")";
+            }
             std::printf("%-6u %-8d %-20s %-7d %s\n", p["pid"].get<unsigned>(), p["host_pid"].get<int>(),
                         p["name"].get<std::string>().c_str(), p["threads"].get<int>(), st.c_str());
         }
@@ -394,7 +402,9 @@ struct Line {
         std::vector<std::string> pos;
         for (size_t i = 1; i < args.size(); ++i) {
             if (args[i].rfind("--", 0) == 0) {
-                if (args[i] == "--timeout" || args[i] == "--seed" || args[i] == "--events") ++i;
+                if (args[i] == "--timeout" || args[i] == "--seed" || args[i] == "--events" || args[i] == "--since" ||
+                    args[i] == "--pid")
+                    ++i;
                 continue;
             }
             pos.push_back(args[i]);
@@ -555,6 +565,34 @@ int runSpy(const std::string& state, const Line& line) {
             std::fprintf(stderr, "cectl: window %s has gone\n", hex(r["hwnd"].get<uint64_t>()).c_str());
             return 0;
         }
+    }
+}
+
+// The programs' debug output after --since (all that is kept when not
+// given), of one program with --pid; with --follow, then each line as it
+// comes until cectl is interrupted.
+int runDebug(const std::string& state, const Line& line) {
+    const char* form = "debug [--since N] [--pid N] [--follow] [--json]";
+    if (!line.positional().empty()) fail(form, 2);
+    Device d = findDevice(state);
+    std::string query;
+    if (line.has("--pid")) query += "&pid=" + std::to_string(number(line.optValue("--pid")));
+    uint64_t since = line.has("--since") ? number(line.optValue("--since")) : 0;
+    bool follow = line.has("--follow"), asJson = line.has("--json");
+    for (;;) {
+        json r = request(d, "GET", "/api/debug?since=" + std::to_string(since) + query + (follow ? "&wait=20000" : ""),
+                         nullptr, 30);
+        for (auto& l : r["lines"]) {
+            if (asJson)
+                std::printf("%s\n", l.dump(-1, ' ', false, json::error_handler_t::replace).c_str());
+            else
+                std::printf("[%lld] %s (%u): %s\n", static_cast<long long>(l["ticks"].get<int64_t>()),
+                            l["process"].get<std::string>().c_str(), l["pid"].get<unsigned>(),
+                            l["text"].get<std::string>().c_str());
+        }
+        std::fflush(stdout);
+        since = r["last"].get<uint64_t>();
+        if (!follow) return 0;
     }
 }
 
@@ -719,6 +757,7 @@ int main(int argc, char** argv) {
     if (cmd == "gremlins") return runGremlinsCommand(state, line);
     if (cmd == "wait") return runWait(state, line);
     if (cmd == "spy") return runSpy(state, line);
+    if (cmd == "debug") return runDebug(state, line);
     if (cmd == "shot") return runShot(state, line);
     if (cmd == "push") return runPush(state, line);
     if (cmd == "pull") return runPull(state, line);

@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 #include <vector>
+#include "common/exitcodes.h"
 #include "loopback_http.h"
 
 namespace cectl {
@@ -102,21 +103,21 @@ private:
         return what;
     }
 
-    // A program ended by a host signal has crashed.
+    // A program ended by a fault (not by itself, TerminateProcess or a
+    // failed start) has crashed.
     void checkCrashes() {
         json ps = c_.call("GET", "/api/ps");
         for (auto& p : ps.value("processes", json::array())) {
             if (p["running"].get<bool>() || p["exit_code"].is_null()) continue;
             uint32_t pid = p["pid"].get<uint32_t>();
-            uint32_t code = p["exit_code"].get<uint32_t>();
-            if ((code & 0xFFFFFF00u) != 0xC0000000u || reported_.count(pid)) continue;
+            std::string why = p.value("end_reason", "exited");
+            if (!ce::endedByFault(why) || reported_.count(pid)) continue;
             reported_.insert(pid);
             ++crashes_;
             std::printf(
-                "CRASH: %s (pid %u) ended by signal %u (exit code 0x%08X) by event %llu (%s); reproduce with --seed "
-                "%llu --events %llu\n",
-                p["name"].get<std::string>().c_str(), pid, code & 0xFF, code, ull(lastEvent_), lastWhat_.c_str(),
-                ull(o_.seed), ull(lastEvent_));
+                "CRASH: %s (pid %u) ended %s (%s) by event %llu (%s); reproduce with --seed %llu --events %llu\n",
+                p["name"].get<std::string>().c_str(), pid, p.value("exit_hex", "").c_str(), why.c_str(),
+                ull(lastEvent_), lastWhat_.c_str(), ull(o_.seed), ull(lastEvent_));
         }
     }
 

@@ -144,8 +144,8 @@ inline constexpr Route kRoutes[] = {
     {"launch", Method::Post, "/api/launch", kFieldsOf<LaunchRequest>, "{pid, host_pid}", "start a program; prints its process id",
      "pid"},
     {"ps", Method::Get, "/api/ps", kFieldsOf<ProcessesRequest>,
-     "{processes: [{pid, host_pid, name, threads, running, exit_code, surface_bytes}]}",
-     "the device's processes: id, host id, name, threads, running or exit code", ""},
+     "{processes: [{pid, host_pid, name, threads, running, exit_code, exit_hex, end_reason, surface_bytes}]}",
+     "the device's processes: id, host id, name, threads, running or exit code (hex) and why it ended", ""},
     {"post", Method::Post, "/api/post", kFieldsOf<PostRequest>, "{ok} or {error, code}",
      "post a message to a window (numbers in decimal or 0x hex)", nullptr},
     {"ping", Method::Post, "/api/ping", kFieldsOf<PingRequest>, "{answered, ended, hurried, ms, pid, process}",
@@ -194,6 +194,10 @@ inline constexpr Route kRoutes[] = {
     {"reg ls", Method::Get, "/api/reg-ls", kFieldsOf<RegListRequest>,
      "{path, keys, values: [{name, type, data, value}]}", "a registry key's subkeys and values, shown as regedit shows them",
      ""},
+    // Debug output: cectl's own debug command prints the lines (and with
+    // --follow waits for more).
+    {"", Method::Get, "/api/debug", kFieldsOf<DebugRequest>, "{lines: [{seq, pid, process, ticks, text}], last, dropped}",
+     "the programs' OutputDebugStringW lines after SINCE, waiting up to WAIT ms for one", nullptr},
     // cectl's own shot command writes the answer to a file.
     {"", Method::Get, "/api/shot", kFieldsOf<ShotRequest>, "image/png",
      "a window's client area as PNG: its pixels, or its background where it has not painted", nullptr},

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include "common/casefold.h"
+#include "common/exitcodes.h"
 #include "common/utf.h"
 #include "device/installplace.h"
 
@@ -49,6 +50,7 @@ bool Device::boot(std::string& error) {
     pthread_sigmask(SIG_BLOCK, &mask, nullptr);
     if (!folder_.open(opt_, registry_, error)) return false;
     storage_.open(folder_.root());
+    debug_.openLogFile(folder_.logPath());
     timers_.boot();
     procs_.configure(
         {folder_.root(), folder_.socketPath(), folder_.logPath(), static_cast<size_t>(std::max(0, opt_.processSlots)),
@@ -83,19 +85,35 @@ void Device::destroyWindows(const std::vector<uint32_t>& roots) {
 }
 
 void Device::reapChildren() {
-    std::optional<uint32_t> hostCode;
-    while (Process* p = procs_.nextEnded(hostCode)) {
+    ProcessTable::HostEnd end;
+    while (Process* p = procs_.nextEnded(end)) {
         // What the program wrote before it ended is read first: its exit
         // report carries the whole 32-bit code, the host's status 8 bits.
         if (p->clientFd >= 0) readClient(p->clientFd);
-        processEnded(p->pid, p->exitReported ? std::nullopt : hostCode);
+        std::string reason = end.reason;
+        if (p->terminated && !end.signalled) reason = "terminated";
+        else if (!p->failure.empty()) reason = "start failed";
+        else if (p->dropped) reason = "dropped";  // it ends as its connection goes
+        // A fault ends the program whatever it reported before; a program
+        // that ended itself has the code it gave ExitProcess.
+        bool reported = p->exitReported && !end.signalled;
+        processEnded(p->pid, reported ? std::nullopt : std::optional<uint32_t>(end.code), reason);
     }
     changed();
 }
 
-void Device::processEnded(uint32_t pid, std::optional<uint32_t> code) {
-    if (!procs_.find(pid)) return;
-    procs_.markEnded(pid, code);
+void Device::processEnded(uint32_t pid, std::optional<uint32_t> code, std::string reason) {
+    Process* p = procs_.find(pid);
+    if (!p) return;
+    // A fault's end on the device's standard error and among its debug
+    // lines (which the page shows as a notice), its code in hex.
+    if (p->running && ce::endedByFault(reason)) {
+        std::string name = ce::utf16ToUtf8(p->exeName);
+        std::string crash = ce::exitHex(code.value_or(p->exitCode)) + " (" + reason + ")";
+        std::fprintf(stderr, "cedevice: %s (process %u) ended: %s\n", name.c_str(), pid, crash.c_str());
+        debug_.addCrash(pid, name, timers_.now(), crash);
+    }
+    procs_.markEnded(pid, code, std::move(reason));
     if (Client* c = clientOf(pid)) c->dead = true;
     cleanupProcess(pid);
     procs_.forgetOldEnded(pid);

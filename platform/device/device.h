@@ -22,10 +22,12 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "common/exitcodes.h"
 #include "common/utf.h"
 #include "device/clipboard.h"
 #include "device/inputrouter.h"
 #include "device/figures.h"
+#include "device/debuglog.h"
 #include "device/journal.h"
 #include "device/options.h"
 #include "device/proctable.h"
@@ -163,6 +165,7 @@ public:
     // Windows created and destroyed, icons added, changed and removed,
     // programs started and ended, in order.
     Journal& journal() { return journal_; }
+    DebugLog& debugLog() { return debug_; }
     // The message spies (spy.h); on the loop.
     Spies& spies() { return spies_; }
     // The windows' pixels (surfaces.h); on the loop.
@@ -272,7 +275,7 @@ private:
     void destroyWindows(const std::vector<uint32_t>& roots);
     // The programs that have ended: each is read to its end, then ended.
     void reapChildren();
-    void processEnded(uint32_t pid, std::optional<uint32_t> code);
+    void processEnded(uint32_t pid, std::optional<uint32_t> code, std::string reason);
     // What a program that has gone leaves: its windows, icons, timers,
     // registry handles, sent messages and the clipboard it held open.
     void cleanupProcess(uint32_t pid);
@@ -291,7 +294,12 @@ private:
     // the tree (and the process table) and reach the rest only through the
     // Hooks given here, one struct of callbacks each.
     ProcessTable procs_{{[this](const char* event, uint32_t pid) {
-        record(event, 0, pid);
+        JournalEvent& e = record(event, 0, pid);
+        if (const Process* p = procs_.find(pid); p && !p->running) {
+            e.exit_code = p->exitCode;
+            e.exit_hex = ce::exitHex(p->exitCode);
+            e.reason = p->endReason;
+        }
         changed();  // the programs' list is different now
     }}};
     WindowTree tree_{{[this](const char* event, const Window& w) {
@@ -338,6 +346,7 @@ private:
                  {[this](uint32_t pid, const proto::SpyWatchEv& ev) { sendEvent<proto::Op::EvSpy>(pid, ev); },
                   [this] { wakeWaiters(); }}};
     Journal journal_;
+    DebugLog debug_{{[this] { wakeWaiters(); }}};
     Surfaces surfaces_{tree_, {[this] { changed(); }}};
 
     // The web server's tasks, and the screen's version they wait on.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <winerror.h>
+#include "common/exitcodes.h"
 #include "common/paths.h"
 #include "common/utf.h"
 #include "device/wintree.h"
@@ -177,28 +178,32 @@ Process* ProcessTable::find(uint32_t pid) {
     return it == processes_.end() ? nullptr : &it->second;
 }
 
-Process* ProcessTable::nextEnded(std::optional<uint32_t>& hostCode) {
+Process* ProcessTable::nextEnded(HostEnd& end) {
     for (;;) {
         int status = 0;
         pid_t host = ::waitpid(-1, &status, WNOHANG);
         if (host <= 0) return nullptr;
         Process* p = byHost(host);
         if (!p) continue;
-        hostCode.reset();
-        if (WIFEXITED(status))
-            hostCode = static_cast<uint32_t>(WEXITSTATUS(status));
-        else if (WIFSIGNALED(status))
-            hostCode = 0xC0000000u | static_cast<uint32_t>(WTERMSIG(status));
+        end = {};
+        if (WIFSIGNALED(status)) {
+            ce::EndOfSignal e = ce::endOfSignal(WTERMSIG(status));
+            end = {e.code, e.reason, true};
+            if (std::strcmp(e.reason, "ended by signal") == 0) end.reason += " " + std::to_string(WTERMSIG(status));
+        } else {
+            end = {static_cast<uint32_t>(WEXITSTATUS(status)), "exited", false};
+        }
         return p;
     }
 }
 
-bool ProcessTable::markEnded(uint32_t pid, std::optional<uint32_t> code) {
+bool ProcessTable::markEnded(uint32_t pid, std::optional<uint32_t> code, std::string reason) {
     statm_.erase(pid);
     Process* p = find(pid);
     if (!p || !p->running) return false;
     p->running = false;
     if (code) p->exitCode = *code;
+    p->endReason = std::move(reason);
     hooks_.record("process-end", pid);
     return true;
 }
@@ -279,7 +284,11 @@ ProcessList ProcessTable::describe(const std::vector<Timer>& timers) {
         e.path = ce::utf16ToUtf8(p.devicePath);
         e.threads = p.running ? processThreadCount(p.hostPid) : 0;
         e.running = p.running;
-        if (!p.running) e.exit_code.emplace(p.exitCode);
+        if (!p.running) {
+            e.exit_code.emplace(p.exitCode);
+            e.exit_hex = ce::exitHex(p.exitCode);
+            e.end_reason = p.endReason;
+        }
         if (!p.failure.empty()) e.failure = p.failure;
         e.timers.emplace();
         for (auto& t : timers)

@@ -34,7 +34,9 @@ struct Process {
     uint32_t exitCode = STILL_ACTIVE;
     bool exitReported = false;
     bool terminated = false;
+    bool dropped = false;  // the device dropped its connection for nonsense
     std::string failure;
+    std::string endReason;  // once ended: "exited", "terminated", "dropped", "access violation", ...
     int clientFd = -1;
     KeyHandles regKeys;  // its registry handles
 };
@@ -67,13 +69,19 @@ public:
     // it is not a program or no slot is free.
     bool spawn(const std::u16string& path, const std::u16string& cmdLine, uint32_t parent, uint32_t& pid,
                uint32_t& error);
+    // How a host process ended: its exit code (8 bits, or the exception
+    // code of the signal that ended it) and why.
+    struct HostEnd {
+        uint32_t code = 0;
+        std::string reason;
+        bool signalled = false;
+    };
     // The next running program whose host process has ended (nullptr when
-    // none has), with its exit code as the host tells it (8 bits, or the
-    // signal that ended it).
-    Process* nextEnded(std::optional<uint32_t>& hostCode);
-    // The program has ended with `code` (none: the code it reported);
-    // true when it was running until now.
-    bool markEnded(uint32_t pid, std::optional<uint32_t> code);
+    // none has), with how it ended.
+    Process* nextEnded(HostEnd& end);
+    // The program has ended with `code` (none: the code it reported) for
+    // `reason`; true when it was running until now.
+    bool markEnded(uint32_t pid, std::optional<uint32_t> code, std::string reason);
     // Keeps the ended program's exit code, forgetting the oldest ones.
     void forgetOldEnded(uint32_t pid);
     // TerminateProcess: kills the program's host process (0), or a Win32

@@ -170,6 +170,9 @@ DWORD WINAPI GetCurrentThreadId(void);
 HANDLE WINAPI GetCurrentProcess(void);
 [[noreturn]] void WINAPI ExitProcess(UINT uExitCode);
 
+/* debugging: Windows CE gives only the Unicode form */
+void WINAPI OutputDebugStringW(LPCWSTR lpOutputString);
+
 /* files */
 HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData);
 BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData);

@@ -16,7 +16,7 @@
 
 namespace proto {
 
-constexpr uint32_t kVersion = 18;
+constexpr uint32_t kVersion = 19;
 // The device's own windows (the shell's) belong to NK.EXE, this process.
 constexpr uint32_t kShellPid = 1;
 // The most of a text a spy record carries (WM_SETTEXT's), in UTF-16 units.
@@ -27,6 +27,8 @@ constexpr uint32_t kPosMoved = 1, kPosSized = 2, kPosZOrder = 4, kPosShown = 8, 
 constexpr uint32_t kMaxPayload = 4u << 20;
 constexpr uint32_t kMaxString = 64u << 10;  // UTF-16 units
 constexpr uint32_t kMaxList = 1u << 16;
+// UTF-16 units of one OutputDebugStringW call sent and looked at.
+constexpr uint32_t kDebugStringUnits = 64u << 10;
 
 // Requests are numbered from 1 in the order of ops.def, events from 200 in
 // the order of events.def; replies have a number of their own.

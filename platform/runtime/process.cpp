@@ -75,6 +75,7 @@ extern "C" int CeRuntimeRunProgram(const CeModuleDescriptor* program, int argc, 
         std::fprintf(stderr, "%s: %s\n", name, error.c_str());
         return 1;
     }
+    installCrashReport(ce::utf16ToUtf8(devicePath) + " (process " + std::to_string(deviceInfo().pid) + ")");
     registerBuiltinClasses();
     Module* self = createProgramModule(program, devicePath, argc > 0 ? argv[0] : "");
     uint32_t code = 0;
@@ -102,6 +103,16 @@ void WINAPI SetLastError(DWORD e) { gLastError = e; }
     sendExit(uExitCode);
     std::fflush(nullptr);
     std::_Exit(static_cast<int>(uExitCode & 0xFF));
+}
+
+void WINAPI OutputDebugStringW(LPCWSTR text) {
+    if (!text) return;
+    // The device keeps what it is given in its debug log, bounded per
+    // program, and writes it to its log file; a line past that bound is cut.
+    size_t n = 0;
+    while (n < proto::kDebugStringUnits && text[n]) ++n;
+    proto::DebugStringReq req{std::u16string(text, n)};
+    notify<proto::Op::DebugString>(req);
 }
 
 BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW v) {

@@ -82,6 +82,9 @@ bool waitForEvent();
 void pollEvents();
 
 const proto::HelloRep& deviceInfo();
+// From here on a fault writes its exception code and a backtrace to the
+// device's log, naming the program by its device path (crash.cpp).
+void installCrashReport(const std::string& program);
 
 // ---- message queue --------------------------------------------------------
 

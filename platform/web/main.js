@@ -2,9 +2,11 @@
 // transport brings answers, the follower turns them into screens, the
 // renderer draws them), scales it (zoom), sends the pen and the keys back
 // (input), and shows the panels beside it (the inspector, which sets the
-// page's selection, the message log, which follows it, and the device's
-// files and registry).
+// page's selection, the message log, which follows it, the device's files
+// and registry, and the programs' debug output, with a notice when one
+// crashes).
 import { listen } from './input.js';
+import { DebugPanel } from './debugpanel.js';
 import { Inspector } from './inspector.js';
 import { isVersionOnly, ScreenFollower } from './patch.js';
 import { Renderer } from './render.js';
@@ -95,6 +97,10 @@ const registry = new RegistryPanel({
   form: $('reg-form'), formName: $('reg-form-name'), formType: $('reg-form-type'), formData: $('reg-form-data'),
   status: $('reg-status'),
 }, { call: (path, opts) => transport.call(path, opts), changed: () => zoom.apply() });
+const debug = new DebugPanel({
+  panel: $('debug'), toggle: $('debug-toggle'), rows: $('debug-rows'), scroller: $('debug-log'),
+  clear: $('debug-clear'), notices: $('notices'),
+}, { get: (path, opts) => transport.call(path, opts).then((r) => r.json()), changed: () => zoom.apply() });
 resizableSide($('side'));
 resizableColumns($('spy-log').querySelector('table'));
 listen(screenEl, {
@@ -110,4 +116,5 @@ if (!TOKEN) {
   message(NO_TOKEN);
 } else {
   transport.start();
+  debug.follow();
 }

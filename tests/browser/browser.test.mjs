@@ -20,5 +20,6 @@ import './lists-device.mjs';
 import './edit-device.mjs';
 import './files-device.mjs';
 import './ownerdraw-device.mjs';
+import './debug-device.mjs';
 
 startEarly(['ppc', 'pspc', 'hpc']);

@@ -37,7 +37,7 @@ TEST(Gremlins, ReportCrashedAndHungProgramsWithTheSeed) {
     Probe hung = d.launchProbe("sleeper");
     // SIGABRT: a sanitizer build turns SIGSEGV into its own report and exit status.
     ASSERT_EQ(::kill(d.process(crashed.pid)["host_pid"].get<int>(), SIGABRT), 0);
-    ASSERT_EQ(d.waitExit(crashed.pid), 0xC0000006LL);
+    ASSERT_EQ(d.waitExit(crashed.pid), 3);  // as the C library's abort() ends a program
     d.startScript(hung, {"sleep|30000"});
     bool stuck = false;
     for (int i = 0; i < 100 && !stuck; ++i)
@@ -45,7 +45,7 @@ TEST(Gremlins, ReportCrashedAndHungProgramsWithTheSeed) {
     ASSERT_TRUE(stuck);
     std::string out;
     EXPECT_EQ(runCectl(d, "gremlins --seed 5 --events 3", &out), 1) << out;
-    EXPECT_NE(out.find("CRASH: probe.exe (pid " + std::to_string(crashed.pid) + ") ended by signal 6"),
+    EXPECT_NE(out.find("CRASH: probe.exe (pid " + std::to_string(crashed.pid) + ") ended 0x00000003 (abort)"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("HUNG: probe.exe (pid " + std::to_string(hung.pid) + ")"), std::string::npos) << out;

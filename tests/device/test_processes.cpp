@@ -63,7 +63,8 @@ TEST(Processes, AKilledProgramLosesItsWindowsAndIconsAtOnce) {
     json s = d.screen();
     EXPECT_FALSE(windowByTitle(s, "other").is_null());
     EXPECT_EQ(s["tray"][0]["tip"], "other tip");
-    EXPECT_EQ(d.waitExit(victim.pid), 0xC0000009LL);
+    EXPECT_EQ(d.waitExit(victim.pid), 1);  // killed from outside the device
+    EXPECT_EQ(d.process(victim.pid)["end_reason"], "killed");
     EXPECT_EQ(d.script(other, {"send|" + hex(victim.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|1|0"}),
               std::vector<std::string>{"send 0"});
 }
@@ -77,6 +78,9 @@ TEST(Processes, TheDeviceSurvivesAProgramThatSendsNonsense) {
     EXPECT_EQ(d.script(good, {"send|" + hex(good.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|2|0"}),
               std::vector<std::string>{"send 5"});
     EXPECT_FALSE(windowByTitle(d.screen(), "steady").is_null());
+    // Its end is the device's doing, not a fault of its own.
+    EXPECT_GE(d.waitExit(bad.pid), 0);
+    EXPECT_EQ(d.process(bad.pid)["end_reason"], "dropped");
 }
 
 TEST(Processes, MissingOrdinalStopsTheStartWithAClearError) {
@@ -129,7 +133,7 @@ TEST(Cleanup, EveryWindowOfAKilledProgramGoesAndTheOthersStay) {
     EXPECT_EQ(r[0], "windows 1500 0");
     json ps = d.process(big.pid);
     ASSERT_EQ(::kill(ps["host_pid"].get<int>(), SIGKILL), 0);
-    EXPECT_EQ(d.waitExit(big.pid), 0xC0000009LL);  // a host signal
+    EXPECT_EQ(d.waitExit(big.pid), 1);  // killed from outside the device
     json s = d.screen();
     EXPECT_TRUE(findWindow(s, [&](const json& w) { return w["pid"].get<uint32_t>() == big.pid; }).is_null());
     for (auto& t : s["tray"]) EXPECT_NE(t["pid"].get<uint32_t>(), big.pid);
@@ -182,7 +186,7 @@ TEST(Kill, AProgramKilledWithItsMessageBoxOrMenuOpenTakesThemAlong) {
             return false;
         })) << c.what;
         ASSERT_EQ(::kill(d.process(v.pid)["host_pid"].get<int>(), SIGKILL), 0);
-        EXPECT_EQ(d.waitExit(v.pid), 0xC0000009LL) << c.what;
+        EXPECT_EQ(d.waitExit(v.pid), 1) << c.what;  // killed from outside the device
         json s = d.screen();
         EXPECT_TRUE(findWindow(s, [&](const json& w) { return w["pid"].get<uint32_t>() == v.pid; }).is_null())
             << c.what;

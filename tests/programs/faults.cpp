@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <pthread.h>
 #include <unistd.h>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <cstdlib>
 #include "probe.h"
 
@@ -65,7 +67,27 @@ void cmdThreads(Line& l) {
     l.r += " " + std::to_string(started);
 }
 
+// The faulting function, by a name the tests look for in the backtrace,
+// kept whole and out of line (noipa) so that the fault happens in it, and
+// left to fault in a sanitized build too (UBSan would report the division).
+extern "C" __attribute__((noipa, no_sanitize("undefined"))) void probeFaultHere(const char* kind) {
+    static volatile uintptr_t bad = 16;  // an address no program maps
+    static volatile int zero = 0, seven = 7;
+    if (std::strcmp(kind, "segv") == 0) *reinterpret_cast<volatile int*>(bad) = 1;
+    if (std::strcmp(kind, "fpe") == 0) zero = seven / zero;
+    if (std::strcmp(kind, "ill") == 0) __builtin_trap();
+    if (std::strcmp(kind, "abort") == 0) std::abort();
+}
+
+void cmdCrash(Line& l) {
+    // Faults as asked (a bad access, a division by zero, an illegal
+    // instruction, abort()); a kind it does not know answers 0.
+    probeFaultHere(l.arg(1).c_str());
+    l.r += " 0";
+}
+
 const Command kCommands[] = {
+    {"crash", cmdCrash, "crash|segv|fpe|ill|abort: faults so; the program ends"},
     {"garbage", cmdGarbage, "garbage: nonsense written into the probe's connection to the device"},
     {"sleep", cmdSleep, "sleep|MS: busy elsewhere, answering nothing (a hung program)"},
     {"hold", cmdHold, "hold|FILE: busy elsewhere (logs HOLDING) until FILE exists in the device's root"},

@@ -46,18 +46,28 @@ void cmdExit(Line& l) {
     ExitProcess(static_cast<UINT>(num(l.arg(1))));
 }
 
-void cmdCrash(Line& l) {
-    logLine(l.r);
-    std::abort();
+void cmdDebug(Line& l) {
+    // OutputDebugStringW of the text ("\\n" and "\\r" in it line breaks), COUNT
+    // times (once when not given), each numbered after a '#' in it.
+    std::string text = l.arg(1);
+    for (size_t at; (at = text.find("\\n")) != std::string::npos;) text.replace(at, 2, "\n");
+    for (size_t at; (at = text.find("\\r")) != std::string::npos;) text.replace(at, 2, "\r");
+    long count = l.arg(2).empty() ? 1 : static_cast<long>(num(l.arg(2)));
+    for (long i = 0; i < count; ++i) {
+        std::string one = text;
+        if (size_t hash = one.find('#'); hash != std::string::npos) one.replace(hash, 1, std::to_string(i));
+        OutputDebugStringW(wide(one).c_str());
+    }
+    OutputDebugStringW(nullptr);  // nothing, as in Win32
 }
 
 const Command kCommands[] = {
+    {"debug", cmdDebug, "debug|TEXT[|COUNT]: OutputDebugStringW (\\n, \\r line breaks; # the call's number)"},
     {"createprocess", cmdCreateProcess, "createprocess|PATH: ok PID, or fail ERROR"},
     {"terminate", cmdTerminate, "terminate|PID|CODE: TerminateProcess; the result and the error"},
     {"exitcode", cmdExitCode, "exitcode|PID: GetExitCodeProcess"},
     {"snapshot", cmdSnapshot, "snapshot: each process as NAME:PID:THREADS"},
     {"exit", cmdExit, "exit|CODE: ExitProcess, after the result line"},
-    {"crash", cmdCrash, "crash: abort(), after the result line"},
 };
 
 }  // namespace

@@ -195,7 +195,8 @@ void Device::reply(Client& c, uint32_t seq, const std::vector<uint8_t>& payload)
 void Device::misbehaved(Client& c, const std::string& why) {
     if (c.dead) return;
     c.dead = true;
-    const Process* p = procs_.find(c.pid);
+    Process* p = procs_.find(c.pid);
+    if (p) p->dropped = true;
     std::string name = p ? ce::utf16ToUtf8(p->exeName) : std::string("?");
     std::fprintf(stderr, "cedevice: dropped program %u (%s): %s\n", c.pid, name.c_str(), why.c_str());
     record("program-dropped", 0, c.pid).reason = why;

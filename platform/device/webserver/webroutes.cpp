@@ -285,25 +285,46 @@ Answer<SpyStarted> postSpy(Api& a, const SpyStartRequest& r) {
     return a.d.runOnLoop([&] { return a.d.spies().start(r.hwnd, children, lease); });
 }
 
-void getSpy(Api& a, const SpyReadRequest& r, const Request& req, Response& res) {
-    Device& d = a.d;
-    int waitMs = std::clamp(r.wait.value_or(0), 0, kLongestWaitMs);
-    auto until = Clock::now() + std::chrono::milliseconds(waitMs);
+// A long poll of a reader's records: read(until, waiter) answers what
+// there is now (on the loop) and whether that is worth answering at once;
+// while it is not, it is given a waiter (set once there is more) and the
+// request waits for it, for a change, or until `waitMs` has passed, and
+// then answers what there is.
+template <class Read>
+void longPoll(Device& d, int waitMs, const Request& req, Response& res, Read read) {
+    auto until = Clock::now() + std::chrono::milliseconds(std::clamp(waitMs, 0, kLongestWaitMs));
     auto waiter = std::make_shared<std::atomic<bool>>(false);
     for (;;) {
         uint64_t seen = d.screenVersion();
         bool last = Clock::now() >= until || d.stopping() || req.hurried();
-        Answer<SpyRecords> answer =
-            d.runOnLoop([&] { return d.spies().read(r.id, r.since.value_or(0), until, last ? nullptr : waiter); });
-        const SpyRecords* got = std::get_if<SpyRecords>(&answer);
-        if (last || !got || !got->records.empty() || got->ended) return sendJson(res, toJson(answer));
+        auto [answer, ready] = d.runOnLoop([&] { return read(until, last ? nullptr : waiter); });
+        if (last || ready) return sendJson(res, toJson(answer));
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
         d.waitForChange(seen, static_cast<int>(std::max<long long>(1, left.count())), waiter.get(), req.hurry);
     }
 }
 
+void getSpy(Api& a, const SpyReadRequest& r, const Request& req, Response& res) {
+    longPoll(a.d, r.wait.value_or(0), req, res, [&](Clock::time_point until, const auto& waiter) {
+        Answer<SpyRecords> answer = a.d.spies().read(r.id, r.since.value_or(0), until, waiter);
+        const SpyRecords* got = std::get_if<SpyRecords>(&answer);
+        bool ready = !got || !got->records.empty() || got->ended;
+        return std::make_pair(std::move(answer), ready);
+    });
+}
+
 Answer<Done> postSpyStop(Api& a, const SpyStopRequest& r) {
     return a.d.runOnLoop([&] { return a.d.spies().stop(r.id); });
+}
+
+// The programs' debug output after `since`: a long poll with since and
+// wait, like the spy's.
+void getDebug(Api& a, const DebugRequest& r, const Request& req, Response& res) {
+    longPoll(a.d, r.wait.value_or(0), req, res, [&](Clock::time_point, const auto& waiter) {
+        DebugLines got = a.d.debugLog().read(r.since.value_or(0), r.pid, waiter);
+        bool ready = !got.lines.empty();
+        return std::make_pair(std::move(got), ready);
+    });
 }
 
 // A window's client area as PNG: the pixels it painted, or where it has not
@@ -356,6 +377,7 @@ const RouteFunction kFunctions[] = {
     route<WindowRequest, getWindow>(Method::Get, "/api/window"),
     route<SpyStartRequest, postSpy>(Method::Post, "/api/spy"),
     route<SpyReadRequest, getSpy>(Method::Get, "/api/spy"),
+    route<DebugRequest, getDebug>(Method::Get, "/api/debug"),
     route<SpyStopRequest, postSpyStop>(Method::Post, "/api/spy-stop"),
     route<ShotRequest, getShot>(Method::Get, "/api/shot"),
     // files in and out, the registry listed

@@ -29,7 +29,7 @@ proto::ProcessStateRep Device::onProcessState(Caller&, proto::PidReq& r) {
 
 Status Device::onTerminateProcess(Caller&, proto::PidReq& r) {
     if (uint32_t error = procs_.terminate(r.pid)) return {error, 0};
-    processEnded(r.pid, r.code);
+    processEnded(r.pid, r.code, "terminated");
     changed();
     return {0, 1};
 }

@@ -1,5 +1,5 @@
 // requests/program.cpp: the program's own requests: the version greeting, its
-// exit code and why it could not start.
+// exit code, why it could not start, and its debug output.
 #include <winerror.h>
 #include "common/utf.h"
 #include "device/device.h"
@@ -25,6 +25,10 @@ proto::HelloRep Device::onHello(Caller& c, proto::HelloReq& r) {
 void Device::onExiting(Caller& c, proto::ExitingReq& r) {
     c.process.exitCode = r.code;
     c.process.exitReported = true;
+}
+
+void Device::onDebugString(Caller& c, proto::DebugStringReq& r) {
+    debug_.add(c.client.pid, ce::utf16ToUtf8(c.process.exeName), timers_.now(), r.text);
 }
 
 void Device::onStartFailed(Caller& c, proto::StartFailedReq& r) {
