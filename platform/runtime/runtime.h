@@ -77,6 +77,22 @@ requires(!proto::kHasReply<O>) void notify(const proto::RequestOf<O>& req) { not
 // Blocks until at least one event has arrived and queued; false if the
 // device has gone.
 bool waitForEvent();
+// The same for at most timeoutMs (negative: as long as it takes), waking
+// too for work other threads leave and for wakeInterfaceThread: false when
+// the time ran out with nothing.
+bool waitForEventFor(int timeoutMs);
+// Whether the calling thread is the interface thread, the one that started
+// the program: events from the device and the program's windows are its.
+bool onInterfaceThread();
+// Work another thread hands to the interface thread (a thread message for
+// it): run by it when it next takes events.
+void runOnInterfaceThread(std::function<void()> work);
+// Breaks the interface thread's wait for events (an object it may wait on
+// changed).
+void wakeInterfaceThread();
+// A thread message for a worker of this process: false when there is no
+// such thread or it has no queue (threads.cpp).
+bool postToWorker(DWORD id, const MSG& m);
 // Takes the events that have already arrived (timers, posted and sent
 // messages) into the queue, without waiting.
 void pollEvents();
