@@ -249,7 +249,7 @@ BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     // program's (the windows are the interface thread's); without a window
     // it is a thread message to the worker itself.
     if (!onInterfaceThread() && !hWnd) return PostThreadMessageW(GetCurrentThreadId(), Msg, wParam, lParam);
-    if (hWnd && onInterfaceThread() && localWindow(hWnd)) {
+    if (hWnd && localWindow(hWnd)) {
         MSG m{};
         m.hwnd = hWnd;
         m.message = Msg;
@@ -298,7 +298,7 @@ BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM l
 LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     // A worker's message to the program's own window waits, through the
     // device, for the interface thread to take it.
-    if (LocalWindow* w = onInterfaceThread() ? localWindow(hWnd) : nullptr) {
+    if (LocalWindow* w = localWindow(hWnd)) {
         if (!w->proc) return 0;
         return callWindowProcedure(w->proc, hWnd, Msg, wParam, lParam, proto::SpyVia::Sent);
     }

@@ -230,6 +230,7 @@ struct LocalWindow {
     const std::type_info* controlType = nullptr;
 };
 
+// Null on a worker thread: windows are the interface thread's (threads.cpp).
 LocalWindow* localWindow(HWND h);
 // WM_WINDOWPOSCHANGED for what the device said changed (proto::kPos...).
 void sendPosChanged(HWND h, HWND after, UINT flags, uint32_t changes);

@@ -18,6 +18,9 @@ std::vector<uint32_t> gCreationOrder;
 }  // namespace
 
 LocalWindow* localWindow(HWND h) {
+    // The program's windows are its interface thread's: to a worker they
+    // are windows like another program's, reached through the device.
+    if (!onInterfaceThread()) return nullptr;
     auto it = gWindows.find(wire(h));
     return it == gWindows.end() ? nullptr : it->second.get();
 }
