@@ -58,4 +58,10 @@ TEST(Threads, WhatAWorkerPostsAndSendsReachesTheWindowInOrder) {
     EXPECT_EQ(d.script(p, {"workersend"})[0], "workersend " + std::to_string(std::string("スレッドから").size() / 3));
 }
 
+TEST(Threads, EachAnswerOfTheDeviceReachesTheThreadThatAsked) {
+    TestDevice d;
+    Probe p = d.launchProbe("askers");
+    EXPECT_EQ(d.finishScript(p, d.startScript(p, {"workercalls|4|300"}), 30)[0], "workercalls 0");
+}
+
 }  // namespace threads_suite

@@ -81,7 +81,42 @@ void cmdWorkerSetText(Line& l) {
     l.r += " " + std::to_string(finish(h));
 }
 
+struct CallJob {
+    long calls;
+    LONG volatile* wrong;
+};
+DWORD WINAPI CallMany(LPVOID p) {
+    auto* job = static_cast<CallJob*>(p);
+    HWND none = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x7FFF0));
+    for (long i = 0; i < job->calls; i++) {
+        if (!IsWindow(Main)) InterlockedIncrement(job->wrong);
+        if (IsWindow(none)) InterlockedIncrement(job->wrong);
+        if (GetTickCount() == 0) InterlockedIncrement(job->wrong);
+    }
+    return 0;
+}
+
+// N workers and the interface thread ask the device at once; the answers
+// that were not their own question's.
+void cmdWorkerCalls(Line& l) {
+    LONG volatile wrong = 0;
+    CallJob job{num(l.arg(2)), &wrong};
+    std::vector<HANDLE> workers;
+    for (long i = 0; i < num(l.arg(1)); i++) workers.push_back(CreateThread(nullptr, 0, CallMany, &job, 0, nullptr));
+    HWND none = reinterpret_cast<HWND>(static_cast<UINT_PTR>(0x7FFF4));
+    MSG msg;
+    for (;;) {
+        DWORD r = MsgWaitForMultipleObjects(1, &workers[0], FALSE, 0, QS_ALLINPUT);
+        if (r == WAIT_OBJECT_0) break;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        if (GetWindowTextLengthW(Main) == 0 || IsWindow(none)) InterlockedIncrement(&wrong);
+    }
+    for (HANDLE h : workers) finish(h);
+    l.r += " " + std::to_string(wrong);
+}
+
 const Command kCommands[] = {
+    {"workercalls", cmdWorkerCalls, "workercalls|N|M: N workers each ask the device 3M times; wrong answers"},
     {"workers", cmdWorkers, "workers|N: N worker threads (CreateThread) that wait for endworkers"},
     {"endworkers", cmdEndWorkers, "endworkers: lets the workers go; the sum of their exit codes"},
     {"workerpost", cmdWorkerPost, "workerpost|N: a worker posts WM_USER+20 N times to the window; posts that failed"},
