@@ -187,9 +187,14 @@ DWORD waitObjects(std::vector<std::shared_ptr<Waitable>>& objs, DWORD ms, bool q
 std::mutex& syncMutex() { return gSync; }
 std::condition_variable& syncCondition() { return gSyncCv; }
 
+// The interface thread in MsgWaitForMultipleObjects: only then does a
+// change wake its wait for events, so that a worker's events and mutexes
+// cost an idle interface thread nothing.
+std::atomic<bool> gInterfaceWaits{false};
+
 void syncChanged() {
     gSyncCv.notify_all();
-    wakeInterfaceThread();
+    if (gInterfaceWaits) wakeInterfaceThread();
 }
 
 // A thread that ends abandons the mutexes it owns (syncMutex held).
@@ -350,6 +355,7 @@ DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD n, const HANDLE* handles, DWORD m
             since.push_back(o->pulses());
             ++o->waiting;
         }
+        gInterfaceWaits = true;
     }
     DWORD result = WAIT_TIMEOUT;
     for (;;) {
@@ -381,6 +387,7 @@ DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD n, const HANDLE* handles, DWORD m
         waitForEventFor(left);
     }
     std::lock_guard<std::mutex> lk(syncMutex());
+    gInterfaceWaits = false;
     for (auto& o : objs) --o->waiting;
     return result;
 }

@@ -91,6 +91,12 @@ bool takeThreadMessage(ThreadState& t, LPMSG out, UINT lo, UINT hi, bool remove)
 
 std::shared_ptr<ThreadState> currentThread() {
     if (!tSelf) {
+        // Before the program has connected, only its first thread runs, and
+        // the process has no id yet.
+        if (!connected()) {
+            static std::shared_ptr<ThreadState> early = std::make_shared<ThreadState>();
+            return early;
+        }
         // The interface thread (or a thread the runtime did not start) is
         // given its state when first asked; the interface thread's id is the
         // process's, and its queue is the program's message queue.
