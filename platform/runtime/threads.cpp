@@ -61,9 +61,12 @@ void* runWorker(void* arg) {
     return nullptr;
 }
 
+// The thread a handle names (the pseudo-handle too); null, with
+// ERROR_INVALID_HANDLE, for one that names none.
 std::shared_ptr<ThreadState> threadOfHandle(HANDLE h) {
-    if (h == currentThreadHandle()) return currentThread();
-    return shareHandleAs<ThreadState>(h);
+    auto t = h == currentThreadHandle() ? currentThread() : shareHandleAs<ThreadState>(h);
+    if (!t) setError(ERROR_INVALID_HANDLE);
+    return t;
 }
 
 bool matchesRange(const MSG& m, UINT lo, UINT hi) { return (lo == 0 && hi == 0) || (m.message >= lo && m.message <= hi); }
@@ -209,10 +212,7 @@ BOOL WINAPI TerminateThread(HANDLE h, DWORD code) {
     // stopped where it stands on the device, which would leave the locks
     // it holds (the connection's among them) held for ever.
     auto t = threadOfHandle(h);
-    if (!t) {
-        setError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    if (!t) return FALSE;
     if (t == tSelf) ExitThread(code);
     setError(ERROR_ACCESS_DENIED);
     return FALSE;
@@ -220,8 +220,9 @@ BOOL WINAPI TerminateThread(HANDLE h, DWORD code) {
 
 BOOL WINAPI GetExitCodeThread(HANDLE h, LPDWORD code) {
     auto t = threadOfHandle(h);
-    if (!t || !code) {
-        setError(t ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    if (!t) return FALSE;
+    if (!code) {
+        setError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     std::lock_guard<std::mutex> lk(syncMutex());
@@ -237,10 +238,7 @@ DWORD WINAPI SuspendThread(HANDLE h) {
     // Another thread stops at its next wait (a Sleep, a wait function or a
     // message function), never in the middle of the runtime's own work.
     auto t = threadOfHandle(h);
-    if (!t) {
-        setError(ERROR_INVALID_HANDLE);
-        return 0xFFFFFFFF;
-    }
+    if (!t) return 0xFFFFFFFF;
     std::unique_lock<std::mutex> lk(syncMutex());
     DWORD previous = t->suspendCount++;
     if (t == tSelf) stayWhileSuspended(lk);
@@ -249,10 +247,7 @@ DWORD WINAPI SuspendThread(HANDLE h) {
 
 DWORD WINAPI ResumeThread(HANDLE h) {
     auto t = threadOfHandle(h);
-    if (!t) {
-        setError(ERROR_INVALID_HANDLE);
-        return 0xFFFFFFFF;
-    }
+    if (!t) return 0xFFFFFFFF;
     std::lock_guard<std::mutex> lk(syncMutex());
     DWORD previous = t->suspendCount;
     if (previous > 0 && --t->suspendCount == 0) syncChanged();
@@ -261,19 +256,13 @@ DWORD WINAPI ResumeThread(HANDLE h) {
 
 int WINAPI GetThreadPriority(HANDLE h) {
     auto t = threadOfHandle(h);
-    if (!t) {
-        setError(ERROR_INVALID_HANDLE);
-        return 0x7FFFFFFF;  // THREAD_PRIORITY_ERROR_RETURN
-    }
+    if (!t) return 0x7FFFFFFF;  // THREAD_PRIORITY_ERROR_RETURN
     return t->priority;
 }
 
 BOOL WINAPI SetThreadPriority(HANDLE h, int priority) {
     auto t = threadOfHandle(h);
-    if (!t) {
-        setError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    if (!t) return FALSE;
     t->priority = priority;
     return TRUE;
 }
