@@ -9,6 +9,7 @@
 static HANDLE gGo;     // a manual-reset event the workers wait for
 static HANDLE gReady;  // an auto-reset event a worker sets once it waits
 static HWND gMain;
+static DWORD gMainThread;
 static CRITICAL_SECTION gLock;
 static LONG volatile gCounter;
 static LONG gGuarded;
@@ -58,8 +59,10 @@ static DWORD WINAPI MessageWorker(LPVOID) {
     PeekMessageW(&msg, NULL, 0, 0, PM_NOREMOVE);  // makes the thread's queue
     SetEvent(gReady);
     while (GetMessageW(&msg, NULL, 0, 0)) {
-        if (msg.message == WM_USER + 1 && msg.hwnd == NULL)
+        if (msg.message == WM_USER + 1 && msg.hwnd == NULL) {
             PostMessageW(gMain, WM_USER + 2, msg.wParam * 2, 0);
+            PostThreadMessageW(gMainThread, WM_USER + 6, msg.wParam + 1, 0);
+        }
     }
     return (DWORD)msg.wParam;
 }
@@ -331,7 +334,12 @@ static void Messages(void) {
     WaitForSingleObject(gReady, INFINITE);
     Put("PostThreadMessage to the worker %d", PostThreadMessageW(id, WM_USER + 1, 21, 0));
     gAnswers = 0;
-    while (gAnswers == 0 && GetMessageW(&msg, NULL, 0, 0)) DispatchMessageW(&msg);
+    int threadMessage = 0;
+    while ((gAnswers == 0 || threadMessage == 0) && GetMessageW(&msg, NULL, 0, 0)) {
+        if (msg.hwnd == NULL && msg.message == WM_USER + 6) threadMessage = (int)msg.wParam;
+        DispatchMessageW(&msg);
+    }
+    Put("the worker's thread message to this thread: %d", threadMessage);
     Put("PostThreadMessage(WM_QUIT) %d", PostThreadMessageW(id, WM_QUIT, 5, 0));
     Put("the worker ends with %u", (unsigned)Finish(h));
     SetLastError(0);
@@ -366,6 +374,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     RegisterClassW(&wc);
     gMain = CreateWindowExW(0, TEXT("ThreadsProbe"), TEXT("threads"), WS_POPUP, 0, 0, 10, 10, NULL, NULL, instance, NULL);
     NameWindow(gMain, "main");
+    gMainThread = GetCurrentThreadId();
     gGo = CreateEventW(NULL, TRUE, FALSE, NULL);
     gReady = CreateEventW(NULL, FALSE, FALSE, NULL);
     Threads();
