@@ -327,6 +327,66 @@ bool callRaw(proto::Op op, const std::vector<uint8_t>& payload, std::vector<uint
     }
 }
 
+uint32_t startCall(proto::Op op, const std::vector<uint8_t>& payload) {
+    if (gFd < 0) return 0;
+    if (!proto::onlyAsks(op)) sendHeldBack();
+    uint32_t seq = ++gSeq;
+    if (seq == 0) seq = ++gSeq;
+    writeOrDie(op, seq, payload, -1);
+    return seq;
+}
+
+int awaitReplies(const std::vector<uint32_t>& seqs, int timeoutMs, bool returnOnEvent,
+                 const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    auto remaining = [&] {
+        if (timeoutMs < 0) return -1;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        return left.count() < 0 ? 0 : int(left.count());
+    };
+    std::unique_lock<std::mutex> lk(gMutex);
+    for (;;) {
+        for (size_t i = 0; i < seqs.size(); i++)
+            if (gReplies.count(seqs[i])) return int(i);
+        if (done()) return -2;
+        if (tInterface) {
+            bool took = takeLeftovers(lk, false);
+            bool woke = takeWake();
+            if ((took || woke) && returnOnEvent) return -2;
+        }
+        if (timeoutMs >= 0 && remaining() == 0) return -1;
+        if (gReading) {
+            if (timeoutMs < 0)
+                gCv.wait(lk);
+            else
+                gCv.wait_until(lk, deadline);
+            continue;
+        }
+        Frame f;
+        bool isEvent = false;
+        readAsReader(lk, remaining(), f, isEvent);
+        if (!isEvent) continue;
+        lk.unlock();
+        takeEvent(f.h, f.body);
+        lk.lock();
+        if (returnOnEvent) return -2;
+    }
+}
+
+bool takeReply(uint32_t seq, std::vector<uint8_t>& reply) {
+    std::lock_guard<std::mutex> lk(gMutex);
+    auto it = gReplies.find(seq);
+    if (it == gReplies.end()) return false;
+    reply = std::move(it->second);
+    gReplies.erase(it);
+    return true;
+}
+
+void wakeReplyWaiters() {
+    std::lock_guard<std::mutex> lk(gMutex);
+    gCv.notify_all();
+}
+
 void notifyRaw(proto::Op op, const std::vector<uint8_t>& payload) {
     if (gFd < 0) return;
     sendHeldBack();

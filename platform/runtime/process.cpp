@@ -26,9 +26,6 @@ HINSTANCE handleOf(Module* m);
 namespace {
 thread_local DWORD gLastError = 0;
 
-struct ProcessObject : KernelObject {
-    uint32_t pid = 0;
-};
 struct SnapshotObject : KernelObject {
     std::vector<proto::ProcessEntry> processes;
     size_t next = 0;

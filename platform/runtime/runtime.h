@@ -90,6 +90,20 @@ void runOnInterfaceThread(std::function<void()> work);
 // Breaks the interface thread's wait for events (an object it may wait on
 // changed).
 void wakeInterfaceThread();
+// A request whose reply the caller collects later (an answer that comes
+// when something happens on the device): its sequence number, 0 when the
+// device is not there.
+uint32_t startCall(proto::Op op, const std::vector<uint8_t>& payload);
+// Waits up to timeoutMs (negative: as long as it takes) until the reply of
+// one of the requests `seqs` has come: its index; -1 when the time ran out;
+// -2 when done() holds (another thread took the reply) or, with
+// returnOnEvent, when the interface thread took an event or a wake-up.
+int awaitReplies(const std::vector<uint32_t>& seqs, int timeoutMs, bool returnOnEvent,
+                 const std::function<bool()>& done);
+// Takes a reply that has come: false when it has not (or another thread took it).
+bool takeReply(uint32_t seq, std::vector<uint8_t>& reply);
+// Has the threads in awaitReplies look at done() again.
+void wakeReplyWaiters();
 // A thread message for a worker of this process: false when there is no
 // such thread or it has no queue (threads.cpp).
 bool postToWorker(DWORD id, const MSG& m);

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "protocol/messages.h"
 #include "runtime.h"
 #include "sync.h"
 
@@ -182,6 +183,95 @@ DWORD waitObjects(std::vector<std::shared_ptr<Waitable>>& objs, DWORD ms, bool q
     return result;
 }
 
+// The processes among a wait's objects: all of them, none, or (with
+// other objects) a wait the runtime does not do.
+enum class Processes { None, All, Some };
+Processes processesIn(const std::vector<std::shared_ptr<Waitable>>& objs) {
+    size_t n = 0;
+    for (auto& o : objs) n += dynamic_cast<ProcessObject*>(o.get()) != nullptr;
+    return n == 0 ? Processes::None : n == objs.size() ? Processes::All : Processes::Some;
+}
+
+// A wait on processes alone: the device answers one WaitProcess for each
+// when it ends, and the waiting thread reads the connection for those
+// answers (the interface thread in MsgWaitForMultipleObjects also for its
+// queue: `mask`, answered as WAIT_OBJECT_0 + n).
+DWORD waitProcesses(std::vector<std::shared_ptr<Waitable>>& objs, DWORD ms, bool messages, DWORD mask) {
+    std::vector<ProcessObject*> procs;
+    for (auto& o : objs) procs.push_back(static_cast<ProcessObject*>(o.get()));
+    auto deadline = deadlineOf(ms);
+    auto firstEnded = [&] {
+        for (size_t i = 0; i < procs.size(); i++)
+            if (procs[i]->ended) return int(i);
+        return -1;
+    };
+    if (ms == 0) {
+        // A look without waiting: the device's answer now.
+        for (ProcessObject* p : procs) {
+            if (p->ended) continue;
+            auto rep = call<proto::Op::ProcessState>(proto::PidReq{p->pid, 0});
+            std::lock_guard<std::mutex> lk(gSync);
+            if (rep && !rep->error && !rep->running) {
+                p->exitCode = rep->exitCode;
+                p->ended = true;
+            }
+        }
+        if (int i = firstEnded(); i >= 0) return WAIT_OBJECT_0 + DWORD(i);
+        if (messages && queueHolds(mask)) return WAIT_OBJECT_0 + DWORD(procs.size());
+        return WAIT_TIMEOUT;
+    }
+    for (;;) {
+        if (int i = firstEnded(); i >= 0) return WAIT_OBJECT_0 + DWORD(i);
+        if (messages) {
+            sendHeldBack();
+            pollEvents();
+            if (queueHolds(mask)) return WAIT_OBJECT_0 + DWORD(procs.size());
+        }
+        std::vector<uint32_t> seqs;
+        for (ProcessObject* p : procs) {
+            uint32_t seq;
+            {
+                std::lock_guard<std::mutex> lk(gSync);
+                seq = p->asked;
+            }
+            if (!seq) {
+                // Asked outside the lock: the request may first send what
+                // the interface thread held back.
+                seq = startCall(proto::Op::WaitProcess, proto::encode(proto::PidReq{p->pid, 0}));
+                std::lock_guard<std::mutex> lk(gSync);
+                if (!p->asked) p->asked = seq;
+            }
+            seqs.push_back(seq);
+        }
+        int left = -1;
+        if (ms != INFINITE) {
+            auto d = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            left = d < 0 ? 0 : int(d);
+        }
+        int i = awaitReplies(seqs, left, messages, [&] { return firstEnded() >= 0; });
+        if (i == -1) return firstEnded() >= 0 ? WAIT_OBJECT_0 + DWORD(firstEnded()) : WAIT_TIMEOUT;
+        if (i < 0) continue;
+        std::vector<uint8_t> payload;
+        proto::ProcessStateRep rep;
+        if (!takeReply(seqs[i], payload)) continue;  // another thread took it
+        bool decoded = proto::decode(payload, rep);
+        {
+            std::lock_guard<std::mutex> lk(gSync);
+            procs[i]->asked = 0;
+            if (decoded && !rep.error && !rep.running) {
+                procs[i]->exitCode = rep.exitCode;
+                procs[i]->ended = true;
+            }
+            syncChanged();
+        }
+        wakeReplyWaiters();
+        if (!decoded || rep.error || rep.running) {
+            setError(decoded && rep.error ? rep.error : ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+    }
+}
+
 }  // namespace
 
 std::mutex& syncMutex() { return gSync; }
@@ -330,7 +420,12 @@ DWORD WINAPI WaitForMultipleObjects(DWORD n, const HANDLE* handles, BOOL waitAll
     if (waitAll) return refuse(ERROR_INVALID_PARAMETER);
     std::vector<std::shared_ptr<Waitable>> objs;
     if (!resolve(n, handles, objs)) return WAIT_FAILED;
-    return waitObjects(objs, ms, false);
+    switch (processesIn(objs)) {
+    case Processes::None: return waitObjects(objs, ms, false);
+    case Processes::All: return waitProcesses(objs, ms, false, 0);
+    case Processes::Some: break;
+    }
+    return refuse(ERROR_NOT_SUPPORTED);  // processes beside other objects
 }
 
 DWORD WINAPI WaitForSingleObject(HANDLE h, DWORD ms) { return WaitForMultipleObjects(1, &h, FALSE, ms); }
@@ -341,6 +436,11 @@ DWORD WINAPI MsgWaitForMultipleObjectsEx(DWORD n, const HANDLE* handles, DWORD m
     if (n > MAXIMUM_WAIT_OBJECTS || (n && !resolve(n, handles, objs))) {
         if (n > MAXIMUM_WAIT_OBJECTS) setError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
+    }
+    switch (processesIn(objs)) {
+    case Processes::None: break;
+    case Processes::All: return waitProcesses(objs, ms, onInterfaceThread(), mask);
+    case Processes::Some: return refuse(ERROR_NOT_SUPPORTED);
     }
     if (!onInterfaceThread()) return waitObjects(objs, ms, true);
     // The interface thread: objects, or something in its queue that the

@@ -2,6 +2,7 @@
 // on, and the one lock and condition under which every wait looks at them.
 #pragma once
 #include <windows.h>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -46,6 +47,19 @@ struct ThreadState : Waitable {
     int quitCode = 0;
     LPTHREAD_START_ROUTINE start = nullptr;
     LPVOID param = nullptr;
+    bool signalled(DWORD, uint64_t) const override { return ended; }
+    bool acquire(DWORD, uint64_t) override { return false; }
+};
+
+// A process handle's object: signalled once the device has said that the
+// process ended. A wait asks the device once (WaitProcess) and collects
+// its answer when it comes; `asked` is that request's number while it is
+// unanswered.
+struct ProcessObject : Waitable {
+    uint32_t pid = 0;
+    uint32_t asked = 0;
+    std::atomic<bool> ended{false};
+    DWORD exitCode = 0;
     bool signalled(DWORD, uint64_t) const override { return ended; }
     bool acquire(DWORD, uint64_t) override { return false; }
 };

@@ -364,7 +364,48 @@ static void Messages(void) {
     Put("the worker had the answer %u", (unsigned)Finish(h));
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+// A process of this program that ends with a code of its own, and waits
+// on it: WaitForSingleObject and, on the interface thread,
+// MsgWaitForMultipleObjects.
+static void Processes(void) {
+    Put("-- processes");
+    PROCESS_INFORMATION pi;
+    ZeroMemory(&pi, sizeof(pi));
+    // The desktop takes the first word for the program's name, Windows CE
+    // passes the arguments alone: either way the child's starts "child".
+    WCHAR args[] = TEXT("child child");
+    BOOL made = CreateProcessW(TEXT("\\Conformance\\threads.exe"), args, NULL, NULL, FALSE, 0, NULL, NULL, NULL, &pi);
+    Put("CreateProcess %d", made);
+    if (!made) return;
+    if (pi.hThread) CloseHandle(pi.hThread);
+    Put("while it runs: wait 0 -> %u", (unsigned)WaitForSingleObject(pi.hProcess, 0));
+    Put("wait for its end %u", (unsigned)WaitForSingleObject(pi.hProcess, INFINITE));
+    DWORD code = 0;
+    BOOL ok = GetExitCodeProcess(pi.hProcess, &code);
+    Put("GetExitCodeProcess %d code %u", ok, (unsigned)code);
+    Put("wait again on the ended process %u", (unsigned)WaitForSingleObject(pi.hProcess, 0));
+    CloseHandle(pi.hProcess);
+
+    made = CreateProcessW(TEXT("\\Conformance\\threads.exe"), args, NULL, NULL, FALSE, 0, NULL, NULL, NULL, &pi);
+    if (!made) return;
+    if (pi.hThread) CloseHandle(pi.hThread);
+    MSG msg;
+    DWORD r;
+    int rounds = 0;
+    while ((r = MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 10000, QS_ALLINPUT)) == WAIT_OBJECT_0 + 1 &&
+           rounds < 1000) {
+        while (PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        rounds++;
+    }
+    Put("MsgWait on the process ended %u", (unsigned)r);
+    CloseHandle(pi.hProcess);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int) {
+    if (cmdLine && cmdLine[0] == 'c') {  // the child of Processes()
+        Sleep(300);
+        return 7;
+    }
     OpenTranscript(TEXT("\\threads.txt"));
     WNDCLASSW wc;
     ZeroMemory(&wc, sizeof(wc));
@@ -385,6 +426,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     Critical();
     Interlocked();
     Messages();
+    Processes();
     DestroyWindow(gMain);
     CloseTranscript();
     return 0;

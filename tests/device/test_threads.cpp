@@ -64,4 +64,18 @@ TEST(Threads, EachAnswerOfTheDeviceReachesTheThreadThatAsked) {
     EXPECT_EQ(d.finishScript(p, d.startScript(p, {"workercalls|4|300"}), 30)[0], "workercalls 0");
 }
 
+TEST(Threads, AWaitOnAProcessEndsWithItsEnd) {
+    TestDevice d;
+    Probe victim = d.launchProbe("victim");
+    Probe waiter = d.launchProbe("waiter");
+    std::string pid = std::to_string(victim.pid);
+    EXPECT_EQ(d.script(waiter, {"waitprocess|" + pid + "|50"})[0], "waitprocess 258 259");  // running
+    int n = d.startScript(waiter, {"waitprocess|" + pid + "|20000"});
+    Probe killer = d.launchProbe("killer");
+    EXPECT_EQ(d.script(killer, {"terminate|" + pid + "|5"})[0], "terminate 1 0");
+    EXPECT_EQ(d.finishScript(waiter, n, 20)[0], "waitprocess 0 5");
+    // An ended process is signalled at once.
+    EXPECT_EQ(d.script(waiter, {"waitprocess|" + pid + "|0"})[0], "waitprocess 0 5");
+}
+
 }  // namespace threads_suite

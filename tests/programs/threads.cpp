@@ -115,7 +115,21 @@ void cmdWorkerCalls(Line& l) {
     l.r += " " + std::to_string(wrong);
 }
 
+void cmdWaitProcess(Line& l) {
+    HANDLE h = OpenProcess(0, FALSE, static_cast<DWORD>(num(l.arg(1))));
+    if (!h) {
+        l.r += " fail " + std::to_string(GetLastError());
+        return;
+    }
+    DWORD r = WaitForSingleObject(h, static_cast<DWORD>(num(l.arg(2))));
+    DWORD code = 0;
+    GetExitCodeProcess(h, &code);
+    CloseHandle(h);
+    l.r += " " + std::to_string(r) + " " + std::to_string(code);
+}
+
 const Command kCommands[] = {
+    {"waitprocess", cmdWaitProcess, "waitprocess|PID|MS: WaitForSingleObject on the process; its answer and exit code"},
     {"workercalls", cmdWorkerCalls, "workercalls|N|M: N workers each ask the device 3M times; wrong answers"},
     {"workers", cmdWorkers, "workers|N: N worker threads (CreateThread) that wait for endworkers"},
     {"endworkers", cmdEndWorkers, "endworkers: lets the workers go; the sum of their exit codes"},
