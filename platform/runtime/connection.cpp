@@ -199,16 +199,26 @@ void writeOrDie(proto::Op op, uint32_t seq, const std::vector<uint8_t>& payload,
     ++gFrames;
 }
 
+// A wait's end, timeoutMs from now (negative: none), and the milliseconds
+// left of it for poll (-1: no end).
+struct Deadline {
+    explicit Deadline(int timeoutMs)
+        : timeoutMs(timeoutMs),
+          at(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs)) {}
+    int remaining() const {
+        if (timeoutMs < 0) return -1;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - std::chrono::steady_clock::now());
+        return left.count() < 0 ? 0 : int(left.count());
+    }
+    int timeoutMs;
+    std::chrono::steady_clock::time_point at;
+};
+
 // The interface thread waits for an event, for what other threads left it
 // or for a wake-up, up to timeoutMs (negative: as long as it takes): false
 // when the time ran out first.
 bool waitOnInterfaceThread(int timeoutMs) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-    auto remaining = [&] {
-        if (timeoutMs < 0) return -1;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        return left.count() < 0 ? 0 : int(left.count());
-    };
+    Deadline deadline(timeoutMs);
     std::unique_lock<std::mutex> lk(gMutex);
     for (;;) {
         if (takeLeftovers(lk, false)) return true;
@@ -216,15 +226,15 @@ bool waitOnInterfaceThread(int timeoutMs) {
         if (gReading) {
             if (timeoutMs < 0)
                 gCv.wait(lk);
-            else if (gCv.wait_until(lk, deadline) == std::cv_status::timeout && gPending.empty() && gInbox.empty() &&
+            else if (gCv.wait_until(lk, deadline.at) == std::cv_status::timeout && gPending.empty() && gInbox.empty() &&
                      !gWoken)
                 return false;
             continue;
         }
         Frame f;
         bool isEvent = false;
-        Read r = readAsReader(lk, remaining(), f, isEvent);
-        if (r == Read::Timeout && timeoutMs >= 0 && remaining() == 0) return false;
+        Read r = readAsReader(lk, deadline.remaining(), f, isEvent);
+        if (r == Read::Timeout && timeoutMs >= 0 && deadline.remaining() == 0) return false;
         if (!isEvent) continue;
         lk.unlock();
         takeEvent(f.h, f.body);
@@ -338,12 +348,7 @@ uint32_t startCall(proto::Op op, const std::vector<uint8_t>& payload) {
 
 int awaitReplies(const std::vector<uint32_t>& seqs, int timeoutMs, bool returnOnEvent,
                  const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-    auto remaining = [&] {
-        if (timeoutMs < 0) return -1;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        return left.count() < 0 ? 0 : int(left.count());
-    };
+    Deadline deadline(timeoutMs);
     std::unique_lock<std::mutex> lk(gMutex);
     for (;;) {
         for (size_t i = 0; i < seqs.size(); i++)
@@ -354,17 +359,17 @@ int awaitReplies(const std::vector<uint32_t>& seqs, int timeoutMs, bool returnOn
             bool woke = takeWake();
             if ((took || woke) && returnOnEvent) return -2;
         }
-        if (timeoutMs >= 0 && remaining() == 0) return -1;
+        if (timeoutMs >= 0 && deadline.remaining() == 0) return -1;
         if (gReading) {
             if (timeoutMs < 0)
                 gCv.wait(lk);
             else
-                gCv.wait_until(lk, deadline);
+                gCv.wait_until(lk, deadline.at);
             continue;
         }
         Frame f;
         bool isEvent = false;
-        readAsReader(lk, remaining(), f, isEvent);
+        readAsReader(lk, deadline.remaining(), f, isEvent);
         if (!isEvent) continue;
         lk.unlock();
         takeEvent(f.h, f.body);
