@@ -54,6 +54,10 @@ TEST(Threads, WhatAWorkerPostsAndSendsReachesTheWindowInOrder) {
     EXPECT_EQ(d.script(p, {"workersettext|スレッドから"})[0], "workersettext 1");
     EXPECT_EQ(only(d.messages("poster", mark), {WM_SETTEXT}).size(), 1u);
     EXPECT_TRUE(d.waitScreen([](const json& s) { return !windowByTitle(s, "スレッドから").is_null(); }));
+    // A worker makes no window: the refusal says so in the device's log.
+    EXPECT_EQ(d.script(p, {"workerwindow"})[0], "workerwindow 50");
+    EXPECT_NE(readFileBytes(d.stateDir() + "/device.log").find("CreateWindowExW: refused on worker thread"),
+              std::string::npos);
     // The interface thread still answers as before.
     EXPECT_EQ(d.script(p, {"workersend"})[0], "workersend " + std::to_string(std::string("スレッドから").size() / 3));
 }

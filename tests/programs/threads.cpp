@@ -115,6 +115,16 @@ void cmdWorkerCalls(Line& l) {
     l.r += " " + std::to_string(wrong);
 }
 
+DWORD WINAPI MakeWindow(LPVOID) {
+    HWND h = CreateWindowExW(0, u"STATIC", u"worker's", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    return h ? 0 : GetLastError();
+}
+
+void cmdWorkerWindow(Line& l) {
+    HANDLE h = CreateThread(nullptr, 0, MakeWindow, nullptr, 0, nullptr);
+    l.r += " " + std::to_string(finish(h));  // CreateWindowExW's error
+}
+
 void cmdWaitProcess(Line& l) {
     HANDLE h = OpenProcess(0, FALSE, static_cast<DWORD>(num(l.arg(1))));
     if (!h) {
@@ -129,6 +139,7 @@ void cmdWaitProcess(Line& l) {
 }
 
 const Command kCommands[] = {
+    {"workerwindow", cmdWorkerWindow, "workerwindow: a worker's CreateWindowExW; its error (0: made)"},
     {"waitprocess", cmdWaitProcess, "waitprocess|PID|MS: WaitForSingleObject on the process; its answer and exit code"},
     {"workercalls", cmdWorkerCalls, "workercalls|N|M: N workers each ask the device 3M times; wrong answers"},
     {"workers", cmdWorkers, "workers|N: N worker threads (CreateThread) that wait for endworkers"},
