@@ -115,6 +115,12 @@ void Device::processEnded(uint32_t pid, std::optional<uint32_t> code, std::strin
     }
     procs_.markEnded(pid, code, std::move(reason));
     if (Client* c = clientOf(pid)) c->dead = true;
+    // Those waiting for it hear its end with its exit code.
+    auto [from, to] = processWaits_.equal_range(pid);
+    proto::ProcessStateRep ended{0, false, procs_.find(pid)->exitCode};
+    for (auto it = from; it != to; ++it)
+        if (Client* waiter = clientOf(it->second.first)) replyWith(*waiter, it->second.second, ended);
+    processWaits_.erase(from, to);
     cleanupProcess(pid);
     procs_.forgetOldEnded(pid);
 }
@@ -132,6 +138,7 @@ void Device::cleanupProcess(uint32_t pid) {
     if (Process* p = procs_.find(pid)) p->regKeys.clear();
     sends_.forgetProcess(pid);
     clipboard_.forgetProcess(pid);
+    std::erase_if(processWaits_, [pid](const auto& w) { return w.second.first == pid; });
     tree_.fixForeground();
     changed();
 }

@@ -330,6 +330,9 @@ private:
         fireTimers();
         changed();
     }}};
+    // Programs waiting for a process to end (WaitProcess), by the process:
+    // the waiting program and its request's number.
+    std::multimap<uint32_t, std::pair<uint32_t, uint32_t>> processWaits_;
     SendTable sends_{tree_,
                      procs_,
                      {[this](uint32_t pid, const proto::MessageReq& m) { sendEvent<proto::Op::EvSend>(pid, m); },

@@ -14,6 +14,7 @@
 #include "handles.h"
 #include "module_abi.h"
 #include "runtime.h"
+#include "sync.h"
 
 namespace rt {
 
@@ -25,9 +26,6 @@ HINSTANCE handleOf(Module* m);
 namespace {
 thread_local DWORD gLastError = 0;
 
-struct ProcessObject : KernelObject {
-    uint32_t pid = 0;
-};
 struct SnapshotObject : KernelObject {
     std::vector<proto::ProcessEntry> processes;
     size_t next = 0;
@@ -168,8 +166,16 @@ void WINAPI Sleep(DWORD ms) {
     // Sleeping does not process messages, as on the device. A program that
     // peeks at its queue and sleeps waits here: what it held back for the
     // device (control states, spy records) goes first.
+    // A suspended thread stops here until it is resumed.
     sendHeldBack();
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    {
+        std::unique_lock<std::mutex> lk(syncMutex());
+        stayWhileSuspended(lk);
+    }
+    if (ms == 0)
+        std::this_thread::yield();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 static void toSystemTime(const std::tm& t, long ms, LPSYSTEMTIME st) {
@@ -200,7 +206,6 @@ void WINAPI GetSystemTime(LPSYSTEMTIME st) {
 }
 
 DWORD WINAPI GetCurrentProcessId(void) { return deviceInfo().pid; }
-DWORD WINAPI GetCurrentThreadId(void) { return deviceInfo().pid; }
 HANDLE WINAPI GetCurrentProcess(void) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(0x42)); }
 
 BOOL WINAPI CreateProcessW(LPCWSTR image, LPWSTR cmdLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL, DWORD,

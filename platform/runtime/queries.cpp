@@ -22,7 +22,8 @@ struct {
 }  // namespace
 
 bool windowInfo(HWND h, proto::WindowInfoRep& info) {
-    if (gEnumerated.at == framesSoFar()) {
+    // The answers of the last enumeration are the interface thread's.
+    if (onInterfaceThread() && gEnumerated.at == framesSoFar()) {
         auto it = gEnumerated.infos.find(wire(h));
         if (it != gEnumerated.infos.end()) {
             info = it->second;

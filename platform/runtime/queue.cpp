@@ -14,6 +14,7 @@
 #include "common/utf.h"
 #include "protocol/messages.h"
 #include "runtime.h"
+#include "sync.h"
 
 namespace rt {
 namespace {
@@ -139,6 +140,23 @@ static LRESULT runSentMessage(const proto::MessageReq& m, std::vector<uint8_t>& 
     return packAnswer(m, call, r, out);
 }
 
+bool queueHolds(DWORD mask) {
+    bool input = false, posted = false, timer = false;
+    for (const QueuedMessage& q : gPosted) {
+        UINT m = q.msg.message;
+        if (m == WM_TIMER)
+            timer = true;
+        else if ((m >= WM_KEYFIRST && m <= WM_KEYLAST) || (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST))
+            input = true;
+        else
+            posted = true;
+    }
+    HWND paint = nullptr;
+    return ((mask & QS_INPUT) && input) || ((mask & QS_POSTMESSAGE) && (posted || gQuit)) ||
+           ((mask & QS_TIMER) && timer) || ((mask & QS_SENDMESSAGE) && !gSent.empty()) ||
+           ((mask & QS_PAINT) && nextPaint(nullptr, paint));
+}
+
 void dispatchSentMessages() {
     while (!gSent.empty()) {
         proto::MessageReq m = std::move(gSent.front());
@@ -158,6 +176,7 @@ extern "C" {
 
 BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT lo, UINT hi, UINT remove) {
     if (!lpMsg) return FALSE;
+    if (!onInterfaceThread()) return workerPeekMessage(lpMsg, lo, hi, remove);
     // A program that peeks in a loop (and sleeps) sees its timers and the
     // messages of other programs as one that waits in GetMessageW does.
     pollEvents();
@@ -174,6 +193,7 @@ BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT lo, UINT hi) {
         setError(ERROR_INVALID_PARAMETER);
         return -1;
     }
+    if (!onInterfaceThread()) return workerGetMessage(lpMsg, lo, hi);
     for (;;) {
         dispatchSentMessages();
         applyForegroundEvents();
@@ -225,6 +245,10 @@ BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         setError(ERROR_MESSAGE_SYNC_ONLY);
         return FALSE;
     }
+    // A worker's post to a window goes through the device like another
+    // program's (the windows are the interface thread's); without a window
+    // it is a thread message to the worker itself.
+    if (!onInterfaceThread() && !hWnd) return PostThreadMessageW(GetCurrentThreadId(), Msg, wParam, lParam);
     if (hWnd && localWindow(hWnd)) {
         MSG m{};
         m.hwnd = hWnd;
@@ -253,15 +277,27 @@ BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL WINAPI PostThreadMessageW(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    // One thread per process: only this thread's own queue can be reached.
-    if (idThread != GetCurrentThreadId()) {
-        setError(ERROR_INVALID_THREAD_ID);
-        return FALSE;
+    // The threads of this process: the interface thread's queue is the
+    // program's; a worker's exists once it has called a message function.
+    MSG m{};
+    m.message = Msg;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    if (idThread == GetCurrentProcessId()) {
+        if (onInterfaceThread())
+            queuePosted(m);
+        else
+            runOnInterfaceThread([m] { queuePosted(m); });
+        return TRUE;
     }
-    return PostMessageW(nullptr, Msg, wParam, lParam);
+    if (postToWorker(idThread, m)) return TRUE;
+    setError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
 }
 
 LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    // A worker's message to the program's own window waits, through the
+    // device, for the interface thread to take it.
     if (LocalWindow* w = localWindow(hWnd)) {
         if (!w->proc) return 0;
         return callWindowProcedure(w->proc, hWnd, Msg, wParam, lParam, proto::SpyVia::Sent);
@@ -279,6 +315,7 @@ LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void WINAPI PostQuitMessage(int nExitCode) {
+    if (!onInterfaceThread()) return workerPostQuit(nExitCode);
     gQuit = true;
     gQuitCode = nExitCode;
 }

@@ -77,6 +77,36 @@ requires(!proto::kHasReply<O>) void notify(const proto::RequestOf<O>& req) { not
 // Blocks until at least one event has arrived and queued; false if the
 // device has gone.
 bool waitForEvent();
+// The same for at most timeoutMs (negative: as long as it takes), waking
+// too for work other threads leave and for wakeInterfaceThread: false when
+// the time ran out with nothing.
+bool waitForEventFor(int timeoutMs);
+// Whether the calling thread is the interface thread, the one that started
+// the program: events from the device and the program's windows are its.
+bool onInterfaceThread();
+// Work another thread hands to the interface thread (a thread message for
+// it): run by it when it next takes events.
+void runOnInterfaceThread(std::function<void()> work);
+// Breaks the interface thread's wait for events (an object it may wait on
+// changed).
+void wakeInterfaceThread();
+// A request whose reply the caller collects later (an answer that comes
+// when something happens on the device): its sequence number, 0 when the
+// device is not there.
+uint32_t startCall(proto::Op op, const std::vector<uint8_t>& payload);
+// Waits up to timeoutMs (negative: as long as it takes) until the reply of
+// one of the requests `seqs` has come: its index; -1 when the time ran out;
+// -2 when done() holds (another thread took the reply) or, with
+// returnOnEvent, when the interface thread took an event or a wake-up.
+int awaitReplies(const std::vector<uint32_t>& seqs, int timeoutMs, bool returnOnEvent,
+                 const std::function<bool()>& done);
+// Takes a reply that has come: false when it has not (or another thread took it).
+bool takeReply(uint32_t seq, std::vector<uint8_t>& reply);
+// Has the threads in awaitReplies look at done() again.
+void wakeReplyWaiters();
+// A thread message for a worker of this process: false when there is no
+// such thread or it has no queue (threads.cpp).
+bool postToWorker(DWORD id, const MSG& m);
 // Takes the events that have already arrived (timers, posted and sent
 // messages) into the queue, without waiting.
 void pollEvents();
@@ -217,6 +247,7 @@ struct LocalWindow {
     const std::type_info* controlType = nullptr;
 };
 
+// Null on a worker thread: windows are the interface thread's (threads.cpp).
 LocalWindow* localWindow(HWND h);
 // WM_WINDOWPOSCHANGED for what the device said changed (proto::kPos...).
 void sendPosChanged(HWND h, HWND after, UINT flags, uint32_t changes);

@@ -4,6 +4,7 @@
 // keeps what runs: the window procedure, the class, extra bytes and control
 // state. Creating, destroying, showing, enabling and placing a window tell
 // the device and keep this process's copy in step.
+#include <cstdio>
 #include <algorithm>
 #include "gdi_private.h"
 #include "gdi/region.h"
@@ -18,6 +19,9 @@ std::vector<uint32_t> gCreationOrder;
 }  // namespace
 
 LocalWindow* localWindow(HWND h) {
+    // The program's windows are its interface thread's: to a worker they
+    // are windows like another program's, reached through the device.
+    if (!onInterfaceThread()) return nullptr;
     auto it = gWindows.find(wire(h));
     return it == gWindows.end() ? nullptr : it->second.get();
 }
@@ -87,6 +91,14 @@ extern "C" {
 
 HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD style, int x, int y,
                             int width, int height, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+    if (!onInterfaceThread()) {
+        // The program's windows and their procedures are its interface
+        // thread's: a worker has no queue of window messages to serve one.
+        std::fprintf(stderr, "CreateWindowExW: refused on worker thread %u: windows belong to the interface thread\n",
+                     static_cast<unsigned>(GetCurrentThreadId()));
+        setError(ERROR_NOT_SUPPORTED);
+        return nullptr;
+    }
     if (!lpClassName || IS_INTRESOURCE(lpClassName)) {
         setError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;

@@ -66,7 +66,7 @@ std::span<const Command> (*const kFamilies[])() = {
     windowsCommands,  messagesCommands, inputCommands,   timersCommands,  dialogsCommands,   menusCommands,
     controlsCommands, trayCommands,     libraryCommands, modulesCommands, processesCommands, registryCommands,
     filesCommands,    systemCommands,   limitsCommands,  faultsCommands,  surfacesCommands,  gdiCommands,
-    paintCommands,
+    paintCommands,    threadsCommands,
 };
 
 void cmdHelp(Line&) {

@@ -48,6 +48,7 @@ std::span<const Command> faultsCommands();
 std::span<const Command> surfacesCommands();
 std::span<const Command> gdiCommands();
 std::span<const Command> paintCommands();
+std::span<const Command> threadsCommands();
 
 // The probe's instance and main window (the window the tests read).
 extern HINSTANCE Instance;

@@ -1,5 +1,6 @@
 // requests/processes.cpp: processes: starting one, its state, ending it, and
 // the snapshot of those running.
+#include <cstdio>
 #include <winerror.h>
 #include "device/device.h"
 
@@ -25,6 +26,22 @@ proto::ProcessStateRep Device::onProcessState(Caller&, proto::PidReq& r) {
         rep.exitCode = it->second.exitCode;
     }
     return rep;
+}
+
+// Waits are few per program: each is a request that has not been answered.
+constexpr size_t kMaxProcessWaitsPerProgram = 64;
+
+std::optional<proto::ProcessStateRep> Device::onWaitProcess(Caller& c, proto::PidReq& r) {
+    proto::ProcessStateRep now = onProcessState(c, r);
+    if (now.error || !now.running || r.pid == kShellPid) return now;  // the shell never ends: answered as running
+    size_t mine = 0;
+    for (auto& [pid, w] : processWaits_) mine += w.first == c.client.pid;
+    if (mine >= kMaxProcessWaitsPerProgram) {
+        std::fprintf(stderr, "cedevice: refused WaitProcess of program %u: %zu waits already\n", c.client.pid, mine);
+        return proto::ProcessStateRep{ERROR_NOT_ENOUGH_MEMORY, true, 0};
+    }
+    processWaits_.emplace(r.pid, std::make_pair(c.client.pid, c.seq));
+    return std::nullopt;
 }
 
 Status Device::onTerminateProcess(Caller&, proto::PidReq& r) {
