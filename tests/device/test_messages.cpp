@@ -122,16 +122,13 @@ namespace {
 
 constexpr int kCountedMsg = WM_APP + 0x200;
 
-// Waits until the receiver has handled `want` of the counted message (the
-// script's own message comes after the flood's, so it sees them all).
-std::string countedWhenDone(TestDevice& d, const Probe& r, long long want) {
-    std::string last;
-    for (int i = 0; i < 300; ++i) {
-        last = d.script(r, {"counted"})[0];
-        if (last.rfind("counted " + std::to_string(want) + " ", 0) == 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return last;
+// How many of the counted message the receiver has handled once it has
+// read every post taken before: the script's own message comes after the
+// flood's, so its one answer is final. It waits behind a queue that may be
+// full, which a slow receiver on a loaded machine takes long to read: the
+// bound is the flood's.
+std::string countedWhenDone(TestDevice& d, const Probe& r) {
+    return d.finishScript(r, d.startScript(r, {"counted"}), 120).at(0);
 }
 
 }  // namespace
@@ -165,7 +162,7 @@ TEST(Queue, AFullQueueRefusesPostsWithQuotaErrorAndLosesNone) {
     EXPECT_EQ(d.finishScript(r, n), std::vector<std::string>{"hold 1"});
     EXPECT_EQ(d.script(s, {"send|" + std::to_string(r.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|5|0"})[0],
               "send 11");
-    EXPECT_EQ(countedWhenDone(d, r, 10000), "counted 10000 inorder");
+    EXPECT_EQ(countedWhenDone(d, r), "counted 10000 inorder");
     EXPECT_TRUE(d.process(r.pid)["running"].get<bool>());
     // With the queue read, posts are taken again.
     EXPECT_EQ(words(d.script(s, {"flood|" + std::to_string(r.hwnd) + "|" + std::to_string(kCountedMsg) + "|10"})[0])[1],
@@ -187,7 +184,7 @@ TEST(Queue, ASlowReceiverSurvivesAFloodAndHandlesEveryPostTaken) {
     if (refused) {
         EXPECT_EQ(f[4], std::to_string(ERROR_NOT_ENOUGH_QUOTA));
     }
-    EXPECT_EQ(countedWhenDone(d, r, taken), "counted " + std::to_string(taken) + " inorder");
+    EXPECT_EQ(countedWhenDone(d, r), "counted " + std::to_string(taken) + " inorder");
     EXPECT_TRUE(d.process(r.pid)["running"].get<bool>());
 }
 
