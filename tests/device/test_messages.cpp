@@ -15,7 +15,8 @@ using namespace devtest;
 namespace messages_suite {
 
 // A post and a send from another program to a waiting window: the post
-// woke it before the send arrived.
+// woke it before the send arrived (the test waits for it to take the
+// post: with both waiting, the sent message would come first).
 constexpr Msg kPostThenSend[] = {
     {WM_APP + 7, posted | wparam | lparam, 11, 22},
     {WM_PROBE_ECHO, sent | wparam | lparam, 20, 0},
@@ -26,16 +27,16 @@ TEST(Messages, PostAndSendWithinAndAcrossProcesses) {
     Probe a = d.launchProbe("alpha");
     Probe b = d.launchProbe("beta");
     size_t mark = d.log("beta").size();
-    auto r = d.script(a, {"post|" + hex(b.hwnd) + "|" + std::to_string(WM_APP + 7) + "|11|22",
-                          "send|" + hex(b.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|20|0",
+    EXPECT_EQ(d.script(a, {"post|" + hex(b.hwnd) + "|" + std::to_string(WM_APP + 7) + "|11|22"}),
+              std::vector<std::string>{"post 1 0"});
+    d.waitMessage("beta", WM_APP + 7, {}, {}, mark);
+    auto r = d.script(a, {"send|" + hex(b.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|20|0",
                           "send|" + hex(a.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|5|0",
                           "post|0x7fff0|" + std::to_string(WM_CLOSE) + "|0|0"});
-    ASSERT_EQ(r.size(), 4u);
-    EXPECT_EQ(r[0], "post 1 0");
-    EXPECT_EQ(r[1], "send 41");  // computed by beta's window procedure
-    EXPECT_EQ(r[2], "send 11");  // alpha's own window, called directly
-    EXPECT_EQ(r[3], "post 0 " + std::to_string(ERROR_INVALID_WINDOW_HANDLE));
-    d.waitMessage("beta", WM_APP + 7, {}, {}, mark);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0], "send 41");  // computed by beta's window procedure
+    EXPECT_EQ(r[1], "send 11");  // alpha's own window, called directly
+    EXPECT_EQ(r[2], "post 0 " + std::to_string(ERROR_INVALID_WINDOW_HANDLE));
     EXPECT_MESSAGES(only(d.messages("beta", mark), {WM_APP + 7, WM_PROBE_ECHO}), kPostThenSend);
 }
 
