@@ -254,7 +254,12 @@ uint32_t Device::postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp, bo
     if (!c) return 0;  // a program that has not connected yet, or has gone: nothing waits for it
     if (c->posted >= kMaxPostedPerQueue + (fromProgram ? 0 : kDeviceInputSlack)) return ERROR_NOT_ENOUGH_QUOTA;
     ++c->posted;
-    sendEvent<proto::Op::EvPost>(*c, {hwnd, msg, wp, lp, 0, {}});
+    // A key the device typed goes to whichever window of that program has
+    // the focus when the program takes it, as type-ahead does: a tap just
+    // before it may move the focus once the program reads the tap. One for
+    // the window holding the pen stays with it.
+    bool typed = !fromProgram && msg >= WM_KEYDOWN && msg <= WM_SYSCHAR && !tree_.capture();
+    sendEvent<proto::Op::EvPost>(*c, {hwnd, msg, wp, lp, 0, {}, typed});
     return 0;
 }
 

@@ -212,11 +212,13 @@ public:
         int screenH = static_cast<int>(deviceInfo().screenHeight);
         int y = wr.bottom;
         if (y + height > screenH && wr.top - height >= 0) y = wr.top - height;  // above, where below has no room
-        SetWindowPos(s_.list, HWND_TOPMOST, wr.left, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
         if (!localWindow(self)) return;
+        // Dropped, and the list holds the pen, before it shows: whoever sees
+        // the list sees the box dropped, and keys reach the list at once.
         s_.dropped = true;
-        SetCapture(s_.list);
         push();
+        SetCapture(s_.list);
+        SetWindowPos(s_.list, HWND_TOPMOST, wr.left, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
     // CBN_SELENDOK or CBN_SELENDCANCEL, the list hidden, then CBN_CLOSEUP.
     void rollUp(bool ok) {

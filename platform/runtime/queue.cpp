@@ -22,6 +22,7 @@ namespace {
 struct QueuedMessage {
     MSG msg;
     bool fromDevice;
+    bool typed;  // a key the device typed: for the focus as it is taken
 };
 std::deque<QueuedMessage> gPosted;
 uint32_t gTakenPosts = 0, gTakenForeground = 0;
@@ -53,9 +54,18 @@ bool matches(const MSG& m, HWND filter, UINT lo, UINT hi) {
     return m.message >= lo && m.message <= hi;
 }
 
-// The first posted message that matches, timers (timers) or the others.
+// The first posted message that matches, timers (timers) or the others. A
+// typed key is for the window of this thread that has the focus when it is
+// taken, as in Win32, where keys typed ahead follow a focus that the
+// messages before them moved; with none focused here, for the window the
+// device chose.
 bool takePosted(MSG* out, HWND filter, UINT lo, UINT hi, bool remove, bool timers) {
+    // Asked before the walk: the device's answer may queue more.
+    HWND focus = nullptr;
+    if (!timers && std::any_of(gPosted.begin(), gPosted.end(), [](const QueuedMessage& q) { return q.typed; }))
+        focus = GetFocus();
     for (auto it = gPosted.begin(); it != gPosted.end(); ++it) {
+        if (it->typed && focus) it->msg.hwnd = focus;
         if ((it->msg.message == WM_TIMER) != timers || !matches(it->msg, filter, lo, hi)) continue;
         *out = it->msg;
         if (remove) {
@@ -106,7 +116,7 @@ bool takeNext(MSG* out, HWND filter, UINT lo, UINT hi, bool remove, bool peek, b
 
 std::deque<proto::MessageReq>& sentQueue() { return gSent; }
 
-void queuePosted(const MSG& m, bool fromDevice) {
+void queuePosted(const MSG& m, bool fromDevice, bool typed) {
     if (m.message == WM_TIMER) {
         for (auto& q : gPosted)
             if (q.msg.message == WM_TIMER && q.msg.hwnd == m.hwnd && q.msg.wParam == m.wParam) {
@@ -114,7 +124,7 @@ void queuePosted(const MSG& m, bool fromDevice) {
                 return;
             }
     }
-    gPosted.push_back(QueuedMessage{m, fromDevice});
+    gPosted.push_back(QueuedMessage{m, fromDevice, typed});
 }
 
 void foregroundEventTaken() { ++gTakenForeground; }

@@ -122,8 +122,9 @@ std::deque<proto::MessageReq>& sentQueue();
 // Dispatches every message that other processes sent to this thread.
 void dispatchSentMessages();
 // Queues a posted message; fromDevice: the device handed it over and counts
-// it against this queue's quota until it is reported taken.
-void queuePosted(const MSG& m, bool fromDevice = false);
+// it against this queue's quota until it is reported taken; typed: a key
+// the device typed, which goes to this thread's focus as it is taken.
+void queuePosted(const MSG& m, bool fromDevice = false, bool typed = false);
 // A foreground event from the device has been applied.
 void foregroundEventTaken();
 // A message the device posted has been taken without being queued.

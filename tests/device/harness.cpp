@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <winerror.h>
 #include <winuser.rh>
 #include "common/apifields.h"
 #include "loopback_http.h"
@@ -301,8 +302,21 @@ int TestDevice::startScript(const Probe& p, const std::vector<std::string>& line
     std::ofstream out(root() + "/probe-" + p.name + ".cmd." + std::to_string(n));
     for (auto& l : lines) out << l << "\n";
     out.close();
-    post(p.hwnd, WM_PROBE_SCRIPT, static_cast<uint64_t>(n), 0);
-    return n;
+    // A probe whose queue is full refuses the script's message (a flood
+    // ahead of it); it is posted again as the probe reads and makes room,
+    // for at most ten seconds. Any other refusal fails at once.
+    json body = {{"hwnd", p.hwnd}, {"msg", WM_PROBE_SCRIPT}, {"wparam", n}, {"lparam", 0}};
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        json answer;
+        int status = rawPost("/api/post", body, &answer);
+        if (status == 200) return n;
+        bool full = status == 400 && answer.value("code", 0) == ERROR_NOT_ENOUGH_QUOTA;
+        if (!full || std::chrono::steady_clock::now() > deadline)
+            fail("probe " + p.name + " was not given script " + std::to_string(n) + ": " + std::to_string(status) +
+                 " " + answer.dump());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::vector<std::string> TestDevice::scriptLines(const Probe& p, int n, double seconds, const std::string& after) {

@@ -6,6 +6,7 @@
 // and the clipboard carries text from one program to another, even after
 // the first has ended.
 #include <gtest/gtest.h>
+#include <fstream>
 #include <windows.h>
 #include "common/metrics.h"
 #include "harness.h"
@@ -161,6 +162,24 @@ TEST(Edit, TheClipboardCarriesTextBetweenProgramsAndOutlivesTheOne) {
     tap(d, at(e, 6));
     key(d, "Ctrl+V");
     ASSERT_TRUE(shows(d, "sharedshared", 12, 12, 12));
+}
+
+// Keys typed while the program has not yet read the tap before them go
+// where that tap puts the focus, not to the window that had it.
+TEST(Edit, KeysTypedAheadOfATapGoToTheFieldTheTapFocuses) {
+    TestDevice d;
+    Probe p = d.launchProbe("ahead");
+    d.script(p, {"control|Edit|" + std::to_string(kBordered), "ctl|12|ab"});
+    json e;
+    ASSERT_TRUE(d.waitScreen([&](const json& s) { return !(e = editOf(s)).is_null(); }));
+    ASSERT_NE(d.screen()["focus"], e["hwnd"]);
+    int n = d.startScript(p, {"hold|go"});
+    d.waitLog("ahead", "HOLDING");
+    tap(d, at(e, 1));
+    for (const char* k : {"X", "Y"}) key(d, k);
+    std::ofstream(d.root() + "/go") << "";
+    EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"hold 1"});
+    ASSERT_TRUE(shows(d, "aXYb", 3, 3, 3));
 }
 
 }  // namespace edit_suite

@@ -15,7 +15,8 @@ using namespace devtest;
 namespace messages_suite {
 
 // A post and a send from another program to a waiting window: the post
-// woke it before the send arrived.
+// woke it before the send arrived (the test waits for it to take the
+// post: with both waiting, the sent message would come first).
 constexpr Msg kPostThenSend[] = {
     {WM_APP + 7, posted | wparam | lparam, 11, 22},
     {WM_PROBE_ECHO, sent | wparam | lparam, 20, 0},
@@ -26,16 +27,16 @@ TEST(Messages, PostAndSendWithinAndAcrossProcesses) {
     Probe a = d.launchProbe("alpha");
     Probe b = d.launchProbe("beta");
     size_t mark = d.log("beta").size();
-    auto r = d.script(a, {"post|" + hex(b.hwnd) + "|" + std::to_string(WM_APP + 7) + "|11|22",
-                          "send|" + hex(b.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|20|0",
+    EXPECT_EQ(d.script(a, {"post|" + hex(b.hwnd) + "|" + std::to_string(WM_APP + 7) + "|11|22"}),
+              std::vector<std::string>{"post 1 0"});
+    d.waitMessage("beta", WM_APP + 7, {}, {}, mark);
+    auto r = d.script(a, {"send|" + hex(b.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|20|0",
                           "send|" + hex(a.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|5|0",
                           "post|0x7fff0|" + std::to_string(WM_CLOSE) + "|0|0"});
-    ASSERT_EQ(r.size(), 4u);
-    EXPECT_EQ(r[0], "post 1 0");
-    EXPECT_EQ(r[1], "send 41");  // computed by beta's window procedure
-    EXPECT_EQ(r[2], "send 11");  // alpha's own window, called directly
-    EXPECT_EQ(r[3], "post 0 " + std::to_string(ERROR_INVALID_WINDOW_HANDLE));
-    d.waitMessage("beta", WM_APP + 7, {}, {}, mark);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0], "send 41");  // computed by beta's window procedure
+    EXPECT_EQ(r[1], "send 11");  // alpha's own window, called directly
+    EXPECT_EQ(r[2], "post 0 " + std::to_string(ERROR_INVALID_WINDOW_HANDLE));
     EXPECT_MESSAGES(only(d.messages("beta", mark), {WM_APP + 7, WM_PROBE_ECHO}), kPostThenSend);
 }
 
@@ -122,16 +123,13 @@ namespace {
 
 constexpr int kCountedMsg = WM_APP + 0x200;
 
-// Waits until the receiver has handled `want` of the counted message (the
-// script's own message comes after the flood's, so it sees them all).
-std::string countedWhenDone(TestDevice& d, const Probe& r, long long want) {
-    std::string last;
-    for (int i = 0; i < 300; ++i) {
-        last = d.script(r, {"counted"})[0];
-        if (last.rfind("counted " + std::to_string(want) + " ", 0) == 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return last;
+// How many of the counted message the receiver has handled once it has
+// read every post taken before: the script's own message comes after the
+// flood's, so its one answer is final. It waits behind a queue that may be
+// full, which a slow receiver on a loaded machine takes long to read: the
+// bound is the flood's.
+std::string countedWhenDone(TestDevice& d, const Probe& r) {
+    return d.finishScript(r, d.startScript(r, {"counted"}), 120).at(0);
 }
 
 }  // namespace
@@ -165,7 +163,7 @@ TEST(Queue, AFullQueueRefusesPostsWithQuotaErrorAndLosesNone) {
     EXPECT_EQ(d.finishScript(r, n), std::vector<std::string>{"hold 1"});
     EXPECT_EQ(d.script(s, {"send|" + std::to_string(r.hwnd) + "|" + std::to_string(WM_PROBE_ECHO) + "|5|0"})[0],
               "send 11");
-    EXPECT_EQ(countedWhenDone(d, r, 10000), "counted 10000 inorder");
+    EXPECT_EQ(countedWhenDone(d, r), "counted 10000 inorder");
     EXPECT_TRUE(d.process(r.pid)["running"].get<bool>());
     // With the queue read, posts are taken again.
     EXPECT_EQ(words(d.script(s, {"flood|" + std::to_string(r.hwnd) + "|" + std::to_string(kCountedMsg) + "|10"})[0])[1],
@@ -187,7 +185,7 @@ TEST(Queue, ASlowReceiverSurvivesAFloodAndHandlesEveryPostTaken) {
     if (refused) {
         EXPECT_EQ(f[4], std::to_string(ERROR_NOT_ENOUGH_QUOTA));
     }
-    EXPECT_EQ(countedWhenDone(d, r, taken), "counted " + std::to_string(taken) + " inorder");
+    EXPECT_EQ(countedWhenDone(d, r), "counted " + std::to_string(taken) + " inorder");
     EXPECT_TRUE(d.process(r.pid)["running"].get<bool>());
 }
 

@@ -139,6 +139,11 @@ TEST(Paint, AWindowUncoveredByAnotherProgramIsPainted) {
                " " + std::to_string(b - c[1]);
     };
 
+    // The move uncovered the rest of it: it hears so before the move is
+    // answered, but paints when it next reads its queue, which may be
+    // later. A script in it now comes behind that news and pumps the
+    // paint, so it cannot fall among the paints counted below.
+    d.script(below, {"pump"});
     size_t from = d.log("below").size();
     ASSERT_EQ(d.script(above, {"show|0"})[0], "show 1");
     d.waitLog("below", "PAINT", from);

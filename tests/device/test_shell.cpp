@@ -110,7 +110,7 @@ TEST(TaskButtons, OnePerApplicationWindowOnAHandheldPcAndATapBringsItForward) {
     TestDevice d(o);
     uint32_t hello = d.launch("\\Windows\\hello.exe");
     uint32_t notes = d.launch("\\Windows\\notes.exe");
-    d.launch("\\Windows\\Korvo.exe");  // a hidden window and a tray icon: no button
+    uint32_t korvo = d.launch("\\Windows\\Korvo.exe");  // a hidden window and a tray icon: no button
     json s;
     auto buttonTitles = [](const json& x) {
         std::set<std::string> titles;
@@ -124,6 +124,13 @@ TEST(TaskButtons, OnePerApplicationWindowOnAHandheldPcAndATapBringsItForward) {
         return x["tray"].size() == 1 && x["taskbar"]["buttons"].size() == 2 &&
                buttonTitles(x) == std::set<std::string>{"こんにちは", kNotesTitle};
     })) << s.dump();
+    // Its tray icon comes while its window is being made, before that
+    // window shows and hides: the window answers a ping once its program
+    // reads its queue, which is after both.
+    json korvoWindow = findWindow(s, [&](const json& x) { return x["pid"] == korvo && x["parent"] == 0; });
+    ASSERT_FALSE(korvoWindow.is_null()) << s.dump();
+    ASSERT_TRUE(d.post("/api/ping", {{"hwnd", korvoWindow["hwnd"]}, {"timeout", 10000}})["answered"].get<bool>());
+    s = d.screen();
     auto buttons = s["taskbar"]["buttons"];
     std::set<std::string> titles;
     for (auto& b : buttons) {
