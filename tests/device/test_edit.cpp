@@ -2,7 +2,7 @@
 // caret and a drag selects (by the character cells the page draws), keys
 // type and erase at the caret and Shift extends the selection, a long line
 // scrolls to keep the caret in view, a multiline field wraps at its width, Enter makes a line outside a dialog, the limit refuses a typed character with
-// EN_MAXTEXT; the selection and the caret are in the screen's description;
+// EN_MAXTEXT, posted keys are translated to characters; the selection and the caret are in the screen's description;
 // and the clipboard carries text from one program to another, even after
 // the first has ended.
 #include <gtest/gtest.h>
@@ -231,6 +231,30 @@ TEST(Edit, ASingleLineThatDoesNotScrollRefusesACharacterPastItsWidth) {
     ASSERT_TRUE(shows(d, text + "x", 31, 31, 31)) << "the 31st cell fits, the 32nd does not";
     EXPECT_EQ(d.script(p, {"ctl|12|" + text + "xyz", "ctl|14"}).back(), "ctl 33")
         << "WM_SETTEXT sets the whole text";
+}
+
+// TranslateMessage makes WM_CHAR of the keys the program posts, with Shift
+// as GetKeyState has it when each is taken; the keys the device types
+// come with their own characters and get no second one.
+TEST(Edit, TranslateMessageTypesThePostedKeysAndNotTheTypedOnesTwice) {
+    TestDevice d;
+    Probe p = d.launchProbe("posted");
+    d.script(p, {"control|Edit|" + std::to_string(kBordered)});
+    json e;
+    ASSERT_TRUE(d.waitScreen([&](const json& s) { return !(e = editOf(s)).is_null(); }));
+    tap(d, at(e, 0));
+    const std::string h = std::to_string(e["hwnd"].get<uint32_t>());
+    auto post = [&](UINT msg, int vk) {
+        return "post|" + h + "|" + std::to_string(msg) + "|" + std::to_string(vk) + "|1";
+    };
+    d.script(p, {post(WM_KEYDOWN, VK_SHIFT), post(WM_KEYDOWN, 'A'), post(WM_KEYDOWN, '1'), post(WM_KEYUP, VK_SHIFT),
+                 post(WM_KEYDOWN, 'B'), post(WM_KEYDOWN, '2'), post(WM_KEYDOWN, VK_SPACE)});
+    ASSERT_TRUE(shows(d, "A!b2 ", 5, 5, 5));
+    d.script(p, {post(WM_KEYDOWN, VK_LEFT)});
+    ASSERT_TRUE(shows(d, "A!b2 ", 4, 4, 4)) << "VK_LEFT types nothing and moves the caret";
+    key(d, "c");
+    key(d, "Space");
+    ASSERT_TRUE(shows(d, "A!b2c  ", 6, 6, 6)) << "one character for each key typed";
 }
 
 }  // namespace edit_suite
