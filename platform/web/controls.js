@@ -96,7 +96,11 @@ export function drawEdit(w, client, ctx) {
   const rows = Math.max(1, Math.ceil(rh(w.client) / lineH));
   const lines = editLines(text, l.multiline, s.firstChar | 0, s.lineStarts);
   const first = l.multiline ? Math.min(s.firstLine | 0, lines.length - 1) : 0;
-  for (const line of lines.slice(first, first + rows)) {
+  // The caret is on the last line starting at or before it: at a wrapped
+  // line's end it starts the next, as the device counts it.
+  let caretLine = 0;
+  lines.forEach((line, n) => { if (line.start <= caret) caretLine = n; });
+  lines.slice(first, first + rows).forEach((line, n) => {
     const row = el('div', 'edit-line', t);
     row.style.height = row.style.lineHeight = `${lineH}px`;
     let x = 0;
@@ -108,11 +112,11 @@ export function drawEdit(w, client, ctx) {
       if (focused && i >= selStart && i < selEnd) cell.classList.add('sel');
       if (i < caret) x += isHalfWidth(c) ? widths.half : widths.full;  // from the line's first character shown
     }
-    if (focused && caret >= line.start && caret <= line.end) {
+    if (focused && first + n === caretLine && caret <= line.end) {
       const mark = el('span', 'caret', row);
       mark.style.left = `${x}px`;
     }
-  }
+  });
 }
 
 // The lines of an edit's text, as character ranges: a multiline field's
