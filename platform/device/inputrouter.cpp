@@ -8,6 +8,7 @@
 #include <winerror.h>
 #include <winuser.rh>
 #include "common/casefold.h"
+#include "common/keychars.h"
 #include "common/handletext.h"
 #include "common/utf.h"
 #include "protocol/messages.h"
@@ -246,11 +247,7 @@ Answer<InputOutcome> InputRouter::key(const std::string& given) {
     if (it != keys.end()) {
         vk = it->second;
         // The keys that also type a character send it as WM_CHAR.
-        if (vk == VK_RETURN) chars = u"\r";
-        if (vk == VK_ESCAPE) chars = u"\x1B";
-        if (vk == VK_TAB) chars = u"\t";
-        if (vk == VK_BACK) chars = u"\b";
-        if (vk == VK_SPACE) chars = u" ";
+        if (char16_t c = ce::keyChar(vk)) chars = std::u16string(1, c);
     } else {
         chars = ce::utf8ToUtf16(name);
         bool pair = chars.size() == 2 && chars[0] >= 0xD800 && chars[0] < 0xDC00 && chars[1] >= 0xDC00 &&

@@ -73,7 +73,7 @@ void onEvPost(proto::MessageReq& m) {
     msg.wParam = static_cast<WPARAM>(m.wParam);
     msg.lParam = static_cast<LPARAM>(m.lParam);
     msg.time = 0;
-    queuePosted(msg, true, m.typed);
+    queuePosted(msg, true, m.typed, m.keyboard);
 }
 
 void onEvSend(proto::MessageReq& m) { sentQueue().push_back(std::move(m)); }

@@ -1,9 +1,11 @@
 // edit.cpp: the EDIT control. Its text is the window text (the one the
 // screen shows); the control keeps a selection whose moving end is the
 // caret, a limit, an undo step, the lines of a multiline control (ended by
-// CR LF) and its first visible line. Typing, the pen and the keys edit at
+// CR LF, and wrapped at its width without ES_AUTOHSCROLL) and its first
+// visible line. Typing, the pen and the keys edit at
 // the caret; the parent hears EN_UPDATE and EN_CHANGE after each change,
-// EN_MAXTEXT when the limit cuts an insertion, EN_SETFOCUS, EN_KILLFOCUS
+// EN_MAXTEXT when the limit (or a single line's width without
+// ES_AUTOHSCROLL) cuts an insertion, EN_SETFOCUS, EN_KILLFOCUS
 // and EN_VSCROLL. The selection, the caret and the first line go to the
 // device for the screen.
 //
@@ -41,19 +43,48 @@ struct Line {
     size_t start, length;  // the line's characters, without its CR LF
 };
 
-std::vector<Line> linesOf(const std::u16string& t, bool multiline) {
+// The lines of the text: a multiline control's are ended by CR LF and,
+// when `room` is above 0, wrapped at that many pixels of cells (a password
+// control's cells are its password character's): a line breaks after the
+// last space that fits, spaces past the edge staying on it, and a word
+// longer than the line breaks by characters. A soft break is no character:
+// the next line starts where the last ended.
+std::vector<Line> linesOf(const std::u16string& t, bool multiline, int room, char16_t password) {
     std::vector<Line> lines;
+    auto wrap = [&](size_t start, size_t end) {
+        while (room > 0) {
+            size_t over = start;
+            for (int x = 0; over < end; ++over) {
+                x += ce::metrics::editCharWidth(password ? password : t[over]);
+                if (x > room) break;
+            }
+            if (over >= end) break;
+            size_t next = over;
+            if (t[over] == u' ') {
+                while (next < end && t[next] == u' ') ++next;
+            } else {
+                while (next > start && t[next - 1] != u' ') --next;
+                if (next == start) next = std::max(over, start + 1);
+            }
+            if (next >= end) break;
+            lines.push_back({start, next - start});
+            start = next;
+        }
+        lines.push_back({start, end - start});
+    };
     size_t start = 0;
     if (multiline) {
         for (size_t i = 0; i + 1 < t.size(); ++i) {
             if (t[i] == u'\r' && t[i + 1] == u'\n') {
-                lines.push_back({start, i - start});
+                wrap(start, i);
                 start = i + 2;
                 ++i;
             }
         }
+    } else {
+        room = 0;
     }
-    lines.push_back({start, t.size() - start});
+    wrap(start, t.size());
     return lines;
 }
 
@@ -329,6 +360,22 @@ public:
     }
 
     // ---- lines ------------------------------------------------------------
+    // Where a multiline control's lines start, for the screen, which draws
+    // the same lines.
+    std::vector<uint32_t> lineStarts() const {
+        std::vector<uint32_t> starts;
+        if (multiline())
+            for (const Line& l : lines()) starts.push_back(static_cast<uint32_t>(l.start));
+        return starts;
+    }
+    // A new width wraps the lines anew.
+    LRESULT onSize(WPARAM wp, LPARAM lp) {
+        if (wraps()) {
+            scrollTo(static_cast<long long>(s_.firstLine));
+            reported();
+        }
+        return DefWindowProcW(h_, WM_SIZE, wp, lp);
+    }
     LRESULT onGetLineCount() const { return static_cast<LRESULT>(lines().size()); }
     LRESULT onLineIndex(WPARAM line) const {
         if (!multiline()) return 0;
@@ -420,7 +467,14 @@ private:
     bool readOnly() const { return (w_->style & ES_READONLY) != 0; }
     bool password() const { return s_.password != 0; }
     static bool shift() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
-    std::vector<Line> lines() const { return linesOf(w_->text, multiline()); }
+    std::vector<Line> lines() const { return linesOf(w_->text, multiline(), wraps() ? room() : 0, s_.password); }
+    // A multiline control without ES_AUTOHSCROLL wraps its lines.
+    bool wraps() const { return multiline() && !(w_->style & ES_AUTOHSCROLL); }
+    // The pixels of a line's cells that the client shows between its margins.
+    int room() const {
+        RECT r = clientRect(h_);
+        return std::max(1, static_cast<int>(r.right - r.left) - 2 * marginX() - 1);
+    }
     size_t lineNumber(size_t at) const {
         std::vector<Line> ls = lines();
         size_t n = 0;
@@ -433,6 +487,11 @@ private:
         return std::max(1, static_cast<int>(r.bottom - r.top - 2 * ce::metrics::kEditMarginY) / ce::metrics::kEditLineHeight);
     }
     int marginX() const { return ce::metrics::kEditMarginX + ((w_->style & WS_BORDER) ? 1 : 0); }
+    int cellsOf(const std::u16string& t) const {
+        int x = 0;
+        for (char16_t c : t) x += ce::metrics::editCharWidth(password() ? s_.password : c);
+        return x;
+    }
     int widthOf(size_t from, size_t to) const {
         int x = 0;
         for (size_t i = from; i < to && i < w_->text.size(); ++i) x += ce::metrics::editCharWidth(password() ? s_.password : w_->text[i]);
@@ -526,9 +585,7 @@ private:
         } else if (s_.caret < first) {
             first = s_.caret;
         } else {
-            RECT r = clientRect(h_);
-            int room = std::max(1, static_cast<int>(r.right - r.left) - 2 * marginX() - 1);
-            while (first < s_.caret && widthOf(first, s_.caret) > room) ++first;
+            while (first < s_.caret && widthOf(first, s_.caret) > room()) ++first;
         }
         if (first == s_.firstChar) return;
         s_.firstChar = first;
@@ -592,6 +649,15 @@ private:
         ins = cased(std::move(ins));
         std::u16string deleted = w_->text.substr(a, b - a);
         std::u16string text = w_->text.substr(0, a) + ins + w_->text.substr(b);
+        // A single line that does not scroll takes what fits its width.
+        if (honorLimit && !multiline() && !(w_->style & ES_AUTOHSCROLL) && cellsOf(text) > room()) {
+            while (!ins.empty() && cellsOf(text) > room()) {
+                ins.pop_back();
+                text.erase(a + ins.size(), 1);
+            }
+            notifyParent(w_, EN_MAXTEXT);
+            if (!alive()) return 0;
+        }
         if (canUndo)
             rememberUndo(a, deleted, ins.size());
         else
@@ -629,6 +695,7 @@ void reportEdit(LocalWindow* w) {
     st.firstLine = static_cast<uint32_t>(s->firstLine);
     st.firstChar = static_cast<uint32_t>(s->firstChar);
     st.passwordChar = s->password;
+    st.lineStarts = Edit(w).lineStarts();
     setControlState(w->hwnd, {st});
 }
 
@@ -644,6 +711,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CHAR: return e.onChar(static_cast<char16_t>(wp));
     case WM_KEYDOWN: return e.onKeyDown(wp);
     case WM_SETTEXT: return e.onSetText(wp, lp);
+    case WM_SIZE: return e.onSize(wp, lp);
     case WM_SETFOCUS: return e.onSetFocus();
     case WM_KILLFOCUS: return e.onKillFocus();
     case WM_CUT: return e.onCut();

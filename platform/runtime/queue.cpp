@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <utility>
+#include "common/keychars.h"
 #include "common/utf.h"
 #include "protocol/messages.h"
 #include "runtime.h"
@@ -22,7 +23,8 @@ namespace {
 struct QueuedMessage {
     MSG msg;
     bool fromDevice;
-    bool typed;  // a key the device typed: for the focus as it is taken
+    bool typed;     // a key the device typed: for the focus as it is taken
+    bool keyboard;  // a key from the device's keyboard, which sent its WM_CHAR along
 };
 std::deque<QueuedMessage> gPosted;
 uint32_t gTakenPosts = 0, gTakenForeground = 0;
@@ -35,6 +37,10 @@ std::map<std::pair<uint32_t, UINT_PTR>, TIMERPROC> gTimerProcs;
 const MSG* gDispatching = nullptr;
 unsigned long gDispatchSerial = 0, gDispatchCount = 0;
 UINT_PTR gNextThreadTimer = 0x7F00;
+// The last key message taken (or peeked) and whether it came from the
+// device's keyboard, with its WM_CHAR, which TranslateMessage must not add.
+MSG gLastKey{};
+bool gLastKeyFromKeyboard = false;
 
 bool matches(const MSG& m, HWND filter, UINT lo, UINT hi) {
     if (filter && m.hwnd != filter) {
@@ -68,6 +74,10 @@ bool takePosted(MSG* out, HWND filter, UINT lo, UINT hi, bool remove, bool timer
         if (it->typed && focus) it->msg.hwnd = focus;
         if ((it->msg.message == WM_TIMER) != timers || !matches(it->msg, filter, lo, hi)) continue;
         *out = it->msg;
+        if (out->message >= WM_KEYFIRST && out->message <= WM_KEYLAST) {
+            gLastKey = *out;
+            gLastKeyFromKeyboard = it->keyboard;
+        }
         if (remove) {
             bool fromDevice = it->fromDevice;
             gPosted.erase(it);
@@ -116,7 +126,7 @@ bool takeNext(MSG* out, HWND filter, UINT lo, UINT hi, bool remove, bool peek, b
 
 std::deque<proto::MessageReq>& sentQueue() { return gSent; }
 
-void queuePosted(const MSG& m, bool fromDevice, bool typed) {
+void queuePosted(const MSG& m, bool fromDevice, bool typed, bool keyboard) {
     if (m.message == WM_TIMER) {
         for (auto& q : gPosted)
             if (q.msg.message == WM_TIMER && q.msg.hwnd == m.hwnd && q.msg.wParam == m.wParam) {
@@ -124,7 +134,7 @@ void queuePosted(const MSG& m, bool fromDevice, bool typed) {
                 return;
             }
     }
-    gPosted.push_back(QueuedMessage{m, fromDevice, typed});
+    gPosted.push_back(QueuedMessage{m, fromDevice, typed, keyboard});
 }
 
 void foregroundEventTaken() { ++gTakenForeground; }
@@ -214,9 +224,33 @@ BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT lo, UINT hi) {
     }
 }
 
+// A WM_KEYDOWN that the device did not type (the program posted it) posts
+// the character its key types with the keyboard's state as WM_CHAR; the
+// keys the device types already come with theirs. TRUE for key messages.
 BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
-    // Keys already arrive with their WM_CHAR from the device.
-    return lpMsg && (lpMsg->message == WM_KEYDOWN || lpMsg->message == WM_KEYUP);
+    if (!lpMsg) return FALSE;
+    switch (lpMsg->message) {
+    case WM_KEYDOWN: break;
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP: return TRUE;
+    default: return FALSE;
+    }
+    const MSG& k = gLastKey;
+    bool typed = gLastKeyFromKeyboard && k.message == lpMsg->message && k.hwnd == lpMsg->hwnd &&
+                 k.wParam == lpMsg->wParam && k.lParam == lpMsg->lParam;
+    if (typed) return TRUE;
+    ce::KeyMods mods;
+    mods.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    mods.control = (GetKeyState(VK_CONTROL) & 0x8000) != 0 && !(GetKeyState(VK_MENU) & 0x8000);
+    mods.capsLock = (GetKeyState(VK_CAPITAL) & 1) != 0;
+    if (char16_t c = ce::keyChar(static_cast<uint32_t>(lpMsg->wParam), mods)) {
+        MSG ch = *lpMsg;
+        ch.message = WM_CHAR;
+        ch.wParam = c;
+        queuePosted(ch);
+    }
+    return TRUE;
 }
 
 LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {

@@ -123,8 +123,9 @@ std::deque<proto::MessageReq>& sentQueue();
 void dispatchSentMessages();
 // Queues a posted message; fromDevice: the device handed it over and counts
 // it against this queue's quota until it is reported taken; typed: a key
-// the device typed, which goes to this thread's focus as it is taken.
-void queuePosted(const MSG& m, bool fromDevice = false, bool typed = false);
+// the device typed, which goes to this thread's focus as it is taken;
+// keyboard: a key from the device's keyboard, which brings its own WM_CHAR.
+void queuePosted(const MSG& m, bool fromDevice = false, bool typed = false, bool keyboard = false);
 // A foreground event from the device has been applied.
 void foregroundEventTaken();
 // A message the device posted has been taken without being queued.

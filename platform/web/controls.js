@@ -94,9 +94,13 @@ export function drawEdit(w, client, ctx) {
   const selStart = s.selStart | 0, selEnd = s.selEnd | 0, caret = s.caret | 0;
   const lineH = m.lineHeight || 12;
   const rows = Math.max(1, Math.ceil(rh(w.client) / lineH));
-  const lines = editLines(text, l.multiline, s.firstChar | 0);
+  const lines = editLines(text, l.multiline, s.firstChar | 0, s.lineStarts);
   const first = l.multiline ? Math.min(s.firstLine | 0, lines.length - 1) : 0;
-  for (const line of lines.slice(first, first + rows)) {
+  // The caret is on the last line starting at or before it: at a wrapped
+  // line's end it starts the next, as the device counts it.
+  let caretLine = 0;
+  lines.forEach((line, n) => { if (line.start <= caret) caretLine = n; });
+  lines.slice(first, first + rows).forEach((line, n) => {
     const row = el('div', 'edit-line', t);
     row.style.height = row.style.lineHeight = `${lineH}px`;
     let x = 0;
@@ -108,24 +112,25 @@ export function drawEdit(w, client, ctx) {
       if (focused && i >= selStart && i < selEnd) cell.classList.add('sel');
       if (i < caret) x += isHalfWidth(c) ? widths.half : widths.full;  // from the line's first character shown
     }
-    if (focused && caret >= line.start && caret <= line.end) {
+    if (focused && first + n === caretLine && caret <= line.end) {
       const mark = el('span', 'caret', row);
       mark.style.left = `${x}px`;
     }
-  }
+  });
 }
 
-// The lines of an edit's text, as character ranges: a multiline field's are
-// ended by CR LF; a single line is the text from its first visible character.
-function editLines(text, multiline, firstChar) {
+// The lines of an edit's text, as character ranges: a multiline field's
+// start where the device says (CR LF ends a line, and a field without
+// ES_AUTOHSCROLL wraps at its width); a single line is the text from its
+// first visible character.
+function editLines(text, multiline, firstChar, starts) {
   if (!multiline) return [{ start: Math.min(firstChar, text.length), end: text.length }];
-  const lines = [];
-  let start = 0;
-  for (let i = 0; i + 1 < text.length; i++) {
-    if (text[i] === '\r' && text[i + 1] === '\n') { lines.push({ start, end: i }); start = i + 2; i++; }
-  }
-  lines.push({ start, end: text.length });
-  return lines;
+  if (!Array.isArray(starts) || !starts.length) starts = [0];
+  return starts.map((start, n) => {
+    let end = n + 1 < starts.length ? starts[n + 1] : text.length;
+    if (end >= start + 2 && text[end - 2] === '\r' && text[end - 1] === '\n') end -= 2;
+    return { start, end };
+  });
 }
 
 // The device's rule: ASCII and half-width katakana are half-width.

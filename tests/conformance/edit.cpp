@@ -2,12 +2,19 @@
 // EM_GETSEL with the values beyond the text), EM_REPLACESEL, characters
 // and keys at the caret, the limit and EN_MAXTEXT, password characters,
 // ES_NUMBER, ES_UPPERCASE and ES_LOWERCASE, read-only, the modified flag,
-// undo, a multiline control's lines and scrolling, and what the parent
+// undo, a multiline control's lines, scrolling and wrapping, and what the parent
 // hears (EN_ notifications) for each.
 #include "probe.h"
 
+// Counts EN_MAXTEXT in place of the transcript's line for each
+// notification, where how many come depends on the font's widths.
+static bool gQuiet;
+static int gMaxText;
+
 static LRESULT CALLBACK Parent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_COMMAND && lParam != 0)
+    if (msg == WM_COMMAND && lParam != 0 && gQuiet)
+        gMaxText += HIWORD(wParam) == EN_MAXTEXT;
+    else if (msg == WM_COMMAND && lParam != 0)
         Put("  parent: code %x from %w", (unsigned)HIWORD(wParam), (HWND)lParam);
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -388,6 +395,45 @@ static void Focus(void) {
     DestroyWindow(b);
 }
 
+// Where a multiline control without ES_AUTOHSCROLL wraps, and a single line
+// without it refuses what does not fit: told by what does not depend on
+// the font's widths.
+static void Wrapping(void) {
+    Put("-- wrapping at the width");
+    HWND e = Make("wrap", ES_MULTILINE | WS_BORDER, 100);
+    SetWindowTextW(e, TEXT("one two three four five six seven eight nine ten eleven twelve"));
+    int count = (int)SendMessageW(e, EM_GETLINECOUNT, 0, 0);
+    int second = (int)SendMessageW(e, EM_LINEINDEX, 1, 0), sum = 0;
+    for (int i = 0; i < count; i++) sum += (int)SendMessageW(e, EM_LINELENGTH, SendMessageW(e, EM_LINEINDEX, i, 0), 0);
+    WCHAR text[128];
+    GetWindowTextW(e, text, 128);
+    Put("  wrapped %d, after a space %d, line lengths add up to the text %d", count > 1,
+        second > 0 && text[second - 1] == ' ' && text[second] != ' ', sum == lstrlenW(text));
+    Put("  line of the second line's first character %d, of the one before %d",
+        (int)SendMessageW(e, EM_LINEFROMCHAR, second, 0), (int)SendMessageW(e, EM_LINEFROMCHAR, second - 1, 0));
+    SendMessageW(e, EM_SETSEL, second, second);
+    Put("  the caret there: EM_LINEINDEX -1 at it %d", (int)SendMessageW(e, EM_LINEINDEX, (WPARAM)-1, 0) == second);
+    WCHAR word[81];
+    for (int i = 0; i < 80; i++) word[i] = 'x';
+    word[80] = 0;
+    SetWindowTextW(e, word);
+    int first = (int)SendMessageW(e, EM_LINELENGTH, 0, 0);
+    Put("  a longer word breaks by characters %d", SendMessageW(e, EM_GETLINECOUNT, 0, 0) > 1 && first > 0 && first < 80);
+    DestroyWindow(e);
+
+    e = Make("narrow", WS_BORDER, 24);
+    gQuiet = true;
+    gMaxText = 0;
+    for (int i = 0; i < 60; i++) SendMessageW(e, WM_CHAR, 'W', 1);
+    gQuiet = false;
+    int kept = GetWindowTextLengthW(e);
+    Put("  a single line kept some %d, not all %d, EN_MAXTEXT for each refused %d", kept > 0, kept < 60,
+        gMaxText == 60 - kept);
+    SetWindowTextW(e, TEXT("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"));
+    Put("  WM_SETTEXT sets it all: %d", GetWindowTextLengthW(e));
+    DestroyWindow(e);
+}
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     OpenTranscript(TEXT("\\edit.txt"));
     WNDCLASSW wc;
@@ -409,6 +455,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     Undo();
     Lines();
     Scrolling();
+    Wrapping();
     Focus();
     DestroyWindow(gParent);
     Pump();

@@ -1,5 +1,6 @@
 // messages.cpp: posted and sent messages, their order, filters, PeekMessage
-// with and without removing, and WM_QUIT.
+// with and without removing, the characters TranslateMessage makes of
+// posted keys, and WM_QUIT.
 #include "probe.h"
 
 static HWND gWindow;
@@ -14,7 +15,22 @@ static LRESULT CALLBACK Window(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         }
         return (LRESULT)(wParam * 10);
     }
+    if (msg == WM_CHAR) Put("%w: %m %x", hwnd, msg, (unsigned)wParam);
     return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// A key posted, taken and translated: TranslateMessage's answer, and the
+// message that comes next (the WM_CHAR it posted, when the key types one).
+static void Translate(UINT message, WPARAM vk) {
+    PostMessageW(gWindow, message, vk, message == WM_KEYDOWN ? 1 : 0xC0000001);
+    MSG msg;
+    if (!GetMessageW(&msg, NULL, 0, 0)) return;
+    BOOL translated = TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    BOOL next = PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE);
+    Put("%m %x: translate %d, next %d %m %x", message, (unsigned)vk, translated, next, next ? msg.message : 0,
+        next ? (unsigned)msg.wParam : 0);
+    if (next) DispatchMessageW(&msg);
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
@@ -60,6 +76,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     SetLastError(0);
     LRESULT sent = SendMessageW((HWND)(INT_PTR)0x12340, WM_USER, 0, 0);
     Put("SendMessage(bad) %d error %u", (int)sent, GetLastError());
+
+    Put("-- TranslateMessage of posted keys");
+    static const WPARAM keys[] = {'A', 'Z', '0', '5', VK_SPACE, VK_RETURN, VK_BACK, VK_TAB, VK_ESCAPE, VK_LEFT, VK_F1};
+    for (WPARAM vk : keys) Translate(WM_KEYDOWN, vk);
+    Translate(WM_KEYUP, 'A');
+    MSG other = {gWindow, WM_USER + 9, 0, 0, 0, {0, 0}};
+    Put("TranslateMessage(WM_USER+9) %d", TranslateMessage(&other));
 
     Put("-- WM_QUIT");
     PostMessageW(gWindow, WM_USER + 7, 7, 0);

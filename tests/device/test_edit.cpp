@@ -1,8 +1,8 @@
 // The edit control as a person drives it on the screen: the pen places the
 // caret and a drag selects (by the character cells the page draws), keys
 // type and erase at the caret and Shift extends the selection, a long line
-// scrolls to keep the caret in view, Enter makes a line outside a dialog, the limit refuses a typed character with
-// EN_MAXTEXT; the selection and the caret are in the screen's description;
+// scrolls to keep the caret in view, a multiline field wraps at its width, Enter makes a line outside a dialog, the limit refuses a typed character with
+// EN_MAXTEXT, posted keys are translated to characters; the selection and the caret are in the screen's description;
 // and the clipboard carries text from one program to another, even after
 // the first has ended.
 #include <gtest/gtest.h>
@@ -180,6 +180,81 @@ TEST(Edit, KeysTypedAheadOfATapGoToTheFieldTheTapFocuses) {
     std::ofstream(d.root() + "/go") << "";
     EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"hold 1"});
     ASSERT_TRUE(shows(d, "aXYb", 3, 3, 3));
+}
+
+// A multiline field without ES_AUTOHSCROLL wraps at its width (31 cells of
+// half-width text here): after the last space that fits, and by
+// characters for a word longer than the line; the line messages, the pen,
+// the keys and the screen follow the wrapped lines.
+TEST(Edit, AMultilineFieldWrapsItsLinesAtItsWidth) {
+    TestDevice d;
+    Probe p = d.launchProbe("wrap");
+    const std::string text = std::string(20, 'a') + " " + std::string(20, 'b') + " " + std::string(40, 'c');
+    d.script(p, {"control|Edit|" + std::to_string(WS_BORDER | ES_MULTILINE), "ctl|12|" + text});
+    ASSERT_TRUE(shows(d, text, 0, 0, 0));
+    json e = editOf(d.screen());
+    EXPECT_EQ(e["state"]["lineStarts"], json::array({0, 21, 42, 73}));
+    // EM_GETLINECOUNT; EM_LINEINDEX 1, 3, 4; EM_LINELENGTH of 0, 42, 73;
+    // EM_LINEFROMCHAR of 41, 42, 82.
+    auto answers = d.script(p, {"ctl|186", "ctl|187|1", "ctl|187|3", "ctl|187|4", "ctl|193|0", "ctl|193|42",
+                                "ctl|193|73", "ctl|201|41", "ctl|201|42", "ctl|201|82"});
+    EXPECT_EQ(answers, (std::vector<std::string>{"ctl 4", "ctl 21", "ctl 73", "ctl -1", "ctl 21", "ctl 31", "ctl 9",
+                                                 "ctl 1", "ctl 2", "ctl 3"}));
+    tap(d, at(e, 2, 1));
+    ASSERT_TRUE(shows(d, text, 23, 23, 23)) << "the pen on the second line as wrapped";
+    key(d, "Down");
+    ASSERT_TRUE(shows(d, text, 44, 44, 44));
+    key(d, "Down");
+    ASSERT_TRUE(shows(d, text, 75, 75, 75));
+    // A character typed on the first line pushes a word to the next.
+    tap(d, at(e, 0, 0));
+    key(d, "x");
+    ASSERT_TRUE(d.waitScreen([&](const json& s) {
+        json st = editOf(s)["state"];
+        return st.is_object() && st["lineStarts"] == json::array({0, 22, 43, 74});
+    })) << editOf(d.screen()).dump();
+}
+
+// A single line without ES_AUTOHSCROLL takes no character past its width:
+// the parent hears EN_MAXTEXT and the text stays.
+TEST(Edit, ASingleLineThatDoesNotScrollRefusesACharacterPastItsWidth) {
+    TestDevice d;
+    Probe p = d.launchProbe("narrow");
+    const std::string text(30, 'a');
+    d.script(p, {"control|Edit|" + std::to_string(WS_BORDER), "ctl|12|" + text});
+    ASSERT_TRUE(shows(d, text, 0, 0, 0));
+    tap(d, at(editOf(d.screen()), 30));
+    size_t mark = d.log("narrow").size();
+    for (const char* k : {"x", "y"}) key(d, k);
+    Msg m = d.waitMessage("narrow", WM_COMMAND, MAKEWPARAM(100, EN_MAXTEXT), {}, mark);
+    EXPECT_EQ(m.message, uint32_t(WM_COMMAND));
+    ASSERT_TRUE(shows(d, text + "x", 31, 31, 31)) << "the 31st cell fits, the 32nd does not";
+    EXPECT_EQ(d.script(p, {"ctl|12|" + text + "xyz", "ctl|14"}).back(), "ctl 33")
+        << "WM_SETTEXT sets the whole text";
+}
+
+// TranslateMessage makes WM_CHAR of the keys the program posts, with Shift
+// as GetKeyState has it when each is taken; the keys the device types
+// come with their own characters and get no second one.
+TEST(Edit, TranslateMessageTypesThePostedKeysAndNotTheTypedOnesTwice) {
+    TestDevice d;
+    Probe p = d.launchProbe("posted");
+    d.script(p, {"control|Edit|" + std::to_string(kBordered)});
+    json e;
+    ASSERT_TRUE(d.waitScreen([&](const json& s) { return !(e = editOf(s)).is_null(); }));
+    tap(d, at(e, 0));
+    const std::string h = std::to_string(e["hwnd"].get<uint32_t>());
+    auto post = [&](UINT msg, int vk) {
+        return "post|" + h + "|" + std::to_string(msg) + "|" + std::to_string(vk) + "|1";
+    };
+    d.script(p, {post(WM_KEYDOWN, VK_SHIFT), post(WM_KEYDOWN, 'A'), post(WM_KEYDOWN, '1'), post(WM_KEYUP, VK_SHIFT),
+                 post(WM_KEYDOWN, 'B'), post(WM_KEYDOWN, '2'), post(WM_KEYDOWN, VK_SPACE)});
+    ASSERT_TRUE(shows(d, "A!b2 ", 5, 5, 5));
+    d.script(p, {post(WM_KEYDOWN, VK_LEFT)});
+    ASSERT_TRUE(shows(d, "A!b2 ", 4, 4, 4)) << "VK_LEFT types nothing and moves the caret";
+    key(d, "c");
+    key(d, "Space");
+    ASSERT_TRUE(shows(d, "A!b2c  ", 6, 6, 6)) << "one character for each key typed";
 }
 
 }  // namespace edit_suite

@@ -177,12 +177,21 @@ describe('an edit field by its state', () => {
 
   test('a multiline field from its first line in view, without the focus', () => {
     const e = drawField(0x702, 'one\r\ntwo\r\n全角', look('edit', { multiline: true }),
-      { selStart: 0, selEnd: 3, caret: 3, firstLine: 1, passwordChar: 0 }, false);
+      { selStart: 0, selEnd: 3, caret: 3, firstLine: 1, passwordChar: 0, lineStarts: [0, 5, 10] }, false);
     const lines = [...e.querySelectorAll('.edit-line')].map((l) => l.textContent);
     assert.deepEqual(lines, ['two', '全角']);
     const wide = [...e.querySelectorAll('.edit-line')][1].querySelector('.ch');
     assert.equal(wide.style.width, `${baseScreen(1).metrics.charWidths.full}px`, 'a full-width character takes a full cell');
     assert.equal(e.querySelectorAll('.caret, .ch.sel').length, 0, 'no caret or selection without the focus');
+  });
+
+  test('a wrapped field draws the lines the device wrapped, the caret at a break on the next', () => {
+    const e = drawField(0x703, 'one two\r\nsix', look('edit', { multiline: true }),
+      { selStart: 4, selEnd: 4, caret: 4, firstLine: 0, passwordChar: 0, lineStarts: [0, 4, 9] }, true);
+    const rows = [...e.querySelectorAll('.edit-line')];
+    assert.deepEqual(rows.map((l) => l.textContent), ['one ', 'two', 'six']);
+    assert.deepEqual(rows.map((r) => r.querySelectorAll('.caret').length), [0, 1, 0], 'one caret, on the second line');
+    assert.equal(rows[1].querySelector('.caret').style.left, '0px');
   });
 });
 
