@@ -73,6 +73,12 @@ void onEvPost(proto::MessageReq& m) {
     msg.wParam = static_cast<WPARAM>(m.wParam);
     msg.lParam = static_cast<LPARAM>(m.lParam);
     msg.time = 0;
+    // The device makes a second tap a double tap without knowing the
+    // window's class: one without CS_DBLCLKS gets a button-down instead.
+    if (m.input && msg.message == WM_LBUTTONDBLCLK) {
+        LocalWindow* w = localWindow(msg.hwnd);
+        if (w && !(w->cls && (w->cls->wc.style & CS_DBLCLKS))) msg.message = WM_LBUTTONDOWN;
+    }
     queuePosted(msg, true, m.typed);
 }
 
