@@ -50,7 +50,7 @@ void InputRouter::click(uint32_t hwnd, int x, int y, bool right, std::optional<P
     Rect cr = tree_.clientRect(*tree_.window(hwnd));
     int64_t lp = lparamOf(x - cr.left, y - cr.top);
     int64_t now = hooks_.ticks();
-    bool twice = !right && before && before->hwnd == hwnd && now - before->at < ce::metrics::kDoubleTapMs &&
+    bool twice = !right && before && before->hwnd == hwnd && now - before->at < doubleTapMs_ &&
                  std::abs(x - before->x) <= ce::metrics::kDoubleTapWidth / 2 &&
                  std::abs(y - before->y) <= ce::metrics::kDoubleTapHeight / 2;
     if (!right && !to && !twice) lastDown_ = Down{hwnd, x, y, now};

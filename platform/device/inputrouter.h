@@ -4,6 +4,7 @@
 // program would get; the shell's parts (taskbar, Start menu, input panel)
 // answer their own taps.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include "common/metrics.h"
 #include "device/answers.h"
 #include "device/profile.h"
 #include "device/shell.h"
@@ -42,6 +44,12 @@ public:
     Answer<InputOutcome> key(const std::string& name);
     Answer<InputOutcome> press(const std::u16string& text);
     Answer<TrayTapped> trayTap(int index, bool right, bool twice);
+    // How soon a second tap must follow the first to be a double tap
+    // (SetDoubleClickTime): 0 restores the default, at most 5 seconds.
+    uint32_t doubleTapMs() const { return doubleTapMs_; }
+    void setDoubleTapMs(uint64_t ms) {
+        doubleTapMs_ = ms == 0 ? ce::metrics::kDoubleTapMs : static_cast<uint32_t>(std::min<uint64_t>(ms, 5000));
+    }
     // A message posted to a window from outside the programs; never one
     // whose parameters are pointers.
     Answer<Done> post(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp);
@@ -73,6 +81,7 @@ private:
     const Profile& profile_;
     Hooks hooks_;
     std::optional<Down> lastDown_;
+    uint32_t doubleTapMs_ = ce::metrics::kDoubleTapMs;
 };
 
 }  // namespace dev

@@ -79,6 +79,24 @@ TEST(Input, ASecondTapSoonAndNearIsADoubleTapForAClassThatAsksForIt) {
     }
 }
 
+// SetDoubleClickTime changes how soon the second tap must come, for every
+// program (GetDoubleClickTime answers it); 0 restores the default 500 ms.
+TEST(Input, TheDoubleClickTimeIsTheDevicesAndCanBeSet) {
+    TestDevice d;
+    Probe p = d.launchProbe("doubled", "class=Doubled dblclks");
+    EXPECT_EQ(d.script(p, {"dblclick", "dblclick|200"}), (std::vector<std::string>{"dblclick 500", "dblclick 1 200"}));
+    d.post("/api/ticks", {{"hold", true}, {"set", 10000}});
+    size_t mark = d.log("doubled").size();
+    d.post("/api/tap", {{"x", 30}, {"y", 100}});
+    d.post("/api/ticks", {{"advance", 200}});
+    d.post("/api/tap", {{"x", 30}, {"y", 100}});  // too late now
+    d.post("/api/ticks", {{"advance", 199}});
+    d.post("/api/tap", {{"x", 30}, {"y", 100}});
+    EXPECT_EQ(d.script(p, {"dblclick|0"}), std::vector<std::string>{"dblclick 1 500"});
+    EXPECT_MESSAGES(only(d.messages("doubled", mark), {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}),
+                    (std::vector<Msg>{{WM_LBUTTONDOWN, posted}, {WM_LBUTTONDOWN, posted}, {WM_LBUTTONDBLCLK, posted}}));
+}
+
 // A key that is one character beyond the Basic Multilingual Plane comes as
 // its two surrogates, a WM_CHAR each and no key down or up, as Windows
 // sends such a character; a half of a pair, or two characters, is no key.
