@@ -79,8 +79,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     Put("-- the double-click time and box");
     Put("GetDoubleClickTime %u", GetDoubleClickTime());
     Put("SM_CXDOUBLECLK %d SM_CYDOUBLECLK %d", GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK));
-    Put("SetDoubleClickTime(300) %d, then %u", SetDoubleClickTime(300), GetDoubleClickTime());
-    Put("SetDoubleClickTime(0) %d, then %u", SetDoubleClickTime(0), GetDoubleClickTime());
+    const UINT times[] = {300, 0};
+    for (UINT ms : times) {
+        BOOL set = SetDoubleClickTime(ms);
+        Put("SetDoubleClickTime(%u) %d, then %u", ms, set, GetDoubleClickTime());
+    }
     // A program's posted double click stays one, whatever the class's style.
     PostMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(1, 1));
     int posted = 0;
