@@ -16,6 +16,10 @@ constexpr int kScrollBarWidth = 13;      // the vertical bar of list and tree vi
 constexpr int kListColumnMinWidth = 60;  // a list-mode list view column, at the narrowest
 constexpr int kMenuItemHeight = 18, kMenuSeparatorHeight = 7;
 constexpr int kClockWidth = 36;  // the taskbar's clock, right of the notification icons
+// A second tap within this many milliseconds (GetDoubleClickTime) and this
+// box around the first (SM_CXDOUBLECLK by SM_CYDOUBLECLK) is a double tap.
+constexpr int kDoubleTapMs = 500;
+constexpr int kDoubleTapWidth = 4, kDoubleTapHeight = 4;
 
 // a * b / c rounded half away from zero, as Win32's MulDiv; -1 when c is 0.
 constexpr int mulDiv(int a, int b, int c) {

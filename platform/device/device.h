@@ -320,7 +320,8 @@ private:
                        {[this](uint32_t h, uint32_t m, uint64_t wp, int64_t lp, bool fromProgram) {
                             return postTo(h, m, wp, lp, fromProgram);
                         },
-                        [this] { changed(); }}};
+                        [this] { changed(); },
+                        [this] { return timers_.ticks().ticks64; }}};
     Screen screen_{tree_,
                    shell_,
                    procs_,

@@ -4,12 +4,14 @@
 #include "device/inputrouter.h"
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <map>
 #include <winerror.h>
 #include <winuser.rh>
 #include "common/casefold.h"
 #include "common/keychars.h"
 #include "common/handletext.h"
+#include "common/metrics.h"
 #include "common/utf.h"
 #include "protocol/messages.h"
 
@@ -40,10 +42,20 @@ std::pair<int, int> centre(const Rect& r) { return {(r.left + r.right) / 2, (r.t
 
 }  // namespace
 
-void InputRouter::click(uint32_t hwnd, int x, int y, bool right, std::optional<Point> to) {
+// A left tap that follows the last one on the same window within the
+// double-tap time and box goes down as WM_LBUTTONDBLCLK (the program turns
+// it back into WM_LBUTTONDOWN for a class without CS_DBLCLKS); the tap after
+// a double tap starts afresh.
+void InputRouter::click(uint32_t hwnd, int x, int y, bool right, std::optional<Point> to,
+                        const std::optional<Down>& before) {
     Rect cr = tree_.clientRect(*tree_.window(hwnd));
     int64_t lp = lparamOf(x - cr.left, y - cr.top);
-    postInput(hwnd, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? 2 : 1, lp);
+    int64_t now = hooks_.ticks();
+    bool twice = !right && before && before->hwnd == hwnd && now - before->at < doubleTapMs_ &&
+                 std::abs(x - before->x) <= ce::metrics::kDoubleTapWidth / 2 &&
+                 std::abs(y - before->y) <= ce::metrics::kDoubleTapHeight / 2;
+    if (!right && !to && !twice) lastDown_ = Down{hwnd, x, y, now};
+    postInput(hwnd, right ? WM_RBUTTONDOWN : twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, right ? 2 : 1, lp);
     if (to) {
         lp = lparamOf(to->first - cr.left, to->second - cr.top);
         postInput(hwnd, WM_MOUSEMOVE, right ? 2 : 1, lp);
@@ -76,12 +88,14 @@ Answer<InputOutcome> InputRouter::tap(int x, int y, bool right, std::optional<Po
 }
 
 InputOutcome InputRouter::tapAt(int x, int y, bool right, std::optional<Point> to) {
+    // Only a tap that reaches a program's window below may pair with this one.
+    std::optional<Down> before = std::exchange(lastDown_, std::nullopt);
     InputOutcome out;
     out.x = x;
     out.y = y;
     // 1. The pen's holder.
     if (uint32_t capture = tree_.capture(); tree_.window(capture)) {
-        click(capture, x, y, right, to);
+        click(capture, x, y, right, to, before);
         out.hwnd = capture;
         out.captured = true;
         return out;
@@ -141,7 +155,7 @@ InputOutcome InputRouter::tapAt(int x, int y, bool right, std::optional<Point> t
         return out;
     }
     // 8. The window under the pen (which the pen drags on, when it does).
-    click(target, x, y, right, to);
+    click(target, x, y, right, to, before);
     hooks_.changed();
     return out;
 }

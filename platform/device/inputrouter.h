@@ -4,6 +4,7 @@
 // program would get; the shell's parts (taskbar, Start menu, input panel)
 // answer their own taps.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include "common/metrics.h"
 #include "device/answers.h"
 #include "device/profile.h"
 #include "device/shell.h"
@@ -27,6 +29,7 @@ public:
         // the device's own input may go a slack beyond it.
         std::function<uint32_t(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp, bool fromProgram)> post;
         std::function<void()> changed;  // the screen is different now
+        std::function<int64_t()> ticks;  // the device's clock, in milliseconds
     };
     InputRouter(WindowTree& tree, Shell& shell, const Profile& profile, Hooks hooks)
         : tree_(tree), shell_(shell), profile_(profile), hooks_(std::move(hooks)) {}
@@ -41,6 +44,12 @@ public:
     Answer<InputOutcome> key(const std::string& name);
     Answer<InputOutcome> press(const std::u16string& text);
     Answer<TrayTapped> trayTap(int index, bool right, bool twice);
+    // How soon a second tap must follow the first to be a double tap
+    // (SetDoubleClickTime): 0 restores the default, at most 5 seconds.
+    uint32_t doubleTapMs() const { return doubleTapMs_; }
+    void setDoubleTapMs(uint64_t ms) {
+        doubleTapMs_ = ms == 0 ? ce::metrics::kDoubleTapMs : static_cast<uint32_t>(std::min<uint64_t>(ms, 5000));
+    }
     // A message posted to a window from outside the programs; never one
     // whose parameters are pointers.
     Answer<Done> post(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp);
@@ -51,7 +60,15 @@ private:
     // The parts of tap: the shell's windows, a caption, a program's window.
     void tapShell(uint32_t target, int x, int y, InputOutcome& out);
     void tapSipKey(int x, int y, InputOutcome& out);
-    void click(uint32_t hwnd, int x, int y, bool right, std::optional<Point> to);
+    // The pen's last tap that went down on a program's window and came up
+    // where it went down: a second one soon after and near it, on the same
+    // window, is a double tap.
+    struct Down {
+        uint32_t hwnd = 0;
+        int x = 0, y = 0;
+        int64_t at = 0;
+    };
+    void click(uint32_t hwnd, int x, int y, bool right, std::optional<Point> to, const std::optional<Down>& before);
     // Where a tap would reach the element of `hwnd` showing `text`; `covered`
     // is set when one shows it but another window lies over it.
     std::optional<std::pair<int, int>> findShown(uint32_t hwnd, const std::u16string& text, bool& covered);
@@ -63,6 +80,8 @@ private:
     Shell& shell_;
     const Profile& profile_;
     Hooks hooks_;
+    std::optional<Down> lastDown_;
+    uint32_t doubleTapMs_ = ce::metrics::kDoubleTapMs;
 };
 
 }  // namespace dev

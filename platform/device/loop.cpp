@@ -258,9 +258,8 @@ uint32_t Device::postTo(uint32_t hwnd, uint32_t msg, uint64_t wp, int64_t lp, bo
     // the focus when the program takes it, as type-ahead does: a tap just
     // before it may move the focus once the program reads the tap. One for
     // the window holding the pen stays with it.
-    bool keyboard = !fromProgram && msg >= WM_KEYDOWN && msg <= WM_SYSCHAR;
-    bool typed = keyboard && !tree_.capture();
-    sendEvent<proto::Op::EvPost>(*c, {hwnd, msg, wp, lp, 0, {}, typed, keyboard});
+    bool typed = !fromProgram && msg >= WM_KEYDOWN && msg <= WM_SYSCHAR && !tree_.capture();
+    sendEvent<proto::Op::EvPost>(*c, {hwnd, msg, wp, lp, 0, {}, typed, !fromProgram});
     return 0;
 }
 

@@ -17,6 +17,12 @@ namespace proto {
 
 struct MessageReq;
 
+// The runtime's own messages, sent to another program's window for
+// GetWindowLong and SetWindowLong (wParam: the index; lParam: the new
+// value) and answered by that program's runtime, never by the window
+// procedure. They lie in the system's range, which programs do not use.
+constexpr uint32_t kGetWindowLongMsg = 0x03F0, kSetWindowLongMsg = 0x03F1;
+
 enum class Carry : uint8_t {
     Value,     // plain numbers and handles: the parameters cross as they are
     TextIn,    // lParam: a terminated string the receiver reads (WM_SETTEXT)

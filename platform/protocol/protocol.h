@@ -16,7 +16,7 @@
 
 namespace proto {
 
-constexpr uint32_t kVersion = 22;
+constexpr uint32_t kVersion = 23;
 // The device's own windows (the shell's) belong to NK.EXE, this process.
 constexpr uint32_t kShellPid = 1;
 // The most of a text a spy record carries (WM_SETTEXT's), in UTF-16 units.

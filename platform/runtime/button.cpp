@@ -204,7 +204,8 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!w) return 0;
     Button b(w);
     switch (msg) {
-    case WM_LBUTTONDOWN: return b.onPenDown();
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: return b.onPenDown();  // a second quick tap presses again
     case WM_LBUTTONUP: return b.onPenUp();
     case WM_KEYDOWN: return b.onKeyDown(wp);
     case BM_CLICK: return b.onClick();

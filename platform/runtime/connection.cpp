@@ -73,7 +73,15 @@ void onEvPost(proto::MessageReq& m) {
     msg.wParam = static_cast<WPARAM>(m.wParam);
     msg.lParam = static_cast<LPARAM>(m.lParam);
     msg.time = 0;
-    queuePosted(msg, true, m.typed, m.keyboard);
+    // The device makes a second tap a double tap without knowing the
+    // window's class: one without CS_DBLCLKS gets a button-down instead.
+    if (m.input && msg.message == WM_LBUTTONDBLCLK) {
+        LocalWindow* w = localWindow(msg.hwnd);
+        if (w && !(w->cls && (w->cls->wc.style & CS_DBLCLKS))) msg.message = WM_LBUTTONDOWN;
+    }
+    // A key from the device's keyboard brings its own WM_CHAR.
+    bool keyboard = m.input && msg.message >= WM_KEYDOWN && msg.message <= WM_SYSCHAR;
+    queuePosted(msg, true, m.typed, keyboard);
 }
 
 void onEvSend(proto::MessageReq& m) { sentQueue().push_back(std::move(m)); }

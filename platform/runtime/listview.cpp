@@ -184,7 +184,20 @@ public:
         return 0;
     }
     // A second tap on the scroll bar scrolls again; elsewhere it does nothing more.
-    LRESULT onDoubleTap(int x, int y) { return onBar(x) ? onPenDown(x, y) : 0; }
+    // A double tap presses as a tap does, then tells NM_DBLCLK with the row
+    // under the pen (NM_CLICK follows as it lifts).
+    LRESULT onDoubleTap(int x, int y) {
+        if (onBar(x)) return onPenDown(x, y);
+        HWND self = w_->hwnd;
+        onPenDown(x, y);
+        LocalWindow* w = localWindow(self);
+        if (!w) return 0;
+        NMITEMACTIVATE nm{};
+        nm.iItem = ListView(w).itemAt(x, y);
+        nm.ptAction = POINT{x, y};
+        notifyParent(w, NM_DBLCLK, nm);
+        return 0;
+    }
     // NM_CLICK for a tap that did not land on the bar.
     LRESULT onPenUp(int x, int y) {
         if (onBar(x)) return 0;

@@ -23,6 +23,8 @@ int WINAPI GetSystemMetrics(int nIndex) {
     case SM_CXVSCROLL:
     case SM_CYHSCROLL: return ce::metrics::kScrollBarWidth;
     case SM_CYMENU: return ce::metrics::kMenuBarHeight;
+    case SM_CXDOUBLECLK: return ce::metrics::kDoubleTapWidth;
+    case SM_CYDOUBLECLK: return ce::metrics::kDoubleTapHeight;
     default: return 0;
     }
 }

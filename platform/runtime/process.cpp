@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 #include <unistd.h>
+#include "common/metrics.h"
 #include "common/utf.h"
 #include "handles.h"
 #include "module_abi.h"
@@ -130,6 +131,16 @@ BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW v) {
 DWORD WINAPI GetTickCount(void) {
     auto st = call<proto::Op::GetTicks>({});
     return st ? static_cast<DWORD>(st->value) : 0;
+}
+
+UINT WINAPI GetDoubleClickTime(void) {
+    auto st = call<proto::Op::GetDoubleTapTime>({});
+    return st ? static_cast<UINT>(st->value) : ce::metrics::kDoubleTapMs;
+}
+
+BOOL WINAPI SetDoubleClickTime(UINT uInterval) {
+    auto st = call<proto::Op::SetDoubleTapTime>({0, uInterval});
+    return st && !st->error;
 }
 
 void WINAPI GlobalMemoryStatus(LPMEMORYSTATUS m) {

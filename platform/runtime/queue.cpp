@@ -156,6 +156,13 @@ static LRESULT runSentMessage(const proto::MessageReq& m, std::vector<uint8_t>& 
     if (!localWindow(h) || !unpackSent(m, call)) return 0;
     LocalWindow* lw = localWindow(h);
     if (!lw || !lw->proc) return 0;
+    // Another program's GetWindowLong or SetWindowLong of this window; its
+    // procedure is this process's alone.
+    if ((m.msg == proto::kGetWindowLongMsg || m.msg == proto::kSetWindowLongMsg) &&
+        static_cast<int>(call.wParam) != GWL_WNDPROC)
+        return m.msg == proto::kSetWindowLongMsg ? SetWindowLongPtrW(h, static_cast<int>(call.wParam), call.lParam)
+                                                 : GetWindowLongPtrW(h, static_cast<int>(call.wParam));
+    if (m.msg == proto::kGetWindowLongMsg || m.msg == proto::kSetWindowLongMsg) return 0;
     LRESULT r = callWindowProcedure(lw->proc, h, m.msg, call.wParam, call.lParam, proto::SpyVia::SentOther);
     return packAnswer(m, call, r, out);
 }

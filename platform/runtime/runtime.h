@@ -303,14 +303,15 @@ int measureItem(LocalWindow* control, UINT ctlType, UINT itemId, int width, int 
 void drawItem(LocalWindow* control, DRAWITEMSTRUCT dis);
 // Sends the control's parent WM_COMMAND with the control's id and `code`.
 void notifyParent(LocalWindow* w, WORD code);
-// Sends the control's parent WM_NOTIFY with `nm`, whose header it fills.
+// Sends the control's parent WM_NOTIFY with `nm`, whose header it fills;
+// the parent's answer (0 without a parent).
 template <class NM>
-void notifyParent(LocalWindow* w, UINT code, NM& nm) {
-    if (!w->parent) return;
+LRESULT notifyParent(LocalWindow* w, UINT code, NM& nm) {
+    if (!w->parent) return 0;
     nm.hdr.hwndFrom = w->hwnd;
     nm.hdr.idFrom = static_cast<UINT_PTR>(w->id);
     nm.hdr.code = code;
-    SendMessageW(w->parent, WM_NOTIFY, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&nm));
+    return SendMessageW(w->parent, WM_NOTIFY, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&nm));
 }
 // The window's client rectangle; empty when it has none.
 RECT clientRect(HWND h);

@@ -192,6 +192,12 @@ public:
     LRESULT onDoubleTap(int x, int y) {
         if (x >= clientRect(w_->hwnd).right - kScrollBarWidth && scrollBarShown(range(visibleRows().size())))
             return onPenDown(x, y);
+        // NM_DBLCLK first: a parent that answers non-zero keeps the row as it is.
+        HWND self = w_->hwnd;
+        struct {
+            NMHDR hdr;
+        } nm{};
+        if (notifyParent(w_, NM_DBLCLK, nm) || !localWindow(self)) return 0;
         if (Node* n = node(t_.selected)) {
             if (!n->children.empty()) setExpanded(t_.selected, TVE_TOGGLE, Notify::Both);
         }

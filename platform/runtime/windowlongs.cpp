@@ -2,9 +2,10 @@
 // user data, id, instance and styles (a style change goes to the device for
 // the screen, WS_VISIBLE showing or hiding the window there, and the window
 // is sent WM_STYLECHANGED), a dialog's DWL_* longs, and the class's extra
-// bytes.
+// bytes; another program's window's longs through its own runtime.
 #include <cstring>
 #include "dialogs.h"
+#include "protocol/messages.h"
 
 using namespace rt;
 
@@ -13,6 +14,17 @@ extern "C" {
 static LONG_PTR windowLong(HWND hWnd, int nIndex, bool set, LONG_PTR value) {
     LocalWindow* w = localWindow(hWnd);
     if (!w) {
+        // Another program's window: its runtime reads or changes the long
+        // (and sends WM_STYLECHANGED there); its procedure is its own.
+        proto::WindowInfoRep info;
+        if (windowInfo(hWnd, info) && info.pid != proto::kShellPid) {
+            if (nIndex == GWL_WNDPROC) {
+                setError(ERROR_ACCESS_DENIED);
+                return 0;
+            }
+            return SendMessageW(hWnd, set ? proto::kSetWindowLongMsg : proto::kGetWindowLongMsg,
+                                static_cast<WPARAM>(nIndex), value);
+        }
         setError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }

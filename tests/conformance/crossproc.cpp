@@ -2,7 +2,8 @@
 // of itself, which makes a window with two child windows and waits; the
 // first finds the children through GetDlgItem and GetWindow, sets texts
 // with SetWindowText and reads them back with the second's own WM_GETTEXT,
-// enables and disables its window, and closes it.
+// reads and sets its window longs (not its procedure), enables and
+// disables its window, and closes it.
 #include "probe.h"
 
 // Whether the command line holds the word (the desktop's holds the
@@ -26,10 +27,18 @@ static DWORD WaitExit(HANDLE process) {
     return code;
 }
 
+// The second program's window keeps the style that WM_STYLECHANGED told it
+// in its user data, for the first to read.
+static LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_STYLECHANGED && (int)wParam == GWL_STYLE)
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, (LONG_PTR)(LONG)((STYLESTRUCT*)lParam)->styleNew);
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
 // The second program: its window's procedure tells the first nothing; the
 // first asks.
 static int RunChild(HINSTANCE instance) {
-    RegisterProbeClassAs(instance, TEXT("CrossChild"), DefWindowProcW);
+    RegisterProbeClassAs(instance, TEXT("CrossChild"), ChildProc);
     RegisterProbeClassAs(instance, TEXT("CrossItem"), DefWindowProcW);
     HWND w = CreateWindowExW(0, TEXT("CrossChild"), TEXT("second"), WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, NULL, NULL,
                              instance, NULL);
@@ -96,6 +105,26 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     PutText("item two", two);
     Put("SetDlgItemText 101 -> %d", (int)SetDlgItemTextW(w, 101, TEXT("set by id")));
     PutText("item one", one);
+
+    LONG style = GetWindowLongW(w, GWL_STYLE);
+    Put("GWL_STYLE popup %d visible %d", (style & WS_POPUP) != 0, (style & WS_VISIBLE) != 0);
+    LONG styled = style | WS_MAXIMIZEBOX;
+    LONG oldStyle = SetWindowLongW(w, GWL_STYLE, styled);
+    Put("SetWindowLong GWL_STYLE gave the old style %d", oldStyle == style);
+    Put("GWL_STYLE is the new one %d; WM_STYLECHANGED told the window it %d", GetWindowLongW(w, GWL_STYLE) == styled,
+        GetWindowLongPtrW(w, GWLP_USERDATA) == styled);
+    LONG ex = GetWindowLongW(w, GWL_EXSTYLE);
+    SetWindowLongW(w, GWL_EXSTYLE, ex | WS_EX_CONTEXTHELP);
+    Put("GWL_EXSTYLE has the new bit %d", (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_CONTEXTHELP) != 0);
+    LONG_PTR oldData = SetWindowLongPtrW(w, GWLP_USERDATA, 1234);
+    Put("SetWindowLongPtr GWLP_USERDATA -> old is the style %d, now %d", oldData == styled,
+        (int)GetWindowLongPtrW(w, GWLP_USERDATA));
+    LONG oldId = SetWindowLongW(two, GWL_ID, 202);
+    Put("SetWindowLong GWL_ID of item two -> %d, now %d", (int)oldId, (int)GetWindowLongW(two, GWL_ID));
+    SetLastError(0);
+    LONG_PTR proc = SetWindowLongPtrW(w, GWLP_WNDPROC, (LONG_PTR)DefWindowProcW);
+    error = GetLastError();
+    Put("SetWindowLongPtr GWLP_WNDPROC -> %d error %u", proc != 0, error);
 
     for (int enable = 0; enable < 2; enable++) {
         BOOL was = EnableWindow(w, enable);

@@ -1,5 +1,5 @@
 // timers.cpp: timers in a GetMessage loop and in a loop that peeks and
-// sleeps, a timer procedure, and killing timers.
+// sleeps, a timer procedure, and killing timers; the double-click time.
 #include "probe.h"
 
 static int gTicks;
@@ -75,6 +75,20 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     }
     Put("thread timer ticked %d", threadTick);
     Put("KillTimer(NULL, id) %d", KillTimer(NULL, thread));
+
+    Put("-- the double-click time and box");
+    Put("GetDoubleClickTime %u", GetDoubleClickTime());
+    Put("SM_CXDOUBLECLK %d SM_CYDOUBLECLK %d", GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK));
+    const UINT times[] = {300, 0};
+    for (UINT ms : times) {
+        BOOL set = SetDoubleClickTime(ms);
+        Put("SetDoubleClickTime(%u) %d, then %u", ms, set, GetDoubleClickTime());
+    }
+    // A program's posted double click stays one, whatever the class's style.
+    PostMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(1, 1));
+    int posted = 0;
+    while (PeekMessageW(&msg, hwnd, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) posted = (int)msg.message;
+    Put("a posted WM_LBUTTONDBLCLK to a class without CS_DBLCLKS comes as %m", posted);
     DestroyWindow(hwnd);
     CloseTranscript();
     return 0;

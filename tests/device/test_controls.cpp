@@ -285,6 +285,14 @@ TEST(Controls, TreeViewAndListViewInADialog) {
     }));
     d.post("/api/press", {{"text", "A1"}});  // a visible row can be tapped by its text
     d.waitLog("lists", "NOTIFY tree sel 2", mark);
+    // By the held clock, a second tap soon after the first is a double tap:
+    // NM_DBLCLK, once for the pair.
+    d.post("/api/ticks", {{"hold", true}, {"advance", 1000}});
+    size_t pair = d.log("lists").size();
+    d.post("/api/press", {{"text", "A1"}});
+    d.post("/api/ticks", {{"advance", 400}});
+    d.post("/api/press", {{"text", "A1"}});
+    d.waitLog("lists", "NOTIFY tree dblclk", pair);
     // The list: columns, a tap on a row selects it and is reported with its index.
     auto ls = list["state"];
     EXPECT_EQ(ls["mode"], "report");
@@ -304,6 +312,13 @@ TEST(Controls, TreeViewAndListViewInADialog) {
     }));
     d.post("/api/press", {{"text", "item 11"}});
     d.waitLog("lists", "NOTIFY list click 11", mark);
+    size_t second = d.log("lists").size();
+    d.post("/api/press", {{"text", "item 11"}});  // the clock stands still: a double tap
+    d.waitLog("lists", "NOTIFY list click 11", second);
+    auto log = d.log("lists");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "NOTIFY tree dblclk"), 1);
+    EXPECT_EQ(std::vector<std::string>(log.begin() + long(second), log.end()),
+              (std::vector<std::string>{"NOTIFY list dblclk 11", "NOTIFY list click 11"}));
     EXPECT_FALSE(d.post("/api/press", {{"text", "item 0"}}).contains("hwnd"));  // scrolled out of view
     d.post("/api/press", {{"text", "OK"}});
     EXPECT_EQ(d.finishScript(p, n), std::vector<std::string>{"lists 11"});

@@ -37,6 +37,66 @@ TEST(Input, TapsAndKeysReachTheWindowUnderThePenAndTheFocus) {
                     kTapAndTwoKeys);
 }
 
+// Two taps by the held clock: the second, on the same window within the
+// double-tap time (500 ms) and 2 pixels of the first, goes down as
+// WM_LBUTTONDBLCLK to a class with CS_DBLCLKS and as WM_LBUTTONDOWN to one
+// without; a third tap just after a double tap starts afresh.
+TEST(Input, ASecondTapSoonAndNearIsADoubleTapForAClassThatAsksForIt) {
+    struct Case {
+        const char* what;
+        bool dblclks;
+        int after, dx, dy;
+        uint32_t second, third;  // the third tap: at the first's place, at once after the second
+    };
+    const Case cases[] = {
+        {"soon and near", true, 499, 2, -2, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN},
+        {"at once, same place", true, 0, 0, 0, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN},
+        {"at the double-tap time", true, 500, 0, 0, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK},
+        {"3 pixels across", true, 10, 3, 0, WM_LBUTTONDOWN, WM_LBUTTONDOWN},
+        {"3 pixels down", true, 10, 0, 3, WM_LBUTTONDOWN, WM_LBUTTONDOWN},
+        {"a class without CS_DBLCLKS", false, 10, 0, 0, WM_LBUTTONDOWN, WM_LBUTTONDOWN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDevice d;
+        Probe p = d.launchProbe("doubled", std::string("class=Doubled") + (c.dblclks ? " dblclks" : ""));
+        d.post("/api/ticks", {{"hold", true}, {"set", 10000}});
+        size_t mark = d.log("doubled").size();
+        d.post("/api/tap", {{"x", 30}, {"y", 100}});
+        d.post("/api/ticks", {{"advance", c.after}});
+        d.post("/api/tap", {{"x", 30 + c.dx}, {"y", 100 + c.dy}});
+        d.post("/api/tap", {{"x", 30}, {"y", 100}});
+        d.script(p, {"ticks"});
+        const Msg want[] = {
+            {WM_LBUTTONDOWN, posted | lparam, 0, MAKELPARAM(30, 74)},
+            {WM_LBUTTONUP, posted, 0, 0},
+            {c.second, posted | wparam | lparam, MK_LBUTTON, MAKELPARAM(30 + c.dx, 74 + c.dy)},
+            {WM_LBUTTONUP, posted, 0, 0},
+            {c.third, posted | lparam, 0, MAKELPARAM(30, 74)},
+            {WM_LBUTTONUP, posted, 0, 0},
+        };
+        EXPECT_MESSAGES(only(d.messages("doubled", mark), {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}), want);
+    }
+}
+
+// SetDoubleClickTime changes how soon the second tap must come, for every
+// program (GetDoubleClickTime answers it); 0 restores the default 500 ms.
+TEST(Input, TheDoubleClickTimeIsTheDevicesAndCanBeSet) {
+    TestDevice d;
+    Probe p = d.launchProbe("doubled", "class=Doubled dblclks");
+    EXPECT_EQ(d.script(p, {"dblclick", "dblclick|200"}), (std::vector<std::string>{"dblclick 500", "dblclick 1 200"}));
+    d.post("/api/ticks", {{"hold", true}, {"set", 10000}});
+    size_t mark = d.log("doubled").size();
+    d.post("/api/tap", {{"x", 30}, {"y", 100}});
+    d.post("/api/ticks", {{"advance", 200}});
+    d.post("/api/tap", {{"x", 30}, {"y", 100}});  // too late now
+    d.post("/api/ticks", {{"advance", 199}});
+    d.post("/api/tap", {{"x", 30}, {"y", 100}});
+    EXPECT_EQ(d.script(p, {"dblclick|0"}), std::vector<std::string>{"dblclick 1 500"});
+    EXPECT_MESSAGES(only(d.messages("doubled", mark), {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}),
+                    (std::vector<Msg>{{WM_LBUTTONDOWN, posted}, {WM_LBUTTONDOWN, posted}, {WM_LBUTTONDBLCLK, posted}}));
+}
+
 // A key that is one character beyond the Basic Multilingual Plane comes as
 // its two surrogates, a WM_CHAR each and no key down or up, as Windows
 // sends such a character; a half of a pair, or two characters, is no key.

@@ -140,15 +140,24 @@ TEST_F(ListBoxDialog, TapsPressAndKeysSelectRows) {
     mark = d_.log("lists").size();
     d_.post("/api/press", {{"text", "row 19"}});  // now in view
     expectChoices(mark, kList, {choice(kList, LBN_SELCHANGE)});
-    // The second press of a double tap (the device's tap is one press, so it
-    // is posted here): LBN_DBLCLK, then LBN_SELCHANGE as the pen lifts.
-    mark = d_.log("lists").size();
-    uint32_t h = list["hwnd"].get<uint32_t>();
-    d_.post(h, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
-    d_.post(h, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    expectChoices(mark, kList, {choice(kList, LBN_DBLCLK), choice(kList, LBN_SELCHANGE)});
+    // Two taps on a row by the held clock: 500 ms apart they are two taps;
+    // 499 ms apart the second is a double tap (LBN_DBLCLK, then
+    // LBN_SELCHANGE as the pen lifts); the tap just after starts afresh.
+    d_.post("/api/ticks", {{"hold", true}, {"advance", 1000}});
+    const std::vector<std::string> single = {choice(kList, LBN_SELCHANGE)};
+    const std::vector<std::string> twice = {choice(kList, LBN_DBLCLK), choice(kList, LBN_SELCHANGE)};
+    struct Step {
+        int advance;
+        std::vector<std::string> choices;
+    };
+    for (const Step& step : {Step{0, single}, Step{500, single}, Step{499, twice}, Step{1, single}}) {
+        d_.post("/api/ticks", {{"advance", step.advance}});
+        mark = d_.log("lists").size();
+        d_.post("/api/press", {{"text", "row 19"}});
+        expectChoices(mark, kList, step.choices);
+    }
     d_.post("/api/press", {{"text", "OK"}});
-    d_.waitLog("lists", "CHOICES 16 1 ");
+    d_.waitLog("lists", "CHOICES 19 1 ");
     EXPECT_EQ(d_.finishScript(p_, script_), std::vector<std::string>{"choices 1"});
 }
 

@@ -103,6 +103,34 @@ TEST(Windows, AnotherProgramsChildrenAndText) {
     EXPECT_EQ(own[1], "gettext 13 child renamed ProbeWindow");
 }
 
+// Another program's window longs: its style changes on the screen and its
+// own procedure hears WM_STYLECHANGED; its user data is set; its procedure
+// cannot be (ERROR_ACCESS_DENIED).
+TEST(Windows, AnotherProgramsWindowLongs) {
+    TestDevice d;
+    Probe a = d.launchProbe("asker");
+    Probe b = d.launchProbe("owner");
+    std::string owner = hex(b.hwnd);
+    auto shown = [&](bool visible) {
+        return d.waitScreen([&](const json& s) {
+            json w = findWindow(s, [&](const json& x) { return x["hwnd"] == b.hwnd; });
+            return !w.is_null() && w["visible"] == visible;
+        });
+    };
+    ASSERT_TRUE(shown(true));
+    size_t mark = d.log("owner").size();
+    auto r = d.script(a, {"setlongof|" + owner + "|" + std::to_string(GWL_USERDATA) + "|77",
+                          "setlongof|" + owner + "|" + std::to_string(GWL_USERDATA) + "|78",
+                          "setlongof|" + owner + "|" + std::to_string(GWL_STYLE) + "|0",
+                          "setlongof|" + owner + "|" + std::to_string(GWL_WNDPROC) + "|0"});
+    EXPECT_EQ(r[0], "setlongof 0 0");
+    EXPECT_EQ(r[1], "setlongof 77 0");
+    EXPECT_NE(r[2], "setlongof 0 0");  // the old style, WS_VISIBLE among it
+    EXPECT_EQ(r[3], "setlongof 0 5");
+    EXPECT_TRUE(shown(false));
+    d.waitMessage("owner", WM_STYLECHANGED, {}, {}, mark);
+}
+
 // A window made and then closed while it is the active one: it is painted
 // first when it waits for the WM_CLOSE (optional: the post may come
 // before its first GetMessageW); WM_CLOSE is

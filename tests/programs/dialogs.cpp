@@ -85,7 +85,8 @@ void fillList(HWND list) {
 }
 
 // The notifications the tests wait for: "NOTIFY tree sel VALUE", "NOTIFY
-// tree expanded VALUE", "NOTIFY list click ROW".
+// tree expanded VALUE", "NOTIFY tree dblclk", "NOTIFY list click ROW",
+// "NOTIFY list dblclk ROW".
 void logNotify(WPARAM id, const NMHDR* hdr) {
     auto tree = reinterpret_cast<const NMTREEVIEWW*>(hdr);
     if (id == 1021 && hdr->code == TVN_SELCHANGEDW) logLine("NOTIFY tree sel " + std::to_string(tree->itemNew.lParam));
@@ -93,6 +94,9 @@ void logNotify(WPARAM id, const NMHDR* hdr) {
         logLine("NOTIFY tree expanded " + std::to_string(tree->itemNew.lParam));
     if (id == 1020 && hdr->code == NM_CLICK)
         logLine("NOTIFY list click " + std::to_string(reinterpret_cast<const NMITEMACTIVATE*>(hdr)->iItem));
+    if (id == 1020 && hdr->code == NM_DBLCLK)
+        logLine("NOTIFY list dblclk " + std::to_string(reinterpret_cast<const NMITEMACTIVATE*>(hdr)->iItem));
+    if (id == 1021 && hdr->code == NM_DBLCLK) logLine("NOTIFY tree dblclk");
 }
 
 // The tree-and-list dialog: logs the notifications it gets; OK ends it with

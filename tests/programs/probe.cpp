@@ -204,6 +204,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR lpCmdLine, int) {
     wc.hInstance = hInstance;
     wc.lpszClassName = u"ProbeWindow";
     RegisterClassW(&wc);
+    // "dblclks": that other class asks for double taps.
+    if (options.find("dblclks") != std::string::npos) wc.style = CS_DBLCLKS;
     if (cls != u"ProbeWindow") {
         wc.lpszClassName = cls.c_str();
         RegisterClassW(&wc);

@@ -116,6 +116,12 @@ void cmdSetTextOf(Line& l) {
     l.r += " " + std::to_string(SetWindowTextW(window(l.arg(1)), t.c_str()));
 }
 
+void cmdSetLongOf(Line& l) {
+    SetLastError(0);
+    LONG_PTR old = SetWindowLongPtrW(window(l.arg(1)), static_cast<int>(num(l.arg(2))), num(l.arg(3)));
+    l.r += " " + std::to_string(old) + " " + std::to_string(GetLastError());
+}
+
 void cmdGetWindow(Line& l) { l.r += " " + hex(GetWindow(window(l.arg(1)), static_cast<UINT>(num(l.arg(2))))); }
 
 void cmdDlgItem(Line& l) {
@@ -140,6 +146,7 @@ const Command kCommands[] = {
     {"popup", cmdPopup, "popup|TITLE: a visible top-level window owned by the main window"},
     {"child", cmdChild, "child|TITLE|ID: a visible child window of the main window"},
     {"settextof", cmdSetTextOf, "settextof|HWND|TEXT: SetWindowTextW of any window"},
+    {"setlongof", cmdSetLongOf, "setlongof|HWND|INDEX|VALUE: SetWindowLongPtrW of any window; the old value, the error"},
     {"getwindow", cmdGetWindow, "getwindow|HWND|GW: GetWindow"},
     {"dlgitem", cmdDlgItem, "dlgitem|HWND|ID: GetDlgItem and the found window's GetDlgCtrlID"},
     {"toplevels", cmdTopLevels, "toplevels|N|PREFIX: N more visible unowned windows titled PREFIX0, PREFIX1, ..."},

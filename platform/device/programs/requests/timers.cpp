@@ -1,4 +1,4 @@
-// requests/timers.cpp: timers and the tick count.
+// requests/timers.cpp: timers, the tick count and the double-tap time.
 #include <winerror.h>
 #include "device/device.h"
 
@@ -16,5 +16,12 @@ Status Device::onKillTimer(Caller& c, proto::TimerReq& r) {
 }
 
 Status Device::onGetTicks(Caller&, proto::Empty&) { return {0, static_cast<uint64_t>(timers_.now())}; }
+
+Status Device::onGetDoubleTapTime(Caller&, proto::Empty&) { return {0, input_.doubleTapMs()}; }
+
+Status Device::onSetDoubleTapTime(Caller&, proto::HwndValueReq& r) {
+    input_.setDoubleTapMs(r.value);
+    return {0, 0};
+}
 
 }  // namespace dev
