@@ -53,7 +53,9 @@ TEST(DrawPad, ThePenDrawsAndTheButtonClears) {
     // A level stroke and a slanted one.
     drag(d, pad, 20, 100, 180, 100);
     drag(d, pad, 20, 150, 120, 250);
-    Picture drawn = waitPicture(d, pad, [](const Picture& p) { return p.at(100, 100) == kInk && p.at(70, 200) == kInk; });
+    Picture drawn = waitPicture(d, pad, [](const Picture& p) {
+        return p.at(100, 100) == kInk && p.at(70, 200) == kInk && p.at(100, 29) == kBlack;
+    });
     EXPECT_EQ(drawn.at(100, 100), kInk) << "the level stroke";
     EXPECT_EQ(drawn.at(70, 200), kInk) << "the slanted stroke, half-way";
     EXPECT_EQ(drawn.at(100, 120), kWhite) << "beside the strokes the pad stays white";
@@ -62,7 +64,11 @@ TEST(DrawPad, ThePenDrawsAndTheButtonClears) {
     // 消去: the pad is invalidated, erased white and painted again: the
     // top line comes back, the strokes do not.
     d.call("press", {{"text", "消去"}});
-    Picture cleared = waitPicture(d, pad, [](const Picture& p) { return p.at(100, 100) == kWhite; });
+    // The device reads the pixels as the program draws them: wait for the
+    // paint that follows the erase as well.
+    Picture cleared = waitPicture(d, pad, [](const Picture& p) {
+        return p.at(100, 100) == kWhite && p.at(70, 200) == kWhite && p.at(100, 29) == kBlack;
+    });
     EXPECT_EQ(cleared.at(100, 100), kWhite);
     EXPECT_EQ(cleared.at(70, 200), kWhite);
     EXPECT_EQ(cleared.at(100, 29), kBlack);
@@ -88,10 +94,17 @@ TEST(DrawPad, AnUncoveredPadDrawsItsStrokesAgain) {
         cover = findWindow(s, [&](const json& w) { return w["class"] == "NotesSample" && w["visible"] == true; });
         return !cover.is_null();
     }));
-    // notes.exe goes: the pad's program is told what came into view again.
+    // notes.exe goes: the pad's program is told what came into view again,
+    // erases it and paints it (a report of drawn pixels after the close).
+    auto drawn = [&](const json& s) {
+        json w = findWindow(s, [&](const json& x) { return x["hwnd"] == pad.window["hwnd"]; });
+        return w.is_null() || !w.contains("surface") ? 0 : w["surface"].value("drawn", 0);
+    };
+    int before = drawn(d.screen());
     d.post(cover["hwnd"].get<uint32_t>(), 0x0010 /* WM_CLOSE */);
     ASSERT_NE(d.waitExit(notes), -1);
-    Picture after = waitPicture(d, pad, [](const Picture& p) { return p.at(110, 80) == kInk; });
+    ASSERT_TRUE(d.waitScreen([&](const json& s) { return drawn(s) > before; })) << "no paint after the uncovering";
+    Picture after = waitPicture(d, pad, [](const Picture& p) { return p.at(110, 80) == kInk && p.at(100, 29) == kBlack; });
     EXPECT_EQ(after.at(110, 80), kInk);
     EXPECT_EQ(after.at(110, 90), kWhite);
     EXPECT_EQ(after.at(100, 29), kBlack);
