@@ -255,11 +255,28 @@ void runTransfer(const Transfer& t) {
 
 // ---- brushes as patterns ------------------------------------------------------------------
 
-PatternSource patternOf(const DeviceContext* dc, HBRUSH h) {
-    PatternSource p;
+// A brush handle, or a system colour's number plus one (as the fill calls
+// and the class brush take it).
+const Brush* brushOf(HBRUSH h) {
     const Brush* b = gdiObjectAs<Brush>(h);
     if (!b && reinterpret_cast<uintptr_t>(h) > 0 && reinterpret_cast<uintptr_t>(h) <= COLOR_GRADIENTINACTIVECAPTION + 1)
         b = gdiObjectAs<Brush>(GetSysColorBrush(static_cast<int>(reinterpret_cast<uintptr_t>(h)) - 1));
+    return b;
+}
+
+// A paint's DC not yet drawn into, of a window without pixels: the surface
+// it would make starts white, so a white fill changes nothing and leaves
+// it unmade (an erase with a white class brush makes no surface).
+bool fillChangesNothing(HDC hdc, HBRUSH h) {
+    const DeviceContext* dc = gdiObjectAs<DeviceContext>(hdc);
+    if (!dc || !dc->pending || windowHasPixels(dc->window)) return false;
+    const Brush* b = brushOf(h);
+    return b && b->style == BS_SOLID && (b->color & 0xFFFFFF) == 0xFFFFFF;
+}
+
+PatternSource patternOf(const DeviceContext* dc, HBRUSH h) {
+    PatternSource p;
+    const Brush* b = brushOf(h);
     if (!b || b->style == BS_NULL) {
         p.none = true;
         return p;
@@ -498,6 +515,7 @@ COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
 // ---- user32's rectangles -----------------------------------------------------------------
 
 int WINAPI FillRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
+    if (rc && fillChangesNothing(hdc, hbr)) return 1;
     DeviceContext* dc = dcOrFail(hdc);
     if (!dc || !rc) return 0;
     gdi::Region area(dc->toDevice(*rc));

@@ -7,15 +7,10 @@
 // (their procedures leave it here; a program's own window keeps none).
 #include <algorithm>
 #include <climits>
-#include "gdi_private.h"
 #include "runtime.h"
 
 using namespace rt;
 
-namespace {
-// The highest COLOR_ number a class brush may name.
-constexpr uintptr_t kLastSysColor = 30;
-}  // namespace
 
 extern "C" {
 
@@ -74,17 +69,10 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_ERASEBKGND: {
-        // The class brush: a brush, or a system colour's number plus one.
+        // The class brush: a brush, or a system colour's number plus one,
+        // which FillRect takes as it is.
         HBRUSH brush = w && w->cls ? w->cls->wc.hbrBackground : nullptr;
         if (!brush || !wParam) return 0;
-        auto value = reinterpret_cast<uintptr_t>(brush);
-        if (value <= kLastSysColor + 1) brush = GetSysColorBrush(static_cast<int>(value - 1));
-        // A window without pixels yet shows white, and its surface starts
-        // white: erasing it white draws nothing, and makes no surface.
-        LOGBRUSH lb{};
-        if (!windowHasPixels(hWnd) && GetObjectW(brush, sizeof lb, &lb) && lb.lbStyle == BS_SOLID &&
-            (lb.lbColor & 0xFFFFFF) == 0xFFFFFF)
-            return 1;
         RECT rc = clientRect(hWnd);
         FillRect(reinterpret_cast<HDC>(wParam), &rc, brush);
         return 1;
